@@ -1,6 +1,16 @@
-// TInplaceEdit: the grid's cell editor over a QLineEdit.
+// TInplaceEdit: the grid's cell editor, a QLineEdit for one line or a QPlainTextEdit for
+// several; switching the mode replaces the widget.
 #include "framework/grids/Grids.h"
+#include "framework/controls/ControlBridge.h"
+#include <QAbstractTextDocumentLayout>
+#include <algorithm>
+#include <climits>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
 
 QString EditMaskToInputMask(const QString &DelphiMask)
 {
@@ -63,14 +73,26 @@ QString EditMaskToInputMask(const QString &DelphiMask)
     return out + u';' + blank;
 }
 
+namespace {
+
+// Every line break as the one character the multi-line widget uses.
+QString toDocText(const QString &s)
+{
+    QString t = s;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t;
+}
+
+} // namespace
+
 TInplaceEdit::TInplaceEdit(TComponent *AOwner) : TWinControl(AOwner, new QLineEdit)
 {
     grid_ = dynamic_cast<TCustomGrid *>(AOwner);
-    edit()->setFrame(false);
-    QObject::connect(edit(), &QLineEdit::textEdited, edit(), [this] { modified_ = true; });
+    line_ = static_cast<QLineEdit *>(widget_.data());
+    configure();
     SetTabStop(false);
     InitVisible(false);
-    widget_->setFocusPolicy(Qt::StrongFocus);
 }
 
 TInplaceEdit::~TInplaceEdit()
@@ -80,51 +102,249 @@ TInplaceEdit::~TInplaceEdit()
         grid_->FInplaceEdit = nullptr;
 }
 
-QLineEdit *TInplaceEdit::edit() const
+QWidget *TInplaceEdit::makeWidget()
 {
-    return static_cast<QLineEdit *>(widget_.data());
+    if (IsMultiLine()) {
+        auto *m = new QPlainTextEdit;
+        m->setFrameShape(QFrame::NoFrame);
+        m->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m->setTabChangesFocus(true);
+        m->document()->setDocumentMargin(2);
+        m->viewport()->setMouseTracking(true);
+        m->viewport()->setAttribute(Qt::WA_NoMousePropagation);
+        bridge_->Watch(m->viewport());
+        return m;
+    }
+    return new QLineEdit;
+}
+
+// Settings that the widget itself keeps; run on every new widget.
+void TInplaceEdit::configure()
+{
+    widget_->setFocusPolicy(Qt::StrongFocus);
+    widget_->setAcceptDrops(false);
+    widget_->setContextMenuPolicy(Qt::NoContextMenu);
+    const bool wasLoading = loading_;
+    loading_ = true;
+    if (line_) {
+        line_->setFrame(false);
+        line_->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
+        line_->setInputMask(EditMaskToInputMask(editMask_));
+        line_->setEchoMode(passwordMode_ ? QLineEdit::Password : QLineEdit::Normal);
+        line_->setReadOnly(readOnly_);
+        QObject::connect(line_, &QLineEdit::textChanged, SignalContext(), [this] { textChanged(); });
+    } else {
+        memo_->setReadOnly(readOnly_);
+        memo_->setLineWrapMode(wordWrap_ ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+        QObject::connect(memo_, &QPlainTextEdit::textChanged, SignalContext(), [this] { textChanged(); });
+    }
+    applyAlignment();
+    loading_ = wasLoading;
+}
+
+bool TInplaceEdit::IsMultiLine() const
+{
+    return multiLine_ && !passwordMode_ && editMask_.isEmpty();
+}
+
+// The mode decides the widget; a new one takes over text, selection, place, look and focus.
+void TInplaceEdit::rebuildIfNeeded()
+{
+    if (IsMultiLine() == (memo_ != nullptr))
+        return;
+    QWidget *old = widget_;
+    const QString text = Text();
+    const int selStart = SelStart(), selLength = SelLength();
+    const bool hadFocus = old->hasFocus();
+    const bool shown = !old->isHidden();
+
+    QWidget *w = makeWidget();
+    for (const QByteArray &name : old->dynamicPropertyNames())
+        w->setProperty(name, old->property(name));
+    w->setMouseTracking(true);
+    w->setAttribute(Qt::WA_NoMousePropagation);
+    w->setParent(old->parentWidget());
+    w->setGeometry(old->geometry());
+    w->setFont(old->font());
+    w->setPalette(old->palette());
+    w->setEnabled(old->isEnabled());
+    bridge_->Watch(w);
+
+    old->removeEventFilter(bridge_.get());
+    QObject::disconnect(old, nullptr, SignalContext(), nullptr);
+    for (const QByteArray &name : old->dynamicPropertyNames())
+        old->setProperty(name, QVariant());
+    old->hide();
+
+    widget_ = w;
+    line_ = qobject_cast<QLineEdit *>(w);
+    memo_ = qobject_cast<QPlainTextEdit *>(w);
+    configure();
+    const bool wasModified = modified_;
+    SetText(text);
+    modified_ = wasModified;
+    SetSelStart(selStart);
+    SetSelLength(selLength);
+    w->setVisible(shown);
+    if (hadFocus)
+        w->setFocus(Qt::OtherFocusReason);
+    // The old widget may be the one whose event is being handled right now.
+    if (old->parentWidget())
+        old->deleteLater();
+    else
+        delete old;
+}
+
+int TInplaceEdit::toTextPos(int docPos) const
+{
+    if (!memo_)
+        return docPos;
+    const QString doc = memo_->toPlainText();
+    docPos = std::clamp(docPos, 0, int(doc.size()));
+    return docPos + int(QStringView(doc).left(docPos).count(QLatin1Char('\n')));
+}
+
+// A position between CR and LF falls before the break.
+int TInplaceEdit::toDocPos(int textPos) const
+{
+    if (!memo_)
+        return textPos;
+    const QString doc = memo_->toPlainText();
+    int t = 0;
+    for (int i = 0; i < doc.size(); ++i) {
+        const int step = doc[i] == QLatin1Char('\n') ? 2 : 1;
+        if (t + step > textPos)
+            return i;
+        t += step;
+    }
+    return int(doc.size());
 }
 
 QString TInplaceEdit::Text() const
 {
-    return edit()->text();
+    if (memo_)
+        return memo_->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return line_->text();
 }
 
 void TInplaceEdit::SetText(const QString &v)
 {
-    edit()->setText(v);
+    loading_ = true;
+    if (memo_)
+        memo_->setPlainText(toDocText(v));
+    else
+        line_->setText(v);
+    loading_ = false;
     modified_ = false;
+}
+
+void TInplaceEdit::textChanged()
+{
+    if (!loading_)
+        modified_ = true;
+    Change();
 }
 
 int TInplaceEdit::SelStart() const
 {
-    return edit()->hasSelectedText() ? edit()->selectionStart() : edit()->cursorPosition();
+    if (memo_)
+        return toTextPos(memo_->textCursor().selectionStart());
+    return line_->hasSelectedText() ? line_->selectionStart() : line_->cursorPosition();
 }
 
 void TInplaceEdit::SetSelStart(int v)
 {
-    edit()->setCursorPosition(v);
+    if (memo_) {
+        QTextCursor c = memo_->textCursor();
+        c.setPosition(toDocPos(std::max(v, 0)));
+        memo_->setTextCursor(c);
+    } else {
+        line_->setCursorPosition(v);
+    }
 }
 
 int TInplaceEdit::SelLength() const
 {
-    return edit()->hasSelectedText() ? edit()->selectionLength() : 0;
+    if (memo_) {
+        const QTextCursor c = memo_->textCursor();
+        return toTextPos(c.selectionEnd()) - toTextPos(c.selectionStart());
+    }
+    return line_->hasSelectedText() ? line_->selectionLength() : 0;
 }
 
 void TInplaceEdit::SetSelLength(int v)
 {
-    edit()->setSelection(SelStart(), v);
+    const int start = SelStart();
+    if (memo_) {
+        QTextCursor c = memo_->textCursor();
+        c.setPosition(toDocPos(start));
+        c.setPosition(toDocPos(start + std::max(v, 0)), QTextCursor::KeepAnchor);
+        memo_->setTextCursor(c);
+    } else {
+        line_->setSelection(start, v);
+    }
+}
+
+QString TInplaceEdit::SelText() const
+{
+    return Text().mid(SelStart(), SelLength());
+}
+
+void TInplaceEdit::SetSelText(const QString &v)
+{
+    if (readOnly_)
+        return;
+    insertTyped(IsMultiLine() ? toDocText(v) : v);
 }
 
 void TInplaceEdit::SelectAll()
 {
-    edit()->selectAll();
+    if (memo_)
+        memo_->selectAll();
+    else
+        line_->selectAll();
+}
+
+// Characters that still fit: the limit less the text outside the selection.
+int TInplaceEdit::roomLeft() const
+{
+    if (maxLength_ <= 0)
+        return INT_MAX;
+    return std::max(0, maxLength_ - (int(Text().size()) - SelLength()));
+}
+
+void TInplaceEdit::insertTyped(QString s)
+{
+    int room = roomLeft();
+    int cut = 0;
+    for (; cut < s.size(); ++cut) {
+        const int need = memo_ && s[cut] == QLatin1Char('\n') ? 2 : 1;
+        if (need > room)
+            break;
+        room -= need;
+    }
+    s.truncate(cut);
+    if (memo_)
+        memo_->textCursor().insertText(s);
+    else
+        line_->insert(s);
 }
 
 void TInplaceEdit::SetMaxLength(int v)
 {
     maxLength_ = std::max(v, 0);
-    edit()->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
+    if (line_)
+        line_->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
+}
+
+void TInplaceEdit::SetReadOnly(bool v)
+{
+    readOnly_ = v;
+    if (line_)
+        line_->setReadOnly(v);
+    else
+        memo_->setReadOnly(v);
 }
 
 void TInplaceEdit::SetEditMask(const QString &v)
@@ -132,20 +352,100 @@ void TInplaceEdit::SetEditMask(const QString &v)
     if (v == editMask_)
         return;
     editMask_ = v;
-    edit()->setInputMask(EditMaskToInputMask(v));
+    rebuildIfNeeded();
+    if (line_)
+        line_->setInputMask(EditMaskToInputMask(v));
 }
 
 void TInplaceEdit::SetPasswordMode(bool v)
 {
     passwordMode_ = v;
-    edit()->setEchoMode(v ? QLineEdit::Password : QLineEdit::Normal);
+    rebuildIfNeeded();
+    if (line_)
+        line_->setEchoMode(v ? QLineEdit::Password : QLineEdit::Normal);
+}
+
+void TInplaceEdit::SetMultiLine(bool v)
+{
+    multiLine_ = v;
+    rebuildIfNeeded();
+}
+
+void TInplaceEdit::SetWordWrap(bool v)
+{
+    wordWrap_ = v;
+    if (memo_)
+        memo_->setLineWrapMode(v ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
 }
 
 void TInplaceEdit::SetAlignment(TAlignment v)
 {
     alignment_ = v;
-    const Qt::Alignment h = v == taRightJustify ? Qt::AlignRight : v == taCenter ? Qt::AlignHCenter : Qt::AlignLeft;
-    edit()->setAlignment(h | Qt::AlignVCenter);
+    applyAlignment();
+}
+
+void TInplaceEdit::applyAlignment()
+{
+    const Qt::Alignment h = alignment_ == taRightJustify ? Qt::AlignRight
+                            : alignment_ == taCenter     ? Qt::AlignHCenter
+                                                         : Qt::AlignLeft;
+    if (line_) {
+        line_->setAlignment(h | Qt::AlignVCenter);
+    } else {
+        QTextOption o = memo_->document()->defaultTextOption();
+        o.setAlignment(h);
+        memo_->document()->setDefaultTextOption(o);
+    }
+}
+
+int TInplaceEdit::ColorRole() const
+{
+    return QPalette::Base;
+}
+
+int TInplaceEdit::LineCount() const
+{
+    if (!memo_)
+        return 1;
+    QTextDocument *doc = memo_->document();
+    int n = 0;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        doc->documentLayout()->blockBoundingRect(b);  // lays the block out
+        n += std::max(1, b.layout()->lineCount());
+    }
+    return n;
+}
+
+int TInplaceEdit::LineFromChar(int CharIndex) const
+{
+    if (!memo_)
+        return 0;
+    QTextDocument *doc = memo_->document();
+    const int pos = toDocPos(std::max(CharIndex, 0));
+    int n = 0;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        doc->documentLayout()->blockBoundingRect(b);
+        const int lines = std::max(1, b.layout()->lineCount());
+        if (pos <= b.position() + b.length() - 1 || !b.next().isValid()) {
+            const int in = b.layout()->lineCount() > 0 ? b.layout()->lineForTextPosition(pos - b.position()).lineNumber() : 0;
+            return n + std::max(in, 0);
+        }
+        n += lines;
+    }
+    return n;
+}
+
+int TInplaceEdit::CharFromPos(TPoint P) const
+{
+    const QPoint p(P.X, P.Y);
+    if (memo_) {
+        if (!memo_->viewport()->rect().contains(p))
+            return -1;
+        return toTextPos(memo_->cursorForPosition(p).position());
+    }
+    if (!line_->rect().contains(p))
+        return -1;
+    return line_->cursorPositionAt(p);
 }
 
 void TInplaceEdit::UpdateLoc(const TRect &Loc)
@@ -167,7 +467,7 @@ void TInplaceEdit::UpdateContents()
     SetEditMask(grid_->GetEditMask(c.X, c.Y));
     SetMaxLength(grid_->GetEditLimit());
     SetText(grid_->GetEditText(c.X, c.Y));
-    edit()->setReadOnly(!grid_->CanEditModify());
+    SetReadOnly(!grid_->CanEditModify());
     SelectAll();
 }
 
@@ -177,6 +477,91 @@ LRESULT TInplaceEdit::GetDlgCode() const
     if (grid_ && grid_->Options().Contains(goTabs))
         code |= DLGC_WANTTAB;
     return code;
+}
+
+void TInplaceEdit::WndProc(TMessage &Message)
+{
+    // Ctrl+Enter types a line feed, as it does in the edit controls of the platform.
+    if (Message.Msg == WM_CHAR && Message.WParam == 13 && GetKeyState(VK_CONTROL) < 0)
+        Message.WParam = 10;
+    TWinControl::WndProc(Message);
+}
+
+// The widget's own editing, with the clipboard keys, line breaks and the length limit made
+// to act as the platform's edit controls do.
+void TInplaceEdit::DefaultHandler(TMessage &Message)
+{
+    switch (Message.Msg) {
+    case WM_KEYDOWN: {
+        const TShiftState s = GetShiftState();
+        const bool shift = s.Contains(ssShift), ctrl = s.Contains(ssCtrl);
+        if (Message.CharCode() == VK_INSERT && shift && !ctrl)
+            Perform(WM_PASTE);
+        else if (Message.CharCode() == VK_INSERT && ctrl && !shift)
+            Perform(WM_COPY);
+        else if (Message.CharCode() == VK_DELETE && shift && !ctrl)
+            Perform(WM_CUT);
+        else
+            TWinControl::DefaultHandler(Message);
+        return;
+    }
+    case WM_CHAR: {
+        const QChar ch(Message.CharCode());
+        switch (ch.unicode()) {
+        case 3: Perform(WM_COPY); return;
+        case 22: Perform(WM_PASTE); return;
+        case 24: Perform(WM_CUT); return;
+        case 26: Perform(WM_UNDO); return;
+        case 10: case 13:
+            if (IsMultiLine() && !readOnly_)
+                insertTyped(QStringLiteral("\n"));
+            return;
+        default:
+            break;
+        }
+        if (memo_ && ch.unicode() >= 32 && !readOnly_ && roomLeft() < 1)
+            return;  // full
+        TWinControl::DefaultHandler(Message);
+        return;
+    }
+    case WM_COPY:
+    case WM_CUT:
+        // A password never leaves the editor.
+        if (passwordMode_ || SelLength() == 0)
+            return;
+        QGuiApplication::clipboard()->setText(SelText());
+        if (Message.Msg == WM_CUT && !readOnly_)
+            insertTyped(QString());
+        return;
+    case WM_PASTE: {
+        if (readOnly_)
+            return;
+        QString s = toDocText(QGuiApplication::clipboard()->text());
+        if (!IsMultiLine()) {
+            // One line takes the clipboard's first line only.
+            const qsizetype br = s.indexOf(QLatin1Char('\n'));
+            if (br >= 0)
+                s.truncate(br);
+        }
+        if (!s.isEmpty())
+            insertTyped(s);
+        return;
+    }
+    case WM_CLEAR:
+        if (!readOnly_)
+            insertTyped(QString());
+        return;
+    case WM_UNDO:
+        if (readOnly_)
+            return;
+        if (memo_)
+            memo_->undo();
+        else
+            line_->undo();
+        return;
+    default:
+        TWinControl::DefaultHandler(Message);
+    }
 }
 
 void TInplaceEdit::KeyDown(Word &Key, TShiftState Shift)
@@ -208,6 +593,10 @@ void TInplaceEdit::KeyPress(QChar &Key)
     if (Key == QChar('\r')) {
         grid_->KeyPress(Key);
         Key = QChar();
+    } else if (Key == QChar('\n')) {
+        // Ctrl+Enter: a line break where there are lines, nothing otherwise.
+        if (!IsMultiLine())
+            Key = QChar();
     } else if (Key.unicode() == 27) {
         // Esc drops the typing: the cell keeps its text.
         grid_->closeEditor(false);
