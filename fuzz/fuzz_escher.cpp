@@ -1,0 +1,153 @@
+// Drawing records: any bytes as a "Workbook" stream, read record by record, load drawing groups
+// (MSODRAWINGGROUP) and sheet drawings (MSODRAWING with their OBJ and TXO records) or are refused
+// with an Exception. Every loaded tree writes exactly TotalSize bytes, and what it wrote loads back
+// and writes the same bytes again; a copy of each shape writes as many bytes as the shape.
+#include "fuzz/FuzzCommon.h"
+#include "tests/progrid/xls/OleFixture.h"
+#include "xlsAdapter/duzUXlsClientData.h"
+#include "xlsAdapter/duzUXlsEscher.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+QByteArray WriteWith(const std::function<void(TOle2File &)> &Write)
+{
+    const ole::Layout L = ole::Build({ole::Root(), ole::Stream(QStringLiteral("Workbook"), QByteArray(8, 0))});
+    auto src = ole::MemStream(L.Bytes);
+    TMemoryStream out;
+    int64_t n = 0;
+    {
+        TOle2File f(src.get());
+        f.PrepareForWrite(&out, QStringLiteral("Workbook"), {});
+        Write(f);
+        n = f.Position();
+        f.Close();
+    }
+    auto back = ole::MemStream(out.Bytes());
+    TOle2File g(back.get());
+    g.SelectStream(QStringLiteral("Workbook"));
+    QByteArray b(n, 0);
+    g.ReadMem(b.data(), n);
+    return b;
+}
+
+struct Reader
+{
+    explicit Reader(const QByteArray &bytes)
+        : L(ole::Build({ole::Root(), ole::Stream(QStringLiteral("Workbook"), bytes)})), src(ole::MemStream(L.Bytes)),
+          f(src.get())
+    {
+        f.SelectStream(QStringLiteral("Workbook"));
+        if (bytes.size() >= 4) {
+            uint8_t b[4];
+            f.ReadMem(b, 4);
+            h.Id = GetWord(b, 0);
+            h.Size = GetWord(b, 2);
+        }
+    }
+    ole::Layout L;
+    std::unique_ptr<TMemoryStream> src;
+    TOle2File f;
+    TRecordHeader h;
+};
+
+// The bytes a tree writes, checked against its size.
+QByteArray Written(const std::function<void(TOle2File &)> &Save, int64_t Size)
+{
+    QByteArray w;
+    try {
+        w = WriteWith(Save);
+    } catch (const Exception &e) {
+        FUZZ_CHECK(false, QStringLiteral("writing a loaded tree failed: ") + e.Message());
+    }
+    FUZZ_CHECK(w.size() == Size, QStringLiteral("size %1 written %2").arg(Size).arg(w.size()));
+    return w;
+}
+
+void CheckDrawing(TDrawingGroup &group, TDrawing &d)
+{
+    const QByteArray once = Written([&](TOle2File &f) { d.SaveToStream(&f); }, d.TotalSize());
+    Reader r(once);
+    TDrawing again(&group);
+    try {
+        auto *first = dynamic_cast<TDrawingRecord *>(LoadRecord(&r.f, r.h));
+        FUZZ_CHECK(first != nullptr, QStringLiteral("written drawing does not start with MSODRAWING"));
+        again.LoadFromStream(&r.f, r.h, nullptr, first);
+    } catch (const Exception &e) {
+        FUZZ_CHECK(false, QStringLiteral("written drawing does not load: ") + e.Message());
+    }
+    FUZZ_CHECK(Written([&](TOle2File &f) { again.SaveToStream(&f); }, again.TotalSize()) == once,
+               QStringLiteral("drawing round trip differs"));
+
+    // Copies of the shapes into the same drawing (objects with OLE formulas refuse).
+    TEscherSpgrContainerRecord *patriarch = d.RecordCache()->Patriarch;
+    if (!patriarch || !d.DgContainer() || !group.RecordCache()->Dgg)
+        return;
+    const int n = patriarch->ContainedRecords()->Count();
+    for (int i = 0; i < n && i < 8; ++i) {
+        TEscherRecord *shape = patriarch->ContainedRecords()->Items(i);
+        if (!shape)
+            continue;
+        d.DgContainer()->ClearCopiedTo();
+        try {
+            TEscherRecord *copy = shape->CopyDwg(1, 1, nullptr);
+            FUZZ_CHECK(copy && copy->TotalSizeNoSplit() == shape->TotalSizeNoSplit(), QStringLiteral("copy size"));
+        } catch (const Exception &) {
+        }
+    }
+    Written([&](TOle2File &f) { d.SaveToStream(&f); }, d.TotalSize());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
+{
+    FuzzSetUp();
+    Reader in(QByteArray(reinterpret_cast<const char *>(Data), qsizetype(Size)));
+    TDrawingGroup group;
+    std::vector<std::unique_ptr<TDrawing>> drawings;
+    try {
+        for (int i = 0; i < 256 && in.h.Id != xlr_EOF; ++i) {
+            std::unique_ptr<TBaseRecord> r(LoadRecord(&in.f, in.h));
+            if (auto *g = dynamic_cast<TDrawingGroupRecord *>(r.get())) {
+                r.release();
+                try {
+                    group.LoadFromStream(&in.f, in.h, g);
+                } catch (const Exception &) {
+                    group.Clear();
+                }
+            } else if (auto *dr = dynamic_cast<TDrawingRecord *>(r.get())) {
+                r.release();
+                auto d = std::make_unique<TDrawing>(&group);
+                try {
+                    d->LoadFromStream(&in.f, in.h, nullptr, dr);
+                    drawings.push_back(std::move(d));
+                } catch (const Exception &) {
+                }
+            }
+        }
+    } catch (const Exception &) {
+    }
+
+    if (group.DggContainer()) {
+        const QByteArray once = Written([&](TOle2File &f) { group.SaveToStream(&f); }, group.TotalSize());
+        Reader r(once);
+        TDrawingGroup again;
+        try {
+            auto *first = dynamic_cast<TDrawingGroupRecord *>(LoadRecord(&r.f, r.h));
+            FUZZ_CHECK(first != nullptr, QStringLiteral("written group does not start with MSODRAWINGGROUP"));
+            again.LoadFromStream(&r.f, r.h, first);
+        } catch (const Exception &e) {
+            FUZZ_CHECK(false, QStringLiteral("written group does not load: ") + e.Message());
+        }
+        FUZZ_CHECK(Written([&](TOle2File &f) { again.SaveToStream(&f); }, again.TotalSize()) == once,
+                   QStringLiteral("group round trip differs"));
+    }
+    for (auto &d : drawings)
+        CheckDrawing(group, *d);
+    // Sheet drawings go before the group whose clusters they give back.
+    drawings.clear();
+    return 0;
+}
