@@ -1,10 +1,12 @@
 #include "framework/charts/Chart.h"
 #include <QChart>
 #include <QGraphicsScene>
+#include <QImage>
 #include <QLegend>
 #include <QLineSeries>
 #include <QPainter>
 #include <QScatterSeries>
+#include <QTransform>
 #include <QValueAxis>
 #include <cmath>
 
@@ -195,17 +197,33 @@ void TChart::Draw(TCanvas *Canvas, const TRect &R)
         const TChartSeries *s = series_[i].get();
         if (!s->PointerVisible() || s->Count() == 0) continue;
         QAbstractSeries *qs = chart_->series().at(int(i));
-        p->setBrush(ColorToQColor(s->SeriesColor()));
+        const QColor color = ColorToQColor(s->SeriesColor());
+        p->setBrush(color);
         const int half = s->PointerSize();
+        const int side = 2 * half + 1;
         const bool circle = s->PointerStyle() == psCircle;
+        // Thousands of circles are stamped from one drawn circle; the same pixels, far quicker.
+        // Only where the painter maps pixels one to one.
+        QImage stamp;
+        if (circle && p->transform().type() <= QTransform::TxTranslate && p->device()->devicePixelRatio() == 1 &&
+            s->Count() > 16) {
+            stamp = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+            stamp.fill(Qt::transparent);
+            QPainter sp(&stamp);
+            sp.setPen(Qt::NoPen);
+            sp.setBrush(color);
+            sp.drawEllipse(0, 0, side, side);
+        }
         for (int k = 0; k < s->Count(); ++k) {
             if (!std::isfinite(s->XValue(k)) || !std::isfinite(s->YValue(k))) continue;
             const QPointF at = chart_->mapToPosition(QPointF(s->XValue(k), s->YValue(k)), qs);
             const int x = R.Left + int(std::lround(at.x())), y = R.Top + int(std::lround(at.y()));
-            if (circle)
-                p->drawEllipse(x - half, y - half, 2 * half + 1, 2 * half + 1);
+            if (!stamp.isNull())
+                p->drawImage(x - half, y - half, stamp);
+            else if (circle)
+                p->drawEllipse(x - half, y - half, side, side);
             else
-                p->drawRect(x - half, y - half, 2 * half + 1, 2 * half + 1);
+                p->drawRect(x - half, y - half, side, side);
         }
     }
     p->restore();

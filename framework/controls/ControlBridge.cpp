@@ -2,6 +2,7 @@
 #include "framework/controls/Forms.h"
 #include "framework/controls/Menus.h"
 #include <QAbstractScrollArea>
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -644,4 +645,17 @@ bool TControlBridge::keyRelease(QObject *obj, QKeyEvent *ke)
     if (*alive && passed && c->nativeInput_)
         sendNative(obj, ke);
     return true;
+}
+
+int ScrollCodeOfSliderAction(int Action)
+{
+    switch (Action) {
+    case QAbstractSlider::SliderSingleStepAdd: return SB_LINEDOWN;
+    case QAbstractSlider::SliderSingleStepSub: return SB_LINEUP;
+    case QAbstractSlider::SliderPageStepAdd: return SB_PAGEDOWN;
+    case QAbstractSlider::SliderPageStepSub: return SB_PAGEUP;
+    case QAbstractSlider::SliderToMinimum: return SB_TOP;
+    case QAbstractSlider::SliderToMaximum: return SB_BOTTOM;
+    default: return -1;
+    }
 }

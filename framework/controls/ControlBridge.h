@@ -9,6 +9,10 @@
 class QKeyEvent;
 class QMouseEvent;
 
+// The scroll code (SB_LINEDOWN ...) that a scroll bar's slider action stands for; -1 for a moved
+// thumb, which arrives on its own.
+int ScrollCodeOfSliderAction(int Action);
+
 class TControlBridge : public QObject
 {
 public:

@@ -1113,16 +1113,9 @@ TScrollingWinControl::TScrollingWinControl(TComponent *AOwner)
         QObject::connect(bar, &QScrollBar::actionTriggered, SignalContext(), [this, bar, msg](int action) {
             if (syncing_)
                 return;
-            int code = -1;
-            switch (action) {
-            case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-            case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-            case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-            case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-            case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
-            case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
-            default: return;
-            }
+            const int code = ScrollCodeOfSliderAction(action);
+            if (code < 0)
+                return;
             SafeCall(this, [this, bar, msg, code] {
                 // The handler decides where the view goes, not the bar.
                 bar->setSliderPosition(bar->value());

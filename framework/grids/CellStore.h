@@ -56,8 +56,13 @@ public:
         const size_t n = dense_.size();
         if (size_t(i) < n + std::max<size_t>(kSlack, n)) {
             const size_t need = size_t(i) + 1, cap = dense_.capacity();
-            if (need > cap)
-                dense_.reserve(need <= Hint ? std::min(std::max(2 * cap, need), Hint) : std::max(2 * cap, need));
+            if (need > cap) {
+                size_t want = std::max(2 * cap, need);
+                // A narrow row is made whole at once: it is nearly always filled.
+                if (need <= Hint)
+                    want = cap == 0 && Hint <= kNarrow ? Hint : std::min(want, Hint);
+                dense_.reserve(want);
+            }
             growDense(need);
             return dense_[size_t(i)];
         }
@@ -164,6 +169,7 @@ public:
 
 private:
     static constexpr size_t kSlack = 64;
+    static constexpr size_t kNarrow = 16;
 
     void growDense(size_t n)
     {

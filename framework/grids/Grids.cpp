@@ -2,6 +2,7 @@
 #include "framework/grids/Grids.h"
 #include <QAbstractScrollArea>
 #include <QScrollBar>
+#include "framework/controls/ControlBridge.h"
 #include "framework/controls/Messages.h"
 #include <algorithm>
 
@@ -591,16 +592,9 @@ int TCustomGrid::ScrollPosToIndex(bool Vertical, int Pos) const
 void TCustomGrid::barAction(bool Vertical, int Action)
 {
     auto *bar = static_cast<QScrollBar *>(ScrollBarWidget(Vertical));
-    int code = -1;
-    switch (Action) {
-    case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-    case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-    case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-    case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-    case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
-    case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
-    default: return; // a moved thumb arrives through sliderMoved
-    }
+    const int code = ScrollCodeOfSliderAction(Action);
+    if (code < 0)
+        return; // a moved thumb arrives through sliderMoved
     const UINT msg = Vertical ? WM_VSCROLL : WM_HSCROLL;
     inBarAction_ = true;
     // The bar does not move itself on a click: the message handler decides where the grid goes.

@@ -1,5 +1,6 @@
 #include "framework/charts/Chart.h"
 #include "tests/common/TestSupport.h"
+#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace {
@@ -145,4 +146,33 @@ TEST(Chart, MarkersTakeTheirSeriesShapeAndLinesShowThemOnlyWhenAsked)
     line->SetPointerSize(2);
     img = chart.RenderToImage(400, 300);
     EXPECT_TRUE(isRed(img.pixelColor(q.X + 2, q.Y + 2)));
+}
+
+TEST(ChartMarkers, ManyCirclesHaveTheShapeOfOneFilledCircle)
+{
+    TChart chart;
+    auto *points = static_cast<TPointSeries *>(chart.AddSeries(std::make_unique<TPointSeries>()));
+    chart.BottomAxis()->SetMinMax(0, 40);
+    chart.LeftAxis()->SetMinMax(0, 40);
+    points->SetPointerStyle(psCircle);
+    points->SetPointerSize(4);
+    for (int k = 1; k <= 30; ++k)
+        points->AddXY(k * 1.25, 40 - k * 1.25);
+    const QImage img = chart.RenderToImage(600, 500);
+
+    QImage ref(9, 9, QImage::Format_RGB32);
+    ref.fill(Qt::white);
+    {
+        QPainter p(&ref);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::blue);
+        p.drawEllipse(0, 0, 9, 9);
+    }
+    for (int k : {1, 15, 30}) {
+        const TPoint c = chart.PointPosition(0, k * 1.25, 40 - k * 1.25);
+        for (int dy = 0; dy < 9; ++dy)
+            for (int dx = 0; dx < 9; ++dx)
+                EXPECT_EQ(isBlue(img.pixelColor(c.X - 4 + dx, c.Y - 4 + dy)), isBlue(ref.pixelColor(dx, dy)))
+                    << "point " << k << " at " << dx << "," << dy;
+    }
 }
