@@ -522,12 +522,14 @@ TEST(GridScaling, FixedAndActiveFontsFollowTheForm)
     TForm form(nullptr);
     auto *g = new TThemeGrid(&form);
     g->SetParent(&form);
+    g->SetBounds(10, 21, 100, 50);
     g->FixedFont()->SetSize(9);
     g->ActiveCellFont()->SetSize(7);
     form.ScaleBy(3, 2);
-    // 13.5 and 10.5 round away from zero.
+    // 13.5 and 10.5 round away from zero, and so does the top of 31.5.
     EXPECT_EQ(g->FixedFont()->Size(), 14);
     EXPECT_EQ(g->ActiveCellFont()->Size(), 11);
+    EXPECT_EQ(g->BoundsRect(), Bounds(15, 32, 150, 75));
 
     form.ScaleBy(4, 4);
     EXPECT_EQ(g->FixedFont()->Size(), 14);
