@@ -2,6 +2,7 @@
 #include "framework/controls/ControlBridge.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/Menus.h"
+#include "framework/rtl/System.h"
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QGuiApplication>
@@ -777,6 +778,35 @@ HWND TWinControl::Handle() const
         handleMap()[handle_] = const_cast<TWinControl *>(this);
     }
     return handle_;
+}
+
+void TControl::ChangeScale(int M, int D)
+{
+    if (M == D || D == 0)
+        return;
+    SetBounds(MulDiv(left_, M, D), MulDiv(top_, M, D), MulDiv(width_, M, D), MulDiv(height_, M, D));
+    if (!parentFont_)
+        font_->SetSize(MulDiv(font_->Size(), M, D));
+}
+
+void TWinControl::ChangeScale(int M, int D)
+{
+    if (M == D || D == 0)
+        return;
+    TControl::ChangeScale(M, D);
+    for (TControl *c : std::vector<TControl *>(controls_))
+        c->ChangeScale(M, D);
+}
+
+void TWinControl::ScaleBy(int M, int D)
+{
+    if (M == D || D == 0)
+        return;
+    for (TControl *c : std::vector<TControl *>(controls_))
+        c->ChangeScale(M, D);
+    SetBounds(Left(), Top(), MulDiv(Width(), M, D), MulDiv(Height(), M, D));
+    if (!ParentFont())
+        Font()->SetSize(MulDiv(Font()->Size(), M, D));
 }
 
 TControl *TWinControl::Controls(int Index) const

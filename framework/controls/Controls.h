@@ -208,6 +208,10 @@ public:
     bool MouseCapture() const;
     void SetMouseCapture(bool v);
 
+    // Scaling when the form is scaled by M / D (M = D: nothing): position and size, and the
+    // font size unless the font comes from the parent. Windowed controls scale their children.
+    virtual void ChangeScale(int M, int D);
+
     virtual void Invalidate();
     virtual void Repaint();
     virtual void Update();
@@ -342,6 +346,10 @@ public:
     HWND Handle() const;
     bool HandleAllocated() const { return handle_ != 0; }
     void HandleNeeded() const { Handle(); }
+
+    void ChangeScale(int M, int D) override;
+    // The children and the control's own size scaled by M / D; its position stays.
+    void ScaleBy(int M, int D);
 
     int ControlCount() const { return static_cast<int>(controls_.size()); }
     TControl *Controls(int Index) const;

@@ -52,3 +52,14 @@ int64_t Trunc(double x)
 }
 
 double Frac(double x) { return x - std::trunc(x); }
+
+int MulDiv(int a, int b, int c)
+{
+    if (c == 0)
+        return -1;
+    const long long n = static_cast<long long>(a) * b;
+    const long long d = c < 0 ? -static_cast<long long>(c) : c;
+    const long long m = n < 0 ? -n : n;
+    const long long q = (m + d / 2) / d;
+    return static_cast<int>((n < 0) != (c < 0) ? -q : q);
+}

@@ -48,3 +48,6 @@ int64_t Round(double x);
 int64_t Trunc(double x);
 // Fractional part with the sign of x.
 double Frac(double x);
+
+// a * b / c in 64 bits, rounded to the nearest with halves away from zero; -1 when c is 0.
+int MulDiv(int a, int b, int c);

@@ -10,6 +10,7 @@
 #include "grid/core/PictureContainer.h"
 #include "grid/core/ProUtil.h"
 #include "grid/core/PsgHTMLE.h"
+#include "grid/core/ProStyleIF.h"
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/rtl/SysUtils.h"
@@ -100,6 +101,13 @@ using TClipboardAfterPasteEvent = std::function<void(TObject *Sender, int ACol, 
 
 // ---- Construction and lifecycle ---------------------------------------------------------------
 enum TGridLook { glStandard, glSoft, glClassic, glDUZ, glXP, glListView, glVista, glWin7, glOffice2007, glCustom };
+// The same order as the component styles (TDUZStyle).
+enum TProGridStyle {
+    gsOffice2003Blue, gsOffice2003Silver, gsOffice2003Olive, gsOffice2003Classic, gsOffice2007Luna,
+    gsOffice2007Obsidian, gsWindowsXP, gsWhidbey, gsCustom, gsOffice2007Silver, gsWindowsVista, gsWindows7,
+    gsTerminal, gsOffice2010Blue, gsOffice2010Silver, gsOffice2010Black
+};
+enum TXPColorScheme { xpNone, xpBlue, xpGreen, xpGray, vistaAero };
 enum TScrollType { ssNormal, ssFlat, ssEncarta, ssMetro };
 enum TScrollBarAlways { saNone, saVert, saHorz, saBoth };
 enum TScrollHints { shNone, shHorizontal, shVertical, shBoth };
@@ -214,7 +222,7 @@ using TFixedEditEvent =
 using TSelectionChangedEvent = std::function<void(TObject *Sender, int ALeft, int ATop, int ARight, int ABottom)>;
 // ----------------------------------------------------------------------------------------------------
 
-class TProStringGrid : public TBaseGrid
+class TProStringGrid : public TBaseGrid, public IDUZStyle, public IDUZTones
 {
     friend class TFloatingFooter;
     friend class TFooterPanel;
@@ -1571,7 +1579,6 @@ public:
     void DatePickerDropDownRelay();
 
     TGridLook Look() const { return FLook; }
-    void SetLook(TGridLook v) { FLook = v; }
     TColor BorderColor() const { return FBorderColor; }
     void SetBorderColor(TColor v);
     TFormBorderStyle BorderStyle() const { return FBorderStyle; }
@@ -2071,6 +2078,41 @@ private:
     bool FInDragTick = false;
     TScrollControl *FVScrollControl = nullptr;
     TScrollControl *FHScrollControl = nullptr;
+
+    // ---- Styles, tones, themes and look presets (ProGridStyle.cpp) -----------------------------------
+public:
+    // One of the office and desktop colour schemes at once; gsCustom resets only the selection,
+    // sort-header and control-look colours.
+    virtual void SetStyle(TProGridStyle AStyle);
+    // Remembers the style, applies it and passes it on to the grid's drop-down editors.
+    void SetComponentStyle(TDUZStyle AStyle) override;
+    TDUZStyle ComponentStyle() const { return FComponentStyle; }
+    // Fixed-cell gradients, active-cell and search footer colours of a desktop colour scheme.
+    void SetTheme(TXPColorScheme Scheme);
+    // The flat look built from five tones; the tones are kept in Tones.
+    void SetColorTones(const TColorTones &ATones) override;
+    // Follows the office theme the desktop reports, when it changed since the last call.
+    void ApplyOfficeTheme();
+    TOfficeTheme AppliedOfficeTheme() const { return FOldOfficeTheme; }
+    // Applies the look's own colours (unless V is the current look).
+    void SetLook(TGridLook V);
+    // The name the visual settings file stores, and the one shown to a form designer.
+    static QString LookIdentifier(TGridLook V);
+    static QString LookDisplayName(TGridLook V);
+    // Fixed and active-cell fonts follow the form's scaling.
+    void ChangeScale(int M, int D) override;
+
+protected:
+    // The office theme the desktop reports now.
+    virtual TOfficeTheme ReportedOfficeTheme() { return CurrentOfficeTheme(); }
+
+private:
+    // Registers the window with the theme notifier, or unregisters it.
+    void FollowThemeNotifier(bool Follow);
+
+    TDUZStyle FComponentStyle = tsWindowsXP;
+    TOfficeTheme FOldOfficeTheme = otUnknown;
+    // ----------------------------------------------------------------------------------------------
 
     // ---- Text measuring and auto-sizing (ProGridAutoSize.cpp) ----------------------------------------
 public:

@@ -130,13 +130,13 @@ void TControlLook::Init()
     FFixedGradientMirrorTo = clNone;
     FFixedGradientHoverFrom = clGray;
     FFixedGradientHoverTo = clWhite;
-    SetFixedGradientHoverMirrorFrom(clNone);
-    SetFixedGradientHoverMirrorTo(clNone);
+    FFixedGradientHoverMirrorFrom = clNone;
+    FFixedGradientHoverMirrorTo = clNone;
     FFixedGradientHoverBorder = clSilver;
     FFixedGradientDownFrom = clGray;
     FFixedGradientDownTo = clSilver;
-    SetFixedGradientDownMirrorFrom(clNone);
-    SetFixedGradientDownMirrorTo(clNone);
+    FFixedGradientDownMirrorFrom = clNone;
+    FFixedGradientDownMirrorTo = clNone;
     FFixedGradientDownBorder = clGray;
 }
 

@@ -196,7 +196,7 @@ class TControlLook : public TPersistent
 {
 public:
     explicit TControlLook(TProStringGrid *AGrid);
-    // Resets the colours; only the hover and pressed mirror colours reach the grid.
+    // Resets the colours; the grid's own gradient colours stay as they are.
     void Init();
     // Copies sizes, style, glyphs, margins, colours, the always-active and always-visible flags,
     // the drop-down count and the gradient colours as they read; nothing reaches the grid.

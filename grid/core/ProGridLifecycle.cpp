@@ -368,6 +368,11 @@ void TProStringGrid::Loaded()
     FLoadedScreenCursor = Screen ? Screen->Cursor() : crDefault;
     ShowColumnHeaders();
     ShowRowHeaders();
+    // A stored DUZ look brings its colours back.
+    if (FLook == glDUZ) {
+        FLook = glCustom;
+        SetLook(glDUZ);
+    }
     if (FAutoSize)
         AutoSizeColumns(false, 4);
     FMinFixedRows = FixedRows();
@@ -386,6 +391,10 @@ void TProStringGrid::Loaded()
         FControlLook->SetControlStyle(csClassic);
     FSearchFooter->SetAutoThemeAdapt(AutoThemeAdapt());
     UpdateScrollBarAlways(false);
+    if (AutoThemeAdapt() && !ComponentState().Contains(csDesigning)) {
+        ApplyOfficeTheme();
+        FollowThemeNotifier(true);
+    }
     FColumnOrder->Clear();
     FOrigColSizes->Clear();
     for (int c = 0; c < ColCount(); ++c) {

@@ -6,21 +6,10 @@
 #include "framework/controls/Forms.h"
 #include "framework/controls/Messages.h"
 #include "framework/controls/StdCtrls.h"
+#include "framework/rtl/System.h"
 #include <cmath>
 
 namespace {
-
-// The platform's MulDiv: a * b / c rounded to the nearest, halves away from zero.
-int MulDiv(int a, int b, int c)
-{
-    if (c == 0)
-        return -1;
-    const long long n = (long long)a * b;
-    const long long h = std::llabs((long long)c) / 2;
-    const long long q = ((n < 0) != (c < 0)) ? -((std::llabs(n) + h) / std::llabs((long long)c))
-                                              : (std::llabs(n) + h) / std::llabs((long long)c);
-    return int(q);
-}
 
 constexpr int SB_HORZ = 0, SB_VERT = 1;
 
@@ -260,6 +249,8 @@ void TProStringGrid::WndProc(TMessage &Message)
         ScrollMessage(Message, Message.Msg == WM_VSCROLL);
         return;
     }
+    if (Message.Msg == WM_OFFICETHEMECHANGED && FAutoThemeAdapt)
+        ApplyOfficeTheme();
     if (Message.Msg == CM_DIALOGCHAR) {
         // The search panel's accelerators act only while the footer shows.
         CMDialogChar(Message);

@@ -426,15 +426,14 @@ void TProStringGrid::SetAutoThemeAdapt(bool v)
         return;
     FAutoThemeAdapt = v;
     FSearchFooter->SetAutoThemeAdapt(v);
-    if (v)
+    if (v) {
+        ApplyOfficeTheme();
         Invalidate();
+    }
     const TComponentState st = ComponentState();
     if (st.Contains(csDesigning) || st.Contains(csLoading) || !FWndCreated)
         return;
-    if (v)
-        GetThemeNotifier(this)->RegisterWindow(Handle());
-    else
-        GetThemeNotifier(this)->UnRegisterWindow(Handle());
+    FollowThemeNotifier(v);
 }
 
 TColor TProStringGrid::ArrowColor() const { return ArwU ? ArwU->Color() : TColor(clNone); }

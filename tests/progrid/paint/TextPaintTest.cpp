@@ -125,8 +125,8 @@ TEST(TextPaint, FilterRowCellsLoseRoomForTheFilterButton)
         SCOPED_TRACE(k.Case);
         auto paint = [&](bool filter, bool glyph) {
             TPaintGrid g;
-            g.SetFixedColor(clWhite);
             g.SetLook(glStandard);
+            g.SetFixedColor(clWhite);
             g.SetWordWrap(false);
             g.SetCells(1, 0, k.Text);
             // Underlined, the text's ink reaches the edge of the text rectangle.
