@@ -220,6 +220,11 @@ void TProStringGrid::ShowFocusWindow(const TRect &R)
     if (!fw)
         return;
     fw->SetVisible(false);
+    if (!fw->Parent()) {
+        // A window without a parent control is never shown; it stays a popup of its own.
+        fw->SetParent(this);
+        MakePopupWindow(fw, WS_POPUP | WS_DISABLED, WS_EX_TOPMOST | WS_EX_TOOLWINDOW);
+    }
     const int w = R.Width() + 9, h = R.Height() + 9;
     if (w <= 0 || h <= 0)
         return;
@@ -238,6 +243,8 @@ void TProStringGrid::ShowFocusWindow(const TRect &R)
 
     const TPoint screen = ClientToScreen(TPoint(R.Left, R.Top));
     const TPoint at(screen.X - 4, screen.Y - 4);
+    // The layered face is the window's whole look: no fill in its own colour over it.
+    fw->SetControlStyle(fw->ControlStyle() + csOpaque);
     UpdateLayeredWindow(fw->Handle(), &at, &alpha, alpha.Opacity());
     // Only a 4-pixel ring around the cell stays.
     const int iw = R.Width(), ih = R.Height();

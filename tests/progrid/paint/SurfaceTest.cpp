@@ -340,7 +340,8 @@ TEST_F(FrameTest, FocusFrameIsARingAroundTheCellShownWithoutTakingFocus)
     grid->ShowFocusWindow(r);
     TGridFocusWindow *fw = grid->FocusWindow();
     ASSERT_NE(fw, nullptr);
-    EXPECT_TRUE(fw->Visible());
+    EXPECT_TRUE(fw->Widget()->isVisible());
+    EXPECT_TRUE(fw->Widget()->isWindow());
     EXPECT_EQ(FocusWindowGrid, grid);
     EXPECT_EQ(fw->Width(), r.Width() + 9);
     EXPECT_EQ(fw->Height(), r.Height() + 9);
@@ -361,7 +362,7 @@ TEST_F(FrameTest, FocusFrameIsARingAroundTheCellShownWithoutTakingFocus)
     EXPECT_EQ(fw->Left(), grid->ClientToScreen(TPoint(r2.Left, r2.Top)).X - 4);
 
     grid->HideFocusWindow();
-    EXPECT_FALSE(fw->Visible());
+    EXPECT_FALSE(fw->Widget()->isVisible());
     EXPECT_EQ(FocusWindowGrid, nullptr);
 }
 
