@@ -304,3 +304,44 @@ enum TMouseButton { mbLeft, mbRight, mbMiddle };
 
 // Numbers a message name once per process, from 0xC000 up; the same name gives the same number.
 UINT RegisterWindowMessage(const QString &Name);
+
+// WM_NOTIFY: LParam points to a record that begins with this header.
+struct NMHDR
+{
+    HWND hwndFrom = 0;
+    uintptr_t idFrom = 0;
+    int code = 0;
+};
+
+constexpr int TTN_GETDISPINFOW = -530;
+constexpr int TTN_SHOW = -521;
+constexpr int TTN_POP = -522;
+constexpr int DTN_DATETIMECHANGE = -759;
+
+struct TSystemTime
+{
+    Word wYear = 0, wMonth = 0, wDayOfWeek = 0, wDay = 0;
+    Word wHour = 0, wMinute = 0, wSecond = 0, wMilliseconds = 0;
+};
+
+// DTN_DATETIMECHANGE: the date picker's new value (dwFlags 1: no date).
+struct NMDATETIMECHANGE
+{
+    NMHDR nmhdr;
+    uint32_t dwFlags = 0;
+    TSystemTime st;
+};
+
+// TTN_GETDISPINFOW: the tooltip asks its owner for the text to show; the owner fills the text
+// and, for balloon tips, the title, icon (0 none, 1 information, 2 warning, 3 error), width limit
+// and colours (colour values as the graphics unit's TColor, -1 for "leave as it is").
+struct NMTTDISPINFOW
+{
+    NMHDR hdr;
+    QString Text;
+    QString Title;
+    int Icon = 0;
+    int MaxWidth = -1;
+    int32_t TextColor = -1;
+    int32_t BkColor = -1;
+};

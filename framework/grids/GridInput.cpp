@@ -103,9 +103,9 @@ void TCustomGrid::Paint()
     // What the original drew straight onto the screen while sizing or moving.
     C->Brush()->SetColor(clBlack);
     if (FGridState == gsColSizing)
-        C->FillRect(TRect(sizingPos_, 0, sizingPos_ + 1, ch));
+        PaintSizingLine(true, sizingPos_);
     else if (FGridState == gsRowSizing)
-        C->FillRect(TRect(0, sizingPos_, cw, sizingPos_ + 1));
+        PaintSizingLine(false, sizingPos_);
     else if (FGridState == gsColMoving && movePos_ != moveIndex_) {
         const TRect R = CellRect(movePos_, 0);
         const int px = movePos_ > moveIndex_ ? R.Right : R.Left;
@@ -117,6 +117,16 @@ void TCustomGrid::Paint()
         if (!R.IsEmpty())
             C->FillRect(TRect(0, py - 1, cw, py + 1));
     }
+}
+
+void TCustomGrid::PaintSizingLine(bool Vertical, int Pos)
+{
+    TCanvas *C = Canvas();
+    C->Brush()->SetColor(clBlack);
+    if (Vertical)
+        C->FillRect(TRect(Pos, 0, Pos + 1, ClientHeight()));
+    else
+        C->FillRect(TRect(0, Pos, ClientWidth(), Pos + 1));
 }
 
 // ---------------------------------------------------------------------------------------------

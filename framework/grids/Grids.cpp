@@ -3,6 +3,9 @@
 #include <QAbstractScrollArea>
 #include <QScrollBar>
 #include "framework/controls/ControlBridge.h"
+#include <QEvent>
+#include <QPainter>
+#include <QPointer>
 #include "framework/controls/Messages.h"
 #include <algorithm>
 
@@ -18,8 +21,27 @@ QAbstractScrollArea *scrollArea(const TCustomGrid *g)
 // The scroll area of a grid: its own scrolling is replaced by the grid's top-left cell.
 class TGridScrollArea : public QAbstractScrollArea
 {
+public:
+    // Stays above the viewport and the bars, which the area restacks as it lays them out.
+    QPointer<QWidget> Topmost;
+
 protected:
     void scrollContentsBy(int, int) override {}
+    bool event(QEvent *e) override
+    {
+        const bool done = QAbstractScrollArea::event(e);
+        if (Topmost) {
+            switch (e->type()) {
+            case QEvent::Resize: case QEvent::LayoutRequest: case QEvent::ChildAdded: case QEvent::Show:
+                Topmost->setGeometry(rect());
+                Topmost->raise();
+                break;
+            default:
+                break;
+            }
+        }
+        return done;
+    }
 };
 
 } // namespace
@@ -916,4 +938,58 @@ void TCustomGrid::DeleteRow(int ARow)
 {
     MoveRow(ARow, rowCount_ - 1);
     SetRowCount(rowCount_ - 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frame: an overlay that hands its painting to the grid as WM_NCPAINT.
+
+class TGridFrameOverlay : public QWidget
+{
+public:
+    TGridFrameOverlay(TCustomGrid *Grid, QWidget *Parent) : QWidget(Parent), grid_(Grid)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(Parent->rect());
+        raise();
+        show();
+    }
+
+protected:
+
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!grid_ || grid_->tearingDown_ || grid_->ComponentState().Contains(csDestroying))
+            return;
+        QPainter painter(this);
+        TCanvas *canvas = grid_->windowCanvas_.get();
+        canvas->AttachPainter(&painter);
+        SafeCall(grid_, [this] { grid_->Perform(WM_NCPAINT); });
+        canvas->DetachPainter();
+    }
+
+private:
+    TCustomGrid *grid_;
+};
+
+void TCustomGrid::SetFramePainting(bool Value)
+{
+    if (Value == FramePainting() || !widget_)
+        return;
+    if (Value) {
+        if (!windowCanvas_)
+            windowCanvas_ = std::make_unique<TCanvas>();
+        frameOverlay_ = new TGridFrameOverlay(this, widget_);
+        static_cast<TGridScrollArea *>(scrollArea(this))->Topmost = frameOverlay_;
+    } else {
+        delete frameOverlay_.data();
+        frameOverlay_ = nullptr;
+    }
+}
+
+void TCustomGrid::InvalidateFrame()
+{
+    if (frameOverlay_)
+        frameOverlay_->update();
 }

@@ -280,6 +280,16 @@ public:
     void ShowCursorNow(TCursor v);
     TCursor ShownCursor() const { return shownCursor_; }
 
+    // The grid's frame. The scroll area has no frame of its own, so once asked for, an overlay
+    // the size of the whole grid (bars included), above everything in it and transparent to the
+    // mouse, sends WM_NCPAINT whenever it paints; WindowCanvas draws on it in control
+    // coordinates while that message is handled and draws nothing otherwise.
+    void SetFramePainting(bool Value);
+    bool FramePainting() const { return !frameOverlay_.isNull(); }
+    TCanvas *WindowCanvas() const { return windowCanvas_.get(); }
+    // Repaints the frame (as WM_NCPAINT would be sent after a frame change).
+    void InvalidateFrame();
+
 protected:
     // Hooks a derived grid overrides.
     virtual void SizeChanged(int OldColCount, int OldRowCount) {}
@@ -313,6 +323,9 @@ protected:
     void Resize() override;
     LRESULT GetDlgCode() const override;
     virtual void WMScroll(TMessage &Message, bool Vertical);
+    // The line shown while a column (Vertical) or row border is dragged, at Pos, drawn on Canvas
+    // at the end of Paint.
+    virtual void PaintSizingLine(bool Vertical, int Pos);
 
     // Top-left cell of the scrollable part when the last row and column are shown whole.
     TGridCoord MaxTopLeft() const;
@@ -370,6 +383,9 @@ private:
     // Sizing and moving in progress.
     int sizingIndex_ = -1, sizingPos_ = 0, sizingOfs_ = 0;
     int moveIndex_ = -1, movePos_ = -1;
+    QPointer<QWidget> frameOverlay_;
+    std::unique_ptr<TCanvas> windowCanvas_;
+    friend class TGridFrameOverlay;
 };
 
 class TDrawGrid : public TCustomGrid

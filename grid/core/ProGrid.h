@@ -129,6 +129,12 @@ using TEditChangeEvent = std::function<void(TObject *Sender, int ACol, int ARow,
 // The row comes first in this event.
 using TDatePickerEvent = std::function<void(TObject *Sender, int ARow, int ACol)>;
 
+// ---- Surface painting and cell tooltips ------------------------------------------------------------
+enum TBalloonIcon { biNone, biInfo, biWarning, biError };
+using TGridBalloonEvent =
+    std::function<void(TObject *Sender, int ACol, int ARow, QString &ATitle, QString &AText, int &AIcon)>;
+// ----------------------------------------------------------------------------------------------------
+
 // The grid unit's shared state: the registered clipboard format and messages, and the grid whose
 // focus window follows its current cell while windows move.
 extern uint16_t CF_GRIDCELLS;
@@ -2112,6 +2118,51 @@ private:
 
     TDUZStyle FComponentStyle = tsWindowsXP;
     TOfficeTheme FOldOfficeTheme = otUnknown;
+    // ---- Surface painting and cell tooltips (ProGridSurface.cpp) ------------------------------------
+public:
+    // The grid's answer to a balloon tooltip asking for the text of the cell under the mouse.
+    struct TBalloonAnswer
+    {
+        QString Text;
+        QString Title = QStringLiteral(" ");
+        int Icon = 1;
+        int MaxWidth = 300;
+        TColor TextColor = clNone;
+        TColor BackgroundColor = clNone;
+    };
+    // P in client coordinates. False, with the answer untouched, while Balloon.Enable is off.
+    bool BalloonTextRequest(const TPoint &P, TBalloonAnswer &Answer);
+    // The last cell a balloon asked about (display column and row; -1 before any).
+    TPoint LastBalloonPos() const { return FLastBalloonPos; }
+    // The client area no cell covers gets the background picture or gradient.
+    void PaintGridBackground();
+    // The one-pixel border of the newer looks, drawn on the grid's frame.
+    void NCPaintBorder();
+    // Dotted inverting lines while a column or row border is dragged; drawing twice removes them.
+    void DrawColSizingLine(int X);
+    void DrawRowSizingLine(int Y);
+    // The translucent frame around the edited cell; R in client coordinates.
+    void ShowFocusWindow(const TRect &R);
+    void MoveFocusWindow();
+    void HideFocusWindow();
+    bool IsBalloon(int ACol, int ARow, QString &Title, QString &Text, TBalloonIcon &Icon);
+
+    TNotifyEvent OnPainted;
+    TGridBalloonEvent OnCellBalloon;
+
+protected:
+    void Paint() override;
+    void PaintSizingLine(bool Vertical, int Pos) override;
+    void WMNCPaint(TMessage &Message);
+    void WMNotify(TMessage &Message);
+
+private:
+    TPoint FLastBalloonPos{-1, -1};
+    // The sizing line of this paint pass, drawn last so that the background does not cover it.
+    bool FSizingLinePending = false, FSizingLineVertical = false;
+    int FSizingLinePos = 0;
+    // The text handed to the tooltip stays alive here until the next request.
+    QString FToolTipText;
     // ----------------------------------------------------------------------------------------------
 
     // ---- Text measuring and auto-sizing (ProGridAutoSize.cpp) ----------------------------------------

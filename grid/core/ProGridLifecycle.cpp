@@ -187,6 +187,8 @@ void TProStringGrid::CreateOwnedObjects()
     SetScrollWidth(GetSystemMetrics(SM_CXVSCROLL));
 
     if (!designing) {
+        // The border of the newer looks is painted on the frame.
+        SetFramePainting(true);
         FFocusWindow = new TGridFocusWindow(this);
         TArrowWindow **arrows[] = {&ArwU, &ArwD, &ArwL, &ArwR};
         for (int i = 0; i < 4; ++i) {
@@ -525,8 +527,8 @@ void TProStringGrid::SetBorderColor(TColor v)
     if (v == FBorderColor)
         return;
     FBorderColor = v;
-    // The border is drawn with the client area here.
     TBaseGrid::Invalidate();
+    InvalidateFrame();
 }
 
 void TProStringGrid::SetDUZGradientFrom(TColor v)

@@ -251,6 +251,14 @@ void TProStringGrid::WndProc(TMessage &Message)
     }
     if (Message.Msg == WM_OFFICETHEMECHANGED && FAutoThemeAdapt)
         ApplyOfficeTheme();
+    if (Message.Msg == WM_NCPAINT) {
+        WMNCPaint(Message);
+        return;
+    }
+    if (Message.Msg == WM_NOTIFY) {
+        WMNotify(Message);
+        return;
+    }
     if (Message.Msg == CM_DIALOGCHAR) {
         // The search panel's accelerators act only while the footer shows.
         CMDialogChar(Message);
