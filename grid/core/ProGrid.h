@@ -1198,6 +1198,8 @@ private:
     TCellGraphic *BaseGraphicOfType(int ACol, int ARow, TCellType CellType);
     // A new graphic for the cell, replacing any it had; nil while GridImages is not set.
     TCellGraphic *NewImageGraphic(int ACol, int ARow);
+    // Repaints the cell of an image row whenever its index list changes.
+    TImageChangeEvent ImageRowNotifier();
     // ----------------------------------------------------------------------------------------------
 
     // ---- Cell graphic painting and glyphs (ProGridPaintGraphic.cpp) -------------------------------

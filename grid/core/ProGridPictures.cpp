@@ -153,9 +153,13 @@ void TProStringGrid::AddMultiImage(int ACol, int ARow, int Dir, TCellHAlign hal,
     TCellGraphic *g = NewImageGraphic(ACol, ARow);
     if (!g)
         return;
+    g->SetMultiImage(ACol, ARow, Dir, hal, val, ImageRowNotifier());
+}
+
+TImageChangeEvent TProStringGrid::ImageRowNotifier()
+{
     // Every change of the list shows at once in its cell.
-    g->SetMultiImage(ACol, ARow, Dir, hal, val,
-                     [this](TObject *, int Acol, int Arow) { RepaintCell(DisplColIndex(Acol), Arow); });
+    return [this](TObject *, int Acol, int Arow) { RepaintCell(DisplColIndex(Acol), Arow); };
 }
 
 void TProStringGrid::RemoveMultiImage(int ACol, int ARow) { RemoveCellGraphicOfType(ACol, ARow, ctImages); }

@@ -2,6 +2,7 @@
 #include "GridFixture.h"
 #include "framework/controls/Forms.h"
 #include "framework/graphics/ImgList.h"
+#include "framework/rtl/Streams.h"
 #include <QApplication>
 #include <gtest/gtest.h>
 #include <map>
@@ -248,8 +249,22 @@ TEST(CellPicturesTest, ImageRowRepaintsItsCellOnEveryChange)
         EXPECT_GT((g->Paints[{1, 1}]), 0) << i;
     }
     EXPECT_EQ(g->GetCellGraphicSize(2, 1), TPoint(16, 48));
+
+    // A row read back from the grid's binary stream repaints as well.
+    TMemoryStream ms;
+    g->SaveToBinStream(&ms);
     g->RemoveMultiImage(2, 1);
     EXPECT_EQ(g->GetCellImages(2, 1), nullptr);
+    ms.SetPosition(0);
+    g->LoadFromBinStream(&ms);
+    list = g->GetCellImages(2, 1);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->StrValue(), "0,1,2");
+    QApplication::processEvents();
+    g->Paints.clear();
+    list->Delete(0);
+    QApplication::processEvents();
+    EXPECT_GT((g->Paints[{1, 1}]), 0);
     g->SetGridImages(nullptr);
 }
 
