@@ -3,6 +3,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/rtl/Variants.h"
 #include "grid/core/ProGridOptions.h"
+#include <cstdint>
 
 enum TCellType {
     ctBitmap, ctIcon, ctNone, ctImageList, ctCheckBox, ctDataCheckBox, ctRotated, ctDataImage,
@@ -14,6 +15,13 @@ enum TCellType {
 enum TCellVAlign { vaTop, vaBottom, vaCenter, vaUnderText, vaAboveText, vaFull };
 enum TCellHAlign { haLeft, haRight, haCenter, haBeforeText, haAfterText, haFull };
 enum TStretchMode { noStretch, Stretch, StretchWithAspectRatio, Shrink, ShrinkWithAspectRatio };
+
+// Page size and range of a cell's scroll bar.
+struct TScrollProp
+{
+    int32_t PageSize;
+    int32_t Range;
+};
 
 class TCellGraphic : public TPersistent
 {
@@ -116,6 +124,13 @@ private:
 };
 
 class TProStringGrid;
+
+// Base of the objects an interfaced cell shows; a subclass also derives from IGridCell to draw
+// the cell. The grid never frees it.
+class TInterfacedPersistent : public TPersistent
+{
+};
+
 inline constexpr const char *IID_IGridCell = "{0712BE3F-5C9A-4771-BF71-4C987CDC39B3}";
 
 // An object kept by a ctInterface graphic that draws the cell itself.

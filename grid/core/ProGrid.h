@@ -1127,6 +1127,95 @@ private:
     std::unique_ptr<TPrintSettings> FPrintSettings = std::make_unique<TPrintSettings>(this);
     // ----------------------------------------------------------------------------------------------
 
+    // ---- Cell pictures (ProGridPictures.cpp); buttons, expand buttons, rotated text and cell
+    // scroll bars (ProGridCellButtons.cpp) -------------------------------------------------------
+public:
+    // Real column and row. Add* keeps the caller's object, which must outlive the cell's graphic;
+    // Create* makes one that the graphic owns and frees. Lookups read the cell's own graphic.
+    void AddBitmap(int ACol, int ARow, TBitmap *ABmp, bool Transparent, TCellHAlign hal, TCellVAlign val);
+    TBitmap *CreateBitmap(int ACol, int ARow, bool Transparent, TCellHAlign hal, TCellVAlign val);
+    TBitmap *GetBitmap(int ACol, int ARow);
+    bool HasBitmap(int ACol, int ARow) { return GetBitmap(ACol, ARow) != nullptr; }
+    void RemoveBitmap(int ACol, int ARow);
+    void AddIcon(int ACol, int ARow, TIcon *AIcon, TCellHAlign hal, TCellVAlign val);
+    TIcon *CreateIcon(int ACol, int ARow, TCellHAlign hal, TCellVAlign val);
+    void RemoveIcon(int ACol, int ARow);
+    void AddPicture(int ACol, int ARow, TPicture *APicture, bool Transparent, TStretchMode StretchMode, int Padding,
+                    TCellHAlign hal, TCellVAlign val);
+    TPicture *CreatePicture(int ACol, int ARow, bool Transparent, TStretchMode StretchMode, int Padding,
+                            TCellHAlign hal, TCellVAlign val);
+    TPicture *GetPicture(int ACol, int ARow);
+    bool HasPicture(int ACol, int ARow) { return GetPicture(ACol, ARow) != nullptr; }
+    void RemovePicture(int ACol, int ARow);
+    void AddFilePicture(int ACol, int ARow, TFilePicture *AFilePicture, bool Transparent, TStretchMode StretchMode,
+                        int Padding, TCellHAlign hal, TCellVAlign val);
+    TFilePicture *CreateFilePicture(int ACol, int ARow, bool Transparent, TStretchMode StretchMode, int Padding,
+                                    TCellHAlign hal, TCellVAlign val);
+    TFilePicture *GetFilePicture(int ACol, int ARow);
+    void RemoveFilePicture(int ACol, int ARow);
+    // The image-list kinds do nothing (or answer false) while GridImages is not set.
+    void AddImageIdx(int ACol, int ARow, int Aidx, TCellHAlign hal, TCellVAlign val);
+    bool GetImageIdx(int ACol, int ARow, int &idx);
+    void SetImageIdx(int ACol, int ARow, int Idx);
+    void RemoveImageIdx(int ACol, int ARow);
+    // The image shown is the cell's integer value plus Aidx; an empty cell gets Aidx as its value.
+    void AddDataImage(int ACol, int ARow, int Aidx, TCellHAlign hal, TCellVAlign val);
+    bool HasDataImage(int ACol, int ARow);
+    void RemoveDataImage(int ACol, int ARow);
+    // Dir 0 lays the images side by side, any other value stacks them; fill GetCellImages.
+    void AddMultiImage(int ACol, int ARow, int Dir, TCellHAlign hal, TCellVAlign val);
+    void RemoveMultiImage(int ACol, int ARow);
+    void AddInterfacedCell(int ACol, int ARow, TInterfacedPersistent *AObject);
+    TInterfacedPersistent *GetInterfacedCell(int ACol, int ARow);
+    void RemoveInterfacedCell(int ACol, int ARow);
+
+    void AddButton(int ACol, int ARow, int bw, int bh, const QString &Caption, TCellHAlign hal, TCellVAlign val);
+    void AddBitButton(int ACol, int ARow, int bw, int bh, const QString &Caption, TBitmap *Glyph, TCellHAlign hal,
+                      TCellVAlign val);
+    TBitmap *CreateBitButton(int ACol, int ARow, int bw, int bh, const QString &Caption, TCellHAlign hal,
+                             TCellVAlign val);
+    // ACol display: the caption of the cell's graphic, whatever its kind.
+    void SetButtonText(int ACol, int ARow, const QString &Caption);
+    QString GetButtonText(int ACol, int ARow);
+    void PushButton(int ACol, int ARow, bool push);
+    bool HasButton(int ACol, int ARow);
+    void RemoveButton(int ACol, int ARow);
+    void RemoveAllButtons();
+    // ACol display: where the button was last painted in the cell; empty without a graphic.
+    TRect GetCellButtonRect(int ACol, int ARow);
+    // The row switches between ExpandedHeight and the height it has now.
+    void AddExpand(int ACol, int ARow, int ExpandedHeight);
+    bool HasExpand(int ACol, int ARow);
+    bool ToggleExpand(int ACol, int ARow);
+    bool GetExpandState(int ACol, int ARow);
+    TRect GetExpandButtonRect(int ACol, int ARow);
+    void RemoveExpand(int ACol, int ARow);
+    void AddRotated(int ACol, int ARow, int16_t AAngle, const QString &s);
+    // A graphic of another kind becomes rotated text; the objects it owned are freed.
+    void SetRotated(int ACol, int ARow, int16_t AAngle);
+    bool IsRotated(int ACol, int ARow, int &aAngle);
+    void RemoveRotated(int ACol, int ARow);
+    // AutoRange: the page follows the row height and the range the height of the cell's text.
+    void AddScrollBar(int ACol, int ARow, bool AutoRange);
+    bool HasScrollBar(int ACol, int ARow);
+    bool HasAutoRangeScrollBar(int ACol, int ARow);
+    int GetScrollPosition(int ACol, int ARow);
+    void SetScrollProp(int ACol, int ARow, const TScrollProp &Prop);
+    TScrollProp GetScrollProp(int ACol, int ARow);
+    void RemoveScrollBar(int ACol, int ARow);
+
+protected:
+    void CellChanged(int ACol, int ARow) override;
+
+private:
+    // The graphic of the base cell of (ACol, ARow) when it is of the type, else nil.
+    TCellGraphic *BaseGraphicOfType(int ACol, int ARow, TCellType CellType);
+    // A new graphic for the cell, replacing any it had; nil while GridImages is not set.
+    TCellGraphic *NewImageGraphic(int ACol, int ARow);
+    // Repaints the cell of an image row whenever its index list changes.
+    TImageChangeEvent ImageRowNotifier();
+    // ----------------------------------------------------------------------------------------------
+
     // ---- Cell graphic painting and glyphs (ProGridPaintGraphic.cpp) -------------------------------
 public:
     // ACol real. No graphic: nil, sizes 0, alignments 0 and WithText true.

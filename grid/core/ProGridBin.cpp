@@ -718,6 +718,7 @@ void TProStringGrid::LoadAtPointFromBinStream(const TPoint &Point, TStream *Stre
             ReadComponentImage(Stream, &io);
             if (g) {
                 auto *l = new TIntList(tc, tr);
+                l->OnChange = ImageRowNotifier();
                 if (io.Strings()->Count() > 0)
                     l->SetStrValue(io.Strings()->Strings(0));
                 g->SetCellBitmapObject(l);

@@ -135,10 +135,16 @@ TPoint TProStringGrid::GetCellGraphicSize(int ACol, int ARow)
         }
         break;
     case ctInterface: {
-        // No cell object here draws itself, so the cell's own size is taken.
-        const TPoint cs = CellSize(ACol, ARow);
-        w = cs.X;
-        h = cs.Y;
+        // An object that cannot tell, or tells an empty side, fills the cell.
+        if (auto *ic = dynamic_cast<IGridCell *>(g->CellBitmapObject())) {
+            w = ic->GetWidth();
+            h = ic->GetHeight();
+        }
+        if (w == 0 || h == 0) {
+            const TPoint cs = CellSize(ACol, ARow);
+            w = cs.X;
+            h = cs.Y;
+        }
         break;
     }
     case ctProgressPie:
@@ -223,8 +229,12 @@ TPoint TProStringGrid::GetCellGraphicExportSize(int ACol, int ARow, int AWidth, 
     case ctBitButton:
         return {LowWord(g->CellIndex()), HighWord(g->CellIndex())};
     case ctInterface: {
+        auto *ic = dynamic_cast<IGridCell *>(g->CellBitmapObject());
+        if (!ic)
+            return {0, 0};
         const TPoint cs = CellSize(ACol, ARow);
-        return cs;
+        const int w = ic->GetWidth(), h = ic->GetHeight();
+        return {w == 0 ? cs.X : w, h == 0 ? cs.Y : h};
     }
     case ctRadioButton:
         return {FControlLook->RadioSize(), FControlLook->RadioSize()};
@@ -287,7 +297,6 @@ void TProStringGrid::SetGridImages(TCustomImageList *v)
     FGridImages = v;
     if (v)
         v->FreeNotification(this);
-    Invalidate();
 }
 
 bool TProStringGrid::RowGraphicIs(int ARow, TCellType CellType)
