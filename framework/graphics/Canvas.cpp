@@ -89,10 +89,12 @@ void TCanvas::DetachPainter()
         RestoreState();
     external_->restore();
     external_ = nullptr;
+    mapMode_ = mmText;
 }
 
 void TCanvas::FreeHandle()
 {
+    mapMode_ = mmText;
     if (own_) {
         saveDepth_ = 0;
         if (own_->isActive())
@@ -146,6 +148,9 @@ void TCanvas::applyPen(QPainter *p)
     } else {
         QPen pen(ColorToQColor(pen_->Color()));
         pen.setWidth(std::max(1, pen_->Width()));
+        // Like a printer, a pen thinner than a pixel still draws a whole pixel.
+        if (mapMode_ == mmLoMetric && pen_->Width() * std::min(mapScaleX_, mapScaleY_) < 1)
+            pen.setCosmetic(true), pen.setWidth(1);
         pen.setCapStyle(Qt::FlatCap);
         pen.setJoinStyle(Qt::MiterJoin);
         pen.setStyle(PenStyleToQt(pen_->Style()));
@@ -387,8 +392,32 @@ void TCanvas::drawTextRaw(QPainter *p, int X, int Y, const QString &Text)
     p->drawText(QPoint(X, Y + fm.ascent()), Text);
 }
 
+bool TCanvas::flippedText(const std::function<void()> &Fn)
+{
+    if (mapMode_ != mmLoMetric)
+        return false;
+    QPainter *p = ready();
+    p->save();
+    p->scale(1, -1);
+    mapMode_ = mmText;
+    try {
+        Fn();
+    } catch (...) {
+        mapMode_ = mmLoMetric;
+        p->restore();
+        throw;
+    }
+    mapMode_ = mmLoMetric;
+    p->restore();
+    return true;
+}
+
 void TCanvas::TextOut(int X, int Y, const QString &Text)
 {
+    if (flippedText([&] { TextOut(X, -Y, Text); })) {
+        penPos_.Y = -penPos_.Y;
+        return;
+    }
     QPainter *p = ready();
     applyFont(p);
     QFontMetrics fm(p->font(), p->device());
@@ -411,6 +440,8 @@ void TCanvas::TextOut(int X, int Y, const QString &Text)
 
 void TCanvas::TextRect(const TRect &R, int X, int Y, const QString &Text)
 {
+    if (flippedText([&] { TextRect(TRect(R.Left, -R.Top, R.Right, -R.Bottom), X, -Y, Text); }))
+        return;
     QPainter *p = ready();
     applyFont(p);
     p->save();
@@ -499,6 +530,12 @@ struct TextLayout
 
 int TCanvas::DrawText(const QString &Text, TRect &R, uint32_t Format)
 {
+    int flippedResult = 0;
+    TRect down(R.Left, -R.Top, R.Right, -R.Bottom);
+    if (flippedText([&] { flippedResult = DrawText(Text, down, Format); })) {
+        R = TRect(down.Left, -down.Top, down.Right, -down.Bottom);
+        return flippedResult;
+    }
     QPainter *p = Painter();
     const bool active = p && p->isActive();
     if (!active && !(Format & DT_CALCRECT))
@@ -654,6 +691,38 @@ void TCanvas::SetPixels(int X, int Y, TColor Color)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Mapping modes
+
+void TCanvas::SetMapMode(TMapMode v, const TPoint &DeviceOrigin)
+{
+    if (v == mapMode_)
+        return;
+    QPainter *p = ready();
+    if (v == mmLoMetric) {
+        mapScaleX_ = p->device()->logicalDpiX() / 254.0;
+        mapScaleY_ = p->device()->logicalDpiY() / 254.0;
+        mapOrigin_ = DeviceOrigin;
+    }
+    const QTransform toDevice(mapScaleX_, 0, 0, -mapScaleY_, mapOrigin_.X, mapOrigin_.Y);
+    p->setTransform(v == mmLoMetric ? toDevice : toDevice.inverted(), true);
+    mapMode_ = v;
+}
+
+TPoint TCanvas::LPtoDP(const TPoint &P)
+{
+    if (mapMode_ != mmLoMetric)
+        return P;
+    return TPoint(int(std::lround(mapOrigin_.X + P.X * mapScaleX_)), int(std::lround(mapOrigin_.Y - P.Y * mapScaleY_)));
+}
+
+TPoint TCanvas::DPtoLP(const TPoint &P)
+{
+    if (mapMode_ != mmLoMetric)
+        return P;
+    return TPoint(int(std::lround((P.X - mapOrigin_.X) / mapScaleX_)), int(std::lround((mapOrigin_.Y - P.Y) / mapScaleY_)));
+}
+
+// ---------------------------------------------------------------------------------------------
 // Clipping and state
 
 TSize TCanvas::DeviceSize()
@@ -688,6 +757,9 @@ TRect TCanvas::ClipRect()
         TSize s = DeviceSize();
         r = p->transform().inverted().mapRect(QRect(0, 0, s.cx, s.cy));
     }
+    // With y upwards the top edge is the larger y.
+    if (mapMode_ == mmLoMetric)
+        return TRect(r.left(), r.top() + r.height(), r.left() + r.width(), r.top());
     return TRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
 }
 

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QImage>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -271,6 +272,9 @@ enum TFillStyle { fsSurface, fsBorder };
 // text, and text is drawn on the brush colour unless the brush is clear.
 // A canvas paints through a QPainter that is either its own (bitmaps, printer) or attached
 // from outside for the duration of a paint event.
+// Mapping modes of a canvas: device pixels, or 0.1 mm with y growing upwards (the printing unit).
+enum TMapMode { mmText, mmLoMetric };
+
 class TCanvas : public TPersistent
 {
 public:
@@ -346,6 +350,15 @@ public:
     void SaveState();
     void RestoreState();
 
+    // In mmLoMetric one unit is 0.1 mm and y grows upwards from the surface's top-left corner;
+    // texts stay upright and a text's (X, Y) is still its top-left corner. A new painter starts
+    // in mmText. DeviceOrigin: where the logical origin lies on the surface in mmLoMetric.
+    TMapMode MapMode() const { return mapMode_; }
+    void SetMapMode(TMapMode v, const TPoint &DeviceOrigin = TPoint());
+    // Between logical units and the pixels the canvas has in mmText.
+    TPoint LPtoDP(const TPoint &P);
+    TPoint DPtoLP(const TPoint &P);
+
     // Size of the surface in device pixels, and its resolution.
     TSize DeviceSize();
     int PixelsPerInchX();
@@ -377,6 +390,11 @@ private:
     QPainter *external_ = nullptr;
     std::unique_ptr<QPainter> own_;
     int saveDepth_ = 0;
+    TMapMode mapMode_ = mmText;
+    double mapScaleX_ = 1, mapScaleY_ = 1;
+    TPoint mapOrigin_;
+    // Runs a text routine in y-down coordinates while the canvas is in mmLoMetric.
+    bool flippedText(const std::function<void()> &Fn);
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -656,9 +656,10 @@ protected:
     virtual void ColumnHeadersChanged() {}
     virtual void CalcFooterColumns(int ACol);
     void LastRowWritten() override;
-    // The print layout: width and left edge of columns 0 .. 512, in 0.1 mm.
-    std::array<int, 513> MaxWidths{};
-    std::array<int, 513> Indents{};
+    // The print layout: width and left edge of every column, in 0.1 mm; it covers at least
+    // columns 0 .. 511 and grows with the widest grid printed.
+    std::vector<int> MaxWidths = std::vector<int>(512, 0);
+    std::vector<int> Indents = std::vector<int>(512, 0);
 
 private:
     // Rewrites the base cells of a rectangle through Fn, reading each through the display hook
@@ -1832,7 +1833,6 @@ public:
     TARVIX_PLAIN_FIELD(int, MaxColWidth, 0)
     TARVIX_PLAIN_FIELD(bool, SizeGrowOnly, false)
     TARVIX_PLAIN_FIELD(bool, FitCellsInGrid, true)
-    TARVIX_PLAIN_FIELD(int, PreviewPage, 1)
     TARVIX_PLAIN_FIELD(int, PrintNrOfPages, 0)
     TARVIX_PLAIN_FIELD(bool, PrinterDriverFix, false)
     TARVIX_PLAIN_FIELD(bool, ExcelClipboardFormat, false)
@@ -2271,6 +2271,112 @@ public:
     void SizeColumnToContents(int ACol, bool GrowOnly);
     void SizeRowToContents(int ARow, bool GrowOnly);
     void SizeRowToLines(int ARow, int Lines, int Extra);
+
+
+    // ---- Printing and print preview (ProGridPrint.cpp) ----------------------------------------
+public:
+    using TPrintStartEvent = std::function<void(TObject *Sender, int NrOfPages, int &FromPage, int &ToPage)>;
+    using TPrintPageEvent = std::function<void(TObject *Sender, TCanvas *Canvas, int PageNr, int PageXSize, int PageYSize)>;
+    using TPrintNewPageEvent = std::function<void(TObject *Sender, int ARow, bool &NewPage)>;
+    using TPrintPageDoneEvent = std::function<void(TObject *Sender, TCanvas *Canvas, int LastRow, int LastRowOffset,
+                                                   int LastPage, int PageXSize, int PageYSize)>;
+    using TPrintCancelEvent = std::function<void(TObject *Sender, int PageNr, bool &Cancel)>;
+    using TPrintColumnWidthEvent = std::function<void(TObject *Sender, int ACol, int &Width)>;
+    using TPrintRowHeightEvent = std::function<void(TObject *Sender, int ARow, int &Height)>;
+    using TFitToPageEvent = std::function<void(TObject *Sender, double &ScaleFactor, bool &Allow)>;
+
+    // Printing goes to the process-wide printer; a preview or a drawn page goes to the canvas given.
+    void Print();
+    void PrintSelection();
+    void PrintRect(const TGridRect &Gridrect);
+    void PrintSelectedRows();
+    void PrintSelectedCols();
+    void PrintPreview(TCanvas *Canvas, const TRect &Displayrect);
+    void PrintPreviewRect(TCanvas *Canvas, const TRect &Displayrect, const TGridRect &Gridrect);
+    void PrintPreviewSelection(TCanvas *Canvas, const TRect &Displayrect);
+    void PrintPreviewSelectedRows(TCanvas *Canvas, const TRect &Displayrect);
+    void PrintPreviewSelectedCols(TCanvas *Canvas, const TRect &Displayrect);
+    void PrintDraw(TCanvas *Canvas, const TRect &DrawRect);
+    void PrintDrawRect(TCanvas *Canvas, const TRect &DrawRect, const TGridRect &Gridrect);
+    int PreviewPage() const { return FPrintPageFrom; }
+    void SetPreviewPage(int v) { FPrintPageFrom = v; FPrintPageTo = v; }
+    // A point size as a font height in 0.1 mm, scaled while printing to fit the page; and back.
+    int MapFontHeight(int pointsize) const;
+    int MapFontSize(int Height) const;
+    TRect PrintPageRect() const { return FPrintPageRect; }
+    int PrintPageWidth() const { return FPrintPageWidth; }
+    int PrintColStart() const { return FPrintColStart; }
+    int PrintColEnd() const { return FPrintColEnd; }
+    bool IsPrintPreview() const { return FIsPrintPreview; }
+    bool FastPrint() const { return FFastPrint; }
+    void SetFastPrint(bool v) { FFastPrint = v; }
+    // Repaints the cells between the rectangle's corner cells without erasing first.
+    void InvalidateGridRect(const TGridRect &R);
+
+    TPrintStartEvent OnPrintStart;
+    TPrintPageEvent OnPrintPage;
+    TPrintNewPageEvent OnPrintNewPage;
+    TPrintPageDoneEvent OnPrintPageDone;
+    TPrintCancelEvent OnPrintCancel;
+    TPrintColumnWidthEvent OnPrintSetColumnWidth;
+    TPrintRowHeightEvent OnPrintSetRowHeight;
+    TFitToPageEvent DoFitToPage;
+
+protected:
+    // Content size of a cell on paper (ACol the real column), in 0.1 mm.
+    TSize MeasurePrintCell(int ACol, int ARow);
+    int PrintRowHeight(int ARow);
+    // Draws the row's cells FirstCol .. LastCol with their top at y; returns the row's height.
+    int PrintRowCells(int y, int FirstCol, int LastCol, int ARow);
+    void DrawPageBorders(int FirstCol, int LastCol, int y);
+    // Returns the extra height an HTML title takes at the top.
+    int PrintHeaderFooter();
+    QString PageNumberText();
+
+    TGridRect FPrintRect{};
+    TRect PrevRect;
+    double Fontscalefactor = 1.0;
+
+private:
+    enum TPrintMode { pmPreview = 0, pmPrint = 1, pmCountPrint = 2, pmCountPreview = 3 };
+    void PrintGrid(const TGridRect &R, bool SelectedOnly);
+    void PreviewGrid(TCanvas *ACanvas, const TRect &DisplayRect, bool SelectedOnly, const TGridRect &R);
+    int PaginateAndRender(TCanvas *ACanvas, int Mode, bool SelectedOnly, int PageTotal);
+    bool PrintRowIncluded(int ARow);
+    bool PrintColIncluded(int ACol);
+    bool PrintPageInRange() const { return FPrintPageIdx >= FPrintPageFrom && FPrintPageIdx <= FPrintPageTo; }
+    bool PrintDrawing() const { return FPrintMode == pmPreview || FPrintMode == pmPrint; }
+    int ScreenToPrint(int Pixels) const;
+
+    TRect FPrintPageRect;
+    int FPrintPageWidth = 0;
+    int FPrintColStart = 0;
+    int FPrintColEnd = 0;
+    int FPrintPageFrom = 1;
+    int FPrintPageTo = 1;
+    bool FIsPrintPreview = false;
+    bool FFastPrint = false;
+    TCanvas *FPrintCanvas = nullptr;
+    int FPrintMode = pmCountPreview;
+    bool FPrintSelectedOnly = false;
+    bool FPrintToPrinter = false;
+    int FPrintPageIdx = 0;     // page number over all strips, from 1
+    int FPrintStripPage = 0;   // page within the strip, from 1
+    int FPrintStrip = 0;       // strip number, from 1
+    int FPrintStrips = 1;
+    int FPrintPageTotal = 0;
+    int FPrintSpacing = 0;     // spacing unit: an eighth of a text line
+    int FPrintColSpacing = 0;
+    int FPrintHeaderLine = 0;
+    int FPrintFooterLine = 0;
+    int FPrintFooterSpace = 0;
+    int FPrintTableTop = 0;
+    int FPrintLastRowHeightRow = -1;
+    int FPrintLastRowHeight = 0;
+    int FPrintLastMeasured = 0;
+    int FPrintFixedColsWidth = 0;
+    bool FPrintRepeatCols = false;
+    // ----------------------------------------------------------------------------------------------
 
 private:
     int HorzOffsetTotal() const { return XYOffsetTopLeftOnly() ? FXYOffset.X : 2 * FXYOffset.X; }

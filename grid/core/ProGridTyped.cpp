@@ -106,14 +106,14 @@ void TProStringGrid::SetControlValues(int ACol, int ARow, const QString &Control
 
 int TProStringGrid::PrintColWidth(int ACol) const
 {
-    if (ACol < 0 || ACol > 511)
+    if (ACol < 0 || size_t(ACol) >= MaxWidths.size())
         throw EProGridError(QStringLiteral("Columns is not in valid range"));
     return MaxWidths[size_t(ACol)];
 }
 
 int TProStringGrid::PrintColOffset(int ACol) const
 {
-    if (ACol < 0 || ACol > 511)
+    if (ACol < 0 || size_t(ACol) >= Indents.size())
         throw EProGridError(QStringLiteral("Columns is not in valid range"));
     return Indents[size_t(ACol)];
 }

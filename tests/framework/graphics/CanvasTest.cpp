@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
+#include <climits>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -255,4 +257,63 @@ TEST(Canvas, AttachedPainterIsRestoredOnDetach)
     p.end();
     EXPECT_EQ(img.pixelColor(2, 2), QColor(0, 0, 255));
     EXPECT_EQ(img.pixelColor(3, 3), QColor(Qt::white));
+}
+
+// In the printing unit one unit is 0.1 mm and y grows upwards; texts stay upright and sit below
+// their (X, Y); switching back to pixels leaves later drawing where it was.
+TEST(CanvasMapMode, LowMetricMapsTenthsOfMillimetresWithYUp)
+{
+    TBitmap b(400, 400);
+    TCanvas *C = b.Canvas();
+    C->Brush()->SetColor(clWhite);
+    C->FillRect(TRect(0, 0, 400, 400));
+    C->SetMapMode(mmLoMetric, TPoint(10, 20));
+    ASSERT_EQ(C->MapMode(), mmLoMetric);
+    // 254 units are one inch: 96 pixels at the bitmap's 96 dpi.
+    EXPECT_EQ(C->LPtoDP(TPoint(254, -254)), TPoint(106, 116));
+    EXPECT_EQ(C->DPtoLP(TPoint(106, 116)), TPoint(254, -254));
+    const TRect clip = C->ClipRect();
+    EXPECT_GT(clip.Top, clip.Bottom) << "the top edge is the larger y";
+
+    C->Brush()->SetColor(clBlack);
+    C->FillRect(TRect(0, -254, 254, 0));
+    TRect calc(0, 0, 1000, 0);
+    C->Font()->SetHeight(-50);
+    const int h = C->DrawText("a\nb", calc, DT_CALCRECT);
+    EXPECT_EQ(calc.Bottom, -h) << "lines run downwards, to smaller y";
+    C->SetMapMode(mmText);
+    EXPECT_EQ(C->MapMode(), mmText);
+    C->SetPixels(300, 300, clBlack);
+
+    const auto px = painted(b);
+    EXPECT_TRUE(px.count({10, 20}) && px.count({105, 115}));
+    EXPECT_FALSE(px.count({9, 20}) || px.count({106, 116}) || px.count({10, 19}));
+    EXPECT_TRUE(px.count({300, 300}));
+    EXPECT_EQ(px.size(), size_t(96 * 96 + 1));
+
+    // A text drawn in the printing unit reads the same as one drawn in pixels: upright.
+    TBitmap t1(200, 60), t2(200, 60);
+    for (TBitmap *t : {&t1, &t2}) {
+        t->Canvas()->Brush()->SetColor(clWhite);
+        t->Canvas()->FillRect(TRect(0, 0, 200, 60));
+        t->Canvas()->Brush()->SetStyle(bsClear);
+    }
+    t1.Canvas()->Font()->SetHeight(-20);
+    t1.Canvas()->TextOut(5, 5, "Tg");
+    t2.Canvas()->SetMapMode(mmLoMetric, TPoint(5, 5));
+    t2.Canvas()->Font()->SetHeight(-std::lround(20 * 254 / 96.0));
+    t2.Canvas()->TextOut(0, 0, "Tg");
+    t2.Canvas()->SetMapMode(mmText);
+    const auto a = painted(t1), c = painted(t2);
+    ASSERT_FALSE(a.empty());
+    // The same ink rows: the text hangs below its point in both, the descender at the bottom.
+    auto rows = [](const std::set<std::pair<int, int>> &s) {
+        int lo = INT_MAX, hi = INT_MIN;
+        for (auto [x, y] : s)
+            lo = std::min(lo, y), hi = std::max(hi, y);
+        return std::pair(lo, hi);
+    };
+    EXPECT_NEAR(rows(c).first, rows(a).first, 2);
+    EXPECT_NEAR(rows(c).second, rows(a).second, 2);
+    EXPECT_NEAR(double(c.size()), double(a.size()), a.size() * 0.5);
 }
