@@ -51,6 +51,12 @@ void TCellGraphic::Assign(TPersistent *Source)
     FCellErrLen = src->FCellErrLen;
     FCellText = src->FCellText;
     FCellCreated = src->FCellCreated;
+    FCellMarkFrom = src->FCellMarkFrom;
+    FCellMarkLen = src->FCellMarkLen;
+    FHasBalloon = src->FHasBalloon;
+    FBalloonTitle = src->FBalloonTitle;
+    FBalloonText = src->FBalloonText;
+    FBalloonIcon = src->FBalloonIcon;
 }
 
 void TCellGraphic::SetBitmap(TBitmap *ABmp, bool Transparent, TCellHAlign hal, TCellVAlign val)
