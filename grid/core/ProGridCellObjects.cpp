@@ -43,17 +43,16 @@ void TProStringGrid::AddProgress(int ACol, int ARow, TColor FGColor, TColor BKCo
 void TProStringGrid::AddProgressEx(int ACol, int ARow, TColor FGColor, TColor FGTextColor, TColor BKColor,
                                    TColor BKTextColor)
 {
-    TCellGraphic *g = NewProgressGraphic(ACol, ARow, FGColor, BKColor);
-    g->SetCellIndex(int(FGTextColor));
-    g->SetCellAngle(int(BKTextColor));
-    g->SetCellBoolean(true);
+    AddProgressFormatted(ACol, ARow, FGColor, FGTextColor, BKColor, BKTextColor, QString(), 0, 100);
 }
 
 void TProStringGrid::AddProgressFormatted(int ACol, int ARow, TColor FGColor, TColor FGTextColor, TColor BKColor,
                                           TColor BKTextColor, const QString &Fmt, int Min, int Max)
 {
-    AddProgressEx(ACol, ARow, FGColor, FGTextColor, BKColor, BKTextColor);
-    TCellGraphic *g = GetCellGraphic(ACol, ARow);
+    TCellGraphic *g = NewProgressGraphic(ACol, ARow, FGColor, BKColor);
+    g->SetCellIndex(int(FGTextColor));
+    g->SetCellAngle(int(BKTextColor));
+    g->SetCellBoolean(true);
     g->SetCellErrFrom(Min);
     g->SetCellErrLen(Max);
     g->SetCellText(Fmt);
