@@ -1,35 +1,45 @@
 #include "grid/core/CellGraphic.h"
 #include <cmath>
 
-TCellGraphic::~TCellGraphic()
+TCellGraphic::~TCellGraphic() { FreeOwnedObjects(); }
+
+void TCellGraphic::FreeOwnedObjects()
 {
+    bool bitmap = false, icon = false;
     switch (FCellType) {
     case ctBitmap:
     case ctRadio:
     case ctPicture:
     case ctFilePicture:
     case ctBitButton:
-        if (FCellCreated)
-            delete FCellBitmap;
+        bitmap = FCellCreated;
         break;
     case ctImages:
     case ctBalloon:
-        delete FCellBitmap;
+        bitmap = true;
         break;
     case ctIcon:
-        if (FCellCreated)
-            delete FCellIcon;
+        icon = FCellCreated;
         break;
     case ctCheckBox:
     case ctDataCheckBox:
     case ctRadioButton:
         // An angle of 1 marks a custom glyph the box owns.
-        if (FCellAngle == 1 && FCellBitmap)
-            delete FCellBitmap;
+        bitmap = FCellAngle == 1;
         break;
     default:
         break;
     }
+    if (bitmap) {
+        delete FCellBitmap;
+        FCellBitmap = nullptr;
+    }
+    if (icon) {
+        delete FCellIcon;
+        FCellIcon = nullptr;
+    }
+    if (bitmap || icon)
+        FCellCreated = false;
 }
 
 void TCellGraphic::Assign(TPersistent *Source)
@@ -51,6 +61,12 @@ void TCellGraphic::Assign(TPersistent *Source)
     FCellErrLen = src->FCellErrLen;
     FCellText = src->FCellText;
     FCellCreated = src->FCellCreated;
+    FCellMarkFrom = src->FCellMarkFrom;
+    FCellMarkLen = src->FCellMarkLen;
+    FHasBalloon = src->FHasBalloon;
+    FBalloonTitle = src->FBalloonTitle;
+    FBalloonText = src->FBalloonText;
+    FBalloonIcon = src->FBalloonIcon;
 }
 
 void TCellGraphic::SetBitmap(TBitmap *ABmp, bool Transparent, TCellHAlign hal, TCellVAlign val)

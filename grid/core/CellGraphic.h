@@ -15,6 +15,7 @@ enum TCellType {
 enum TCellVAlign { vaTop, vaBottom, vaCenter, vaUnderText, vaAboveText, vaFull };
 enum TCellHAlign { haLeft, haRight, haCenter, haBeforeText, haAfterText, haFull };
 enum TStretchMode { noStretch, Stretch, StretchWithAspectRatio, Shrink, ShrinkWithAspectRatio };
+enum TBalloonIcon { biNone, biInfo, biWarning, biError };
 
 // Page size and range of a cell's scroll bar.
 struct TScrollProp
@@ -28,7 +29,11 @@ class TCellGraphic : public TPersistent
 public:
     TCellGraphic() = default;
     ~TCellGraphic() override;
-    // Copies the description; the referenced bitmap, icon, variant and tri-state are not copied.
+    // Frees what the graphic owns for its kind (made objects, an image row's list, a box's own
+    // glyph), so that a change of kind leaves nothing behind.
+    void FreeOwnedObjects();
+    // Copies the description, marker and balloon; the referenced bitmap, icon, variant and
+    // tri-state are not copied.
     void Assign(TPersistent *Source) override;
 
     void SetBitmap(TBitmap *ABmp, bool Transparent, TCellHAlign hal, TCellVAlign val);
@@ -98,6 +103,33 @@ public:
     TCheckBoxState CellCheckBoxState() const { return FCellCheckBoxState; }
     void SetCellCheckBoxState(TCheckBoxState v) { FCellCheckBoxState = v; }
 
+    // The error marker has fields of its own: the error fields hold a progress bar's range and a
+    // node's counts, which a marker must not overwrite.
+    int CellMarkFrom() const { return FCellMarkFrom; }
+    void SetCellMarkFrom(int v) { FCellMarkFrom = v; }
+    int CellMarkLen() const { return FCellMarkLen; }
+    void SetCellMarkLen(int v) { FCellMarkLen = v; }
+
+    // A balloon hint, kept apart from the fields a check box or radio button uses for itself.
+    bool HasCellBalloon() const { return FHasBalloon; }
+    const QString &CellBalloonTitle() const { return FBalloonTitle; }
+    const QString &CellBalloonText() const { return FBalloonText; }
+    TBalloonIcon CellBalloonIcon() const { return FBalloonIcon; }
+    void SetCellBalloon(const QString &Title, const QString &Text, TBalloonIcon Icon)
+    {
+        FHasBalloon = true;
+        FBalloonTitle = Title;
+        FBalloonText = Text;
+        FBalloonIcon = Icon;
+    }
+    void ClearCellBalloon()
+    {
+        FHasBalloon = false;
+        FBalloonTitle.clear();
+        FBalloonText.clear();
+        FBalloonIcon = biNone;
+    }
+
 private:
     void SetAlign(TCellHAlign hal, TCellVAlign val)
     {
@@ -121,6 +153,12 @@ private:
     QString FCellText;
     Variant FCellVar;
     TCheckBoxState FCellCheckBoxState = cbUnchecked;
+    int FCellMarkFrom = 0;
+    int FCellMarkLen = 0;
+    bool FHasBalloon = false;
+    QString FBalloonTitle;
+    QString FBalloonText;
+    TBalloonIcon FBalloonIcon = biNone;
 };
 
 class TProStringGrid;

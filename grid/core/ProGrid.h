@@ -130,7 +130,6 @@ using TEditChangeEvent = std::function<void(TObject *Sender, int ACol, int ARow,
 using TDatePickerEvent = std::function<void(TObject *Sender, int ARow, int ACol)>;
 
 // ---- Surface painting and cell tooltips ------------------------------------------------------------
-enum TBalloonIcon { biNone, biInfo, biWarning, biError };
 using TGridBalloonEvent =
     std::function<void(TObject *Sender, int ACol, int ARow, QString &ATitle, QString &AText, int &AIcon)>;
 // ----------------------------------------------------------------------------------------------------
@@ -1215,6 +1214,65 @@ private:
     TCellGraphic *NewImageGraphic(int ACol, int ARow);
     // Repaints the cell of an image row whenever its index list changes.
     TImageChangeEvent ImageRowNotifier();
+    // ---- Progress bars, comments, shapes, ratings, markers and balloons (ProGridCellObjects.cpp) --
+    // Real column and row. Adding replaces the cell's graphic; removing frees it only when it is of
+    // the named kind. The Has queries answer for the base cell of a merged block.
+public:
+    // Fill and background colours; the bar's texts invert them. Right-aligns under AutoNumAlign.
+    void AddProgress(int ACol, int ARow, TColor FGColor, TColor BKColor);
+    void AddProgressEx(int ACol, int ARow, TColor FGColor, TColor FGTextColor, TColor BKColor, TColor BKTextColor);
+    void AddProgressFormatted(int ACol, int ARow, TColor FGColor, TColor FGTextColor, TColor BKColor,
+                              TColor BKTextColor, const QString &Fmt, int Min, int Max);
+    bool HasProgress(int ACol, int ARow);
+    void RemoveProgress(int ACol, int ARow);
+    // Drawn in the grid's ProgressAppearance.
+    void AddProProgress(int ACol, int ARow, int Min, int Max);
+    void RemoveProProgress(int ACol, int ARow);
+    void AddProgressPie(int ACol, int ARow, TColor Color, int Value);
+    void SetProgressPie(int ACol, int ARow, int Value);
+    void RemoveProgressPie(int ACol, int ARow);
+    void AddRangeIndicator(int ACol, int ARow, int Range, TColor NegColor, TColor PosColor, bool ShowValue);
+    void RemoveRangeIndicator(int ACol, int ARow);
+
+    void AddComment(int ACol, int ARow, const QString &Comment);
+    void AddColorComment(int ACol, int ARow, const QString &Comment, TColor Color);
+    // False, with comment untouched, for a cell without a comment.
+    bool IsComment(int ACol, int ARow, QString &comment);
+    QString GetComment(int ACol, int ARow);
+    // A cell holding another graphic keeps it and gets no comment.
+    void SetComment(int ACol, int ARow, const QString &value);
+    void RemoveComment(int ACol, int ARow);
+    void RemoveAllComments();
+
+    void AddShape(int ACol, int ARow, TCellShape Shape, TColor FillColor, TColor LineColor, TCellHAlign hal,
+                  TCellVAlign val);
+    void SetShapeColor(int ACol, int ARow, TColor FillColor);
+    // clNone for a cell without a shape.
+    TColor GetShapeColor(int ACol, int ARow);
+    void RemoveShape(int ACol, int ARow);
+    // Scale stars; the cell text is the rating.
+    void AddRating(int ACol, int ARow, int Scale, TColor FillColor, TColor EmptyColor);
+    bool HasRating(int ACol, int ARow);
+    void RemoveRating(int ACol, int ARow);
+
+    // Underlines ErrLen characters from ErrPos; a cell without a graphic gets an empty one to hold it.
+    void AddMarker(int ACol, int ARow, int ErrPos, int ErrLen);
+    void RemoveMarker(int ACol, int ARow);
+    // Over the displayed cells.
+    void RemoveAllMarkers();
+
+    // On a check box, data check box or radio button the balloon rides along and the box stays as
+    // it is; on any other graphic nothing happens.
+    void AddBalloon(int ACol, int ARow, const QString &Title, const QString &Text, TBalloonIcon Icon);
+    void RemoveBalloon(int ACol, int ARow);
+    // Only a cell whose graphic is the balloon itself.
+    bool HasBalloon(int ACol, int ARow);
+    // Any balloon of the cell, riding ones included.
+    bool IsBalloon(int ACol, int ARow, QString &Title, QString &Text, TBalloonIcon &Icon);
+
+private:
+    TCellGraphic *BaseCellGraphic(int ACol, int ARow);
+    TCellGraphic *NewProgressGraphic(int ACol, int ARow, TColor FGColor, TColor BKColor);
     // ----------------------------------------------------------------------------------------------
 
     // ---- Cell graphic painting and glyphs (ProGridPaintGraphic.cpp) -------------------------------
@@ -2234,7 +2292,6 @@ public:
     void ShowFocusWindow(const TRect &R);
     void MoveFocusWindow();
     void HideFocusWindow();
-    bool IsBalloon(int ACol, int ARow, QString &Title, QString &Text, TBalloonIcon &Icon);
 
     TNotifyEvent OnPainted;
     TGridBalloonEvent OnCellBalloon;

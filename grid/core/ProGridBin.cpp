@@ -35,6 +35,7 @@ const char *const kCellType[] = {
 const char *const kCellVAlign[] = {"vaTop", "vaBottom", "vaCenter", "vaUnderText", "vaAboveText", "vaFull"};
 const char *const kCellHAlign[] = {"haLeft", "haRight", "haCenter", "haBeforeText", "haAfterText", "haFull"};
 const char *const kCheckState[] = {"cbUnchecked", "cbChecked", "cbGrayed"};
+const char *const kBalloonIcon[] = {"biNone", "biInfo", "biWarning", "biError"};
 
 template <size_t N>
 QString IdentOf(const char *const (&names)[N], int v)
@@ -285,6 +286,16 @@ void TGridGraphicIO::WriteProperties(TPropertyWriter &W)
     W.WriteInteger(s + "CellErrFrom", g->CellErrFrom());
     W.WriteInteger(s + "CellErrLen", g->CellErrLen());
     W.WriteString(s + "CellText", g->CellText());
+    // Written only when present, so a cell without them streams as it always did.
+    if (g->CellMarkFrom() != 0 || g->CellMarkLen() != 0) {
+        W.WriteInteger(s + "CellMarkFrom", g->CellMarkFrom());
+        W.WriteInteger(s + "CellMarkLen", g->CellMarkLen());
+    }
+    if (g->HasCellBalloon()) {
+        W.WriteString(s + "CellBalloonTitle", g->CellBalloonTitle());
+        W.WriteString(s + "CellBalloonText", g->CellBalloonText());
+        W.WriteIdent(s + "CellBalloonIcon", IdentOf(kBalloonIcon, g->CellBalloonIcon()));
+    }
 }
 
 bool TGridGraphicIO::ReadProperty(const QString &Name, TPropertyReader &R)
@@ -319,6 +330,16 @@ bool TGridGraphicIO::ReadProperty(const QString &Name, TPropertyReader &R)
         g->SetCellErrLen(R.ReadInteger());
     else if (n == QLatin1String("CellText"))
         g->SetCellText(R.ReadString());
+    else if (n == QLatin1String("CellMarkFrom"))
+        g->SetCellMarkFrom(R.ReadInteger());
+    else if (n == QLatin1String("CellMarkLen"))
+        g->SetCellMarkLen(R.ReadInteger());
+    else if (n == QLatin1String("CellBalloonTitle"))
+        g->SetCellBalloon(R.ReadString(), g->CellBalloonText(), g->CellBalloonIcon());
+    else if (n == QLatin1String("CellBalloonText"))
+        g->SetCellBalloon(g->CellBalloonTitle(), R.ReadString(), g->CellBalloonIcon());
+    else if (n == QLatin1String("CellBalloonIcon"))
+        g->SetCellBalloon(g->CellBalloonTitle(), g->CellBalloonText(), ReadEnum<TBalloonIcon>(R, kBalloonIcon));
     else
         return false;
     return true;
@@ -520,7 +541,8 @@ void TProStringGrid::SaveRectToBinStream(const TRect &Rect, TStream *Stream)
             propIO.CellProperties()->SetBrushColorTo(props->BrushColorTo());
             propIO.CellProperties()->SetGradientDirection(props->GradientDirection());
             auto *g = dynamic_cast<TCellGraphic *>(props->GraphicObject());
-            if (!g || g->CellType() == ctEmpty)
+            // An empty graphic is worth keeping only for the error marker it holds.
+            if (!g || (g->CellType() == ctEmpty && g->CellMarkFrom() == 0 && g->CellMarkLen() == 0))
                 propIO.HasGraphic = false;
             else if (GraphicObjectOwned(g->CellType()))
                 propIO.HasGraphic = g->CellCreated();
@@ -677,6 +699,11 @@ void TProStringGrid::LoadAtPointFromBinStream(const TPoint &Point, TStream *Stre
             g = CreateCellGraphic(tc, tr);
             g->Assign(graphicIO.CellGraphic());
             g->SetCellCheckBoxState(graphicIO.CellGraphic()->CellCheckBoxState());
+            // Older streams keep a balloon's icon in the index and drop its texts.
+            if (g->CellType() == ctBalloon && !g->HasCellBalloon())
+                g->SetCellBalloon(QString(), QString(),
+                                  g->CellIndex() >= biNone && g->CellIndex() <= biError ? TBalloonIcon(g->CellIndex())
+                                                                                       : biNone);
         }
         switch (graphicIO.CellGraphic()->CellType()) {
         case ctBitmap:

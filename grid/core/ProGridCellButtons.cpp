@@ -16,46 +16,6 @@ bool ExpandedState(const TCellGraphic *g)
     }
 }
 
-// Frees what the graphic owns (its objects or a balloon's list) so that a change of kind leaves
-// nothing behind: the new kind would neither use nor free them.
-void ReleaseOwnedObjects(TCellGraphic *g)
-{
-    bool bitmap = false, icon = false;
-    switch (g->CellType()) {
-    case ctBitmap:
-    case ctRadio:
-    case ctPicture:
-    case ctFilePicture:
-    case ctBitButton:
-        bitmap = g->CellCreated();
-        break;
-    case ctImages:
-    case ctBalloon:
-        bitmap = true;
-        break;
-    case ctIcon:
-        icon = g->CellCreated();
-        break;
-    case ctCheckBox:
-    case ctDataCheckBox:
-    case ctRadioButton:
-        bitmap = g->CellAngle() == 1;
-        break;
-    default:
-        break;
-    }
-    if (bitmap) {
-        delete g->CellBitmapObject();
-        g->SetCellBitmapObject(nullptr);
-    }
-    if (icon) {
-        delete g->CellIcon();
-        g->SetCellIcon(nullptr);
-    }
-    if (bitmap || icon)
-        g->SetCellCreated(false);
-}
-
 } // namespace
 
 // ---- Buttons -------------------------------------------------------------------------------------
@@ -206,7 +166,7 @@ void TProStringGrid::SetRotated(int ACol, int ARow, int16_t AAngle)
     if (!g)
         g = CreateCellGraphic(ACol, ARow);
     else
-        ReleaseOwnedObjects(g);
+        g->FreeOwnedObjects();
     g->SetAngle(AAngle);
 }
 

@@ -181,8 +181,8 @@ void TProStringGrid::GetMarker(int ACol, int ARow, int &ErrPos, int &ErrLen)
     ErrPos = 0;
     ErrLen = 0;
     if (const TCellGraphic *g = GetCellGraphic(ACol, ARow)) {
-        ErrPos = g->CellErrFrom();
-        ErrLen = g->CellErrLen();
+        ErrPos = g->CellMarkFrom();
+        ErrLen = g->CellMarkLen();
     }
 }
 

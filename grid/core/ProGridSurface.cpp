@@ -385,20 +385,3 @@ bool TProStringGrid::BalloonTextRequest(const TPoint &P, TBalloonAnswer &Answer)
         Answer.BackgroundColor = FBalloonSettings->BackgroundColor();
     return true;
 }
-
-bool TProStringGrid::IsBalloon(int ACol, int ARow, QString &Title, QString &Text, TBalloonIcon &Icon)
-{
-    TCellGraphic *g = GetCellGraphic(ACol, ARow);
-    if (!g)
-        return false;
-    const TCellType t = g->CellType();
-    if (t != ctBalloon && t != ctCheckBox && t != ctDataCheckBox && t != ctRadioButton)
-        return false;
-    TStringList *list = g->CellStrings();
-    if (!list)
-        return false;
-    Title = list->GetCount() > 0 ? list->Get(0) : QString();
-    Text = list->GetCount() > 1 ? list->Get(1) : QString();
-    Icon = TBalloonIcon(std::clamp(g->CellIndex(), int(biNone), int(biError)));
-    return true;
-}

@@ -323,3 +323,81 @@ TEST_F(CsvTest, BinLoadCountsTheNodeRows)
     t.LoadFromBinStream(&ms);
     EXPECT_EQ(t.NumNodes(), 2) << "rows 2 and 5; the fixed row does not count";
 }
+
+TEST_F(CsvTest, BinCarriesMarkersAndBalloons)
+{
+    TBinGrid s;
+    s.AddProgressFormatted(1, 1, clBlue, clBlack, clWhite, clBlack, "", 5, 50);
+    s.AddMarker(1, 1, 3, 4);
+    s.SetCells(2, 1, "speling");
+    s.AddMarker(2, 1, 4, 3);
+    s.AddCheckBox(3, 1, true, false);
+    s.AddBalloon(3, 1, "Title", "Body", biWarning);
+    s.AddBalloon(4, 1, "Own", "Balloon", biError);
+    TMemoryStream ms;
+    s.SaveToBinStream(&ms);
+    ms.SetPosition(0);
+    TBinGrid t;
+    t.LoadFromBinStream(&ms);
+
+    int pos = 0, len = 0;
+    t.GetMarker(1, 1, pos, len);
+    EXPECT_EQ(pos, 3);
+    EXPECT_EQ(len, 4);
+    EXPECT_TRUE(t.HasProgress(1, 1));
+    EXPECT_EQ(t.GetCellGraphic(1, 1)->CellErrFrom(), 5);
+    EXPECT_EQ(t.GetCellGraphic(1, 1)->CellErrLen(), 50);
+    t.GetMarker(2, 1, pos, len);
+    EXPECT_EQ(pos, 4) << "a marker alone keeps its empty holder";
+    EXPECT_EQ(len, 3);
+    EXPECT_EQ(t.Cells(2, 1), "speling");
+
+    QString title, text;
+    TBalloonIcon icon = biNone;
+    ASSERT_TRUE(t.IsBalloon(3, 1, title, text, icon));
+    EXPECT_EQ(title, "Title");
+    EXPECT_EQ(text, "Body");
+    EXPECT_EQ(icon, biWarning);
+    EXPECT_TRUE(t.IsChecked(3, 1));
+    EXPECT_EQ(t.GetCellGraphic(3, 1)->CellAngle(), 0);
+    ASSERT_TRUE(t.IsBalloon(4, 1, title, text, icon));
+    EXPECT_EQ(title, "Own");
+    EXPECT_EQ(text, "Balloon");
+    EXPECT_EQ(icon, biError);
+    EXPECT_TRUE(t.HasBalloon(4, 1));
+}
+
+TEST_F(CsvTest, BinStreamsWithoutMarkerOrBalloonFieldsLoadAsBefore)
+{
+    // Graphics with neither stream exactly as streams written before these fields existed, and
+    // such a stream's balloon kept its icon in the index.
+    TBinGrid s;
+    s.AddProgress(1, 1, clBlue, clWhite);
+    s.AddCheckBox(2, 1, true, false);
+    TCellGraphic *old = s.CreateCellGraphic(3, 1);
+    old->SetCellType(ctBalloon);
+    old->SetCellIndex(int(biError));
+    s.SetCells(4, 1, "plain");
+    s.CreateCellGraphic(4, 1)->SetCellType(ctEmpty);
+    TMemoryStream ms;
+    s.SaveToBinStream(&ms);
+    EXPECT_EQ(Count(ms.Bytes(), "CellMark"), 0);
+    EXPECT_EQ(Count(ms.Bytes(), "CellBalloon"), 0);
+    EXPECT_EQ(Count(ms.Bytes(), "\x0eTGridGraphicIO"), 3) << "an empty graphic without a marker is not written";
+    ms.SetPosition(0);
+    TBinGrid t;
+    t.LoadFromBinStream(&ms);
+
+    int pos = -1, len = -1;
+    t.GetMarker(1, 1, pos, len);
+    EXPECT_EQ(pos, 0);
+    EXPECT_EQ(len, 0);
+    EXPECT_EQ(t.GetCellGraphic(1, 1)->CellErrLen(), 100);
+    QString title = "x", text = "x";
+    TBalloonIcon icon = biNone;
+    EXPECT_FALSE(t.IsBalloon(2, 1, title, text, icon));
+    ASSERT_TRUE(t.IsBalloon(3, 1, title, text, icon));
+    EXPECT_EQ(icon, biError);
+    EXPECT_EQ(title, "");
+    EXPECT_EQ(t.GetCellGraphic(4, 1), nullptr);
+}

@@ -72,8 +72,8 @@ TEST(GraphicLayout, MarkerComesFromAnyGraphic)
     EXPECT_EQ(pos, 0);
     EXPECT_EQ(len, 0);
     TCellGraphic *gr = g.Graphic(1, 1, ctCheckBox);
-    gr->SetCellErrFrom(3);
-    gr->SetCellErrLen(4);
+    gr->SetCellMarkFrom(3);
+    gr->SetCellMarkLen(4);
     g.GetMarker(1, 1, pos, len);
     EXPECT_EQ(pos, 3);
     EXPECT_EQ(len, 4);

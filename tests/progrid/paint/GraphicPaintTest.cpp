@@ -432,3 +432,25 @@ TEST(GraphicPaint, HorizontalRadioGroupPlacesEachGlyphAfterTheTextsBeforeIt)
     EXPECT_NE(s.at(2 + 8, 15), clRed);
     EXPECT_EQ(s.count(clRed, Rect(0, 0, second, 30)), 0);
 }
+
+TEST(GraphicPaint, CheckBoxCarryingABalloonLooksTheSame)
+{
+    for (bool radio : {false, true}) {
+        TGraphicGrid g;
+        g.ControlLook()->SetControlStyle(csBorland);
+        auto shot = [&] {
+            TGraphicSheet s(100, 30, clYellow);
+            Paint(g, s, 1, 1);
+            return s.bmp.Image().copy();
+        };
+        if (radio)
+            g.AddRadioButton(1, 1, true);
+        else
+            g.AddCheckBox(1, 1, true, false);
+        const QImage before = shot();
+        g.AddBalloon(1, 1, "T", "text", biInfo);
+        EXPECT_EQ(shot(), before) << radio;
+        g.RemoveBalloon(1, 1);
+        EXPECT_EQ(shot(), before) << radio;
+    }
+}

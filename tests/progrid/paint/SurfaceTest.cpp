@@ -435,13 +435,7 @@ TEST_F(BalloonTest, DefaultsCellBalloonEventAndSettings)
     EXPECT_EQ(grid.LastBalloonPos(), TPoint(2, 1));
 
     // The cell's own balloon, then the event, which sees the real column.
-    auto *list = new TStringList;
-    list->Add(QStringLiteral("Own title"));
-    list->Add(QStringLiteral("Own text"));
-    TCellGraphic *g = grid.CreateCellGraphic(2, 1);
-    g->SetCellType(ctBalloon);
-    g->SetCellBitmapObject(list);
-    g->SetCellIndex(biWarning);
+    grid.AddBalloon(2, 1, QStringLiteral("Own title"), QStringLiteral("Own text"), biWarning);
     a = ask(2, 1);
     EXPECT_EQ(a.Title, QStringLiteral("Own title"));
     EXPECT_EQ(a.Text, QStringLiteral("Own text"));

@@ -158,3 +158,33 @@ TEST(TextPaint, FilterRowCellsLoseRoomForTheFilterButton)
         EXPECT_EQ(CountColor(own, kGreen), 63);
     }
 }
+
+TEST(TextPaint, ErrorMarkerUnderlinesItsCharactersInRed)
+{
+    const QImage plain = CellWith("speling mistake");
+    const QImage marked = CellWith("speling mistake", [](TPaintGrid &g) { g.AddMarker(2, 2, 4, 3); });
+    const QImage removed = CellWith("speling mistake", [](TPaintGrid &g) {
+        g.AddMarker(2, 2, 4, 3);
+        g.RemoveMarker(2, 2);
+    });
+    EXPECT_EQ(CountColor(plain, clRed), 0);
+    EXPECT_GT(CountColor(marked, clRed), 5);
+    EXPECT_EQ(removed, plain);
+    // The wave runs under the fourth to sixth characters: from the end of "spe" to that of "spelin".
+    // Text ink is any colour but the white sheet (it is smoothed, so never exactly black); the
+    // grid lines along the right and bottom edges are left out.
+    auto inkEdge = [](const QImage &img, TColor color, bool rightmost) {
+        int edge = rightmost ? -1 : img.width();
+        for (int y = 0; y < img.height() - 2; ++y)
+            for (int x = 0; x < img.width() - 2; ++x)
+                if (color == clWhite ? PixelColor(img, x, y) != clWhite : PixelColor(img, x, y) == color)
+                    edge = rightmost ? std::max(edge, x) : std::min(edge, x);
+        return edge;
+    };
+    const int from = inkEdge(CellWith("spe"), clWhite, true);
+    const int to = inkEdge(CellWith("spelin"), clWhite, true);
+    EXPECT_GE(inkEdge(marked, clRed, false), from - 1);
+    EXPECT_LE(inkEdge(marked, clRed, false), from + 3);
+    EXPECT_LE(inkEdge(marked, clRed, true), to + 4);
+    EXPECT_GE(inkEdge(marked, clRed, true), to - 4);
+}
