@@ -12,6 +12,26 @@
 
 namespace {
 
+// A printed cell's look: the canvas takes its brush and its font at the print size.
+struct TPrintCellLook
+{
+    TGridDrawState st;
+    TColor colorTo = clNone, mirror = clNone, mirrorTo = clNone;
+    TAlignment ha = taLeftJustify;
+    TVAlignment va = vtaTop;
+    bool ww = false;
+    TCellGradientDirection gd = GradientVertical;
+};
+
+TPrintCellLook PrintCellLook(TProStringGrid *Grid, int ACol, int ARow, TCanvas *C)
+{
+    TPrintCellLook l;
+    Grid->GetVisualProperties(ACol, ARow, l.st, true, false, true, C->Brush(), l.colorTo, l.mirror, l.mirrorTo,
+                              C->Font(), l.ha, l.va, l.ww, l.gd);
+    C->Font()->SetHeight(Grid->MapFontHeight(C->Font()->Size()));
+    return l;
+}
+
 int Round(double v) { return int(std::lround(v)); }
 
 // A rectangle with Top above Bottom in the y-up unit, turned so the canvas fills it.
@@ -587,14 +607,7 @@ TSize TProStringGrid::MeasurePrintCell(int ACol, int ARow)
         } else if (kind == ctkFormula) {
             GetFormulaText(ACol, ARow, s);
         }
-        TGridDrawState st;
-        TColor ct = clNone, mc = clNone, mct = clNone;
-        TAlignment ha = taLeftJustify;
-        TVAlignment va = vtaTop;
-        bool ww = false;
-        TCellGradientDirection gd = GradientVertical;
-        GetVisualProperties(D, ARow, st, true, false, true, C->Brush(), ct, mc, mct, C->Font(), ha, va, ww, gd);
-        C->Font()->SetHeight(MapFontHeight(C->Font()->Size()));
+        PrintCellLook(this, D, ARow, C);
         const bool rotated = g && g->CellType() == ctRotated;
         if (s.isEmpty())
             s = QStringLiteral("gh");
@@ -673,15 +686,12 @@ int TProStringGrid::PrintRowCells(int y, int FirstCol, int LastCol, int ARow)
         GetCellPrintBorder(c, ARow, C->Pen(), sides);
 
         const int R = RealColIndex(c);
-        TGridDrawState st;
-        TColor colorTo = clNone, mirror = clNone, mirrorTo = clNone;
-        TAlignment ha = taLeftJustify;
-        TVAlignment va = vtaTop;
-        bool ww = false;
-        TCellGradientDirection gd = GradientVertical;
-        GetVisualProperties(c, ARow, st, true, false, true, C->Brush(), colorTo, mirror, mirrorTo, C->Font(), ha, va,
-                            ww, gd);
-        C->Font()->SetHeight(MapFontHeight(C->Font()->Size()));
+        const TPrintCellLook look = PrintCellLook(this, c, ARow, C);
+        const TGridDrawState &st = look.st;
+        const TColor colorTo = look.colorTo;
+        const TAlignment ha = look.ha;
+        const TVAlignment va = look.va;
+        const TCellGradientDirection gd = look.gd;
         TCellGraphic *g = GetCellGraphic(c, ARow);
         QString s = DataBound(g) ? QString() : GetFormattedCell(R, ARow);
         const int kind = CellTextKind(s, EnableHTML());

@@ -4,16 +4,6 @@
 
 namespace {
 
-class TFreedBitmap : public TBitmap
-{
-public:
-    explicit TFreedBitmap(int &freed) : freed_(freed) {}
-    ~TFreedBitmap() override { ++freed_; }
-
-private:
-    int &freed_;
-};
-
 // A 6 x 6 grid without grid lines whose columns are 50 wide and rows 20 high, so that cell
 // (2, 2) spans (100, 40) .. (150, 60).
 struct TButtonGrid : public TTestGrid

@@ -9,16 +9,6 @@
 
 namespace {
 
-class TFreedBitmap : public TBitmap
-{
-public:
-    explicit TFreedBitmap(int &freed) : freed_(freed) {}
-    ~TFreedBitmap() override { ++freed_; }
-
-private:
-    int &freed_;
-};
-
 // Puts a probe in place of the bitmap a Create operation made, so that its freeing shows.
 void ProbeCreatedBitmap(TProStringGrid &g, int c, int r, int &freed)
 {

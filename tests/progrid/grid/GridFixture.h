@@ -4,6 +4,17 @@
 #include "tests/common/TestSupport.h"
 #include <QStringList>
 
+// Counts its own freeing, to show who owns a cell's bitmap.
+class TFreedBitmap : public TBitmap
+{
+public:
+    explicit TFreedBitmap(int &freed) : freed_(freed) {}
+    ~TFreedBitmap() override { ++freed_; }
+
+private:
+    int &freed_;
+};
+
 class TTestGrid : public TProStringGrid
 {
 public:
