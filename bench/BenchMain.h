@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <functional>
 
+// Reporter, when given, takes the results (a ratio printer, say).
 inline int RunWidgetBenchmarks(int argc, char **argv, const std::function<void()> &setUp = {},
-                               const std::function<void()> &tearDown = {})
+                               const std::function<void()> &tearDown = {},
+                               benchmark::BenchmarkReporter *Reporter = nullptr)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -13,7 +15,10 @@ inline int RunWidgetBenchmarks(int argc, char **argv, const std::function<void()
     benchmark::Initialize(&argc, argv);
     if (setUp)
         setUp();
-    benchmark::RunSpecifiedBenchmarks();
+    if (Reporter)
+        benchmark::RunSpecifiedBenchmarks(Reporter);
+    else
+        benchmark::RunSpecifiedBenchmarks();
     if (tearDown)
         tearDown();
     benchmark::Shutdown();

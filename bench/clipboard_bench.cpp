@@ -3,9 +3,9 @@
 //   LoadFromCSV of the same text as a file;
 // - copied back from the filled grid (CopyToClipBoard) within 3 times.
 // The ratios are printed at the end.
+#include "bench/BenchMain.h"
 #include "framework/os/Clipbrd.h"
 #include "grid/core/ProGrid.h"
-#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include "bench/BenchRatio.h"
@@ -111,15 +111,12 @@ void PrintRatios(TTimesReporter::TValues &Times, TTimesReporter::TValues &)
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    g_dir = new QTemporaryDir;
-    MakeData();
     TTimesReporter reporter(PrintRatios);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    delete g_dir;
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(
+        argc, argv,
+        [] {
+            g_dir = new QTemporaryDir;
+            MakeData();
+        },
+        [] { delete g_dir; }, &reporter);
 }

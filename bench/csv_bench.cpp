@@ -7,9 +7,9 @@
 // - the heap a 2000 x 2000 grid of short numbers holds, per cell, beside the heap the same texts
 //   hold in a vector of strings: within 2 times.
 // The ratios are printed at the end.
+#include "bench/BenchMain.h"
 #include "framework/rtl/CodePage.h"
 #include "grid/core/ProGrid.h"
-#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include "bench/BenchRatio.h"
@@ -240,15 +240,12 @@ void PrintRatios(TTimesReporter::TValues &Times, TTimesReporter::TValues &Counte
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    g_dir = new QTemporaryDir;
-    WriteFiles();
     TTimesReporter reporter(PrintRatios);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    delete g_dir;
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(
+        argc, argv,
+        [] {
+            g_dir = new QTemporaryDir;
+            WriteFiles();
+        },
+        [] { delete g_dir; }, &reporter);
 }

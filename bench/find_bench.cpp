@@ -1,9 +1,9 @@
 // Find of a text that no cell holds over 1,000 x 1,000 normal cells, against a plain loop that
 // upper-cases and searches the same strings. The ratio should stay within 3.
+#include "bench/BenchMain.h"
 #include "bench/BenchRatio.h"
 #include "framework/rtl/SysUtils.h"
 #include "grid/core/ProGrid.h"
-#include <QApplication>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
@@ -67,12 +67,6 @@ void PrintRatio(TTimesReporter::TValues &Times, TTimesReporter::TValues &)
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     TTimesReporter reporter(PrintRatio);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv, {}, {}, &reporter);
 }

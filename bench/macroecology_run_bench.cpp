@@ -1,6 +1,7 @@
 // The whole Macroecology run offscreen (options, Run, results window, charts) on 10,000 points
 // with 5,000 iterations, beside the bare DoSims iterations of the same run; the ratio of the two is
 // printed at the end.
+#include "bench/BenchMain.h"
 #include "bench/BenchForms.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/System.h"
@@ -11,7 +12,6 @@
 #include "workspace/TarvixHelpers.h"
 #include "workspace/TarvixMain.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QTimer>
 #include "bench/BenchRatio.h"
@@ -115,13 +115,6 @@ void PrintRatio(TTimesReporter::TValues &Times, TTimesReporter::TValues &)
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    SetUp();
     TTimesReporter reporter(PrintRatio);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    QDir::setCurrent(QDir::tempPath());
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv, SetUp, [] { QDir::setCurrent(QDir::tempPath()); }, &reporter);
 }

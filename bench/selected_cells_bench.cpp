@@ -1,15 +1,14 @@
 // Listing the selected cells of a whole 200 x 2200 matrix (SelectedCellsCount) beside a plain loop
 // that packs the same cells into a vector; the ratio is printed at the end.
+#include "bench/BenchMain.h"
 #include "grid/core/ProGrid.h"
 
 #include "bench/BenchRatio.h"
 
 #include <benchmark/benchmark.h>
-#include <QApplication>
 #include <cstdint>
 #include <cstdio>
 #include <map>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -57,18 +56,17 @@ void PrintRatio(TTimesReporter::TValues &Times, TTimesReporter::TValues &)
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    auto grid = std::make_unique<TProStringGrid>(nullptr);
-    grid->SetColCount(kCols + 1);
-    grid->SetRowCount(kRows + 1);
-    g_grid = grid.get();
     TTimesReporter reporter(PrintRatio);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    g_grid = nullptr;
-    grid.reset();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(
+        argc, argv,
+        [] {
+            g_grid = new TProStringGrid(nullptr);
+            g_grid->SetColCount(kCols + 1);
+            g_grid->SetRowCount(kRows + 1);
+        },
+        [] {
+            delete g_grid;
+            g_grid = nullptr;
+        },
+        &reporter);
 }

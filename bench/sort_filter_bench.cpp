@@ -9,7 +9,6 @@
 #include "bench/BenchRatio.h"
 
 #include <benchmark/benchmark.h>
-#include <QApplication>
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -187,14 +186,7 @@ void PrintRatios(TTimesReporter::TValues &Times, TTimesReporter::TValues &)
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    g_scene = new TScene;
     TTimesReporter reporter(PrintRatios);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    delete g_scene;
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(
+        argc, argv, [] { g_scene = new TScene; }, [] { delete g_scene; }, &reporter);
 }
