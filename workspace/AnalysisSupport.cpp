@@ -332,12 +332,16 @@ QStringList GridTextLines(const TStringGrid *Grid)
 {
     QStringList lines;
     lines.reserve(Grid->RowCount());
+    // Each line is sized once from the row above: a summary may list a matrix of thousands of rows.
+    qsizetype guess = 16;
     for (int r = 0; r < Grid->RowCount(); ++r) {
         QString line;
+        line.reserve(guess);
         for (int c = 0; c < Grid->ColCount(); ++c) {
             line += Grid->Cells(c, r);
             line += QLatin1Char(' ');
         }
+        guess = line.size() + 8;
         lines << line;
     }
     return lines;

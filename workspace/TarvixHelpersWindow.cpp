@@ -185,7 +185,7 @@ void StartProgress(const QString &Model)
 
 bool SimulationInterrupted()
 {
-    Application->ProcessMessages();
+    Application->PollMessages();
     if (!Tarvix->InterruptFlag)
         return false;
     Progress->Close();

@@ -17,6 +17,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <chrono>
 #include "framework/controls/SysMetrics.h"
 
 namespace {
@@ -774,6 +775,17 @@ void TApplication::Run()
 void TApplication::ProcessMessages()
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TApplication::PollMessages()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastPoll_ >= std::chrono::milliseconds(PollIntervalMs)) {
+        lastPoll_ = now;
+        ProcessMessages();
+    } else {
+        QCoreApplication::sendPostedEvents();
+    }
 }
 
 void TApplication::HandleMessage()

@@ -2,6 +2,7 @@
 // Forms, the application object and the screen.
 #include "framework/controls/Controls.h"
 #include <QStringList>
+#include <chrono>
 #include <memory>
 #include <new>
 #include <vector>
@@ -315,6 +316,11 @@ public:
     // Shows the main form and runs the event loop until Terminate or the main form closes.
     void Run();
     void ProcessMessages();
+    // For tight loops that check for a stop request every step: what the program itself queued
+    // (a posted click, a repaint) is handled every call, the window system is asked at most
+    // every PollIntervalMs, so a poll per step does not cost the loop its speed.
+    static constexpr int PollIntervalMs = 10;
+    void PollMessages();
     // Waits for and handles at least one event.
     void HandleMessage();
     void Terminate();
@@ -366,6 +372,7 @@ private:
     TCustomForm *mainForm_ = nullptr;
     bool showMainForm_ = true;
     bool terminated_ = false;
+    std::chrono::steady_clock::time_point lastPoll_{};
     QString hint_;
     bool showHint_ = true;
     TColor hintColor_ = clInfoBk;
