@@ -1,8 +1,4 @@
 #include "fuzz/FuzzCommon.h"
-#include "workspace/AboutTarvix.h"
-#include "workspace/ProgressSims.h"
-#include "workspace/TarvixMain.h"
-#include "workspace/TarvixRestructureMatrix.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,7 +13,6 @@ namespace {
 // static destructors after it.
 QApplication *app = nullptr;
 QTemporaryDir *scratch = nullptr;
-TTarvix *mainWindow = nullptr;
 } // namespace
 
 void FuzzSetUp()
@@ -31,23 +26,6 @@ void FuzzSetUp()
     app = new QApplication(argc, argv);
     scratch = new QTemporaryDir();
     QDir::setCurrent(scratch->path());
-}
-
-TTarvix *FuzzMainWindow()
-{
-    FuzzSetUp();
-    if (!mainWindow) {
-        // The forms of the program block that the File commands reach, made as it makes them.
-        auto create = [](auto *form) {
-            form->AfterConstruction();
-            return form;
-        };
-        Tarvix = mainWindow = create(new TTarvix(nullptr));
-        Progress = create(new TProgress(nullptr));
-        TarvixAbout = create(new TTarvixAbout(nullptr));
-        TarvixRedoMatrix = create(new TTarvixRedoMatrix(nullptr));
-    }
-    return mainWindow;
 }
 
 QString FuzzPath(const QString &Name) { return QDir(scratch->path()).absoluteFilePath(Name); }

@@ -2311,6 +2311,43 @@ private:
     QString FToolTipText;
     // ----------------------------------------------------------------------------------------------
 
+    // ---- Settings kept outside the cells (ProGridPersist.cpp) and office exchange
+    // (ProGridAutomation.cpp) -------------------------------------------------------------------
+public:
+    // "count#widths#order#visibility": widths by display position, the column order list, and
+    // 1 or 0 for each real column shown or hidden.
+    QString ColumnStatesToString();
+    // A text without "#" changes nothing. A section with fewer entries than the count, or an
+    // entry that is not a number, raises before anything changes.
+    void StringToColumnStates(const QString &Value);
+    // The column store named by ColumnSize (an INI file or the settings store): "Col" + i holds
+    // the width of display column i, "Pos" + i entry i of the column order list. Nothing happens
+    // without a Key and a Section, or in the designer.
+    void SaveColSizes();
+    void LoadColSizes();
+    virtual void SaveColPositions();
+    virtual void LoadColPositions();
+    // Colours, fonts and looks as Key=Value lines. Loading stops at the first number that does
+    // not convert, with the keys before it applied.
+    void SaveVisualProps(const QString &FileName);
+    void LoadVisualProps(const QString &FileName);
+    // PrintSettings in section Section of INI file Key.
+    void SavePrintSettings(const QString &Key, const QString &Section);
+    void LoadPrintSettings(const QString &Key, const QString &Section);
+
+    // Office applications and desktop databases, reached through automation; where no server
+    // answers, each raises its error with the grid unchanged and the screen cursor restored.
+    TStringList *GetXLSSheets(const QString &FileName);
+    void LoadFromXLS(const QString &Filename);
+    void LoadFromXLSSheet(const QString &Filename, const QString &SheetName);
+    void SaveToXLS(const QString &Filename, bool CreateNewSheet);
+    void SaveToXLSSheet(const QString &Filename, const QString &SheetName);
+    void LoadFromMDBSQL(const QString &Filename, const QString &SQL);
+    void LoadFromMDBTable(const QString &Filename, const QString &Table);
+    void SaveToDOC(const QString &Filename, bool CreateNewDocument);
+    void AppendToDoc(const QString &Filename, const QString &Bookmark);
+    // ----------------------------------------------------------------------------------------------
+
     // ---- Text measuring and auto-sizing (ProGridAutoSize.cpp) ----------------------------------------
 public:
     // The room the cell's displayed text needs as it is painted. VS: word-wrapped within the

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QObject>
 #include <algorithm>
+#include <exception>
 
 // ---- Unit state ----------------------------------------------------------------------------------
 
@@ -238,6 +239,13 @@ void TProStringGrid::DestroyOwnedObjects()
         RemoveFormResize();
     if (FocusWindowGrid == this)
         FocusWindowGrid = nullptr;
+    if (FColumnSize->Save()) {
+        // A store that cannot be written must not stop the grid from going away.
+        try {
+            SaveColSizes();
+        } catch (const std::exception &) {
+        }
+    }
 
     FClearTextOnly = false;
     FSaveHiddenCells = false;
@@ -358,6 +366,8 @@ void TProStringGrid::CreateWnd()
     FSearchPanel->SetVisible(FSearchFooter->Visible());
     FSearchPanel->SetHeight(FSearchFooter->Visible() ? 32 : 0);
     SyncSearchPanel();
+    if (FColumnSize->Save())
+        LoadColSizes();
     SetTimer(Handle(), 111, 500);
     if (designing && ComponentState().Contains(csLoading))
         Font()->SetName(QStringLiteral("Tahoma"));
@@ -377,6 +387,8 @@ void TProStringGrid::Loaded()
     }
     if (FAutoSize)
         AutoSizeColumns(false, 4);
+    if (FColumnSize->Save())
+        LoadColSizes();
     FMinFixedRows = FixedRows();
     FMinFixedCols = FixedCols();
     FMinRowHeightLoaded = DefaultRowHeight();
