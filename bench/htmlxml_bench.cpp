@@ -74,14 +74,18 @@ BENCHMARK(BM_SaveToHTML)->Unit(benchmark::kMillisecond);
 void BM_PlainXML(benchmark::State &state)
 {
     for (auto _ : state) {
+        QString open[kCols], close[kCols];
+        for (int c = 0; c < kCols; ++c) {
+            open[c] = QStringLiteral("<FIELD%1>").arg(c);
+            close[c] = QStringLiteral("</FIELD%1>\r\n").arg(c);
+        }
         QString s = QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<list>\r\n");
         for (int r = 0; r < kRows; ++r) {
             s += QStringLiteral("<row>\r\n");
             for (int c = 0; c < kCols; ++c) {
-                const QString n = QString::number(c);
-                s += QStringLiteral("<FIELD") + n + QLatin1Char('>');
+                s += open[c];
                 s += g_grid->Cells(c, r);
-                s += QStringLiteral("</FIELD") + n + QStringLiteral(">\r\n");
+                s += close[c];
             }
             s += QStringLiteral("</row>\r\n");
         }

@@ -193,8 +193,8 @@ QString TProStringGrid::SaveToHTMLString(const QString &dir)
         TAlignment ha = taLeftJustify;
         TVAlignment va = vtaTop;
         ww = WordWrap();
-        font.SetColor(clNone);
-        font.SetStyle(TFontStyles());
+        // The font becomes the grid's or the fixed font whatever it held before (an equal one
+        // is left as it is), so the previous cell's font is a good start.
         brush.SetColor(clNone);
         GetVisualProperties(c, r, state, false, false, true, &brush, colorTo, mirror, mirrorTo, &font, ha, va, ww, gd);
         const bool fixed = header || state.Contains(gdFixed) || c < FixedCols() || r < FixedRows();
@@ -339,6 +339,10 @@ QString TProStringGrid::SaveToHTMLString(const QString &dir)
     }
     images.Next = std::max(1, images.Next);
 
+    std::vector<QString> bodyWidths;
+    for (int k = 0; k < widths->Count(); ++k)
+        bodyWidths.push_back(QStringLiteral(" width=") + QString::number(widths->GetInteger(k)));
+
     ExportNotification(esExportStart, bodyRow);
     for (int r = bodyRow; r <= lastRow; ++r) {
         ExportNotification(esExportNextRow, r);
@@ -352,16 +356,15 @@ QString TProStringGrid::SaveToHTMLString(const QString &dir)
                 text = EncodeHTMLEntities(text);
             if (hs->NonBreakingText)
                 text = EncodeHTMLSpaces(text);
-            text = LineBreaksToBR(text);
+            if (text.contains(QChar(13)))
+                text = LineBreaksToBR(text);
             if (FURLShow)
                 text = MakeLinks(text, FURLFull);
-            if (Trim(text).isEmpty())
+            if (std::all_of(text.cbegin(), text.cend(), [](QChar ch) { return ch.unicode() <= 32; }))
                 text = QStringLiteral("&nbsp;");
             const int k = c - firstCol;
-            const QString width = !headerRow && k < widths->Count()
-                                      ? QStringLiteral(" width=") + QString::number(widths->GetInteger(k))
-                                      : QString();
-            cellLine(c, r, false, width, content(rc, r, text));
+            cellLine(c, r, false, !headerRow && k < widths->Count() ? bodyWidths[size_t(k)] : QString(),
+                     content(rc, r, text));
         }
         table += QStringLiteral("</TR>") + kCRLF;
     }
