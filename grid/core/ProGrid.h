@@ -965,6 +965,26 @@ private:
     bool FOemConvert = false;
     bool FMultilinecells = false;
 
+    // ---- HTML export (ProGridHtml.cpp), XML import and export (ProGridXml.cpp) -------------------
+public:
+    // The export as an HTML table; cell pictures go as JPEG files under dir + "images/" (dir
+    // empty or ending in "/").
+    QString SaveToHTMLString(const QString &dir);
+    // The header file's lines, the export and the footer file's lines; Unicode: UTF-16 with a
+    // byte-order mark, else 7-bit text with other characters as numeric references.
+    void SaveToHTML(const QString &FileName, bool Show, bool Unicode);
+    void AppendToHTML(const QString &FileName, bool Show, bool Unicode);
+    void CopyToClipBoardAsHTML();
+    // One element per saved row, one child per saved cell, in the encoding XMLEncoding names.
+    void SaveToXML(const QString &FileName, const QString &ListDescr, const QString &RecordDescr,
+                   TStrings *FieldDescr, bool ExportEmptyCells);
+    // Records are the children of the document element; the grid is left unchanged when the
+    // file is missing or not well-formed.
+    void LoadFromXML(const QString &FileName, bool LevelToRow, bool LoadFieldDescr);
+
+private:
+    void WriteHTML(const QString &FileName, bool Append, bool Show, bool Unicode);
+
     // ---- Clipboard (ProGridClipboard.cpp) ---------------------------------------------------------
 public:
     // Rows of tab-separated cells; a cell holding line breaks goes as one quoted field.
