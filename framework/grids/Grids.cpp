@@ -791,6 +791,14 @@ void TCustomGrid::moveCurrent(int ACol, int ARow, bool MoveAnchor, bool Show)
     InvalidateCell(ACol, ARow);
 }
 
+void TCustomGrid::PlaceCurrent(const TGridCoord &Current, const TGridCoord &Anchor)
+{
+    InvalidateCell(current_.X, current_.Y);
+    current_ = Current;
+    FAnchor = Anchor;
+    InvalidateCell(current_.X, current_.Y);
+}
+
 void TCustomGrid::MoveColRow(int ACol, int ARow, bool MoveAnchor, bool Show)
 {
     moveCurrent(ACol, ARow, MoveAnchor, Show);

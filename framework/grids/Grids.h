@@ -333,6 +333,9 @@ protected:
     void ClampInView(int ACol, int ARow);
     void UpdateScrollRange();
     void UpdateEdit();
+    // Puts the current cell and the selection's anchor where a move of columns or rows has taken
+    // them, without selecting anew: no SelectCell, no scrolling, no events.
+    void PlaceCurrent(const TGridCoord &Current, const TGridCoord &Anchor);
 
     TGridState FGridState = gsNormal;
     TInplaceEdit *FInplaceEdit = nullptr;

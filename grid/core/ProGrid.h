@@ -175,6 +175,7 @@ using TClickCellEvent = std::function<void(TObject *Sender, int ARow, int ACol)>
 using TFooterPaintEvent = std::function<void(TObject *Sender, int AColumn, TCanvas *Canvas, TRect ARect)>;
 using TCellCursorEvent = std::function<void(TObject *Sender, int ACol, int ARow, int X, int Y, TCursor &ACursor)>;
 using TGridHintEvent = std::function<void(TObject *Sender, int ARow, int ACol, QString &hintstr)>;
+using TAnchorHintEvent = std::function<void(TObject *Sender, int ARow, int ACol, QString &Anchor)>;
 using TGridWideHintEvent = std::function<void(TObject *Sender, int ARow, int ACol, QString &hintstr)>;
 using TGridColorEvent = std::function<void(TObject *Sender, int ARow, int ACol, TGridDrawState AState, TBrush *ABrush, TFont *AFont)>;
 using TGridBorderEvent = std::function<void(TObject *Sender, int ARow, int ACol, TPen *APen, TCellBorders &Borders)>;
@@ -1400,7 +1401,8 @@ protected:
     virtual void ComboCloseUp(int ARow, int ACol);
     virtual void ComboDropDown(int ARow, int ACol);
     virtual void GetCellCursor(int ACol, int ARow, int X, int Y);
-    virtual void GridHint(int ACol, int ARow, QString &HintStr, QString &WideHintStr);
+    // OnGridHint, then OnGridWideHint; a wide hint given replaces Hint in its encoded form.
+    virtual void DoGridHint(int ACol, int ARow, QString &WideHint, QString &Hint);
     virtual void GetCellColor(int ACol, int ARow, TGridDrawState AState, TBrush *ABrush, TFont *AFont);
     virtual void GetCellPrintColor(int ACol, int ARow, TGridDrawState AState, TBrush *ABrush, TFont *AFont);
     virtual void GetCellBorder(int ACol, int ARow, TPen *APen, TCellBorders &Borders);
@@ -2138,8 +2140,45 @@ public:
     // Entry k: the column of origin of the column now at position k.
     TIntList *ColumnOrder() const { return FColumnOrder.get(); }
 
+    // ---- Column and row moves, columns by origin, cell hints ----------------------------------
+    // Where the column of origin ACol stands now, and which column of origin stands at APos;
+    // both leave the grouped-away column out.
+    int ColumnPosition(int ACol);
+    int ColumnAtPosition(int APos);
+    // The first column, hidden ones included, whose header text is exactly AText; -1 when none.
+    int ColumnByHeader(const QString &AText);
+    // Cells addressed by their column of origin.
+    QString GetOriginalCells(int ACol, int ARow);
+    void SetOriginalCells(int ACol, int ARow, const QString &Value);
+    // Fills a hint request for the cell under HintInfo.CursorPos.
+    void GetCellHint(QString &HintStr, THintInfo &HintInfo);
+    TAnchorHintEvent OnAnchorHint;
+    // Set by an enhanced move; the mouse release that ends it reads and clears it.
+    bool ColMoveFlg = false;
+    TPoint LastHintPos() const { return FLastHintPos; }
+    QString LastAnchorHint() const { return FLastAnchorHint; }
+    TARVIX_PLAIN_FIELD(bool, HintShowCells, false)
+    TARVIX_PLAIN_FIELD(bool, HintShowLargeText, false)
+    TARVIX_PLAIN_FIELD(bool, HTMLHint, false)
+
 protected:
     void ColumnMoved(int FromIndex, int ToIndex) override;
+    void RowMoved(int FromIndex, int ToIndex) override;
+
+private:
+    // The partner grid is moving because this one did: it does not pass the move back.
+    bool FSyncedMove = false;
+    // The move comes from MoveColumn or MoveRow rather than from the base grid's own drag, which
+    // has moved the widths and the current cell already.
+    bool FDirectMove = false;
+    TPoint FLastHintPos{-1, -1};
+    QString FLastAnchorHint;
+    // A row dropped onto the last row stays put while a fixed footer row holds it.
+    bool FooterHoldsLastRow(int ToIndex) const;
+    void CMHintShow(TMessage &Message);
+    // ------------------------------------------------------------------------------------------
+
+protected:
     int FGroupColumn = -1;
     QString FGroupCaption;
     QString FGroupFooter;

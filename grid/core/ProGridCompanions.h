@@ -489,6 +489,10 @@ public:
     explicit THTMLHintWindow(TComponent *AOwner) : THintWindow(AOwner) {}
 };
 
+// The font a wide-encoded hint is measured and drawn in: the grid sets its own font's name each
+// time it prepares a cell hint.
+extern QString HintFontName;
+
 // The grid's default text editor.
 class TProInplaceEdit : public TInplaceEdit
 {

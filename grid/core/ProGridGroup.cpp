@@ -1,6 +1,5 @@
 // Grouping rows by the values of a column into a one-level outline (and a second level inside
-// it), the group calculations, moving columns and rows with their cell controls, scrolling a cell
-// into view and the column order list.
+// it), the group calculations, scrolling a cell into view and the column order list.
 #include "grid/core/ProGrid.h"
 #include "framework/controls/SysMetrics.h"
 
@@ -403,53 +402,7 @@ void TProStringGrid::GroupStdDev(int ColIndex)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Moves
-
-void TProStringGrid::MoveColumn(int FromIndex, int ToIndex)
-{
-    if (FColumnOrder->Count() == 0)
-        SetColumnOrder();
-    TCustomGrid::MoveColumn(FromIndex, ToIndex);
-    for (int i = 0; i < FControlList->Count(); ++i) {
-        int &x = FControlList->GetControl(i)->FX;
-        if (x == FromIndex)
-            x = ToIndex;
-        else if (ToIndex < FromIndex && x >= ToIndex && x < FromIndex)
-            ++x;
-        else if (ToIndex > FromIndex && x > FromIndex && x <= ToIndex)
-            --x;
-    }
-    CellControlsUpdate(false);
-}
-
-void TProStringGrid::MoveRow(int FromIndex, int ToIndex)
-{
-    TCustomGrid::MoveRow(FromIndex, ToIndex);
-    for (int i = 0; i < FControlList->Count(); ++i) {
-        int &y = FControlList->GetControl(i)->FY;
-        if (y == FromIndex)
-            y = ToIndex;
-        else if (ToIndex < FromIndex && y >= ToIndex && y < FromIndex)
-            ++y;
-        else if (ToIndex > FromIndex && y > FromIndex && y <= ToIndex)
-            --y;
-    }
-    CellControlsUpdate(false);
-}
-
-void TProStringGrid::ColumnMoved(int FromIndex, int ToIndex)
-{
-    TBaseGrid::ColumnMoved(FromIndex, ToIndex);
-    if (FColumnOrder->Count() == 0)
-        return;
-    GrowColumnOrder();
-    const int a = RealColIndex(FromIndex), b = RealColIndex(ToIndex);
-    if (a < FColumnOrder->Count() && b < FColumnOrder->Count()) {
-        const int v = FColumnOrder->GetInteger(a);
-        FColumnOrder->Delete(a);
-        FColumnOrder->Insert(b, v);
-    }
-}
+// Scrolling into view
 
 void TProStringGrid::ScrollInView(int ColIndex, int RowIndex)
 {

@@ -71,14 +71,14 @@ void TProStringGrid::GetCellCursor(int ACol, int ARow, int X, int Y)
     ShowCursorNow(cursor);
 }
 
-void TProStringGrid::GridHint(int ACol, int ARow, QString &HintStr, QString &WideHintStr)
+void TProStringGrid::DoGridHint(int ACol, int ARow, QString &WideHint, QString &Hint)
 {
     if (OnGridHint)
-        OnGridHint(this, ARow, ACol, HintStr);
+        OnGridHint(this, ARow, ACol, Hint);
     if (OnGridWideHint) {
-        OnGridWideHint(this, ARow, ACol, WideHintStr);
-        if (!WideHintStr.isEmpty())
-            HintStr = EncodeWideCellText(WideHintStr);
+        OnGridWideHint(this, ARow, ACol, WideHint);
+        if (!WideHint.isEmpty())
+            Hint = EncodeWideCellText(WideHint);
     }
 }
 

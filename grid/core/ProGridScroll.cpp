@@ -259,6 +259,10 @@ void TProStringGrid::WndProc(TMessage &Message)
         WMNotify(Message);
         return;
     }
+    if (Message.Msg == CM_HINTSHOW) {
+        CMHintShow(Message);
+        return;
+    }
     if (Message.Msg == CM_DIALOGCHAR) {
         // The search panel's accelerators act only while the footer shows.
         CMDialogChar(Message);

@@ -17,7 +17,7 @@ public:
     using TProStringGrid::GetColumnFilter;
     using TProStringGrid::GetCheckFalse;
     using TProStringGrid::GetCheckTrue;
-    using TProStringGrid::GridHint;
+    using TProStringGrid::DoGridHint;
     using TProStringGrid::HasComboBox;
     using TProStringGrid::HasNoEditor;
     using TProStringGrid::HasSpinEdit;
@@ -231,10 +231,10 @@ TEST(HooksTest, HintsCursorAndExpandHeight)
     THookGrid g;
     QString hint = "h", wide;
     g.OnGridHint = [](TObject *, int r, int c, QString &s) { s = QString("r%1c%2").arg(r).arg(c); };
-    g.GridHint(1, 2, hint, wide);
+    g.DoGridHint(1, 2, wide, hint);
     EXPECT_EQ(hint, "r2c1");
     g.OnGridWideHint = [](TObject *, int, int, QString &s) { s = QString(QChar(0x0416)); };
-    g.GridHint(1, 2, hint, wide);
+    g.DoGridHint(1, 2, wide, hint);
     EXPECT_EQ(hint, QString("|\\") + QChar(0x04) + QChar(0x16));
 
     g.SetCursor(crCross);
