@@ -470,6 +470,34 @@ public:
     virtual void SetCurrentCell(const QString &Value);
     virtual QString CurrentCellDisplayText();
 
+    // ---- Wide texts, line counts, rows by their place before sorting, the text being edited ----
+    // Wide cells are kept in the grid's wide-text encoding; reading decodes any cell.
+    QString GetWideCellsEx(int ACol, int ARow);
+    void SetWideCellsEx(int ACol, int ARow, const QString &Value);
+    QString GetWideCells(int ACol, int ARow);
+    void SetWideCells(int ACol, int ARow, const QString &Value);
+    int GetLinesInCell(int ACol, int ARow);
+    // ARow is the index a row had before any sort.
+    QString GetUnSortedCell(int ACol, int ARow);
+    void SetUnSortedCell(int ACol, int ARow, const QString &Value);
+    int SortedRowIndex(int ARow);
+    int UnSortedRowIndex(int ARow);
+    // The editors hand pasted text to the current cell (a covered cell's base) through here.
+    virtual void SetCurrentEditText(const QString &Value);
+    TEditorType CurrentEditor() const { return EditControl; }
+    // The in-place editor gets a cell's mini-HTML tags too, instead of its plain text.
+    TARVIX_PLAIN_FIELD(bool, EditWithTags, false)
+protected:
+    // Keeps the editor's change event quiet while the grid loads its text.
+    bool FNoEditChange = false;
+    // Editor type of the current edit.
+    TEditorType EditControl = edNormal;
+private:
+    int UnSortedRowPosition(int ARow) const;
+    // ---------------------------------------------------------------------------------------------
+
+public:
+
     // Per-cell background colours
     TColor GetColors(int ACol, int ARow);
     void SetColors(int ACol, int ARow, TColor Value);
@@ -687,7 +715,8 @@ protected:
     void DeleteRowBlock(int RowIndex, int RCount, bool UpdateCellControls);
     virtual void FreeAndDeleteRows(int RowIndex, int RCount);
     void Notification(TComponent *AComponent, TOperation Operation) override;
-    // The in-place editor edits the base cell of a merged block.
+    // The in-place editor edits the base cell of a merged block, without mini-HTML tags unless
+    // EditWithTags.
     QString GetEditText(int ACol, int ARow) override;
     void SetEditText(int ACol, int ARow, const QString &Value) override;
 

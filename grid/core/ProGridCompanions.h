@@ -498,4 +498,15 @@ class TProInplaceEdit : public TInplaceEdit
 {
 public:
     explicit TProInplaceEdit(TComponent *AOwner) : TInplaceEdit(AOwner) {}
+
+    // Right-aligned text, for a right-aligned cell; the grid sets it before loading the text.
+    bool VAlign() const { return FValign; }
+    void SetVAlign(bool v)
+    {
+        FValign = v;
+        SetAlignment(v ? taRightJustify : taLeftJustify);
+    }
+
+private:
+    bool FValign = false;
 };

@@ -73,15 +73,3 @@ void TProStringGrid::Notification(TComponent *AComponent, TOperation Operation)
     if (AComponent == FGridImages)
         FGridImages = nullptr;
 }
-
-QString TProStringGrid::GetEditText(int ACol, int ARow)
-{
-    const TPoint b = BaseCell(RealColIndex(ACol), ARow);
-    return TBaseGrid::GetEditText(b.X, b.Y);
-}
-
-void TProStringGrid::SetEditText(int ACol, int ARow, const QString &Value)
-{
-    const TPoint b = BaseCell(ACol, ARow);
-    TBaseGrid::SetEditText(RealColIndex(b.X), b.Y, Value);
-}
