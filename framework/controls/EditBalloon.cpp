@@ -116,6 +116,8 @@ bool EditBalloonMessage(TWinControl *Edit, TMessage &Message)
     b->title->setText(b->info.Title);
     b->title->setVisible(!b->info.Title.isEmpty());
     b->text->setText(b->info.Text);
+    // A short text stays on one line; a long one wraps at the label's widest.
+    b->text->setMinimumWidth(std::min(320, b->text->fontMetrics().horizontalAdvance(b->info.Text) + 2));
     if (bt->ttiIcon == TTI_NONE)
         b->icon->hide();
     else
