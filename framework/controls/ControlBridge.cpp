@@ -9,6 +9,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTimerEvent>
 #include <QWheelEvent>
 #include <QWidget>
@@ -89,6 +90,13 @@ const TKeyPair kKeys[] = {
     {Qt::Key_QuoteDbl, VK_OEM_7}, {Qt::Key_Less, VK_OEM_COMMA}, {Qt::Key_Greater, VK_OEM_PERIOD},
     {Qt::Key_Question, VK_OEM_2}, {Qt::Key_Underscore, VK_OEM_MINUS},
 };
+
+// The widget of the control that lost the focus last, until a control takes it.
+QPointer<QWidget> &LastFocusLost()
+{
+    static QPointer<QWidget> w;
+    return w;
+}
 
 }  // namespace
 
@@ -371,6 +379,10 @@ bool TControlBridge::translate(QObject *obj, QEvent *ev)
                 form->activeControl_ = wc;
             TMessage m;
             m.Msg = WM_SETFOCUS;
+            // As on the platform, WParam names the window that lost the focus (0 for none).
+            if (auto *lost = dynamic_cast<TWinControl *>(FindControlOfWidget(LastFocusLost())))
+                m.WParam = WPARAM(lost->Handle());
+            LastFocusLost() = nullptr;
             TContextScope scope(ev, &m);
             wc->WndProc(m);
             if (*alive && (!form || form->entered_ != wc)) {
@@ -380,6 +392,7 @@ bool TControlBridge::translate(QObject *obj, QEvent *ev)
             }
             return *alive && !scope.ctx.PassNative;
         }
+        LastFocusLost() = wc->Widget();
         if (fe->reason() != Qt::ActiveWindowFocusReason) {
             if (form && form->entered_ == wc)
                 form->entered_ = nullptr;

@@ -1,4 +1,5 @@
 #include "framework/controls/StdCtrls.h"
+#include "framework/controls/EditBalloon.h"
 #include "framework/controls/Forms.h"
 #include "framework/rtl/SysUtils.h"
 #include <QAbstractItemModel>
@@ -306,6 +307,7 @@ TCustomEdit::TCustomEdit(TComponent *AOwner, QLineEdit *AEdit) : TWinControl(AOw
                     converting_ = false;
                 }
             }
+            NotifyParentOfChange(this);
             Change();
         });
     });
@@ -489,6 +491,8 @@ bool TCustomEdit::QtEvent(QEvent *e)
 
 void TCustomEdit::DefaultHandler(TMessage &Message)
 {
+    if (EditBalloonMessage(this, Message))
+        return;
     QLineEdit *e = edit();
     switch (Message.Msg) {
     // A read-only edit only copies.
@@ -670,8 +674,11 @@ TMemo::TMemo(TComponent *AOwner) : TWinControl(AOwner, new TMemoEditor)
     SetWordWrap(true);
     SetScrollBars(ssNone);
     QObject::connect(Editor(), &QPlainTextEdit::textChanged, SignalContext(), [this] {
-        if (OnChange)
-            SafeCall(this, [this] { OnChange(this); });
+        SafeCall(this, [this] {
+            NotifyParentOfChange(this);
+            if (OnChange)
+                OnChange(this);
+        });
     });
 }
 

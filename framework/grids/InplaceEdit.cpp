@@ -2,6 +2,7 @@
 // several; switching the mode replaces the widget.
 #include "framework/grids/Grids.h"
 #include "framework/controls/ControlBridge.h"
+#include "framework/controls/EditBalloon.h"
 #include "framework/rtl/SysUtils.h"
 #include <QAbstractTextDocumentLayout>
 #include <algorithm>
@@ -231,7 +232,10 @@ void TInplaceEdit::textChanged()
 {
     if (!loading_)
         modified_ = true;
-    Change();
+    SafeCall(this, [this] {
+        NotifyParentOfChange(this);
+        Change();
+    });
 }
 
 int TInplaceEdit::SelStart() const
@@ -479,6 +483,8 @@ void TInplaceEdit::WndProc(TMessage &Message)
 // to act as the platform's edit controls do.
 void TInplaceEdit::DefaultHandler(TMessage &Message)
 {
+    if (EditBalloonMessage(this, Message))
+        return;
     switch (Message.Msg) {
     case WM_KEYDOWN: {
         const TShiftState s = GetShiftState();

@@ -228,6 +228,17 @@ using TFixedEditEvent =
 using TSelectionChangedEvent = std::function<void(TObject *Sender, int ALeft, int ATop, int ARight, int ABottom)>;
 // ----------------------------------------------------------------------------------------------------
 
+// ---- In-place editing life cycle ------------------------------------------------------------------
+using TGetEditorPropEvent = std::function<void(TObject *Sender, int ACol, int ARow, TEditLink *AEditLink)>;
+// The row comes first in this event.
+using TGetEditorPropIntEvent = std::function<void(TObject *Sender, int ARow, int ACol)>;
+using TCellValidateEvent = std::function<void(TObject *Sender, int ACol, int ARow, QString &Value, bool &Valid)>;
+using TEditCellDoneEvent = std::function<void(TObject *Sender, int ACol, int ARow)>;
+using TChangingEvent = std::function<void(TObject *Sender, int OldIndex, int NewIndex, bool &Allow)>;
+using TCellChangingEvent =
+    std::function<void(TObject *Sender, int OldRow, int OldCol, int NewRow, int NewCol, bool &Allow)>;
+// ----------------------------------------------------------------------------------------------------
+
 class TProStringGrid : public TBaseGrid, public IDUZStyle, public IDUZTones
 {
     friend class TFloatingFooter;
@@ -379,9 +390,6 @@ public:
     void SetActiveCellShow(bool v);
     TBitmap *RowIndicator() const { return FRowIndicator.get(); }
     void SetRowIndicator(TBitmap *v);
-    // The in-place editor; the plain grid's own until the editing life cycle takes over.
-    virtual void ShowInplaceEdit() { ShowEditor(); }
-    virtual void HideInplaceEdit() { HideEditor(); }
     void RepaintRow(int ARow);
     void RepaintCol(int ACol);
     void RepaintRect(const TRect &r);
@@ -2567,6 +2575,112 @@ private:
     void SetMeasureFont(int ACol, int ARow);
     // The largest line count of the row's visible cells.
     int MaxRowLines(int ARow);
+    // ----------------------------------------------------------------------------------------------
+
+    // ---- In-place editing life cycle (ProGridEditing.cpp) -------------------------------------------
+public:
+    // Opens the editor of the current cell; nothing for a cell showing a clickable control.
+    virtual void ShowInplaceEdit();
+    // Closes the open editor and commits its value; nothing without one.
+    virtual void HideInplaceEdit();
+    // OnEditingDone at once; OnEditCellDone (ACol, ARow) from the event loop afterwards.
+    void PostEditDone(int ACol, int ARow);
+    // Validates and stores the value of the open edit; False when OnCellValidate refused it, which
+    // reopens the editor at the edited cell.
+    virtual bool ValidateCell(const QString &NewValue);
+    virtual bool ValidateCellWide(const QString &NewValue);
+    // Remembers the cell about to be edited (a display column) with its text and Modified.
+    virtual void SaveOldCell(int ACol, int ARow);
+    // F2 as a key-down message; closing the special editor of the current cell.
+    void ShowCellEdit();
+    void HideCellEdit();
+    // An editor (default or special) is open.
+    bool EditMode() const { return FEditMode; }
+    void SetEditMode(bool v) { FEditMode = v; }
+    TEditorType EditControl() const { return FEditControl; }
+    // The special editor's control while one shows (nil for the default editor).
+    TWinControl *EditCtrl() const { return FEditCtrl; }
+    bool Modified() const { return FGridModified; }
+    void SetModified(bool v) { FGridModified = v; }
+    // Set by a custom editor's popup while it loses the activation: the grid ignores WM_SETFOCUS.
+    bool InvokedFocusChange() const { return FInvokedFocusChange; }
+    void SetInvokedFocusChange(bool v) { FInvokedFocusChange = v; }
+    TARVIX_PLAIN_FIELD(bool, AlwaysValidate, false)
+
+public:
+    TGetEditorPropEvent OnGetEditorProp;
+    TGetEditorPropIntEvent OnGetEditorPropInt;
+    TCellValidateEvent OnCellValidate;
+    TCellValidateEvent OnCellValidateWide;
+    TNotifyEvent OnEditingDone;
+    TEditCellDoneEvent OnEditCellDone;
+    TCheckBoxClickEvent OnCheckBoxClick;
+    TChangingEvent OnRowChanging;
+    TChangingEvent OnColChanging;
+    TCellChangingEvent OnCellChanging;
+
+protected:
+    bool CanEditShow() override { return CanShowEditor(); }
+    // Whether the framework's editor may open; a special editor type opens its own control here.
+    virtual bool CanShowEditor();
+    // ACol is a display column.
+    virtual void ShowCellEditor(int ACol, int ARow);
+    virtual void HideCellEditor(int ACol, int ARow);
+    bool SelectCell(int ACol, int ARow) override { return CanSelectCell(ACol, ARow); }
+    // Validates a pending edit and may refuse or redirect the move of the current cell.
+    virtual bool CanSelectCell(int ACol, int ARow);
+    virtual void CellChanging(int NewCol, int NewRow, bool &Allow);
+    virtual void CheckBoxClick(int ACol, int ARow, bool State);
+    virtual void GetEditorProp(int ACol, int ARow, TEditLink *AEditLink);
+    // Esc while editing: the current cell gets the text it had when the editor opened.
+    virtual void RestoreCellText();
+    bool WantsTab();
+    int GetEditLimit() override { return MaxEditLength(); }
+    void Click() override;
+    void DoEnter() override;
+    void DoExit() override;
+    // Edit-done, change notifications of the editors, focus gain and loss; true when handled.
+    bool EditingMessage(TMessage &Message);
+
+    bool FLastValidation = true;
+    QString FOldCellText;
+    QString FNewCellText;
+    QString FOldCellTextWide;
+    QChar FStartEditChar;
+    int FOldCol = 0, FOldRow = 0;
+    bool FOldModifiedValue = false;
+    bool FBlockFocus = false;
+    bool FBlockKill = false;
+    bool FEntered = false;
+    bool FEditing = false;
+    bool FSpecialEditor = false;
+    bool FEditActive = false;
+    bool FValidating = false;
+    TWinControl *FEditCtrl = nullptr;
+    TEditorType FEditControl = edNormal;
+    bool FShowEditProcess = false;
+    bool FEditStart = false;
+    bool FNoEditChange = false;
+    bool FNoAutoAdvance = false;
+    QString FCellCache;
+    // The new cell's text as the selection check read it, and the wide text being edited.
+    QString FEditText, FEditWideText;
+    bool FEditMode = false;
+    bool FGridModified = false;
+    bool FInvokedFocusChange = false;
+    // Set while an advance moves the current cell: no cell-changing events then.
+    bool FDisableChange = false;
+    // The cell repainted when Ctrl is let go.
+    TPoint FCtrlXY{-1, -1};
+    // The focus came from a control inside the grid (an editor).
+    bool FFocusFromInside = false;
+
+private:
+    bool IsInsideGrid(const TWinControl *C) const;
+    void ShowBalloonOnRefusal();
+    void ScrollForFooters(int ACol, int ARow);
+    void AfterCellSelect(int ACol, int ARow);
+    void FocusGained(TMessage &Message);
     // ----------------------------------------------------------------------------------------------
 };
 

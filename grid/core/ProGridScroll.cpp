@@ -241,6 +241,8 @@ void TProStringGrid::UpdateHScrollProportional()
 
 void TProStringGrid::WndProc(TMessage &Message)
 {
+    if (EditingMessage(Message))
+        return;
     if (Message.Msg == WM_VSCROLL || Message.Msg == WM_HSCROLL) {
         if (Message.Msg == WM_VSCROLL && FScrollBar && Message.LParam == LPARAM(FScrollBar)) {
             CellScrollMessage(Message);
@@ -580,7 +582,15 @@ void TProStringGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
             Rowclickedsize = RowHeights(idx);
         }
     }
-    TBaseGrid::MouseDown(Button, Shift, X, Y);
+    // What the press does to the editor's text is not typing: it is not pushed into the cell.
+    FEditStart = true;
+    try {
+        TBaseGrid::MouseDown(Button, Shift, X, Y);
+    } catch (...) {
+        FEditStart = false;
+        throw;
+    }
+    FEditStart = false;
 }
 
 void TProStringGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
