@@ -156,6 +156,22 @@ TEST_F(Settings, ColumnStateOfFourWithOneHiddenGivesTheShownColumnsTheFirstWidth
     EXPECT_EQ(Widths(g), (QStringList{"11", "12", "13"}));
 }
 
+TEST_F(Settings, AStretchingGridStretchesItsColumnAgainAfterTheStates)
+{
+    TForm form(nullptr);
+    auto *g = new TProStringGrid(&form);
+    g->SetParent(&form);
+    Lettered(*g, 3);
+    g->SetBounds(0, 0, 400, 100);
+    g->ColumnSize()->SetStretch(true);  // the last column
+    g->StringToColumnStates(QStringLiteral("3#50,60,70#0,1,2#1,1,1"));
+    EXPECT_TRUE(g->ColumnSize()->Stretch());
+    EXPECT_EQ(g->ColWidths(0), 50);
+    EXPECT_EQ(g->ColWidths(1), 60);
+    EXPECT_GT(g->ClientWidth(), 200);
+    EXPECT_EQ(g->ColWidths(2), g->ClientWidth() - 110 - 1);
+}
+
 TEST_F(Settings, BrokenColumnStatesLeaveTheGridAsItWas)
 {
     struct Case
