@@ -492,16 +492,14 @@ public:
     int UnSortedRowIndex(int ARow);
     // The editors hand pasted text to the current cell (a covered cell's base) through here.
     virtual void SetCurrentEditText(const QString &Value);
-    TEditorType CurrentEditor() const { return EditControl; }
+    TEditorType CurrentEditor() const { return FEditControl; }
     // The in-place editor gets a cell's mini-HTML tags too, instead of its plain text.
     TARVIX_PLAIN_FIELD(bool, EditWithTags, false)
-protected:
-    // Keeps the editor's change event quiet while the grid loads its text.
-    bool FNoEditChange = false;
-    // Editor type of the current edit.
-    TEditorType EditControl = edNormal;
 private:
     int UnSortedRowPosition(int ARow) const;
+    // What the in-place editor shows of a stored text: mini-HTML without its tags unless
+    // EditWithTags.
+    QString EditorView(const QString &Raw);
     // ---------------------------------------------------------------------------------------------
 
 public:

@@ -72,26 +72,25 @@ QString TProStringGrid::GetEditText(int ACol, int ARow)
         ed->SetVAlign(ha == taRightJustify);
     }
     const TPoint b = BaseCell(c, ARow);
-    const QString s = TBaseGrid::GetEditText(b.X, b.Y);
+    return EditorView(TBaseGrid::GetEditText(b.X, b.Y));
+}
+
+QString TProStringGrid::EditorView(const QString &Raw)
+{
     // Only mini-HTML loses its tags: "3 < 4 > 2" is plain text and is edited as it stands.
-    if (EditWithTags() || CellTextKind(s, true) != ctkHTML)
-        return s;
-    return StripHTMLText(s);
+    if (EditWithTags() || CellTextKind(Raw, true) != ctkHTML)
+        return Raw;
+    return StripHTMLText(Raw);
 }
 
 void TProStringGrid::SetEditText(int ACol, int ARow, const QString &Value)
 {
     // Cell properties, and with them merged blocks, are kept by real column.
     const TPoint b = BaseCell(RealColIndex(ACol), ARow);
-    QString v = Value;
-    if (!EditWithTags()) {
-        // The editor showed the plain text of a mini-HTML cell: when that comes back unchanged,
-        // the cell keeps its mark-up.
-        const QString raw = GetGridCell(b.X, b.Y);
-        if (v != raw && CellTextKind(raw, true) == ctkHTML && StripHTMLText(raw) == v)
-            v = raw;
-    }
-    TBaseGrid::SetEditText(b.X, b.Y, v);
+    // The editor showed the plain text of a mini-HTML cell: when that comes back unchanged, the
+    // cell keeps its mark-up.
+    const QString raw = GetGridCell(b.X, b.Y);
+    TBaseGrid::SetEditText(b.X, b.Y, Value != raw && EditorView(raw) == Value ? raw : Value);
 }
 
 void TProStringGrid::SetCurrentEditText(const QString &Value) { SetEditText(Col(), Row(), Value); }

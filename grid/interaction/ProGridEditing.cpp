@@ -4,6 +4,7 @@
 // focus rules while an editor is open.
 #include "grid/core/ProGrid.h"
 #include "grid/core/ProGridUndo.h"
+#include "grid/core/ProUtil.h"
 #include "editors/psgcheck.h"
 #include "framework/controls/EditBalloon.h"
 
@@ -394,7 +395,7 @@ void TProStringGrid::SaveOldCell(int ACol, int ARow)
     FOldRow = ARow;
     const int rc = RealColIndex(ACol);
     FOldCellText = rc >= 0 && ARow >= 0 ? GetGridCell(rc, ARow) : QString();
-    FOldCellTextWide = FOldCellText;
+    FOldCellTextWide = DecodeWideCellText(FOldCellText);
     FOldModifiedValue = FGridModified;
 }
 
@@ -431,8 +432,11 @@ bool TProStringGrid::ValidateCell(const QString &NewValue)
             SaveOldCell(Col(), Row());
             FValidating = false;
         }};
-        if (NewValue != FOldCellText || AlwaysValidate()) {
-            const bool Changed = NewValue != FOldCellText;
+        // The editor showed a mini-HTML cell without its tags: the value is compared, and kept
+        // when unchanged, as the editor showed it, so opening and leaving it keeps the mark-up.
+        const QString shown = EditorView(FOldCellText);
+        if (NewValue != shown || AlwaysValidate()) {
+            const bool Changed = NewValue != shown;
             // An advance from inside the handler would move the cell being validated.
             const bool advance = FNavigation->AdvanceOnEnter();
             FNavigation->SetAdvanceOnEnter(false);
@@ -443,7 +447,7 @@ bool TProStringGrid::ValidateCell(const QString &NewValue)
                     Value = FCellChecker->Correct(ACol, ARow, Value);
                 if (OnCellValidate)
                     OnCellValidate(this, ACol, ARow, Value, Valid);
-                if (Value != FOldCellText) {
+                if (Value != shown) {
                     FGridModified = true;
                     if (FixedCols() > 0) {
                         SetRowModified(RealRowIndex(Row()), true);
@@ -455,6 +459,8 @@ bool TProStringGrid::ValidateCell(const QString &NewValue)
                     UpdateColumnFooter(ACol);
                 if (FCellChecker && FCellChecker->AutoMarkError())
                     Value = FCellChecker->MarkError(ACol, ARow, Value);
+                if (Valid && Value == shown)
+                    Value = FOldCellText;
                 if (Valid && UndoRedo())
                     UndoRedo()->RegisterChange(ACol, ARow, FOldCellText, Value);
                 if (Valid && Changed)
@@ -533,24 +539,24 @@ bool TProStringGrid::ValidateCellWide(const QString &NewValue)
         }
         FNewCellText = Value;
         if (Valid) {
-            SetCellEx(ACol, ARow, Value);
+            SetWideCells(ACol, ARow, Value);
             if (!IsBaseCell(ACol, ARow)) {
                 const TPoint b = BaseCell(ACol, ARow);
-                SetCellEx(b.X, b.Y, Value);
+                SetWideCells(b.X, b.Y, Value);
             }
             if (Changed)
                 CellsChanged(Rect(ACol, ARow, ACol, ARow));
         } else {
             FLastValidation = false;
             HideEditor();
-            SetCellEx(ACol, ARow, Value != NewValue ? Value : FOldCellTextWide);
+            SetWideCells(ACol, ARow, Value != NewValue ? Value : FOldCellTextWide);
             MoveColRow(FOldCol, FOldRow, true, true);
             FValidating = false;
             FEditing = true;
             ShowInplaceEdit();
             FGridModified = oldModified;
         }
-        FOldCellTextWide = GetGridCell(ACol, ARow);
+        FOldCellTextWide = GetWideCells(ACol, ARow);
     }
     return Valid;
 }

@@ -3,6 +3,7 @@
 #include "tests/progrid/editing/EditingFixture.h"
 #include "framework/controls/EditBalloon.h"
 #include "framework/controls/StdCtrls.h"
+#include "grid/core/ProUtil.h"
 
 #include <string>
 #include <vector>
@@ -205,6 +206,52 @@ TEST_F(EditingTest, AnUnchangedValueSkipsTheHandlerUnlessAlwaysValidateAndOnlyTh
         EXPECT_EQ(grid->Cells(2, 1), "same");
         grid->HideInplaceEdit();
     }
+}
+
+// The editor shows a mini-HTML cell without its tags; leaving it unchanged must not store the
+// plain text over the mark-up.
+TEST_F(EditingTest, AnUnchangedMiniHtmlCellKeepsItsMarkUpThroughValidation)
+{
+    const QString html = "a<b>bold</b> text";
+    for (bool always : {false, true}) {
+        SCOPED_TRACE(always);
+        grid->SetAlwaysValidate(always);
+        int changes = 0;
+        grid->OnCellsChanged = [&](TObject *, const TRect &) { ++changes; };
+        grid->SetCells(2, 1, html);
+        openAt(2, 1);
+        ASSERT_TRUE(grid->EditorMode());
+        EXPECT_EQ(grid->InplaceEditor()->Text(), "abold text");
+        press(Qt::Key_Return);
+        EXPECT_EQ(grid->Cells(2, 1), html);
+        EXPECT_EQ(changes, 0);
+        EXPECT_FALSE(grid->Modified());
+        grid->HideInplaceEdit();
+    }
+    grid->SetAlwaysValidate(false);
+    openAt(2, 1);
+    type("plain");
+    press(Qt::Key_Return);
+    EXPECT_EQ(grid->Cells(2, 1), "plain");
+}
+
+TEST_F(EditingTest, AWideValueIsStoredAndComparedThroughTheWideCells)
+{
+    const QString greek = QString::fromUtf8("\xce\xb1\xce\xb2\xce\xb3");
+    int validations = 0;
+    grid->OnCellValidateWide = [&](TObject *, int, int, QString &, bool &) { ++validations; };
+    grid->SetWideCells(2, 2, greek);
+    openAt(2, 2);
+    // The old wide text is the decoded one: the same value is no change.
+    EXPECT_TRUE(grid->ValidateCellWide(greek));
+    EXPECT_EQ(validations, 0);
+    grid->HideInplaceEdit();
+    openAt(2, 2);
+    EXPECT_TRUE(grid->ValidateCellWide(greek + "x"));
+    EXPECT_EQ(validations, 1);
+    EXPECT_EQ(grid->GetWideCells(2, 2), greek + "x");
+    EXPECT_EQ(grid->Cells(2, 2), EncodeWideCellText(greek + "x"));
+    grid->HideInplaceEdit();
 }
 
 TEST_F(EditingTest, AValidatedChangeIsStoredReportedAndMarksTheRow)

@@ -340,7 +340,7 @@ TEST_F(Run, AbortStopsTheRunWithoutResults)
     Tarvix->BatchSwitch = true;
     Tarvix->Flag = true;
     SetOptions("100000", "2");
-    QTimer::singleShot(20, [] { Progress->InterruptButton->Click(); });
+    AbortOnceTheLoopRuns();
     CoOccurrence->Run();
     EXPECT_TRUE(Tarvix->InterruptFlag);
     EXPECT_FALSE(Progress->Visible());

@@ -311,7 +311,7 @@ TEST_F(GuildRun, AbortStopsTheRunWithoutResults)
     Tarvix->BatchSwitch = true;
     Tarvix->Flag = true;
     SetOptions(o(), "49999", "2");
-    QTimer::singleShot(20, [] { Progress->InterruptButton->Click(); });
+    AbortOnceTheLoopRuns();
     w()->Run();
     EXPECT_TRUE(Tarvix->InterruptFlag);
     EXPECT_FALSE(Progress->Visible());

@@ -264,7 +264,7 @@ TEST_F(Run, AbortStopsTheRunWithoutResults)
     Tarvix->BatchSwitch = true;
     Tarvix->Flag = true;
     SetOptions(1000000, "2");
-    QTimer::singleShot(20, [] { Progress->InterruptButton->Click(); });
+    AbortOnceTheLoopRuns();
     NicheOverlap->Run();
     EXPECT_TRUE(Tarvix->InterruptFlag);
     EXPECT_FALSE(Progress->Visible());

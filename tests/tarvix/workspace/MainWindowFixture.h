@@ -6,8 +6,10 @@
 #include "workspace/ProgressSims.h"
 #include "workspace/TarvixMain.h"
 #include "workspace/TarvixRestructureMatrix.h"
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMetaObject>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -70,6 +72,22 @@ protected:
         });
         timer.start();
         Action();
+    }
+
+    // Clicks the progress window's abort button once the simulation loop has begun. The click is
+    // queued like a user's, and queued again until then, so it lands inside the loop however fast
+    // the loop runs.
+    static void AbortOnceTheLoopRuns(int Tries = 100000)
+    {
+        QMetaObject::invokeMethod(
+            qApp,
+            [Tries] {
+                if (Progress->Visible() && Progress->IterationsDone() > 0)
+                    Progress->InterruptButton->Click();
+                else if (Tries > 0)
+                    AbortOnceTheLoopRuns(Tries - 1);
+            },
+            Qt::QueuedConnection);
     }
 
     QString Path(const QString &Name) const { return QDir(dir.path()).absoluteFilePath(Name); }
