@@ -21,12 +21,6 @@ void TList::checkIndex(int Index) const
         ListIndexError(Index);
 }
 
-void *TList::Get(int Index) const
-{
-    checkIndex(Index);
-    return items_[static_cast<size_t>(Index)];
-}
-
 int TList::Add(void *Item)
 {
     items_.push_back(Item);

@@ -42,7 +42,13 @@ public:
     [[noreturn]] static void Error(const QString &Msg, intptr_t Data);
 
 protected:
-    void *Get(int Index) const;
+    // Inline: the workbook engine reads its record lists through here for every cell.
+    void *Get(int Index) const
+    {
+        if (static_cast<size_t>(static_cast<unsigned>(Index)) >= items_.size())
+            checkIndex(Index);
+        return items_[static_cast<size_t>(Index)];
+    }
     // Told of every item that enters or leaves the list.
     virtual void Notify(void *Ptr, TListNotification Action) {}
     // The items themselves, for a subclass whose items own nothing and that fills many at once.
