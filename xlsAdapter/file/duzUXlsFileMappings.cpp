@@ -46,7 +46,8 @@ TSheet *TXLSFile::ActiveSheetObject() const { return Book()->Sheets()->Items(FAc
 
 TWorkSheet *TXLSFile::ActiveWorkSheet() const
 {
-    return Book()->IsWorksheet(FActiveSheet - 1) ? Book()->WorkSheets(FActiveSheet - 1) : nullptr;
+    // One cast: every cell written or read asks for its sheet.
+    return dynamic_cast<TWorkSheet *>(Book()->Sheets()->Items(FActiveSheet - 1));
 }
 
 void TXLSFile::ChangeLayout(const std::function<void(TWorkSheet *)> &Change)
