@@ -2680,6 +2680,14 @@ private:
     void AfterCellSelect(int ACol, int ARow);
     void FocusGained(TMessage &Message);
     // ----------------------------------------------------------------------------------------------
+
+    // ---- Tab navigation (ProGridTab.cpp) --------------------------------------------------------------
+public:
+    // One tab step from the current cell; Backward for Shift+Tab.
+    void TabNavigate(bool Backward);
+    // The first column editing and tabbing go to: FixedCols, or 1 when column 0 holds node buttons.
+    int FirstEditCol();
+    // ----------------------------------------------------------------------------------------------
 };
 
 // Holds the grid's update lock for a scope and releases it on every path, so that an error
