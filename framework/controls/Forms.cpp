@@ -17,8 +17,8 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
-#include <chrono>
 #include "framework/controls/SysMetrics.h"
+#include "framework/rtl/SysUtils.h"
 
 namespace {
 
@@ -779,8 +779,10 @@ void TApplication::ProcessMessages()
 
 void TApplication::PollMessages()
 {
-    const auto now = std::chrono::steady_clock::now();
-    if (now - lastPoll_ >= std::chrono::milliseconds(PollIntervalMs)) {
+    const uint32_t now = GetTickCount();
+    // Unsigned difference: right across the tick count's wrap.
+    if (!polled_ || now - lastPoll_ >= uint32_t(PollIntervalMs)) {
+        polled_ = true;
         lastPoll_ = now;
         ProcessMessages();
     } else {

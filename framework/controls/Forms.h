@@ -2,7 +2,7 @@
 // Forms, the application object and the screen.
 #include "framework/controls/Controls.h"
 #include <QStringList>
-#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <vector>
@@ -372,7 +372,9 @@ private:
     TCustomForm *mainForm_ = nullptr;
     bool showMainForm_ = true;
     bool terminated_ = false;
-    std::chrono::steady_clock::time_point lastPoll_{};
+    // Tick of the last poll of the window system; none before the first.
+    uint32_t lastPoll_ = 0;
+    bool polled_ = false;
     QString hint_;
     bool showHint_ = true;
     TColor hintColor_ = clInfoBk;

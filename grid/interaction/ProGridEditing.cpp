@@ -258,6 +258,14 @@ void TProStringGrid::ScrollForFooters(int ACol, int ARow)
 
 bool TProStringGrid::CanSelectCell(int ACol, int ARow)
 {
+    // A forced move (a row edit, a tab into the next row) is never validated or refused.
+    if (FForceSel) {
+        if (FRowIndicator && !FRowIndicator->Empty() && FixedCols() > 0) {
+            RepaintCell(0, Row());
+            RepaintCell(0, ARow);
+        }
+        return true;
+    }
     if (!Parent())
         return true;
     if (ACol < 0 || ARow < 0)

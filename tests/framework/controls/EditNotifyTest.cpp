@@ -7,6 +7,7 @@
 #include "tests/common/InputEvents.h"
 #include "tests/common/TestSupport.h"
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -135,6 +136,21 @@ TEST_F(EditNotifyTest, TheBalloonShowsUnderTheEditUntilTheUserTypes)
         if (!l->text().isEmpty())
             labels << l->text();
     EXPECT_EQ(labels, (QStringList{title, text}));
+    // The short text holds one line; a long one wraps within a bounded width.
+    QLabel *textLabel = nullptr;
+    for (QLabel *l : w->findChildren<QLabel *>())
+        if (l->text() == text)
+            textLabel = l;
+    ASSERT_NE(textLabel, nullptr);
+    const QFontMetrics fm = textLabel->fontMetrics();
+    EXPECT_LT(textLabel->height(), 2 * fm.lineSpacing());
+    const QString longText = QString("word ").repeated(60);
+    EDITBALLOONTIP longTip = bt;
+    longTip.pszText = reinterpret_cast<const char16_t *>(longText.utf16());
+    edit->Perform(EM_SHOWBALLOONTIP, 0, LPARAM(&longTip));
+    ASSERT_NE(EditBalloonWindow(), nullptr);
+    EXPECT_LT(EditBalloonWindow()->width(), fm.horizontalAdvance(longText));
+    edit->Perform(EM_SHOWBALLOONTIP, 0, LPARAM(&bt));
 
     typeText(QApplication::focusWidget(), "x");
     EXPECT_EQ(ShownEditBalloon().Edit, HWND(0));

@@ -4,6 +4,7 @@
 #include "framework/controls/Menus.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/controls/UiSeam.h"
+#include "framework/rtl/SysUtils.h"
 #include "tests/common/TestSupport.h"
 #include "tests/common/InputEvents.h"
 #include <QApplication>
@@ -419,4 +420,33 @@ TEST(Form, FreeingTheActiveControlLeavesNoDanglingActiveControl)
     form.SetActiveControl(other);
     delete other;
     EXPECT_EQ(form.ActiveControl(), nullptr);
+}
+
+// A loop polls on every step, but asks the window system (timers included) only once per
+// interval of the replaceable tick count; posted events arrive on every poll.
+TEST(Application, PollingAsksTheWindowSystemOncePerIntervalOfTheTickCount)
+{
+    uint32_t tick = 0xFFFFFFF0u;  // just before the count wraps
+    SetTickCountSource([&] { return tick; });
+    int fired = 0, posted = 0;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++fired; });
+    timer.start();
+    QObject receiver;
+    const auto post = [&] { QMetaObject::invokeMethod(&receiver, [&] { ++posted; }, Qt::QueuedConnection); };
+
+    Application->PollMessages();  // the first poll always asks
+    const int afterFirst = fired;
+    EXPECT_GE(afterFirst, 1);
+    post();
+    tick += TApplication::PollIntervalMs - 1;
+    Application->PollMessages();
+    EXPECT_EQ(fired, afterFirst);
+    EXPECT_EQ(posted, 1);
+    tick += 1;  // the interval has passed, across the wrap
+    Application->PollMessages();
+    EXPECT_GT(fired, afterFirst);
+    timer.stop();
+    SetTickCountSource({});
 }

@@ -12,6 +12,7 @@ public:
     using TTestGrid::TTestGrid;
     using TProStringGrid::RestoreCellText;
     using TProStringGrid::WantsTab;
+    void SetForceSel(bool v) { FForceSel = v; }
 };
 
 class EditingTest : public ::testing::Test

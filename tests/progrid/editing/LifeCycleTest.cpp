@@ -411,6 +411,20 @@ TEST_F(EditingTest, MovingOffAnOpenEditorCommitsItAndTheNextCellAsksAfresh)
     EXPECT_EQ(grid->EditControl(), edValidChars);
 }
 
+TEST_F(EditingTest, AForcedMoveIsNotRefused)
+{
+    grid->SetRowEnabled(3, false);
+    grid->Navigation()->SetSkipDisabledRows(true);
+    grid->FocusCell(1, 2);
+    mouseClick(grid->ClientWidget(), centreOf(1, 3));
+    EXPECT_EQ(grid->Row(), 2);  // a disabled row refuses the move
+
+    grid->SetForceSel(true);
+    mouseClick(grid->ClientWidget(), centreOf(1, 3));
+    grid->SetForceSel(false);
+    EXPECT_EQ(grid->Row(), 3);
+}
+
 // ---- Focus -------------------------------------------------------------------------------------------
 
 TEST_F(EditingTest, WithAlwaysEditTheGridOpensItsEditorWhenItGetsTheFocusBack)
