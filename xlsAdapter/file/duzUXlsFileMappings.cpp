@@ -46,8 +46,8 @@ TSheet *TXLSFile::ActiveSheetObject() const { return Book()->Sheets()->Items(FAc
 
 TWorkSheet *TXLSFile::ActiveWorkSheet() const
 {
-    // One cast: every cell written or read asks for its sheet.
-    return dynamic_cast<TWorkSheet *>(Book()->Sheets()->Items(FActiveSheet - 1));
+    // Every cell written or read asks for its sheet: no cast here.
+    return TSheet::AsWorkSheet(Book()->Sheets()->Items(FActiveSheet - 1));
 }
 
 void TXLSFile::ChangeLayout(const std::function<void(TWorkSheet *)> &Change)

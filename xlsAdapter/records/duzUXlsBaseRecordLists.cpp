@@ -94,6 +94,13 @@ bool TBaseRowColRecordList::Find(int32_t aItem, int32_t &Index)
 {
     if (!Sorted)
         Sort();
+    // Rows are mostly filled left to right: a column past the last one needs no search.
+    if (const int n = Count(); n > 0) {
+        if (const TBaseRowColRecord *last = Items(n - 1); last && last->Column() < aItem) {
+            Index = n;
+            return false;
+        }
+    }
     return FindSortedKey(Count(), aItem, [this](int32_t i) -> int64_t {
         const TBaseRowColRecord *r = Items(i);
         return r ? r->Column() : -1;
@@ -171,6 +178,25 @@ int64_t TCellRecordList::CellsSize(int First, int Last) const
 void TCellRecordList::InsertCell(int Index, TCellRecord *aRecord)
 {
     const bool known = FSizeKnown && FSizeMoves == FMoves && FVariableCells == 0 && FixedSizeCell(aRecord);
+    if (known && Index == Count() && Index > 0 && Items(Index - 1) && aRecord->Column() <= FullRange.Right) {
+        // Appending, as a sheet is mostly filled: only the last cell's part in a run can change.
+        const TCellRecord *last = Items(Index - 1);
+        const TCellRecord *beforeLast = Index > 1 ? Items(Index - 2) : nullptr;
+        const bool lastJoinsPrevious = beforeLast && beforeLast->Column() <= FullRange.Right
+                                       && beforeLast->CanJoinNext(const_cast<TCellRecord *>(last), FullRange.Right);
+        int64_t delta = aRecord->TotalSize();
+        if (last->Column() <= FullRange.Right && last->CanJoinNext(aRecord, FullRange.Right)) {
+            delta = aRecord->TotalSizeLast();
+            delta += lastJoinsPrevious ? last->TotalSizeMid() - last->TotalSizeLast()
+                                       : last->TotalSizeFirst() - last->TotalSize();
+        }
+        FEditing = true;
+        TBaseRowColRecordList::Insert(Index, aRecord);
+        FEditing = false;
+        FSize += delta;
+        FSizeKnown = true;
+        return;
+    }
     const int64_t before = known ? CellsSize(Index - 1, Index) : 0;
     FEditing = true;
     TBaseRowColRecordList::Insert(Index, aRecord);

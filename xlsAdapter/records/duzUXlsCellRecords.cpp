@@ -214,8 +214,10 @@ void TRKRecord::SetValue(const Variant &V)
     int32_t rk = 0;
     if (!TryRKEncode(rk, d))
         InvalidCellValue(FloatToStr(d));
-    SetLongWord(Data, 6, uint32_t(rk));
+    SetRK(rk);
 }
+
+void TRKRecord::SetRK(int32_t RK) { SetLongWord(Data, 6, uint32_t(RK)); }
 
 bool TRKRecord::CanJoinNext(TCellRecord *NextRecord, int32_t MaxCol) const
 {

@@ -59,6 +59,8 @@ class TRKRecord : public TCellRecord
     Variant Value() const override;
     // "Invalid cell value" for a number without an exact RK form.
     void SetValue(const Variant &V) override;
+    // An encoding TryRKEncode made.
+    void SetRK(int32_t RK);
 
     bool CanJoinNext(TCellRecord *NextRecord, int32_t MaxCol) const override;
     void SaveFirstMul(TOle2File *Workbook, uint16_t JoinedRecordSize) override;

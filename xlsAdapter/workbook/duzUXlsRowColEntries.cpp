@@ -275,11 +275,15 @@ void TCellList::SetValueX2(int32_t Row, int32_t Col, const TXlsCellValue &Value,
         double d = v.AsDouble();
         if (Options1904 && VarType(v) == varDate)
             d -= 1462;
-        if (IsRKValue(d))
-            record.reset(TRKRecord::CreateFromData(uint16_t(Row), uint16_t(Col), uint16_t(xf)));
-        else
+        // Encoded once: the encoding decides the record and is its value.
+        if (int32_t rk; TryRKEncode(rk, d)) {
+            auto *r = TRKRecord::CreateFromData(uint16_t(Row), uint16_t(Col), uint16_t(xf));
+            record.reset(r);
+            r->SetRK(rk);
+        } else {
             record.reset(TNumberRecord::CreateFromData(uint16_t(Row), uint16_t(Col), uint16_t(xf)));
-        record->SetValue(Variant(d));
+            record->SetValue(Variant(d));
+        }
         break;
     }
     case varOleStr:

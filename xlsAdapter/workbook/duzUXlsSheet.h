@@ -35,6 +35,7 @@ class TNoteList;
 class TColInfoList;
 class TColInfo;
 class THLinkList;
+class TWorkSheet;
 
 // The records of a sheet kept as read (a sheet of a kind the engine does not load).
 class TSheetRecordList : public TBaseRecordList
@@ -66,6 +67,9 @@ public:
     virtual void InsertVPageBreak(uint16_t) {}
     virtual void RestoreObjectCoords() {}
     virtual void FixRows() {}
+    // The sheet as a worksheet, nil for other kinds; cheaper than a cast on every cell access.
+    virtual TWorkSheet *AsWorkSheet() { return nullptr; }
+    static TWorkSheet *AsWorkSheet(TSheet *Sheet) { return Sheet ? Sheet->AsWorkSheet() : nullptr; }
 
     QString CodeName() const;
     void SetCodeName(const QString &Value);
@@ -147,6 +151,7 @@ public:
     static TWorkSheet *CreateFromData(TWorkbookGlobals *aWorkbookGlobals, TSST *SST);
     ~TWorkSheet() override;
 
+    TWorkSheet *AsWorkSheet() override { return this; }
     void Clear() override;
     // Everything goes: the sheet becomes the empty sheet of the built-in workbook.
     void ClearValues();

@@ -63,7 +63,7 @@ QString Incremented(const QString &Number)
 void TSheetList::DeleteSheets(int32_t SheetPos, int32_t SheetCount)
 {
     for (int32_t k = 0; k < SheetCount && SheetPos < Count(); ++k) {
-        if (auto *w = dynamic_cast<TWorkSheet *>(Items(SheetPos)))
+        if (TWorkSheet *w = TSheet::AsWorkSheet(Items(SheetPos)))
             w->Clear();
         Delete(SheetPos);
     }
@@ -274,7 +274,7 @@ void TWorkbook::InsertHPageBreak(int32_t SheetNo, uint16_t aRow) { FSheets->Item
 
 void TWorkbook::InsertVPageBreak(int32_t SheetNo, uint16_t aCol) { FSheets->Items(SheetNo)->InsertVPageBreak(aCol); }
 
-bool TWorkbook::IsWorksheet(int32_t Index) const { return dynamic_cast<TWorkSheet *>(FSheets->Items(Index)) != nullptr; }
+bool TWorkbook::IsWorksheet(int32_t Index) const { return TSheet::AsWorkSheet(FSheets->Items(Index)) != nullptr; }
 
 void TWorkbook::RestoreObjectCoords(int32_t dSheet) { FSheets->Items(dSheet)->RestoreObjectCoords(); }
 
@@ -289,7 +289,7 @@ void TWorkbook::SetActiveSheet(int32_t Value)
 
 TWorkSheet *TWorkbook::WorkSheets(int32_t Index) const
 {
-    auto *w = dynamic_cast<TWorkSheet *>(FSheets->Items(Index));
+    TWorkSheet *w = TSheet::AsWorkSheet(FSheets->Items(Index));
     if (!w)
         throw EInvalidCast(QStringLiteral("Invalid class typecast"));
     return w;

@@ -1,8 +1,10 @@
 // Record lists keep their running size, find cells by column and index ROW records by row.
 #include "RecordFixture.h"
 #include "xlsAdapter/records/duzUXlsBaseRecordLists.h"
+#include "xlsAdapter/records/duzUXlsCellRecords.h"
 #include "xlsAdapter/workbook/duzUXlsSheet.h"
 
+#include <functional>
 #include <vector>
 
 using namespace rec;
@@ -148,6 +150,33 @@ TEST(CellList, CellsThatDoNotJoinAreWrittenOneByOne)
               Record(0x0203, Le16(3) + Le16(1) + Le16(15)) + Record(0x0203, Le16(3) + Le16(2) + Le16(15) + QByteArray(8, 0)));
     EXPECT_EQ(Written([&](TOle2File &f) { row.SaveToStream(&f); }).size(), 38);
     EXPECT_EQ(TCellRecordList().GetTotalSize(), 0);
+}
+
+// The size a row keeps while cells are appended one by one is the size its save writes, through
+// runs that start, grow, end and start again.
+TEST(CellList, AppendedCellsKeepTheRowsSizeRight)
+{
+    TCellRecordList row;
+    const TXlsCellRange whole{0, 0, 255, 65535};
+    const auto rk = [](int col) {
+        TRKRecord *r = TRKRecord::CreateFromData(4, uint16_t(col), 15);
+        r->SetRK(6);  // the integer 1
+        return r;
+    };
+    const auto blank = [](int col) { return TBlankRecord::CreateFromData(4, uint16_t(col), 15); };
+    const auto number = [](int col) { return TNumberRecord::CreateFromData(4, uint16_t(col), 15); };
+    const std::vector<std::function<TCellRecord *()>> cells = {
+        [&] { return rk(0); },    [&] { return rk(1); },     [&] { return rk(2); },  [&] { return blank(3); },
+        [&] { return blank(4); }, [&] { return rk(6); },     [&] { return number(7); }, [&] { return rk(8); },
+        [&] { return rk(9); },    [&] { return blank(10); }, [&] { return rk(11); }, [&] { return rk(12); }};
+    for (size_t i = 0; i < cells.size(); ++i) {
+        TCellRecord *c = cells[i]();
+        int32_t index = -1;
+        ASSERT_FALSE(row.Find(c->Column(), index));  // as a cell setter finds its place
+        row.InsertCell(index, c);
+        EXPECT_EQ(row.TotalRangeSize(whole, false),
+                  Written([&](TOle2File &f) { row.SaveToStream(&f); }).size()) << "after cell " << i;
+    }
 }
 
 TEST(RowList, RecordsAreIndexedByTheirRow)
