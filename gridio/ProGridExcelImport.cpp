@@ -307,6 +307,10 @@ void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
                 Grid->SetReadOnly(gc, gr, f.Fmt.Locked);
 
             Variant V = Cell.Value;
+            // An empty workbook cell renders as nothing; over an empty grid cell it has nothing to
+            // change unless its look is imported. A sparse sheet's large range costs little so.
+            if (!Props && V.VType() == varEmpty && Grid->GetGridCell(gc, gr).isEmpty())
+                continue;
             if (Props) {
                 const TWbFont &font = f.Fmt.Font;
                 Grid->SetFontColors(gc, gr, f.FontColor);
