@@ -130,7 +130,11 @@ void BM_PlainLoop(benchmark::State &state)
                 }
             }
         }
-        benchmark::DoNotOptimize(g->Cells(Columns, Rows));
+        // The loop must have met every kind of cell record the file holds.
+        if (g->Cells(1, 1).isEmpty() || g->Cells(2, Rows).isEmpty() || g->Cells(Columns, Rows).isEmpty()) {
+            state.SkipWithError("the plain loop missed cells");
+            break;
+        }
     }
     state.SetItemsProcessed(state.iterations() * Rows * Columns);
 }
