@@ -2,6 +2,7 @@
 #include "IOFixture.h"
 
 #include "framework/rtl/Exceptions.h"
+#include "tests/progrid/xls/file/FileFixture.h"
 
 #include <QFile>
 
@@ -197,6 +198,8 @@ TEST_F(IO, FilesTheEngineRefusesLeaveTheGridAlone)
     QFile g(good);
     ASSERT_TRUE(g.open(QIODevice::ReadOnly));
     const QByteArray bytes = g.readAll();
+    const QByteArray wb = xfile::StreamBytes("Workbook");
+    const QByteArray biff5 = rec::Record(0x0809, rec::Le16(0x0500) + rec::Le16(0x0005) + QByteArray(4, 0)) + wb.mid(20);
     const struct
     {
         const char *Name;
@@ -205,6 +208,10 @@ TEST_F(IO, FilesTheEngineRefusesLeaveTheGridAlone)
         {"plain.xls", QByteArray("this is no compound file at all, just text")},
         {"truncated.xls", bytes.left(bytes.size() / 2)},
         {"empty.xls", QByteArray()},
+        {"nobook.xls", xfile::Compound({ole::Stream("Book", wb)})},
+        {"biff5.xls", xfile::Compound({ole::Stream("Workbook", biff5)})},
+        {"password.xls",
+         xfile::Compound({ole::Stream("Workbook", xfile::TemplateBookWith(rec::Record(0x002F, QByteArray(54, 1))))})},
     };
     for (const auto &b : bad) {
         Grid.SetRowCount(3);
