@@ -288,3 +288,46 @@ TEST_F(IO, ProgressIsReportedAfterEachRow)
     EXPECT_EQ(seen, (std::vector<std::vector<int>>{{1, 1, 0, 2}, {1, 1, 1, 2}, {1, 1, 2, 2}}));
     EXPECT_FALSE(Grid.LockUpdate());
 }
+
+TEST_F(IO, OrientationLockAndAFixedGridSize)
+{
+    // Print options: 4 = the printer settings are not valid, 2 = portrait.
+    const struct
+    {
+        uint8_t Options;
+        TPrinterOrientation Before, After;
+    } orientations[] = {
+        {2, poLandscape, poPortrait},
+        {0, poPortrait, poLandscape},
+        {4, poPortrait, poPortrait},
+        {6, poLandscape, poLandscape},
+    };
+    for (const auto &x : orientations) {
+        const QString path = Book([&](TXLSFile &F) {
+            F.SetCellValue(1, 1, Variant(1.0));
+            F.SetPrintOptions(x.Options);
+        });
+        Grid.PrintSettings()->Orientation = x.Before;
+        Comp.XLSImport(path);
+        EXPECT_EQ(Grid.PrintSettings()->Orientation, x.After) << int(x.Options);
+    }
+
+    const QString path = Book([](TXLSFile &F) {
+        for (int r = 1; r <= 6; ++r)
+            for (int c = 1; c <= 6; ++c)
+                F.SetCellValue(r, c, Variant(double(r * 10 + c)));
+        TWbFormat open = F.GetFormatList(15);
+        open.Locked = false;
+        F.SetCellValueX(2, 2, TXlsCellValue{Variant(22.0), F.AddFormat(open), false});
+    });
+    Comp.Options()->SetImportLockedCellsAsReadonly(true);
+    Comp.SetAutoResizeGrid(false);
+    Grid.SetRowCount(4);
+    Grid.SetColCount(3);
+    Comp.XLSImport(path);
+    EXPECT_EQ(Grid.RowCount(), 4);
+    EXPECT_EQ(Grid.ColCount(), 3);
+    EXPECT_EQ(Grid.Cells(2, 3), QStringLiteral("32"));
+    EXPECT_TRUE(Grid.GetReadOnly(1, 1));
+    EXPECT_FALSE(Grid.GetReadOnly(2, 2));
+}
