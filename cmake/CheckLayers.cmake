@@ -2,10 +2,11 @@
 #   cmake -DROOT=<source tree> -P cmake/CheckLayers.cmake
 # It names every include that reaches a higher layer and fails when there is one.
 #
-# Layers, bottom to top: framework < progrid (grid, editors, xlsAdapter) < workspace < models < app,
-# and no analysis includes another. Inside the workbook engine (xlsAdapter/) the folders are ranked
-# as listed in ENGINE; its top-level files (the messages) serve all of them. The engine knows nothing
-# of the grid or its editors.
+# Layers, bottom to top: framework < progrid (grid, editors, xlsAdapter, then gridio) < workspace <
+# models < app, and no analysis includes another. Inside the workbook engine (xlsAdapter/) the
+# folders are ranked as listed in ENGINE; its top-level files (the messages) serve all of them. The
+# engine knows nothing of the grid or its editors; gridio, which joins grid and engine, sits above
+# them all.
 if(NOT ROOT)
   message(FATAL_ERROR "CheckLayers: set ROOT to the source tree")
 endif()
@@ -14,10 +15,13 @@ set(ENGINE compound records numformat formulas drawing workbook file)
 
 # Each rule: a folder prefix of the including file, then a prefix its includes must not start with.
 set(RULES)
-foreach(up grid/ editors/ xlsAdapter/ workspace/ models/ app/)
+foreach(up grid/ editors/ xlsAdapter/ gridio/ workspace/ models/ app/)
   list(APPEND RULES "framework/|${up}")
 endforeach()
 foreach(lib grid/ editors/ xlsAdapter/)
+  list(APPEND RULES "${lib}|gridio/")
+endforeach()
+foreach(lib grid/ editors/ xlsAdapter/ gridio/)
   foreach(up workspace/ models/ app/)
     list(APPEND RULES "${lib}|${up}")
   endforeach()
@@ -50,6 +54,7 @@ endforeach()
 file(GLOB_RECURSE sources RELATIVE "${ROOT}"
   "${ROOT}/framework/*.h" "${ROOT}/framework/*.cpp" "${ROOT}/grid/*.h" "${ROOT}/grid/*.cpp"
   "${ROOT}/editors/*.h" "${ROOT}/editors/*.cpp" "${ROOT}/xlsAdapter/*.h" "${ROOT}/xlsAdapter/*.cpp"
+  "${ROOT}/gridio/*.h" "${ROOT}/gridio/*.cpp"
   "${ROOT}/workspace/*.h" "${ROOT}/workspace/*.cpp" "${ROOT}/models/*.h" "${ROOT}/models/*.cpp")
 
 set(faults 0)

@@ -1,0 +1,188 @@
+// The import/export component: its settings, the file handling that import and export share, and
+// the choice of the sheet to import.
+#include "gridio/ProGridExcelIO.h"
+
+#include "framework/rtl/Exceptions.h"
+#include "framework/rtl/SysUtils.h"
+#include "grid/core/ProGrid.h"
+#include "xlsAdapter/duzXlsMessages.h"
+#include "xlsAdapter/file/duzUExcelFile.h"
+#include "xlsAdapter/file/duzUXlsFile.h"
+
+#include <QFileInfo>
+#include <algorithm>
+
+namespace {
+
+[[noreturn]] void InvalidSheetName(const QString &Name)
+{
+    throw Exception(QStringLiteral("Invalid sheet name: \"%1\"").arg(Name));
+}
+
+} // namespace
+
+void TPSGIOOptions::Assign(TPersistent *Source)
+{
+    auto *o = dynamic_cast<TPSGIOOptions *>(Source);
+    if (!o)
+        return;
+    FImportCellProperties = o->FImportCellProperties;
+    FImportCellFormats = o->FImportCellFormats;
+    FImportCellSizes = o->FImportCellSizes;
+    FImportImages = o->FImportImages;
+    FImportClearCells = o->FImportClearCells;
+    FImportPrintOptions = o->FImportPrintOptions;
+    FImportActiveSheet = o->FImportActiveSheet;
+}
+
+TProGridExcelIO::TProGridExcelIO(TComponent *AOwner) : TComponent(AOwner), FOptions(std::make_unique<TPSGIOOptions>())
+{
+}
+
+TProGridExcelIO::~TProGridExcelIO() = default;
+
+void TProGridExcelIO::SetProStringGrid(TProStringGrid *Value)
+{
+    FProStringGrid = Value;
+    if (Value)
+        FreeNotification(Value);
+}
+
+void TProGridExcelIO::SetAdapter(TExcelAdapter *Value)
+{
+    FAdapter = Value;
+    if (Value)
+        FreeNotification(Value);
+}
+
+void TProGridExcelIO::SetZoom(int Value) { FZoom = std::clamp(Value, 10, 400); }
+
+void TProGridExcelIO::SetOptions(TPSGIOOptions *Value)
+{
+    if (Value && Value != FOptions.get())
+        FOptions->Assign(Value);
+}
+
+QString TProGridExcelIO::Version() const { return QStringLiteral("3.2.1"); }
+
+QString TProGridExcelIO::GetSheetNames(int Index) const
+{
+    if (Index < 0 || Index >= SheetNamesCount())
+        ListIndexError(Index);
+    return FSheetNames[size_t(Index)];
+}
+
+void TProGridExcelIO::Notification(TComponent *AComponent, TOperation Operation)
+{
+    TComponent::Notification(AComponent, Operation);
+    if (Operation != opRemove)
+        return;
+    if (AComponent == FAdapter)
+        FAdapter = nullptr;
+    if (AComponent == FProStringGrid)
+        FProStringGrid = nullptr;
+}
+
+TProStringGrid *TProGridExcelIO::CurrentGrid() const
+{
+    if (!FProStringGrid)
+        throw Exception(QStringLiteral("There is no ProStringGrid assigned to this component"));
+    return FProStringGrid;
+}
+
+// ---- File handling ------------------------------------------------------------------------------
+
+TProGridExcelIO::TFileSession::TFileSession(TProGridExcelIO *Owner)
+    : FFile(Owner->FAdapter ? Owner->FAdapter->GetWorkbook() : new TXLSFile(nullptr))
+{
+    FFile->Connect();
+}
+
+TProGridExcelIO::TFileSession::~TFileSession()
+{
+    // Whatever went wrong before, the file is let go of; its own failures here change nothing.
+    try {
+        FFile->CloseFile();
+    } catch (...) {
+    }
+    try {
+        FFile->Disconnect();
+    } catch (...) {
+    }
+}
+
+void TProGridExcelIO::ReadWorkbook(TExcelFile *File, const QString &FileName)
+{
+    const QString Ext = QLatin1Char('.') + QFileInfo(FileName).suffix().toUpper();
+    if (Ext == QLatin1String(".CSV"))
+        ImportTextFile(File, FileName, FormatSettings.ListSeparator);
+    else if (Ext == QLatin1String(".TXT"))
+        ImportTextFile(File, FileName, QLatin1Char('\t'));
+    else
+        File->OpenFile(FileName);
+}
+
+void TProGridExcelIO::ImportTextFile(TExcelFile *, const QString &, QChar) {}
+
+// ---- Import -------------------------------------------------------------------------------------
+
+void TProGridExcelIO::XLSImport(const QString &FileName) { Import(FileName, -1, nullptr); }
+
+void TProGridExcelIO::XLSImport(const QString &FileName, int SheetNumber) { Import(FileName, SheetNumber, nullptr); }
+
+void TProGridExcelIO::XLSImport(const QString &FileName, const QString &SheetName)
+{
+    if (SheetName.isEmpty())
+        InvalidSheetName(SheetName);
+    Import(FileName, -1, &SheetName);
+}
+
+void TProGridExcelIO::Import(const QString &FileName, int SheetNumber, const QString *SheetName)
+{
+    TProStringGrid *Grid = CurrentGrid();
+    TFileSession Session(this);
+    TExcelFile *File = Session.File();
+    ReadWorkbook(File, FileName);
+
+    const int Count = File->SheetCount();
+    FSheetNames.assign(size_t(std::max(Count, 0)), QString());
+    FWorkSheetNum = Count;
+    const QString Wanted = SheetName ? SheetName->toUpper() : QString();
+    int Chosen = 0;
+    for (int i = 1; i <= Count; ++i) {
+        FWorkSheet = i;
+        File->SetActiveSheet(i);
+        FSheetNames[size_t(i - 1)] = File->ActiveSheetName();
+        if (SheetName && Chosen == 0 && FSheetNames[size_t(i - 1)].toUpper() == Wanted)
+            Chosen = i;
+    }
+
+    FWorkSheetNum = 1;
+    FWorkSheet = 1;
+    if (SheetName && Chosen == 0)
+        InvalidSheetName(*SheetName);
+    if (!SheetName)
+        Chosen = SheetNumber < 1 ? 1 : SheetNumber;
+    if (Chosen > Count)
+        XlsIndexError(Chosen, QStringLiteral("ActiveSheet"), 1, Count);
+    File->SetActiveSheet(Chosen);
+    File->SelectSheet(Chosen);
+    File->ParseComments();
+    ImportSheet(File, Grid);
+    Grid->SetVAlignment(vtaBottom);
+}
+
+void TProGridExcelIO::LoadSheetNames(const QString &FileName)
+{
+    CurrentGrid();
+    TFileSession Session(this);
+    TExcelFile *File = Session.File();
+    ReadWorkbook(File, FileName);
+    const int Count = File->SheetCount();
+    FSheetNames.assign(size_t(std::max(Count, 0)), QString());
+    for (int i = 1; i <= Count; ++i) {
+        File->SetActiveSheet(i);
+        FSheetNames[size_t(i - 1)] = File->ActiveSheetName();
+    }
+    FWorkSheetNum = Count;
+}

@@ -1,0 +1,191 @@
+#pragma once
+// The component that moves cells between a grid and an .xls workbook: its options, its events and
+// the file handling that import and export share. Each call opens its own file object and
+// releases it before it returns; no workbook stays open between calls.
+#include "framework/rtl/Classes.h"
+#include "xlsAdapter/records/duzUXlsTypes.h"
+
+#include <QChar>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TExcelAdapter;
+class TExcelFile;
+class TProStringGrid;
+
+enum TOverwriteMode { omNever, omAlways, omWarn };
+
+// Sender is the component; the sheet and row being worked on, 1-based sheet, 0-based row.
+using TPSGIOProgressEvent = std::function<void(TObject *Sender, int SheetNum, int SheetTot, int RowNum, int RowTot)>;
+using TWbFormatCellGenericEvent = std::function<void(TProStringGrid *Sender, int GridCol, int GridRow, int XlsCol,
+                                                     int XlsRow, const QString &Value, TWbFormat &Format)>;
+using TWbFormatCellEvent = std::function<void(TProStringGrid *Sender, int GridCol, int GridRow, int XlsCol, int XlsRow,
+                                              const QString &Value, QString &DateFormat, QString &TimeFormat)>;
+using TExportColumnFormatEvent = std::function<void(TObject *Sender, int GridCol, int GridRow, int XlsCol, int XlsRow,
+                                                    const QString &Value, bool &ExportCellAsString)>;
+using TGetCommentBoxSizeEvent =
+    std::function<void(TObject *Sender, const QString &Comment, int &Height, int &Width)>;
+using TWbGetCellFormulaEvent = std::function<void(TProStringGrid *Sender, int GridCol, int GridRow,
+                                                  const QString &Value, QString &Formula)>;
+
+#define TARVIX_IO_OPTION(Type, Name, Default)                                                      \
+public:                                                                                            \
+    Type Name() const { return F##Name; }                                                          \
+    void Set##Name(Type v) { F##Name = v; }                                                        \
+                                                                                                   \
+private:                                                                                           \
+    Type F##Name = Default;
+
+class TPSGIOOptions : public TPersistent
+{
+public:
+    // Another option object gives its import flags (not ImportFormulas, ImportLockedCellsAsReadonly
+    // nor any export option); any other source is ignored.
+    void Assign(TPersistent *Source) override;
+
+    TARVIX_IO_OPTION(bool, ImportCellProperties, false)
+    TARVIX_IO_OPTION(bool, ImportCellSizes, true)
+    TARVIX_IO_OPTION(bool, ImportCellFormats, true)
+    TARVIX_IO_OPTION(bool, ImportClearCells, true)
+    TARVIX_IO_OPTION(bool, ImportFormulas, true)
+    TARVIX_IO_OPTION(bool, ImportImages, true)
+    TARVIX_IO_OPTION(bool, ImportPrintOptions, true)
+    TARVIX_IO_OPTION(bool, ImportActiveSheet, false)
+    TARVIX_IO_OPTION(bool, ImportLockedCellsAsReadonly, false)
+    TARVIX_IO_OPTION(bool, ExportCellSizes, true)
+    TARVIX_IO_OPTION(bool, ExportCellFormats, true)
+    TARVIX_IO_OPTION(bool, ExportFormulas, true)
+    TARVIX_IO_OPTION(bool, ExportCellProperties, true)
+    TARVIX_IO_OPTION(bool, ExportWordWrapped, false)
+    TARVIX_IO_OPTION(bool, ExportHTMLTags, true)
+    TARVIX_IO_OPTION(bool, ExportImages, true)
+    TARVIX_IO_OPTION(bool, ExportRawRTF, false)
+    TARVIX_IO_OPTION(bool, ExportHiddenColumns, false)
+    TARVIX_IO_OPTION(bool, ExportHiddenRows, false)
+    TARVIX_IO_OPTION(bool, ExportShowInExcel, false)
+    TARVIX_IO_OPTION(bool, ExportHardBorders, false)
+    TARVIX_IO_OPTION(bool, UseExcelStandardColorPalette, true)
+    TARVIX_IO_OPTION(bool, ExportShowGridLines, true)
+    TARVIX_IO_OPTION(bool, ExportReadonlyCellsAsLocked, false)
+    TARVIX_IO_OPTION(bool, ExportPrintOptions, true)
+    TARVIX_IO_OPTION(bool, ExportSummaryRowsBelowDetail, false)
+    TARVIX_IO_OPTION(bool, ExportCellMargins, false)
+    TARVIX_IO_OPTION(TOverwriteMode, ExportOverwrite, omNever)
+    TARVIX_IO_OPTION(QString, ExportOverwriteMessage, QStringLiteral("File %s already exists\rOk to overwrite ?"))
+};
+
+#undef TARVIX_IO_OPTION
+
+class TProGridExcelIO : public TComponent
+{
+public:
+    explicit TProGridExcelIO(TComponent *AOwner = nullptr);
+    ~TProGridExcelIO() override;
+
+    // Sheet 1 of the file.
+    void XLSImport(const QString &FileName);
+    // The sheet of that 1-based number; a negative number means sheet 1.
+    void XLSImport(const QString &FileName, int SheetNumber);
+    // The sheet of that name, compared without regard to case; an empty name is refused.
+    void XLSImport(const QString &FileName, const QString &SheetName);
+    // The sheet names of the file, nothing imported.
+    void LoadSheetNames(const QString &FileName);
+    // 0-based; an index outside the names raises EListError.
+    QString GetSheetNames(int Index) const;
+    int SheetNamesCount() const { return int(FSheetNames.size()); }
+
+    TProStringGrid *ProStringGrid() const { return FProStringGrid; }
+    void SetProStringGrid(TProStringGrid *Value);
+    bool AutoResizeGrid() const { return FAutoResizeGrid; }
+    void SetAutoResizeGrid(bool Value) { FAutoResizeGrid = Value; }
+    bool UseUnicode() const { return FUseUnicode; }
+    void SetUseUnicode(bool Value) { FUseUnicode = Value; }
+    // A negative start is stored as 1.
+    int GridStartCol() const { return FGridStartCol; }
+    void SetGridStartCol(int Value) { FGridStartCol = Value < 0 ? 1 : Value; }
+    int GridStartRow() const { return FGridStartRow; }
+    void SetGridStartRow(int Value) { FGridStartRow = Value < 0 ? 1 : Value; }
+    // 1-based; 0 or less is stored as 1.
+    int XlsStartCol() const { return FXlsStartCol; }
+    void SetXlsStartCol(int Value) { FXlsStartCol = Value <= 0 ? 1 : Value; }
+    int XlsStartRow() const { return FXlsStartRow; }
+    void SetXlsStartRow(int Value) { FXlsStartRow = Value <= 0 ? 1 : Value; }
+    bool ZoomSaved() const { return FZoomSaved; }
+    void SetZoomSaved(bool Value) { FZoomSaved = Value; }
+    // 10 .. 400 percent.
+    int Zoom() const { return FZoom; }
+    void SetZoom(int Value);
+    const QString &DateFormat() const { return FDateFormat; }
+    void SetDateFormat(const QString &Value) { FDateFormat = Value; }
+    const QString &TimeFormat() const { return FTimeFormat; }
+    void SetTimeFormat(const QString &Value) { FTimeFormat = Value; }
+    // The owned option object; writing copies the given object's import flags into it.
+    TPSGIOOptions *Options() const { return FOptions.get(); }
+    void SetOptions(TPSGIOOptions *Value);
+    QString Version() const;
+    void SetVersion(const QString &) {}
+
+    TPSGIOProgressEvent OnProgress;
+    TWbFormatCellGenericEvent OnCellFormat;
+    TWbFormatCellEvent OnDateTimeFormat;
+    TExportColumnFormatEvent OnExportColumnFormat;
+    TGetCommentBoxSizeEvent OnGetCommentBoxSize;
+    TWbGetCellFormulaEvent OnGetCellFormula;
+
+protected:
+    void Notification(TComponent *AComponent, TOperation Operation) override;
+
+    // The grid to fill or read; raises "There is no ProStringGrid assigned to this component".
+    TProStringGrid *CurrentGrid() const;
+
+    // One file object for one call: the adapter's when one is set, else a TXLSFile; connected on
+    // creation, closed, disconnected and freed on every way out.
+    class TFileSession
+    {
+    public:
+        explicit TFileSession(TProGridExcelIO *Owner);
+        ~TFileSession();
+        TFileSession(const TFileSession &) = delete;
+        TFileSession &operator=(const TFileSession &) = delete;
+        TExcelFile *File() const { return FFile.get(); }
+
+    private:
+        std::unique_ptr<TExcelFile> FFile;
+    };
+
+    // Reads FileName into File: ".CSV" and ".TXT" go to ImportTextFile, anything else to OpenFile.
+    void ReadWorkbook(TExcelFile *File, const QString &FileName);
+    // The text files' reader; reads nothing, which leaves the file object without sheets.
+    virtual void ImportTextFile(TExcelFile *File, const QString &FileName, QChar Separator);
+
+    // One sheet, the file's active one, into Grid inside one update lock.
+    void ImportSheet(TExcelFile *File, TProStringGrid *Grid);
+    // The sheet's pictures, Z the zoom factor; one that does not place or load is left out.
+    void ImportPictures(TExcelFile *File, TProStringGrid *Grid, double Z);
+
+    // No property sets the adapter; code built on the component may.
+    void SetAdapter(TExcelAdapter *Value);
+
+    TExcelAdapter *FAdapter = nullptr;
+    std::vector<QString> FSheetNames;
+    int FWorkSheet = 0;
+    int FWorkSheetNum = 0;
+
+private:
+    void Import(const QString &FileName, int SheetNumber, const QString *SheetName);
+
+    TProStringGrid *FProStringGrid = nullptr;
+    bool FAutoResizeGrid = true;
+    bool FUseUnicode = false;
+    int FGridStartCol = 1;
+    int FGridStartRow = 1;
+    int FXlsStartRow = 1;
+    int FXlsStartCol = 1;
+    bool FZoomSaved = true;
+    int FZoom = 100;
+    QString FDateFormat;
+    QString FTimeFormat;
+    std::unique_ptr<TPSGIOOptions> FOptions;
+};

@@ -1,0 +1,490 @@
+// One workbook sheet into a grid: sizes, cells as rendered text or typed values, looks, merged
+// areas, comments, pictures and outline groups, all inside one update lock.
+#include "gridio/ProGridExcelIO.h"
+
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/Jpeg.h"
+#include "framework/os/Printers.h"
+#include "framework/rtl/Exceptions.h"
+#include "framework/rtl/Streams.h"
+#include "framework/rtl/System.h"
+#include "framework/rtl/Variants.h"
+#include "grid/core/ProGrid.h"
+#include "grid/core/ProGridSettings.h"
+#include "xlsAdapter/file/duzUExcelFile.h"
+#include "xlsAdapter/file/duzUXlsAnchors.h"
+#include "xlsAdapter/numformat/duzUWbNumberFormat.h"
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// Row heights in twentieths of a point, column widths in 1/256 of a character.
+constexpr double TwipsPerPixel = 15.0;
+constexpr double WidthUnitsPerPixel = 256.0 / 7.0;
+// The default cell format of a workbook.
+constexpr int32_t DefaultXF = 15;
+// The largest sheet a workbook holds; an anchor beyond it is damaged.
+constexpr int32_t MaxSheetRows = 65536;
+constexpr int32_t MaxSheetCols = 256;
+// A picture's bitmap larger than this is refused rather than allocated.
+constexpr int64_t MaxPicturePixels = int64_t(1) << 25;
+constexpr int32_t MaxPictureSide = 32767;
+
+int Scaled(double Units, double PerPixel, double Z) { return int(Round(Units / PerPixel * Z)); }
+
+// A format as the import uses it, made once per XF: the expanded format, its parsed number
+// format and its colours.
+struct TImportFormat
+{
+    TWbFormat Fmt;
+    std::shared_ptr<const TXlsNumberFormat> Number;
+    bool HasDate = false;
+    bool HasTime = false;
+    TColor Fill = clWhite;
+    TColor FontColor = clBlack;
+    bool FontColorFromPalette = false;
+};
+
+class TImportFormats
+{
+public:
+    explicit TImportFormats(TExcelFile *File) : FFile(File) {}
+
+    const TImportFormat &Get(int32_t XF)
+    {
+        if (FLast && XF == FLastXF)
+            return *FLast;
+        auto &slot = FItems[XF];
+        if (!slot)
+            slot = Make(XF);
+        FLastXF = XF;
+        FLast = slot.get();
+        return *slot;
+    }
+
+private:
+    TColor Palette(int32_t Index) const { return TColor(FFile->GetColorPalette(TColorPaletteRange(Index))); }
+
+    std::unique_ptr<TImportFormat> Make(int32_t XF) const
+    {
+        auto f = std::make_unique<TImportFormat>();
+        f->Fmt = FFile->GetFormatList(XF);
+        f->Number = ParsedXlsFormat(f->Fmt.Format);
+        int32_t color = 0;
+        QString text;
+        f->Number->Render(Variant(int32_t(10)), false, color, f->HasDate, f->HasTime, text);
+        const TWbFillPattern &p = f->Fmt.FillPattern;
+        if (p.Pattern != 1 && p.FgColorIndex >= 1 && p.FgColorIndex <= 56)
+            f->Fill = Palette(p.FgColorIndex);
+        const int32_t fc = f->Fmt.Font.ColorIndex;
+        if (fc >= 1 && fc <= 56) {
+            f->FontColor = Palette(fc);
+            f->FontColorFromPalette = true;
+        }
+        return f;
+    }
+
+    TExcelFile *FFile;
+    std::unordered_map<int32_t, std::unique_ptr<TImportFormat>> FItems;
+    int32_t FLastXF = 0;
+    const TImportFormat *FLast = nullptr;
+};
+
+// The merged areas of the sheet for rows visited top to bottom: only the areas that cover the
+// current row are looked at, by column when they do not overlap. A cell in several areas gets the
+// first of them in the sheet's list, as the file object answers.
+class TMergedAreas
+{
+public:
+    explicit TMergedAreas(TExcelFile *File)
+    {
+        const int32_t n = File->CellMergedListCount();
+        for (int32_t i = 0; i < n; ++i) {
+            const TXlsCellRange r = File->GetCellMergedList(i);
+            if (r.Left <= r.Right && r.Top <= r.Bottom)
+                FPending.push_back({r, i});
+        }
+        std::stable_sort(FPending.begin(), FPending.end(),
+                         [](const TArea &a, const TArea &b) { return a.R.Top < b.R.Top; });
+    }
+
+    // Rows must come in increasing order.
+    void GoToRow(int32_t Row)
+    {
+        bool changed = false;
+        const auto gone = std::remove_if(FActive.begin(), FActive.end(), [Row](const TArea &a) { return a.R.Bottom < Row; });
+        if (gone != FActive.end()) {
+            FActive.erase(gone, FActive.end());
+            changed = true;
+        }
+        for (; FNext < FPending.size() && FPending[FNext].R.Top <= Row; ++FNext)
+            if (FPending[FNext].R.Bottom >= Row) {
+                FActive.push_back(FPending[FNext]);
+                changed = true;
+            }
+        if (!changed)
+            return;
+        std::sort(FActive.begin(), FActive.end(), [](const TArea &a, const TArea &b) {
+            return a.R.Left != b.R.Left ? a.R.Left < b.R.Left : a.Index < b.Index;
+        });
+        FOverlap = false;
+        for (size_t i = 1; i < FActive.size(); ++i)
+            if (FActive[i].R.Left <= FActive[i - 1].R.Right)
+                FOverlap = true;
+    }
+
+    TXlsCellRange Bounds(int32_t Row, int32_t Col) const
+    {
+        const TXlsCellRange Single{Col, Row, Col, Row};
+        if (FActive.empty())
+            return Single;
+        if (!FOverlap) {
+            auto it = std::upper_bound(FActive.begin(), FActive.end(), Col,
+                                       [](int32_t c, const TArea &a) { return c < a.R.Left; });
+            if (it == FActive.begin())
+                return Single;
+            --it;
+            return it->R.Right >= Col ? it->R : Single;
+        }
+        const TArea *best = nullptr;
+        for (const TArea &a : FActive)
+            if (a.R.Left <= Col && Col <= a.R.Right && (!best || a.Index < best->Index))
+                best = &a;
+        return best ? best->R : Single;
+    }
+
+private:
+    struct TArea
+    {
+        TXlsCellRange R;
+        int32_t Index;
+    };
+    std::vector<TArea> FPending;
+    size_t FNext = 0;
+    std::vector<TArea> FActive;
+    bool FOverlap = false;
+};
+
+// Every line break (CR, LF, LF CR, CR LF) as CR LF.
+QString CrLfLineBreaks(const QString &S)
+{
+    if (!S.contains(QLatin1Char('\r')) && !S.contains(QLatin1Char('\n')))
+        return S;
+    QString out;
+    out.reserve(S.size() + 8);
+    for (qsizetype i = 0; i < S.size(); ++i) {
+        const QChar ch = S[i];
+        if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n')) {
+            const QChar other = ch == QLatin1Char('\r') ? QLatin1Char('\n') : QLatin1Char('\r');
+            if (i + 1 < S.size() && S[i + 1] == other)
+                ++i;
+            out += QLatin1String("\r\n");
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+bool IsStringVariant(const Variant &V)
+{
+    const TVarType t = V.VType();
+    return t == varUString || t == varString || t == varOleStr;
+}
+
+// Clears a grid's update lock however the import ends.
+struct TUpdateLock
+{
+    explicit TUpdateLock(TProStringGrid *g) : Grid(g) { Grid->BeginUpdate(); }
+    ~TUpdateLock() { Grid->EndUpdate(); }
+    TProStringGrid *Grid;
+};
+
+} // namespace
+
+void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
+{
+    if (!File)
+        throw Exception(QStringLiteral("ProGridWorkbook can't be nil"));
+    if (!Grid)
+        throw Exception(QStringLiteral("ProStringGrid can't be nil"));
+    TPSGIOOptions &O = *FOptions;
+    // A saved zoom outside what a sheet may hold is damage; it is kept to the same range as Zoom.
+    const double Z = (FZoomSaved ? std::clamp(File->SheetZoom(), 10, 400) : FZoom) / 100.0;
+    const int GSR = FGridStartRow, GSC = FGridStartCol, XSR = FXlsStartRow, XSC = FXlsStartCol;
+
+    TUpdateLock Lock(Grid);
+    if (O.ImportClearCells())
+        Grid->Clear();
+
+    if (O.ImportPrintOptions()) {
+        const uint8_t p = File->PrintOptions();
+        if (!(p & 4))
+            Grid->PrintSettings()->Orientation = (p & 2) ? poPortrait : poLandscape;
+    }
+
+    const int32_t MaxRow = File->MaxRow();
+    const int32_t MaxCol = File->MaxCol();
+    if (FAutoResizeGrid) {
+        const int rows = MaxRow + GSR - XSR + 1;
+        if (rows > Grid->FixedRows())
+            Grid->SetRowCount(rows);
+        const int cols = MaxCol + GSC - XSC + 1;
+        if (cols > Grid->FixedCols())
+            Grid->SetColCount(cols);
+    }
+
+    const TPoint Off = Grid->XYOffset();
+    if (O.ImportCellSizes()) {
+        Grid->SetDefaultRowHeight(Scaled(File->DefaultRowHeight(), TwipsPerPixel, Z) + Off.Y);
+        Grid->SetDefaultColWidth(Scaled(File->DefaultColWidth(), WidthUnitsPerPixel, Z) + Off.X);
+    }
+
+    if (O.ImportImages())
+        ImportPictures(File, Grid, Z);
+
+    const int32_t L = std::min<int32_t>(MaxRow, Grid->RowCount() + XSR - GSR - 1);
+    const int32_t C = std::min<int32_t>(MaxCol, Grid->ColCount() + XSC - GSC - 1);
+    TImportFormats Formats(File);
+
+    for (int32_t r = XSR; r <= L; ++r) {
+        const int gr = GSR + r - XSR;
+        if (O.ImportCellSizes())
+            Grid->SetRowHeights(gr, Scaled(File->GetRowHeight(r), TwipsPerPixel, Z) + Off.Y);
+        const int32_t F = File->GetRowFormat(r);
+        if (F >= 0 && O.ImportCellProperties()) {
+            const TImportFormat &f = Formats.Get(F);
+            Grid->SetRowColor(gr, f.Fill);
+            if (f.FontColorFromPalette)
+                Grid->SetRowFontColor(gr, f.FontColor);
+        }
+    }
+    if (O.ImportCellSizes())
+        for (int32_t c = XSC; c <= C; ++c)
+            Grid->SetColWidths(GSC + c - XSC, Scaled(File->GetColumnWidth(c), WidthUnitsPerPixel, Z) + Off.X);
+
+    std::vector<int32_t> ColFormats;
+    for (int32_t c = XSC; c <= C; ++c)
+        ColFormats.push_back(File->GetColumnFormat(c));
+    TMergedAreas Merged(File);
+    const bool Dates1904 = File->Options1904Dates();
+    const bool Props = O.ImportCellProperties();
+
+    for (int32_t r = XSR; r <= L; ++r) {
+        const int gr = GSR + r - XSR;
+        const int32_t RowFormat = File->GetRowFormat(r);
+        Merged.GoToRow(r);
+        for (int32_t c = XSC; c <= C; ++c) {
+            const int gc = GSC + c - XSC;
+            const TXlsCellValue Cell = File->GetCellValueX(r, c);
+            int32_t X = Cell.XF;
+            if (X < 0) {
+                X = RowFormat;
+                if (X <= 0)
+                    X = ColFormats[size_t(c - XSC)];
+                if (X < 0)
+                    X = DefaultXF;
+            }
+            const TImportFormat &f = Formats.Get(X);
+
+            const TXlsCellRange B = Merged.Bounds(r, c);
+            if (B.Left != c || B.Top != r)
+                continue;
+            if (B.Right > c || B.Bottom > r) {
+                // An area reaching past the grid is merged as far as the grid goes.
+                const int w = std::min(B.Right - B.Left + 1, Grid->ColCount() - gc);
+                const int h = std::min(B.Bottom - B.Top + 1, Grid->RowCount() - gr);
+                if (w > 1 || h > 1)
+                    Grid->MergeCells(gc, gr, w, h);
+            }
+
+            if (O.ImportLockedCellsAsReadonly())
+                Grid->SetReadOnly(gc, gr, f.Fmt.Locked);
+
+            Variant V = Cell.Value;
+            // An empty workbook cell renders as nothing; over an empty grid cell it has nothing to
+            // change unless its look is imported. A sparse sheet's large range costs little so.
+            if (!Props && V.VType() == varEmpty && Grid->GetGridCell(gc, gr).isEmpty())
+                continue;
+            if (Props) {
+                const TWbFont &font = f.Fmt.Font;
+                Grid->SetFontColors(gc, gr, f.FontColor);
+                Grid->SetFontSizes(gc, gr, int(Trunc(font.Size20 / 20.0 * Z)));
+                Grid->SetFontNames(gc, gr, font.Name);
+                TFontStyles styles = Grid->GetFontStyles(gc, gr);
+                if (font.Style.Contains(flsBold))
+                    styles += fsBold;
+                if (font.Style.Contains(flsItalic))
+                    styles += fsItalic;
+                if (font.Style.Contains(flsStrikeOut))
+                    styles += fsStrikeOut;
+                if (font.Underline != fu_None)
+                    styles += fsUnderline;
+                Grid->SetFontStyles(gc, gr, styles);
+                Grid->SetColors(gc, gr, f.Fill);
+                const int R = f.Fmt.Rotation;
+                if (R >= 1 && R <= 90)
+                    Grid->SetRotated(gc, gr, int16_t(R));
+                else if (R >= 91 && R <= 180)
+                    Grid->SetRotated(gc, gr, int16_t(90 - R));
+
+                switch (f.Fmt.HAlignment) {
+                case fha_left: Grid->SetAlignments(gc, gr, taLeftJustify); break;
+                case fha_center: Grid->SetAlignments(gc, gr, taCenter); break;
+                case fha_right: Grid->SetAlignments(gc, gr, taRightJustify); break;
+                default:
+                    Grid->SetAlignments(gc, gr, V.VType() == varBoolean ? taCenter
+                                                : IsStringVariant(V)      ? taLeftJustify
+                                                                          : taRightJustify);
+                }
+                if (O.ImportFormulas()) {
+                    const QString Formula = File->GetCellFormula(r, c);
+                    if (Formula.startsWith(QLatin1Char('=')))
+                        V = Variant(Formula);
+                }
+            }
+
+            int32_t K = Grid->GetFontColors(gc, gr);
+            bool usedDate = false, usedTime = false;
+            QString T;
+            f.Number->Render(V, Dates1904, K, usedDate, usedTime, T);
+            if (Props)
+                Grid->SetFontColors(gc, gr, K);
+
+            const auto PutText = [&] {
+                if (FUseUnicode) {
+                    QString s = T;
+                    s.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+                    Grid->SetWideCells(gc, gr, s);
+                } else {
+                    Grid->SetCellEx(gc, gr, CrLfLineBreaks(T));
+                }
+            };
+            if (O.ImportCellFormats()) {
+                PutText();
+                continue;
+            }
+            switch (V.VType()) {
+            case varSmallint:
+            case varInteger:
+            case varByte: Grid->SetInts(gc, gr, V.AsInteger()); break;
+            case varSingle:
+            case varDouble:
+            case varCurrency:
+            case varInt64: {
+                const double D = Dates1904 ? 1462 : 0;
+                if (f.HasDate && f.HasTime)
+                    PutText();
+                else if (f.HasDate)
+                    Grid->SetDates(gc, gr, V.AsDouble() + D);
+                else if (f.HasTime)
+                    Grid->SetTimes(gc, gr, V.AsDouble() + D);
+                else
+                    Grid->SetFloats(gc, gr, V.AsDouble());
+                break;
+            }
+            case varDate: Grid->SetDates(gc, gr, V.AsDate()); break;
+            default: PutText();
+            }
+        }
+
+        if (Props) {
+            const int n = File->GetCommentsCount(r);
+            for (int k = 0; k < n; ++k) {
+                const int gc = File->GetCommentColumn(r, k) + GSC - XSC;
+                // A comment of a column the grid does not show has no cell to go to.
+                if (gc >= 0 && gc < Grid->ColCount())
+                    Grid->AddComment(gc, gr, File->GetCommentText(r, k));
+            }
+        }
+        if (OnProgress)
+            OnProgress(this, FWorkSheet, FWorkSheetNum, r - XSR, L - XSR);
+    }
+
+    if (Props && L >= XSR) {
+        std::vector<int32_t> Levels;
+        for (int32_t r = XSR; r <= L; ++r)
+            Levels.push_back(File->GetRowOutlineLevel(r));
+        const auto Level = [&](int32_t r) { return Levels[size_t(r - XSR)]; };
+        for (int v = 1; v <= 7; ++v)
+            for (int32_t r = XSR; r <= L;) {
+                if (Level(r) != v) {
+                    ++r;
+                    continue;
+                }
+                int32_t e = r + 1;
+                while (e <= L && Level(e) >= v)
+                    ++e;
+                Grid->AddNode(r - 1, e - r + 1);
+                r = e;
+            }
+    }
+}
+
+void TProGridExcelIO::ImportPictures(TExcelFile *File, TProStringGrid *Grid, double Z)
+{
+    const int GSR = FGridStartRow, GSC = FGridStartCol, XSR = FXlsStartRow, XSC = FXlsStartCol;
+    const int n = File->GetPicturesCount(-1);
+    for (int k = 0; k < n; ++k) {
+        TMemoryStream Data;
+        TXlsImgTypes Type = xli_Unknown;
+        TClientAnchor A;
+        try {
+            File->GetPicture(-1, k, &Data, Type, A);
+        } catch (const std::exception &) {
+            continue; // a picture that does not read is left out
+        }
+        if (A.Col2 > MaxSheetCols || A.Row2 > MaxSheetRows)
+            continue;
+        const int FC = A.Col1 + (A.Dx1 > 512 ? 1 : 0);
+        const int FR = A.Row1 + (A.Dy1 >= 128 ? 1 : 0);
+        if (FAutoResizeGrid) {
+            const int cols = A.Col2 + GSC - XSC + 2;
+            if (Grid->ColCount() < cols && Grid->FixedCols() < cols)
+                Grid->SetColCount(cols);
+            const int rows = A.Row2 + GSR - XSR + 2;
+            if (Grid->RowCount() < rows && Grid->FixedRows() < rows)
+                Grid->SetRowCount(rows);
+        }
+        if (A.Row1 < XSR || A.Col1 < XSC || Grid->ColCount() < A.Col2 + GSC - XSC
+            || Grid->RowCount() < A.Row2 + GSR - XSR)
+            continue;
+        const int pc = GSC + FC - XSC, pr = GSR + FR - XSR;
+        // A picture that starts past its last cell has no cell of the grid to sit in.
+        if (pc >= Grid->ColCount() || pr >= Grid->RowCount())
+            continue;
+        TPicture *Pic = Grid->CreatePicture(pc, pr, false, noStretch, 0, haLeft, vaTop);
+        try {
+            const int w = std::clamp(A.Col2 - FC + 1, 1, Grid->ColCount() - pc);
+            const int h = std::clamp(A.Row2 - FR + 1, 1, Grid->RowCount() - pr);
+            if (w > 1 || h > 1)
+                Grid->MergeCells(pc, pr, w, h);
+            const TAnchorPixels Px = AnchorToPixels(File, A);
+            std::unique_ptr<TGraphic> Loaded;
+            if (Type == xli_Jpeg) {
+                auto j = std::make_unique<TJPEGImage>();
+                j->LoadFromData(Data.Bytes());
+                Loaded = std::move(j);
+            } else if (Type == xli_Bmp) {
+                auto b = std::make_unique<TBitmap>();
+                b->LoadFromData(Data.Bytes());
+                Loaded = std::move(b);
+            } else {
+                throw Exception(QStringLiteral("Unsupported picture type"));
+            }
+            const int64_t W = Round(Z * Px.Width), H = Round(Z * Px.Height);
+            if (W < 1 || H < 1 || W > MaxPictureSide || H > MaxPictureSide || W * H > MaxPicturePixels)
+                throw Exception(QStringLiteral("Picture size out of range"));
+            TBitmap *Bmp = Pic->Bitmap();
+            Bmp->SetSize(int(W), int(H));
+            Bmp->Canvas()->StretchDraw(Rect(0, 0, int(W), int(H)), Loaded.get());
+        } catch (const std::exception &) {
+            Grid->RemovePicture(pc, pr);
+        }
+    }
+}

@@ -1,0 +1,333 @@
+// A workbook sheet imported into a grid: where cells land, how values arrive as text or typed
+// values, sizes and looks under a zoom, merged areas, pictures, comments and outline groups.
+#include "IOFixture.h"
+
+#include "framework/rtl/Exceptions.h"
+
+using namespace gio;
+
+TEST_F(IO, CellsLandAfterTheStartsAndMergedAreasAreWrittenOnce)
+{
+    const QString path = Book([](TXLSFile &F) {
+        F.SetCellValue(1, 1, Variant(QStringLiteral("A1")));
+        F.SetCellValue(2, 2, Variant(QStringLiteral("B2")));
+        F.SetCellValue(2, 3, Variant(QStringLiteral("C2")));
+        F.SetCellValue(3, 2, Variant(QStringLiteral("B3")));
+        F.SetCellValue(3, 3, Variant(QStringLiteral("C3")));
+        F.SetCellValue(3, 5, Variant(QStringLiteral("E3")));
+        F.MergeCells(2, 2, 3, 3);
+        F.MergeCells(3, 4, 3, 5); // D3:E3, beside the other in the same row
+    });
+
+    Comp.XLSImport(path);
+    EXPECT_EQ(Grid.Cells(1, 1), QStringLiteral("A1"));
+    EXPECT_EQ(Grid.RowCount(), 4);
+    EXPECT_EQ(Grid.ColCount(), 6);
+    EXPECT_TRUE(Grid.IsBaseCell(2, 2));
+    EXPECT_EQ(Grid.CellSpan(2, 2), (TPoint{1, 1}));
+    EXPECT_EQ(Grid.CellSpan(4, 3), (TPoint{1, 0}));
+    EXPECT_EQ(Grid.GetGridCell(2, 2), QStringLiteral("B2"));
+    for (const TPoint p : {TPoint{3, 2}, TPoint{2, 3}, TPoint{3, 3}, TPoint{5, 3}})
+        EXPECT_EQ(Grid.GetGridCell(p.X, p.Y), QString()) << p.X << "," << p.Y;
+
+    // Without clearing, the covered cells keep what the grid had: they are not written at all.
+    Comp.Options()->SetImportClearCells(false);
+    Grid.SplitAllCells();
+    Grid.SetGridCell(3, 2, QStringLiteral("keep"));
+    Grid.SetGridCell(3, 3, QStringLiteral("keep"));
+    Comp.XLSImport(path);
+    EXPECT_EQ(Grid.GetGridCell(3, 2), QStringLiteral("keep"));
+    EXPECT_EQ(Grid.GetGridCell(3, 3), QStringLiteral("keep"));
+
+    // Starting at grid cell (0, 0), and from workbook row 3 on: B3 lies inside B2:C3, not at its top.
+    Comp.Options()->SetImportClearCells(true);
+    Comp.SetGridStartRow(0);
+    Comp.SetGridStartCol(0);
+    Comp.XLSImport(path);
+    EXPECT_EQ(Grid.Cells(0, 0), QStringLiteral("A1"));
+    EXPECT_EQ(Grid.GetGridCell(1, 1), QStringLiteral("B2"));
+    Comp.SetXlsStartRow(3);
+    Comp.XLSImport(path);
+    EXPECT_EQ(Grid.GetGridCell(1, 0), QString());
+    EXPECT_EQ(Grid.GetGridCell(4, 0), QString());
+    EXPECT_EQ(Grid.GetGridCell(3, 0), QString());
+}
+
+TEST_F(IO, ValuesArriveRenderedOrTyped)
+{
+    TColor red = 0;
+    const QString path = Book([&](TXLSFile &F) {
+        red = TColor(F.GetColorPalette(3));
+        F.SetCellValue(1, 1, Variant(2.0));
+        F.SetCellFormulaX(1, 2, QStringLiteral("=A1+1"), Variant(3.0));
+        F.SetCellValueX(1, 3, TXlsCellValue{Variant(0.5), NumberFormat(F, QStringLiteral("0.00%")), false});
+        F.SetCellValueX(1, 4, TXlsCellValue{Variant(40606.5), NumberFormat(F, QStringLiteral("yyyy-mm-dd hh:mm")), false});
+        F.SetCellValue(1, 5, Variant(QStringLiteral("two\nlines")));
+        F.SetCellComment(1, 1, QStringLiteral("a note"), Anchor(2, 0, 1, 0, 4, 4));
+        F.SetRowOutlineLevel(2, 3, 1);
+        F.SetCellValue(3, 1, Variant(1.0));
+        TWbFormat red = F.GetFormatList(15);
+        red.FillPattern.Pattern = 2;
+        red.FillPattern.FgColorIndex = 3;
+        F.SetCellValueX(3, 2, TXlsCellValue{Variant(4.0), F.AddFormat(red), false});
+        F.SetInvalidateFormulas(false); // the file keeps the formula's result
+    });
+
+    // Defaults: results rendered with the cell's format; no comments, groups or colours.
+    const TColor plain = Grid.GetColors(2, 3);
+    ASSERT_NE(plain, red);
+    Comp.XLSImport(path);
+    EXPECT_EQ(Grid.Cells(2, 1), QStringLiteral("3"));
+    EXPECT_EQ(Grid.Cells(3, 1), QStringLiteral("50.00%"));
+    EXPECT_EQ(Grid.Cells(4, 1), QStringLiteral("2011-03-04 12:00"));
+    EXPECT_EQ(Grid.Cells(5, 1), QStringLiteral("two\r\nlines"));
+    QString note;
+    EXPECT_FALSE(Grid.IsComment(1, 1, note));
+    EXPECT_EQ(Grid.NumNodes(), 0);
+    EXPECT_EQ(Grid.GetColors(2, 3), plain);
+
+    // Typed: a float stays a float, a date-and-time format still arrives as text.
+    Comp.Options()->SetImportCellFormats(false);
+    Comp.XLSImport(path);
+    EXPECT_EQ(Grid.Floats(3, 1), 0.5);
+    EXPECT_EQ(Grid.Cells(4, 1), QStringLiteral("2011-03-04 12:00"));
+
+    // With the cell properties: formula text, comment, group, fill colour.
+    Comp.Options()->SetImportCellFormats(true);
+    Comp.Options()->SetImportCellProperties(true);
+    Comp.XLSImport(path);
+    EXPECT_EQ(Grid.Cells(2, 1), QStringLiteral("=A1+1"));
+    EXPECT_TRUE(Grid.IsComment(1, 1, note));
+    EXPECT_EQ(note, QStringLiteral("a note"));
+    EXPECT_EQ(Grid.NumNodes(), 1);
+    EXPECT_TRUE(Grid.IsNode(1));
+    EXPECT_EQ(Grid.GetColors(2, 3), red);
+    Comp.Options()->SetImportFormulas(false);
+    Comp.XLSImport(path);
+    EXPECT_EQ(Grid.Cells(2, 1), QStringLiteral("3"));
+}
+
+TEST_F(IO, LineBreaksReachTheCellsAsCrLf)
+{
+    const struct
+    {
+        const char *Stored;
+        bool Unicode;
+        const char *Shown;
+    } cases[] = {
+        {"a\nb", false, "a\r\nb"},
+        {"a\rb", false, "a\r\nb"},
+        {"a\n\rb", false, "a\r\nb"},
+        {"a\r\nb", false, "a\r\nb"},
+        {"a\nb", true, "a\r\nb"},
+        {"a\r\nb", true, "a\r\r\nb"},
+    };
+    for (const auto &x : cases) {
+        const QString path = Book([&](TXLSFile &F) { F.SetCellValue(1, 1, Variant(QString::fromUtf8(x.Stored))); });
+        Comp.SetUseUnicode(x.Unicode);
+        Comp.XLSImport(path);
+        EXPECT_EQ(Grid.GetWideCells(1, 1), QString::fromUtf8(x.Shown)) << x.Stored << x.Unicode;
+    }
+}
+
+TEST_F(IO, DatesOfA1904WorkbookAreMovedToThe1900Count)
+{
+    const QString path = Book([](TXLSFile &F) {
+        F.SetOptions1904Dates(true);
+        F.SetCellValueX(1, 1, TXlsCellValue{Variant(100.0), NumberFormat(F, QStringLiteral("yyyy-mm-dd")), false});
+        F.SetCellValueX(1, 2, TXlsCellValue{Variant(0.25), NumberFormat(F, QStringLiteral("hh:mm")), false});
+    });
+    Comp.Options()->SetImportCellFormats(false);
+    Comp.XLSImport(path);
+    EXPECT_EQ(Grid.Dates(1, 1), 1562.0);
+    EXPECT_DOUBLE_EQ(Grid.Times(2, 1) - int(Grid.Times(2, 1)), 0.25);
+}
+
+TEST_F(IO, SizesFontsAndRotationFollowTheZoom)
+{
+    const QString path = Book([](TXLSFile &F) {
+        F.SetSheetZoom(50);
+        F.SetRowHeight(1, 300);
+        F.SetColumnWidth(2, 256 * 14); // 98 pixels at 100%
+        TWbFormat f = F.GetFormatList(15);
+        f.Font.Size20 = 220;
+        f.Font.Style = SetOfTWbFontStyle{} + flsBold;
+        f.Rotation = 45;
+        F.SetCellValueX(1, 1, TXlsCellValue{Variant(QStringLiteral("up")), F.AddFormat(f), false});
+        f.Rotation = 135;
+        F.SetCellValueX(1, 2, TXlsCellValue{Variant(QStringLiteral("down")), F.AddFormat(f), false});
+        F.SetPrintOptions(0); // settings valid, landscape
+    });
+    Comp.Options()->SetImportCellProperties(true);
+    Comp.SetZoomSaved(false);
+    Comp.SetZoom(150);
+    Comp.XLSImport(path);
+    EXPECT_EQ(Grid.RowHeights(1), 30 + Grid.XYOffset().Y);
+    EXPECT_EQ(Grid.ColWidths(2), 147 + Grid.XYOffset().X);
+    EXPECT_EQ(Grid.GetFontSizes(1, 1), 16);
+    EXPECT_TRUE(Grid.GetFontStyles(1, 1).Contains(fsBold));
+    int angle = 0;
+    EXPECT_TRUE(Grid.IsRotated(1, 1, angle));
+    EXPECT_EQ(angle, 45);
+    EXPECT_TRUE(Grid.IsRotated(2, 1, angle));
+    EXPECT_EQ(angle, 315); // -45, as the grid reports it
+    EXPECT_EQ(Grid.PrintSettings()->Orientation, poLandscape);
+    EXPECT_EQ(Grid.VAlignment(), vtaBottom);
+
+    // The sheet's own zoom.
+    Comp.SetZoomSaved(true);
+    Comp.XLSImport(path);
+    EXPECT_EQ(Grid.RowHeights(1), 10 + Grid.XYOffset().Y);
+    EXPECT_EQ(Grid.GetFontSizes(1, 1), 5);
+}
+
+TEST_F(IO, PicturesStartWhereMostOfThemLies)
+{
+    // Column offsets in 1/1024 of a width, row offsets in 1/255 of a height.
+    const struct
+    {
+        int Col1, Dx1, Row1, Dy1;
+        TPoint At;
+    } cases[] = {
+        {2, 600, 1, 0, {3, 1}},
+        {2, 512, 1, 0, {2, 1}},
+        {2, 0, 1, 127, {2, 1}},
+        {2, 0, 1, 128, {2, 2}},
+    };
+    for (const auto &x : cases) {
+        const QString path = Book([&](TXLSFile &F) {
+            F.SetCellValue(1, 1, Variant(1.0));
+            F.AddImage(Bytes(JpegBytes()), xli_Jpeg, Anchor(x.Col1, x.Dx1, x.Row1, x.Dy1, 4, 4), at_MoveAndResize);
+        });
+        Comp.XLSImport(path);
+        EXPECT_TRUE(Grid.HasPicture(x.At.X, x.At.Y)) << x.Dx1 << " " << x.Dy1;
+        EXPECT_EQ(Grid.CellSpan(x.At.X, x.At.Y), (TPoint{4 - x.At.X, 4 - x.At.Y}));
+        EXPECT_FALSE(Grid.GetPicture(x.At.X, x.At.Y)->Bitmap()->Empty());
+    }
+}
+
+TEST_F(IO, PicturesThatDoNotLoadLeaveNothingBehind)
+{
+    const QByteArray damaged = JpegBytes().left(40);
+    const QString path = Book([&](TXLSFile &F) {
+        F.AddImage(Bytes(EncodedAs("PNG")), xli_Png, Anchor(1, 0, 1, 0, 2, 2), at_MoveAndResize);
+        F.AddImage(Bytes(damaged), xli_Jpeg, Anchor(1, 0, 7, 0, 2, 8), at_MoveAndResize);
+        // A workbook keeps a bitmap without its file header.
+        F.AddImage(Bytes(EncodedAs("BMP").mid(14)), xli_Bmp, Anchor(4, 0, 1, 0, 5, 2), at_MoveAndResize);
+    });
+    Comp.XLSImport(path);
+    int pictures = 0;
+    for (int r = 0; r < Grid.RowCount(); ++r)
+        for (int c = 0; c < Grid.ColCount(); ++c)
+            if (Grid.HasPicture(c, r))
+                ++pictures;
+    EXPECT_EQ(pictures, 1);
+    EXPECT_TRUE(Grid.HasPicture(4, 1));
+    // The grid grew to hold the last picture's cells and one more.
+    EXPECT_EQ(Grid.RowCount(), 10);
+}
+
+TEST_F(IO, AWorkbookWrittenThroughTheFileObjectComesBackWhole)
+{
+    const QString path = Book([](TXLSFile &F) {
+        const char *head[] = {"species", "site 1", "site 2"};
+        for (int c = 1; c <= 3; ++c)
+            F.SetCellValue(1, c, Variant(QString::fromUtf8(head[c - 1])));
+        for (int r = 2; r <= 6; ++r) {
+            F.SetCellValue(r, 1, Variant(QStringLiteral("sp%1").arg(r - 1)));
+            F.SetCellValue(r, 2, Variant(double(r * 3)));
+            F.SetCellValue(r, 3, Variant(r * 0.25));
+        }
+        F.SetCellFormulaX(7, 2, QStringLiteral("=SUM(B2:B6)"), Variant(60.0));
+        F.MergeCells(8, 1, 8, 3);
+        F.SetCellValue(8, 1, Variant(QStringLiteral("total")));
+        F.SetColumnWidth(1, 256 * 20);
+        F.SetRowHeight(2, 600);
+        F.SetCellComment(2, 2, QStringLiteral("counted twice"), Anchor(3, 0, 2, 0, 5, 5));
+        F.SetRowOutlineLevel(3, 5, 1);
+        F.AddImage(Bytes(JpegBytes()), xli_Jpeg, Anchor(5, 0, 2, 0, 6, 4), at_MoveAndResize);
+        F.SetInvalidateFormulas(false);
+    });
+    Comp.Options()->SetImportCellProperties(true);
+    Comp.Options()->SetImportFormulas(false);
+    Comp.XLSImport(path);
+
+    EXPECT_EQ(Grid.Cells(1, 1), QStringLiteral("species"));
+    EXPECT_EQ(Grid.Cells(3, 1), QStringLiteral("site 2"));
+    EXPECT_EQ(Grid.Cells(1, 6), QStringLiteral("sp5"));
+    EXPECT_EQ(Grid.Cells(2, 6), QStringLiteral("18"));
+    EXPECT_EQ(Grid.Cells(3, 2), QStringLiteral("0.5"));
+    EXPECT_EQ(Grid.Cells(2, 7), QStringLiteral("60"));
+    EXPECT_EQ(Grid.CellSpan(1, 8), (TPoint{2, 0}));
+    EXPECT_EQ(Grid.Cells(1, 8), QStringLiteral("total"));
+    EXPECT_EQ(Grid.ColWidths(1), 140 + Grid.XYOffset().X);
+    EXPECT_EQ(Grid.RowHeights(2), 40 + Grid.XYOffset().Y);
+    QString note;
+    EXPECT_TRUE(Grid.IsComment(2, 2, note));
+    EXPECT_EQ(note, QStringLiteral("counted twice"));
+    EXPECT_TRUE(Grid.IsNode(2));
+    EXPECT_EQ(Grid.GetNodeSpan(2), 4);
+    EXPECT_TRUE(Grid.HasPicture(5, 2));
+    EXPECT_EQ(Grid.GetAlignments(2, 6), taRightJustify);
+    EXPECT_EQ(Grid.GetAlignments(1, 6), taLeftJustify);
+}
+
+TEST_F(IO, ProgressIsReportedAfterEachRow)
+{
+    const QString path = Book([](TXLSFile &F) {
+        for (int r = 1; r <= 3; ++r)
+            F.SetCellValue(r, 1, Variant(double(r)));
+    });
+    std::vector<std::vector<int>> seen;
+    Comp.OnProgress = [&](TObject *Sender, int Sheet, int Sheets, int Row, int Rows) {
+        EXPECT_EQ(Sender, &Comp);
+        EXPECT_TRUE(Grid.LockUpdate());
+        seen.push_back({Sheet, Sheets, Row, Rows});
+    };
+    Comp.XLSImport(path);
+    EXPECT_EQ(seen, (std::vector<std::vector<int>>{{1, 1, 0, 2}, {1, 1, 1, 2}, {1, 1, 2, 2}}));
+    EXPECT_FALSE(Grid.LockUpdate());
+}
+
+TEST_F(IO, OrientationLockAndAFixedGridSize)
+{
+    // Print options: 4 = the printer settings are not valid, 2 = portrait.
+    const struct
+    {
+        uint8_t Options;
+        TPrinterOrientation Before, After;
+    } orientations[] = {
+        {2, poLandscape, poPortrait},
+        {0, poPortrait, poLandscape},
+        {4, poPortrait, poPortrait},
+        {6, poLandscape, poLandscape},
+    };
+    for (const auto &x : orientations) {
+        const QString path = Book([&](TXLSFile &F) {
+            F.SetCellValue(1, 1, Variant(1.0));
+            F.SetPrintOptions(x.Options);
+        });
+        Grid.PrintSettings()->Orientation = x.Before;
+        Comp.XLSImport(path);
+        EXPECT_EQ(Grid.PrintSettings()->Orientation, x.After) << int(x.Options);
+    }
+
+    const QString path = Book([](TXLSFile &F) {
+        for (int r = 1; r <= 6; ++r)
+            for (int c = 1; c <= 6; ++c)
+                F.SetCellValue(r, c, Variant(double(r * 10 + c)));
+        TWbFormat open = F.GetFormatList(15);
+        open.Locked = false;
+        F.SetCellValueX(2, 2, TXlsCellValue{Variant(22.0), F.AddFormat(open), false});
+    });
+    Comp.Options()->SetImportLockedCellsAsReadonly(true);
+    Comp.SetAutoResizeGrid(false);
+    Grid.SetRowCount(4);
+    Grid.SetColCount(3);
+    Comp.XLSImport(path);
+    EXPECT_EQ(Grid.RowCount(), 4);
+    EXPECT_EQ(Grid.ColCount(), 3);
+    EXPECT_EQ(Grid.Cells(2, 3), QStringLiteral("32"));
+    EXPECT_TRUE(Grid.GetReadOnly(1, 1));
+    EXPECT_FALSE(Grid.GetReadOnly(2, 2));
+}
