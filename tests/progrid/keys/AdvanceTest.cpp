@@ -59,7 +59,7 @@ TEST_F(AdvanceTest, TheLastCellAppendsLoopsOrStaysInItsRow)
         int rows;
         std::pair<int, int> to;
     };
-    for (const Case c : {Case{true, true, false, 7, {1, 6}}, Case{true, false, false, 6, {1, 5}},
+    for (const Case &c : {Case{true, true, false, 7, {1, 6}}, Case{true, false, false, 6, {1, 5}},
                          Case{false, true, true, 6, {1, 1}}, Case{false, true, false, 6, {1, 5}}}) {
         SCOPED_TRACE(c.insert * 100 + c.canAdd * 10 + c.loop);
         grid->HideInplaceEdit();

@@ -12,7 +12,7 @@ TEST_F(KeysTest, ScrollOnlyModeMovesTheViewNotTheCurrentCellExceptSideways)
 {
     grid->SetRowCount(40);
     grid->Navigation()->SetMoveScrollOnly(true);
-    grid->SetTopRow(40);
+    grid->SetTopRow(grid->RowCount() - grid->VisibleRowCount());
     const int end = grid->TopRow();
     ASSERT_GT(end, grid->FixedRows());
     grid->FocusCell(2, end + 1);
@@ -43,7 +43,7 @@ TEST_F(KeysTest, EnterOnACellThatMayNotBeEditedOnlyReportsTheKey)
         bool preview;
         int formKeys;
     };
-    for (const Case c : {Case{true, false, 0}, Case{false, false, 0}, Case{false, true, 1}}) {
+    for (const Case &c : {Case{true, false, 0}, Case{false, false, 0}, Case{false, true, 1}}) {
         SCOPED_TRACE(std::to_string(c.editing) + std::to_string(c.preview));
         editing(c.editing);
         form.SetKeyPreview(c.preview);
@@ -224,7 +224,7 @@ TEST_F(KeysTest, ArrowsWrapAtTheEdgesByCursorAdvance)
         int col;
         int expectRow;
     };
-    for (const Case c : {Case{caDefault, 2, 4, 2}, Case{caLoop, 2, 1, 2}, Case{caSnake, 2, 1, 3},
+    for (const Case &c : {Case{caDefault, 2, 4, 2}, Case{caLoop, 2, 1, 2}, Case{caSnake, 2, 1, 3},
                          Case{caSnake, 5, 1, 5}}) {
         SCOPED_TRACE(int(c.advance) * 10 + c.row);
         grid->Navigation()->SetCursorAdvance(c.advance);
@@ -311,7 +311,7 @@ TEST_F(KeysTest, TheKeypadDecimalKeyTypesTheLocalesSeparator)
         const char *typed;
     };
     int col = 1;
-    for (const Case c : {Case{Qt::KeypadModifier, ","}, Case{Qt::NoModifier, "."}}) {
+    for (const Case &c : {Case{Qt::KeypadModifier, ","}, Case{Qt::NoModifier, "."}}) {
         SCOPED_TRACE(c.typed);
         grid->SetFocus();
         grid->FocusCell(col++, 2);
