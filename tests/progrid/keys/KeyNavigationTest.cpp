@@ -324,3 +324,19 @@ TEST_F(KeysTest, TheKeypadDecimalKeyTypesTheLocalesSeparator)
     EXPECT_EQ(grid->Cells(1, 2), ",");
     EXPECT_EQ(grid->Cells(2, 2), ".");
 }
+
+TEST_F(KeysTest, AKeyThatMovesTheSelectionReportsItOnce)
+{
+    std::vector<TGridRect> reported;
+    grid->OnSelectionChanged = [&](TObject *, int L, int T, int R, int B) { reported.push_back(GridRect(L, T, R, B)); };
+    // At the grid's edge nothing moves and nothing is reported.
+    grid->FocusCell(1, 5);
+    reported.clear();
+    press(Qt::Key_Down);
+    EXPECT_TRUE(reported.empty());
+    grid->FocusCell(2, 2);
+    reported.clear();
+    press(Qt::Key_Down);
+    press(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(reported, (std::vector<TGridRect>{GridRect(2, 3, 2, 3), GridRect(2, 3, 2, 4)}));
+}
