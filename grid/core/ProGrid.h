@@ -275,7 +275,6 @@ public:
     void SetFixedRowAlways(bool v) { FFixedRowAlways = v; }
     bool FixedColAlways() const { return FFixedColAlways; }
     void SetFixedColAlways(bool v) { FFixedColAlways = v; }
-    virtual void AppendRow() { SetRowCount(RowCount() + 1); }
     TSyncGrid *SyncGrid() const { return FSyncGrid.get(); }
     // The settings are copied, never taken over.
     void SetSyncGrid(TSyncGrid *Value) { FSyncGrid->Assign(Value); }
@@ -2679,6 +2678,88 @@ private:
     void ScrollForFooters(int ACol, int ARow);
     void AfterCellSelect(int ACol, int ARow);
     void FocusGained(TMessage &Message);
+    // ----------------------------------------------------------------------------------------------
+
+    // ---- Keyboard navigation and cell advance (ProGridKeys.cpp, ProGridAdvance.cpp) -------------
+public:
+    using TClipboardEvent = std::function<void(TObject *Sender, bool &Allow)>;
+    using TCanDeleteRowEvent = std::function<void(TObject *Sender, int ARow, bool &CanDelete)>;
+    using TAutoAddRowEvent = std::function<void(TObject *Sender, int ARow)>;
+    using TAutoInsertColEvent = std::function<void(TObject *Sender, int ACol)>;
+    // FromRow, FromCol: where the advance started; NewRow and NewCol may be redirected.
+    using TAutoAdvanceEvent =
+        std::function<void(TObject *Sender, int FromRow, int FromCol, int &NewRow, int &NewCol, bool &Allow)>;
+    using TRadioClickEvent = std::function<void(TObject *Sender, int ACol, int ARow, int AIdx)>;
+    using TRadioButtonClickEvent = std::function<void(TObject *Sender, int ACol, int ARow)>;
+
+    // Moves on from (ACol, ARow) after Enter (or Tab) in the advance direction; nothing unless
+    // AdvanceOnEnter or Force. Read-only cells are skipped; when the walk comes back to a cell it
+    // has tried, the current cell stays where it is.
+    void AdvanceCell(int ACol, int ARow, bool InEdit, bool Retry, bool Forward, bool AutoEdit, bool Force);
+    // Closes a special editor after a key that ends its edit and replays the key on the grid.
+    void DoneInplaceEdit(Word Key, TShiftState Shift);
+    bool IsLastNormalRow();
+    // One row at the end, below a floating footer's row kept last; OnCanAddRow may refuse it.
+    virtual void AppendRow();
+    // Empty hooks: the default editor's key-down step and its WM_KEYDOWN, F2 on the grid.
+    virtual void InplaceEditKeyDown(Word &Key, TShiftState Shift) {}
+    virtual void InplaceEditWMKeyDown(TMessage &Message) {}
+    virtual void KeyF2Pressed() {}
+    // ARow is a real row.
+    virtual void DoInsertRow(int ARow);
+    // Removes the row, or empties it when it is the only normal row (FixedRowAlways off).
+    virtual void DoDeleteRow(int ARow);
+    virtual void DoCanInsertRow(int ARow, bool &CanInsert) { CanInsertRow(ARow, CanInsert); }
+    virtual void DoCanAddRow(bool &CanAdd) { CanAddRow(CanAdd); }
+    virtual void GrowRowCount() { SetRowCount(RowCount() + 1); }
+    virtual void DoButtonClick(int ACol, int ARow) { ButtonClick(ACol, ARow); }
+    virtual void DoCheckBoxClick(int ACol, int ARow, bool State) { CheckBoxClick(ACol, ARow, State); }
+    virtual void DoSelectionChanged(int ALeft, int ATop, int ARight, int ABottom)
+    {
+        SelectionChanged(ALeft, ATop, ARight, ABottom);
+    }
+    // The keypad's decimal key types the locale's decimal separator.
+    TARVIX_PLAIN_FIELD(bool, ExcelStyleDecimalSeparator, false)
+
+public:
+    TClipboardEvent OnClipboardCut;
+    TClipboardEvent OnClipboardCopy;
+    TClipboardEvent OnClipboardPaste;
+    TAutoInsertRowEvent OnAutoInsertRow;
+    TCanDeleteRowEvent OnCanDeleteRow;
+    TAutoAddRowEvent OnAutoAddRow;
+    TAutoInsertColEvent OnAutoInsertCol;
+    TAutoAdvanceEvent OnAutoAdvance;
+    TRadioClickEvent OnRadioClick;
+    TRadioButtonClickEvent OnRadioButtonClick;
+
+protected:
+    void WMKeyDown(TMessage &Message) override;
+    void WMKeyUp(TMessage &Message) override;
+    void WMChar(TMessage &Message) override;
+    void KeyDown(Word &Key, TShiftState Shift) override;
+    // Esc, the Enter routing and the incremental go-to search in the sorted column.
+    void KeyPress(QChar &Key) override;
+
+    // The selection as last reported, and the current cell when the last key went down.
+    TGridRect FMoveSelection{};
+    TPoint FLastKeyCell{0, 0};
+    // The cell an advance started from; its own retries leave it alone.
+    int FAECol = 0, FAERow = 0;
+
+private:
+    // OnKeyDown for a key the grid handles itself, with the modifiers held now.
+    void FireKeyDown(Word Key);
+    // Steps 3 to 21 of a key: what may stop the key before the base navigation, and that navigation.
+    bool KeyDownNavigation(TMessage &Message, Word Key);
+    // The clipboard keys, row insertion and deletion, Ctrl+A and the disjunct selections.
+    void KeyDownCommands(TMessage &Message, Word Key);
+    bool HomeEndKey(TMessage &Message, Word Key, int S, int C, int L);
+    // Opens the framework editor with Ch as its first typed character.
+    void ShowEditorWithChar(QChar Ch);
+    // A left press (and release) at two pixels inside the cell's top-left corner.
+    void SimulateLeftPress(int ACol, int ARow, bool Release);
+    bool AdvanceStep(int &c, int &r, bool Forward, const TPoint &Span, bool &Stop);
     // ----------------------------------------------------------------------------------------------
 
     // ---- Tab navigation (ProGridTab.cpp) --------------------------------------------------------------

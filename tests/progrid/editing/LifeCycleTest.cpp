@@ -158,8 +158,9 @@ TEST_F(EditingTest, WithEditOnDoubleClickOnlyEditingIsOffAfterEachEdit)
     EXPECT_FALSE(grid->Options().Contains(goEditing));
     EXPECT_FALSE(grid->EditorMode());
     EXPECT_FALSE(grid->EditMode());
+    // F2 asks for an edit by itself: it switches editing on again for the cell.
     press(Qt::Key_F2);
-    EXPECT_FALSE(grid->EditorMode());
+    EXPECT_TRUE(grid->EditorMode());
 }
 
 TEST_F(EditingTest, EscapeRestoresTheTextTheCellHadWhenItsEditorOpened)
@@ -387,6 +388,8 @@ TEST_F(EditingTest, ADisabledRowIsSkipped)
     grid->FocusCell(1, 1);
     grid->SetRowEnabled(2, false);
     press(Qt::Key_Down);
+    EXPECT_EQ(grid->Row(), 3);
+    press(Qt::Key_Up);
     EXPECT_EQ(grid->Row(), 1);
     grid->Navigation()->SetSkipDisabledRows(false);
     press(Qt::Key_Down);
