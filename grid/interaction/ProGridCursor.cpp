@@ -100,7 +100,8 @@ bool TProStringGrid::CursorMessage(TMessage &Message)
         return true;
     case CM_COLORCHANGED:
         TBaseGrid::WndProc(Message);
-        if (FFloatingFooter->Visible() && FFooterPanel)
+        // Not while the grid's companions are being made or freed.
+        if (FFloatingFooter && FFloatingFooter->Visible() && FFooterPanel)
             FFooterPanel->Invalidate();
         return true;
     case CM_FONTCHANGED:
