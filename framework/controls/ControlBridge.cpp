@@ -483,7 +483,18 @@ bool TControlBridge::mouse(QObject *obj, QMouseEvent *me)
     TContextScope scope(me, &m);
     auto alive = alive_;
     c->WndProc(m);
-    return !(*alive && scope.ctx.PassNative);
+    const bool handled = !(*alive && scope.ctx.PassNative);
+    // Each move asks the control for its cursor. It comes after the move itself, so that a
+    // cursor that depends on what the move found (a border, a header) shows at once.
+    if (*alive && t == QEvent::MouseMove) {
+        TMessage sc;
+        sc.Msg = WM_SETCURSOR;
+        if (auto *wc = dynamic_cast<TWinControl *>(c))
+            sc.WParam = WPARAM(wc->Handle());
+        sc.LParam = MakeLParam(HTCLIENT, WM_MOUSEMOVE);
+        c->WndProc(sc);
+    }
+    return handled;
 }
 
 static QString charsOf(QKeyEvent *ke, Word vk, TShiftState shift)

@@ -31,6 +31,11 @@ const char *kControlProperty = "tarvixControl";
 
 QCursor CursorToQCursor(TCursor c)
 {
+    if (c > 0 && Screen) {
+        const auto it = Screen->cursors_.find(c);
+        if (it != Screen->cursors_.end())
+            return it->second;
+    }
     switch (c) {
     case crNone: return QCursor(Qt::BlankCursor);
     case crCross: return QCursor(Qt::CrossCursor);
@@ -1243,6 +1248,14 @@ void TWinControl::PaintControls(TCanvas *Canvas, TControl *First)
             continue;
         c->Widget()->render(p, QPoint(c->Left(), c->Top()), QRegion(), QWidget::DrawChildren);
     }
+}
+
+void TWinControl::PaintTo(TCanvas *Canvas, int X, int Y)
+{
+    QPainter *p = Canvas ? Canvas->Painter() : nullptr;
+    if (!p || !p->isActive() || !Widget())
+        return;
+    Widget()->render(p, QPoint(X, Y), QRegion(), QWidget::DrawChildren);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -415,6 +415,8 @@ protected:
     // Paints the visible child controls from First on (all of them when First is not a child)
     // onto Canvas at their places, as they would paint themselves.
     void PaintControls(TCanvas *Canvas, TControl *First);
+    // Paints the control with its children onto Canvas with its top-left corner at (X, Y).
+    void PaintTo(TCanvas *Canvas, int X, int Y);
 
     // Controls without a native widget behaviour (custom-painted ones) keep Qt from handling
     // their key and mouse input a second time.

@@ -5,12 +5,15 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QImage>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
@@ -962,6 +965,31 @@ void TScreen::SetCursor(TCursor v)
     } else {
         QGuiApplication::setOverrideCursor(CursorToQCursor(v));
     }
+}
+
+QCursor TScreen::Cursors(TCursor Index) const { return CursorToQCursor(Index); }
+
+void TScreen::SetCursors(TCursor Index, const QCursor &Value)
+{
+    cursors_[Index] = Value;
+    if (cursor_ == Index && qApp)
+        QGuiApplication::changeOverrideCursor(Value);
+}
+
+void TScreen::SetCursors(TCursor Index, TBitmap *Shape, int HotX, int HotY)
+{
+    QImage img = Shape->ToImage().convertToFormat(QImage::Format_ARGB32);
+    if (Shape->Transparent()) {
+        const TColorRef c = ColorToRGB(Shape->TransparentColor());
+        const QRgb key = qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+        for (int y = 0; y < img.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+            for (int x = 0; x < img.width(); ++x)
+                if ((line[x] | 0xFF000000u) == key)
+                    line[x] = 0;
+        }
+    }
+    SetCursors(Index, QCursor(QPixmap::fromImage(img), HotX, HotY));
 }
 
 TCustomForm *TScreen::Forms(int Index) const

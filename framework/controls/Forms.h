@@ -3,6 +3,7 @@
 #include "framework/controls/Controls.h"
 #include <QStringList>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <new>
 #include <vector>
@@ -428,10 +429,21 @@ public:
     // The work area of the primary display.
     TRect WorkAreaRect() const;
     const QStringList &Fonts() const;
+    // The cursor table: program-defined cursor ids (positive) with their shapes. Reading an id
+    // that is not in it gives the shape of the standard cursor of that id (the arrow for an
+    // unknown one); every control and Screen's own Cursor show a registered shape.
+    QCursor Cursors(TCursor Index) const;
+    void SetCursors(TCursor Index, const QCursor &Value);
+    // A shape drawn on a bitmap: with the bitmap's Transparent set, its transparent colour is
+    // clear; (HotX, HotY) is the pixel that points.
+    void SetCursors(TCursor Index, TBitmap *Shape, int HotX, int HotY);
+    bool HasCursor(TCursor Index) const { return cursors_.count(Index) != 0; }
 
 private:
     friend class TCustomForm;
+    friend QCursor CursorToQCursor(TCursor c);
     std::vector<TCustomForm *> forms_;
+    std::map<TCursor, QCursor> cursors_;
     TCursor cursor_ = crDefault;
     mutable QStringList fonts_;
     mutable std::vector<std::unique_ptr<TMonitor>> monitors_;

@@ -379,7 +379,7 @@ void TCustomGrid::MouseMove(TShiftState Shift, int X, int Y)
         int idx = -1, pos = 0, ofs = 0;
         CalcSizingState(X, Y, st, idx, pos, ofs);
         const TCursor cur = st == gsColSizing ? crHSplit : st == gsRowSizing ? crVSplit : Cursor();
-        ClientWidget()->setCursor(CursorToQCursor(cur));
+        ShowCursorNow(cur);
         break;
     }
     }
@@ -398,7 +398,7 @@ void TCustomGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
     if (Button == mbLeft && st != gsNormal) {
         FGridState = gsNormal;
         SetMouseCapture(false);
-        ClientWidget()->setCursor(CursorToQCursor(Cursor()));
+        ShowCursorNow(Cursor());
         switch (st) {
         case gsColSizing: {
             const int left = CellRect(sizingIndex_, 0).Left;

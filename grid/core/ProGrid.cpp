@@ -13,8 +13,9 @@ TProStringGrid::TProStringGrid(TComponent *AOwner)
 {
     FMouseActions->OnInvalidate = [this](TObject *) { Invalidate(); };
     FMouseActions->OnIsDesigning = [this](TObject *) { return ComponentState().Contains(csDesigning); };
-    FBands->OnChange = [this](TObject *) { Invalidate(); };
-    FShowModified->OnChange = [this](TObject *) { Invalidate(); };
+    FBands->OnChange = [this](TObject *) { BandsChanged(); };
+    FShowModified->OnChange = [this](TObject *) { ShowModifiedChanged(); };
+    RegisterGridCursors();
     CreateOwnedObjects();
     FMaxColCount = ColCount();
     FFixedRowsMin = TCustomGrid::FixedRows();

@@ -2764,10 +2764,71 @@ private:
 
     // ---- Tab navigation (ProGridTab.cpp) --------------------------------------------------------------
 public:
+    using TDropDownButtonClickEvent = std::function<void(TObject *Sender, int ACol, int ARow, int ButtonIndex)>;
+    enum TMouseSelectMode { msNormal, msColumn, msRow, msAll, msURL, msResize };
+
     // One tab step from the current cell; Backward for Shift+Tab.
     void TabNavigate(bool Backward);
     // The first column editing and tabbing go to: FixedCols, or 1 when column 0 holds node buttons.
     int FirstEditCol();
+    // The fixed right columns that are not hidden.
+    int VisibleFixedRightCols();
+    // The first (last) column of ARow that Tab stops at; -1 when none does.
+    int FirstTabCol(int ARow);
+    int LastTabCol(int ARow);
+    // Tab stops at a non-fixed cell, or with goEditing at an editable one (ACol a display column).
+    bool CanTabTo(int ACol, int ARow);
+
+    // ---- Grid cursor, component messages and small operations (ProGridCursor.cpp) ----
+    // The grid's own cursors: row, column and whole-grid selection (also resizing), cell selector.
+    static constexpr TCursor crGridSelectRow = 8010, crGridSelectCol = 8011, crGridSelectAll = 8012,
+                             crGridCellSelector = 8014;
+    // Puts the grid's cursor shapes into the screen's cursor table (once).
+    static void RegisterGridCursors();
+    void Select() { SelectCell(Col(), Row()); }
+    void ResetFixedCellHighlight();
+    // The version bytes high to low joined by dots, then the date.
+    QString GetVersionString() const;
+    // A borderless, stay-on-top, half-transparent form showing the cells of ARect as painted; the
+    // caller shows, moves and frees it.
+    class TForm *SelectionToForm(const TGridRect &ARect);
+    void InitOrigColSizes();
+    // A left press and release just inside the cell, without OnMouseDown and OnMouseUp.
+    void SimulateCellClick(int ACol, int ARow);
+    // Wired to the drop-down editors' header and footer buttons.
+    void DropDownHeaderButtonClick(TObject *Sender, int ButtonIndex);
+    void DropDownFooterButtonClick(TObject *Sender, int ButtonIndex);
+    TDropDownButtonClickEvent OnDropDownHeaderButtonClick;
+    TDropDownButtonClickEvent OnDropDownFooterButtonClick;
+
+protected:
+    // Overridable: where a forward step leaves the last row. Row := FixedRows.
+    virtual void TabWrapToFirstRow();
+    void KeyUp(Word &Key, TShiftState Shift) override;
+    // WM_SETCURSOR and the component notifications; true when handled here.
+    bool CursorMessage(TMessage &Message);
+    void ShowModifiedChanged();
+    void BandsChanged();
+
+    // The cell at which the running tab step started; -1, -1 between steps.
+    int FLastTabCol = -1, FLastTabRow = -1;
+    // Set by data-bound descendants: a wrap to another row sets Row and Col, not the Selection.
+    bool FIsDBVersion = false;
+    // Mouse state the cursor follows; the mouse handling sets it.
+    TMouseSelectMode FMouseSelectMode = msNormal;
+    bool FCellSelectorMode = false;
+    bool FSizingFixed = false, FSizeFixedR = false, FSizingFixedR = false;
+    // The grid is changing its own Cursor: the mouse select mode stays.
+    bool Invokedchange = false;
+    bool FNoMouseLeave = false;
+    int FOldSize = 0;
+
+private:
+    // One step of the walk; Again is set when the step must run once more from where it landed.
+    void TabStep(bool Backward, bool &Again);
+    void TabHandOver();
+    bool TabMayEnterRow(int NewCol);
+    bool FTabWalking = false;
     // ----------------------------------------------------------------------------------------------
 };
 

@@ -243,6 +243,8 @@ void TProStringGrid::WndProc(TMessage &Message)
 {
     if (EditingMessage(Message))
         return;
+    if (CursorMessage(Message))
+        return;
     if (Message.Msg == WM_VSCROLL || Message.Msg == WM_HSCROLL) {
         if (Message.Msg == WM_VSCROLL && FScrollBar && Message.LParam == LPARAM(FScrollBar)) {
             CellScrollMessage(Message);

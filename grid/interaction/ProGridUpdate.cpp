@@ -1,24 +1,24 @@
 #include "grid/core/ProGrid.h"
 
-// The lock counts only while the grid is visible: a hidden grid repaints nothing anyway, and
-// an EndUpdate after showing it then repaints at once.
+// The lock counts whether or not the grid is visible; only switching the redraw off waits for a
+// visible grid. A lock taken while shown and released while hidden so still ends at 0 and turns
+// the redraw back on.
 void TProStringGrid::BeginUpdate()
 {
-    if (!Visible())
-        return;
     ++FUpdateCount;
-    Perform(WM_SETREDRAW, 0);
+    if (Visible())
+        Perform(WM_SETREDRAW, 0);
 }
 
 void TProStringGrid::EndUpdate()
 {
-    if (!Visible())
-        return;
     if (FUpdateCount > 0)
         --FUpdateCount;
     if (FUpdateCount == 0 && !IsDestroying()) {
         Perform(WM_SETREDRAW, 1);
         Invalidate();
+        // The border is drawn while the frame paints.
+        InvalidateFrame();
     }
 }
 

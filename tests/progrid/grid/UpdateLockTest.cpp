@@ -28,21 +28,34 @@ TEST(UpdateLock, NestedLockRepaintsOnceAtTheEnd)
     EXPECT_FALSE(g.LockUpdate());
 }
 
-TEST(UpdateLock, HiddenGridDoesNotCountButStartUpdateDoes)
+TEST(UpdateLock, CountsWhetherOrNotTheGridIsVisible)
 {
     TTestGrid g;
-    g.Hide();
+    // Taken while shown and released while hidden: the counter is back at 0 and the redraw on.
+    g.Show();
     g.BeginUpdate();
+    EXPECT_FALSE(g.ClientWidget()->updatesEnabled());
+    g.Hide();
+    g.EndUpdate();
     EXPECT_FALSE(g.LockUpdate());
+    EXPECT_TRUE(g.ClientWidget()->updatesEnabled());
+    // Taken while hidden: it counts, and the EndUpdate after showing ends it.
+    g.BeginUpdate();
+    EXPECT_TRUE(g.LockUpdate());
+    g.Show();
+    g.Invalidates = 0;
+    g.EndUpdate();
+    EXPECT_FALSE(g.LockUpdate());
+    EXPECT_EQ(g.Invalidates, 1);
+    // StartUpdate and ResetUpdate touch only the counter.
     g.StartUpdate();
     g.StartUpdate();
     EXPECT_TRUE(g.LockUpdate());
+    EXPECT_TRUE(g.ClientWidget()->updatesEnabled());
     g.ResetUpdate();
     EXPECT_FALSE(g.LockUpdate());
-    g.Show();
     g.SetLockUpdate(true);
     EXPECT_TRUE(g.LockUpdate());
     g.SetLockUpdate(false);
     EXPECT_FALSE(g.LockUpdate());
 }
-
