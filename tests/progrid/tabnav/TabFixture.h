@@ -8,6 +8,12 @@
 #include <QList>
 #include <gtest/gtest.h>
 
+inline void pressTab(bool Backward)
+{
+    QWidget *f = QApplication::focusWidget();
+    sendKey(f, Backward ? Qt::Key_Backtab : Qt::Key_Tab, Backward ? Qt::ShiftModifier : Qt::NoModifier);
+}
+
 class TTabGrid : public TTestGrid
 {
 public:
@@ -57,7 +63,8 @@ protected:
             QCoreApplication::processEvents();
     }
     TGridCoord at() const { return {grid->Col(), grid->Row()}; }
-    void tab(bool Backward = false) { grid->TabNavigate(Backward); }
+    // Tab (or Shift+Tab) as the user presses it, to the focused widget.
+    void tab(bool Backward = false) { pressTab(Backward); }
     QWidget *keys() const
     {
         QWidget *f = QApplication::focusWidget();

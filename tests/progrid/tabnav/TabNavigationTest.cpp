@@ -14,6 +14,17 @@ Walk WalkOf(TabTest &, TTabGrid *g, int steps, bool backward)
 {
     Walk w;
     for (int i = 0; i < steps; ++i) {
+        pressTab(backward);
+        w.push_back({g->Col(), g->Row()});
+    }
+    return w;
+}
+
+// The steps a Tab in an open editor hands to the grid.
+Walk EditorWalkOf(TTabGrid *g, int steps, bool backward)
+{
+    Walk w;
+    for (int i = 0; i < steps; ++i) {
         g->TabNavigate(backward);
         w.push_back({g->Col(), g->Row()});
     }
@@ -45,9 +56,12 @@ TEST_F(TabTest, WithEditingReadOnlyColumnsAreSkippedAndTheEditorOpensAtTheStop)
             CanEdit = false;
     };
     grid->FocusCell(2, 1);
-    EXPECT_EQ(WalkOf(*this, grid, 3, false), (Walk{{4, 1}, {1, 2}, {2, 2}}));
+    // The first Tab comes from the grid; the editor it opens hands on the next ones.
+    EXPECT_EQ(WalkOf(*this, grid, 1, false), (Walk{{4, 1}}));
     EXPECT_TRUE(grid->EditorMode());
-    EXPECT_EQ(WalkOf(*this, grid, 3, true), (Walk{{1, 2}, {4, 1}, {2, 1}}));
+    EXPECT_EQ(EditorWalkOf(grid, 2, false), (Walk{{1, 2}, {2, 2}}));
+    EXPECT_TRUE(grid->EditorMode());
+    EXPECT_EQ(EditorWalkOf(grid, 3, true), (Walk{{1, 2}, {4, 1}, {2, 1}}));
     // Without AdvanceAutoEdit the step only moves.
     grid->HideInplaceEdit();
     grid->Navigation()->SetAdvanceAutoEdit(false);
