@@ -3,8 +3,12 @@
 #include "framework/rtl/Streams.h"
 #include "tests/progrid/xls/compound/OleFixture.h"
 #include "xlsAdapter/compound/duzUOle2Impl.h"
+#include "xlsAdapter/file/duzUXlsFile.h"
+#include "xlsAdapter/workbook/duzUXlsRowColEntries.h"
+#include "xlsAdapter/workbook/duzUXlsWorkbook.h"
 
 #include <QByteArray>
+#include <QString>
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -67,4 +71,25 @@ inline int RunWithRatio(int argc, char **argv, const std::string &Engine, const 
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
+}
+
+// A one-sheet workbook of Rows x Columns cells saved as Path: texts of species names in every
+// fourth column, whole numbers and fractions in the others.
+inline void WriteSpeciesWorkbook(const QString &Path, int Rows, int Columns)
+{
+    TXLSFile f(nullptr, true);
+    f.Connect();
+    f.NewFile(1);
+    TCellList &cells = *f.GetTWorkbook()->WorkSheets(0)->Cells()->CellList();
+    for (int r = 0; r < Rows; ++r)
+        for (int c = 0; c < Columns; ++c) {
+            TXlsCellValue v;
+            if (c % 4 == 0)
+                v.Value = QStringLiteral("Species %1").arg((r * 7 + c) % 500);
+            else
+                v.Value = c % 2 ? r * 0.37 + c : double(r + c);
+            cells.SetValueX2(r, c, v, nullptr, false);
+        }
+    f.Save(true, Path, {}, {});
+    f.Disconnect();
 }

@@ -4,6 +4,7 @@
 // the plain loop; the ratio is printed at the end.
 #include "bench/BenchMain.h"
 #include "bench/BenchRatio.h"
+#include "bench/BenchWorkbookStream.h"
 #include "framework/rtl/Streams.h"
 #include "framework/rtl/SysUtils.h"
 #include "grid/core/ProGrid.h"
@@ -29,22 +30,7 @@ QString g_file;
 void MakeFile()
 {
     g_file = g_dir->filePath("book.xls");
-    TXLSFile f(nullptr, true);
-    f.Connect();
-    f.NewFile(1);
-    TCellList &cells = *f.GetTWorkbook()->WorkSheets(0)->Cells()->CellList();
-    for (int r = 0; r < Rows; ++r)
-        for (int c = 0; c < Columns; ++c) {
-            TXlsCellValue v;
-            // Texts in every fourth column, whole numbers and fractions in the others.
-            if (c % 4 == 0)
-                v.Value = QStringLiteral("Species %1").arg((r * 7 + c) % 500);
-            else
-                v.Value = c % 2 ? r * 0.37 + c : double(r + c);
-            cells.SetValueX2(r, c, v, nullptr, false);
-        }
-    f.Save(true, g_file, {}, {});
-    f.Disconnect();
+    WriteSpeciesWorkbook(g_file, Rows, Columns);
 }
 
 std::unique_ptr<TProStringGrid> NewGrid()

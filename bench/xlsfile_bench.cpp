@@ -26,22 +26,7 @@ struct Files
     {
         src = dir.filePath("src.xls");
         dst = dir.filePath("dst.xls");
-        TXLSFile f(nullptr);
-        f.Connect();
-        f.NewFile(1);
-        TCellList &cells = *f.GetTWorkbook()->WorkSheets(0)->Cells()->CellList();
-        for (int r = 0; r < Rows; ++r)
-            for (int c = 0; c < Columns; ++c) {
-                TXlsCellValue v;
-                // Texts in every fourth column, whole numbers and fractions in the others.
-                if (c % 4 == 0)
-                    v.Value = QStringLiteral("Species %1").arg((r * 7 + c) % 500);
-                else
-                    v.Value = c % 2 ? r * 0.37 + c : double(r + c);
-                cells.SetValueX2(r, c, v, nullptr, false);
-            }
-        f.Save(true, src, {}, {});
-        f.Disconnect();
+        WriteSpeciesWorkbook(src, Rows, Columns);
     }
 };
 

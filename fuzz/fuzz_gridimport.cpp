@@ -14,24 +14,6 @@
 
 namespace {
 
-// Line breaks as the import stores them without wide cells.
-QString CrLf(const QString &S)
-{
-    QString out;
-    for (qsizetype i = 0; i < S.size(); ++i) {
-        const QChar ch = S[i];
-        if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n')) {
-            const QChar other = ch == QLatin1Char('\r') ? QLatin1Char('\n') : QLatin1Char('\r');
-            if (i + 1 < S.size() && S[i + 1] == other)
-                ++i;
-            out += QLatin1String("\r\n");
-        } else {
-            out += ch;
-        }
-    }
-    return out;
-}
-
 void Options(TProGridExcelIO &io, uint8_t Flags)
 {
     io.Options()->SetImportCellProperties(Flags & 4);
@@ -92,7 +74,7 @@ void RoundTrip(const uint8_t *Data, size_t Size)
             const QString &want = cells[size_t(r)][c];
             if (want.isEmpty() || r + 1 >= grid.RowCount() || c + 1 >= grid.ColCount())
                 continue;
-            QString expected = CrLf(want);
+            QString expected = CrLfLineBreaks(want);
             if (Data[0] & 32) {
                 expected = want;
                 expected.replace(QLatin1Char('\n'), QLatin1String("\r\n"));

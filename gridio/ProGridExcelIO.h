@@ -189,3 +189,6 @@ private:
     QString FTimeFormat;
     std::unique_ptr<TPSGIOOptions> FOptions;
 };
+
+// Every line break (CR, LF, LF CR, CR LF) as CR LF, as the import stores texts without wide cells.
+QString CrLfLineBreaks(const QString &S);

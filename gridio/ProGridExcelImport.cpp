@@ -170,7 +170,23 @@ private:
     bool FOverlap = false;
 };
 
-// Every line break (CR, LF, LF CR, CR LF) as CR LF.
+
+bool IsStringVariant(const Variant &V)
+{
+    const TVarType t = V.VType();
+    return t == varUString || t == varString || t == varOleStr;
+}
+
+// Clears a grid's update lock however the import ends.
+struct TUpdateLock
+{
+    explicit TUpdateLock(TProStringGrid *g) : Grid(g) { Grid->BeginUpdate(); }
+    ~TUpdateLock() { Grid->EndUpdate(); }
+    TProStringGrid *Grid;
+};
+
+} // namespace
+
 QString CrLfLineBreaks(const QString &S)
 {
     if (!S.contains(QLatin1Char('\r')) && !S.contains(QLatin1Char('\n')))
@@ -190,22 +206,6 @@ QString CrLfLineBreaks(const QString &S)
     }
     return out;
 }
-
-bool IsStringVariant(const Variant &V)
-{
-    const TVarType t = V.VType();
-    return t == varUString || t == varString || t == varOleStr;
-}
-
-// Clears a grid's update lock however the import ends.
-struct TUpdateLock
-{
-    explicit TUpdateLock(TProStringGrid *g) : Grid(g) { Grid->BeginUpdate(); }
-    ~TUpdateLock() { Grid->EndUpdate(); }
-    TProStringGrid *Grid;
-};
-
-} // namespace
 
 void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
 {
