@@ -2709,15 +2709,7 @@ public:
     virtual void DoInsertRow(int ARow);
     // Removes the row, or empties it when it is the only normal row (FixedRowAlways off).
     virtual void DoDeleteRow(int ARow);
-    virtual void DoCanInsertRow(int ARow, bool &CanInsert) { CanInsertRow(ARow, CanInsert); }
-    virtual void DoCanAddRow(bool &CanAdd) { CanAddRow(CanAdd); }
     virtual void GrowRowCount() { SetRowCount(RowCount() + 1); }
-    virtual void DoButtonClick(int ACol, int ARow) { ButtonClick(ACol, ARow); }
-    virtual void DoCheckBoxClick(int ACol, int ARow, bool State) { CheckBoxClick(ACol, ARow, State); }
-    virtual void DoSelectionChanged(int ALeft, int ATop, int ARight, int ABottom)
-    {
-        SelectionChanged(ALeft, ATop, ARight, ABottom);
-    }
     // The keypad's decimal key types the locale's decimal separator.
     TARVIX_PLAIN_FIELD(bool, ExcelStyleDecimalSeparator, false)
 

@@ -32,7 +32,7 @@ bool TProStringGrid::AdvanceStep(int &c, int &r, bool Forward, const TPoint &Spa
         } else if (r == lastNormalRow) {
             if (FNavigation->AdvanceInsert()) {
                 bool CanAdd = true;
-                DoCanAddRow(CanAdd);
+                CanAddRow(CanAdd);
                 c = FirstEditCol();
                 if (CanAdd) {
                     AddRow();

@@ -42,7 +42,7 @@ bool TProStringGrid::IsLastNormalRow()
 void TProStringGrid::AppendRow()
 {
     bool CanAdd = true;
-    DoCanAddRow(CanAdd);
+    CanAddRow(CanAdd);
     if (!CanAdd)
         return;
     const bool floating = FFloatingFooter->Visible();
@@ -282,7 +282,7 @@ bool TProStringGrid::KeyDownNavigation(TMessage &Message, Word Key)
             }
             bool state = false;
             GetCheckBoxState(RC, RealRowIndex(Row()), state);
-            DoCheckBoxClick(RC, Row(), state);
+            CheckBoxClick(RC, Row(), state);
         }
         if (space && (Active || FControlLook->RadioAlwaysActive()) && IsRadio(RC, Row())) {
             RadioSelectNext(RC, Row(), true);
@@ -297,7 +297,7 @@ bool TProStringGrid::KeyDownNavigation(TMessage &Message, Word Key)
                 OnRadioButtonClick(this, RC, Row());
         }
         if (Active && HasButton(RC, Row()))
-            DoButtonClick(RC, Row());
+            ButtonClick(RC, Row());
         RepaintCell(Col(), Row());
     }
 
@@ -331,7 +331,7 @@ bool TProStringGrid::KeyDownNavigation(TMessage &Message, Word Key)
         TabNavigate(shift.Contains(ssShift));
         const TGridRect sel = Selection();
         if (!(sel == FMoveSelection))
-            DoSelectionChanged(sel.Left, sel.Top, sel.Right, sel.Bottom);
+            SelectionChanged(sel.Left, sel.Top, sel.Right, sel.Bottom);
         return false;
     }
 
@@ -501,7 +501,7 @@ void TProStringGrid::KeyDownCommands(TMessage &Message, Word Key)
 
     if (Key == VK_INSERT && FNavigation->AllowInsertRow() && !ctrl && !shf && !alt) {
         bool CanInsert = true;
-        DoCanInsertRow(Row(), CanInsert);
+        CanInsertRow(Row(), CanInsert);
         if (!CanInsert)
             return;
         int inserted;
@@ -590,7 +590,7 @@ void TProStringGrid::KeyDownCommands(TMessage &Message, Word Key)
 
     const TGridRect sel = Selection();
     if (!(sel == FMoveSelection)) {
-        DoSelectionChanged(sel.Left, sel.Top, sel.Right, sel.Bottom);
+        SelectionChanged(sel.Left, sel.Top, sel.Right, sel.Bottom);
         FMoveSelection = sel;
     }
 }
