@@ -243,6 +243,9 @@ class TProStringGrid : public TBaseGrid, public IDUZStyle, public IDUZTones
 {
     friend class TFloatingFooter;
     friend class TFooterPanel;
+    friend class TProInplaceEdit;
+    friend class TGridTransEdit;
+    friend class TGridTransCombo;
 
 public:
     explicit TProStringGrid(TComponent *AOwner);
@@ -1476,6 +1479,8 @@ protected:
     bool FEditDisable = false;
     // A mouse button is held down in the grid.
     bool FMouseDown = false;
+    // The editor is being opened by a click that places the caret under the pointer.
+    bool LButFlg = false;
 
 private:
     bool FFilterDropDownAuto = false;
