@@ -16,6 +16,15 @@ class TExcelFile;
 class TProStringGrid;
 
 enum TOverwriteMode { omNever, omAlways, omWarn };
+// What the export does to a sheet of an existing file that it writes into.
+enum TInsertInSheet {
+    InsertInSheet_Clear,
+    InsertInSheet_OverwriteCells,
+    InsertInSheet_InsertRows,
+    InsertInSheet_InsertCols,
+    InsertInSheet_InsertRowsExceptFirstAndSecond,
+    InsertInSheet_InsertColsExceptFirstAndSecond
+};
 
 // Sender is the component; the sheet and row being worked on, 1-based sheet, 0-based row.
 using TPSGIOProgressEvent = std::function<void(TObject *Sender, int SheetNum, int SheetTot, int RowNum, int RowTot)>;
@@ -96,6 +105,13 @@ public:
     QString GetSheetNames(int Index) const;
     int SheetNamesCount() const { return int(FSheetNames.size()); }
 
+    // Writes the grid into FileName: a new workbook, or with omNever an existing one, into the
+    // sheet named SheetName (cleared or overwritten) or else into a new sheet at SheetPos (1-based;
+    // outside the sheets, after the last). SelectSheet is the tab the file opens on. The file on
+    // disk is replaced only by a complete new one; any failure leaves it as it was.
+    void XLSExport(const QString &FileName, const QString &SheetName, int SheetPos, int SelectSheet,
+                   TInsertInSheet InsertInSheet);
+
     TProStringGrid *ProStringGrid() const { return FProStringGrid; }
     void SetProStringGrid(TProStringGrid *Value);
     bool AutoResizeGrid() const { return FAutoResizeGrid; }
@@ -164,6 +180,11 @@ protected:
     void ImportSheet(TExcelFile *File, TProStringGrid *Grid);
     // The sheet's pictures, Z the zoom factor; one that does not place or load is left out.
     void ImportPictures(TExcelFile *File, TProStringGrid *Grid, double Z);
+
+    // The current grid into the file's active sheet.
+    void ExportSheet(TExcelFile *File, TProStringGrid *Grid);
+    // Asked before an existing file is replaced under omWarn; true goes on.
+    virtual bool ConfirmOverwrite(const QString &FileName);
 
     // No property sets the adapter; code built on the component may.
     void SetAdapter(TExcelAdapter *Value);

@@ -1,0 +1,876 @@
+// A grid written into a workbook sheet: sizes, cell values as text, typed values or formulas, the
+// grid's look as cell formats, merged areas, borders, pictures, comments, outline levels and print
+// settings; and the file around it, which replaces the old one only when it is complete.
+#include "gridio/ProGridExcelIO.h"
+
+#include "framework/controls/Dialogs.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/ImgList.h"
+#include "framework/graphics/Jpeg.h"
+#include "framework/graphics/RichText.h"
+#include "framework/os/Printers.h"
+#include "framework/rtl/Exceptions.h"
+#include "framework/rtl/SysUtils.h"
+#include "framework/rtl/System.h"
+#include "framework/rtl/Variants.h"
+#include "grid/core/BaseGrid.h"
+#include "grid/core/CellGraphic.h"
+#include "grid/core/ProGrid.h"
+#include "grid/core/ProGridSettings.h"
+#include "grid/core/PsgHTMLE.h"
+#include "xlsAdapter/file/duzUExcelFile.h"
+#include "xlsAdapter/file/duzUXlsAnchors.h"
+#include "xlsAdapter/file/duzUXlsFile.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// Row heights in twentieths of a point, column widths in 1/256 of a character.
+constexpr double TwipsPerPixel = 15.0;
+constexpr double WidthUnitsPerPixel = 256.0 / 7.0;
+constexpr int32_t DefaultXF = 15;
+// Palette entries a grid colour may take; 56 is never handed out.
+constexpr int FirstPaletteEntry = 1;
+constexpr int LastPaletteEntry = 55;
+// The box a comment gets, and where it sits beside its cell.
+constexpr int CommentBoxWidth = 130;
+constexpr int CommentBoxHeight = 75;
+constexpr int CommentOffsetX = 14;
+constexpr int CommentOffsetY = 8;
+
+// The grid's export hook and border query are protected; pointers to them, taken through a class
+// that makes them visible, call them on any grid.
+struct TExportHookAccess : TProStringGrid
+{
+    using TProStringGrid::ExportNotification;
+    using TProStringGrid::GetCellBorder;
+};
+
+void Notify(TProStringGrid *Grid, TGridExportState State, int Row)
+{
+    (Grid->*(&TExportHookAccess::ExportNotification))(State, Row);
+}
+
+bool StartsWithRtf(const QString &S) { return S.startsWith(QLatin1String("{\\rtf")); }
+
+void ReplaceNoCase(QString &S, const QString &What, const QString &With)
+{
+    if (S.contains(What, Qt::CaseInsensitive))
+        S.replace(What, With, Qt::CaseInsensitive);
+}
+
+int Red(TColorRef c) { return int(c & 0xFF); }
+int Green(TColorRef c) { return int((c >> 8) & 0xFF); }
+int Blue(TColorRef c) { return int((c >> 16) & 0xFF); }
+
+int Distance(TColorRef a, TColorRef b)
+{
+    const int r = Red(a) - Red(b), g = Green(a) - Green(b), bl = Blue(a) - Blue(b);
+    return r * r + g * g + bl * bl;
+}
+
+// The grid's colours as palette entries of the workbook. Without the standard palette, a colour
+// that no entry holds takes over the nearest entry the workbook does not use yet.
+class TPaletteMap
+{
+public:
+    TPaletteMap(TExcelFile *File, bool StandardOnly) : FFile(File)
+    {
+        if (!StandardOnly)
+            FUsed = File->GetUsedPaletteColors();
+        if (!FUsed.empty())
+            for (size_t i = 0; i < 3 && i < FUsed.size(); ++i)
+                FUsed[i] = true;
+        for (int i = FirstPaletteEntry; i <= LastPaletteEntry; ++i)
+            FPalette[size_t(i)] = TColorRef(File->GetColorPalette(TColorPaletteRange(i)));
+    }
+
+    int Nearest(TColor Color)
+    {
+        const TColorRef c = ColorToRGB(Color);
+        const auto known = FKnown.find(c);
+        if (known != FKnown.end())
+            return known->second;
+        const int i = Find(c);
+        FKnown.emplace(c, i);
+        return i;
+    }
+
+private:
+    int Find(TColorRef c)
+    {
+        int best = -1, bestD = 0;
+        for (int i = FirstPaletteEntry; i <= LastPaletteEntry; ++i) {
+            const int d = Distance(FPalette[size_t(i)], c);
+            if (d == 0)
+                return Taken(i);
+            if (best < 0 || d < bestD) {
+                best = i;
+                bestD = d;
+            }
+        }
+        if (FUsed.empty())
+            return best;
+        // The nearest entry is no exact match: a free entry may be given the colour itself.
+        int free = -1, freeD = 0;
+        for (int i = FirstPaletteEntry; i <= LastPaletteEntry && size_t(i) < FUsed.size(); ++i) {
+            if (FUsed[size_t(i)])
+                continue;
+            const int d = Distance(FPalette[size_t(i)], c);
+            if (d == 0)
+                return Taken(i);
+            if (free < 0 || d < freeD) {
+                free = i;
+                freeD = d;
+            }
+        }
+        if (free < 0)
+            return Taken(best);
+        FFile->SetColorPalette(TColorPaletteRange(free), uint32_t(c));
+        FPalette[size_t(free)] = c;
+        FUsed[size_t(free)] = true;
+        return free;
+    }
+
+    // An entry handed out keeps its colour: cells written earlier point at it.
+    int Taken(int i)
+    {
+        if (size_t(i) < FUsed.size())
+            FUsed[size_t(i)] = true;
+        return i;
+    }
+
+    TExcelFile *FFile;
+    BooleanArray FUsed;
+    std::array<TColorRef, LastPaletteEntry + 1> FPalette{};
+    std::unordered_map<TColorRef, int> FKnown;
+};
+
+// What a cell's format is made of, as the grid draws the cell: equal looks give equal formats, so
+// a format is built and added once per look.
+struct TLookKey
+{
+    int32_t BaseXF = 0;
+    QString FontName;
+    int FontHeight = 0;
+    int FontPpi = 0;
+    uint32_t FontStyle = 0;
+    TColor FontColor = 0;
+    TColor Brush = 0;
+    int HA = 0;
+    int VA = 0;
+    int Rotation = -1;
+    uint32_t Borders = 0;
+    std::array<int, 4> BorderColors{};
+    bool Locked = false;
+    int Wrap = 0;
+
+    bool operator==(const TLookKey &o) const
+    {
+        return BaseXF == o.BaseXF && FontName == o.FontName && FontHeight == o.FontHeight && FontPpi == o.FontPpi
+            && FontStyle == o.FontStyle && FontColor == o.FontColor && Brush == o.Brush && HA == o.HA && VA == o.VA
+            && Rotation == o.Rotation && Borders == o.Borders && BorderColors == o.BorderColors
+            && Locked == o.Locked && Wrap == o.Wrap;
+    }
+};
+
+struct TLookKeyHash
+{
+    size_t operator()(const TLookKey &k) const
+    {
+        size_t h = qHash(k.FontName);
+        for (int64_t v : {int64_t(k.BaseXF), int64_t(k.FontHeight), int64_t(k.FontStyle), int64_t(k.FontColor),
+                          int64_t(k.Brush), int64_t(k.HA * 8 + k.VA), int64_t(k.Rotation), int64_t(k.Borders),
+                          int64_t(k.BorderColors[0]), int64_t(k.BorderColors[2]), int64_t(k.Wrap + 4 * k.Locked)})
+            h = h * 1000003u ^ std::hash<int64_t>()(v);
+        return h;
+    }
+};
+
+// Per side of a cell: present, and its palette entry.
+struct TSide
+{
+    bool On = false;
+    int Color = 0;
+};
+
+struct TOneRowBorder
+{
+    bool HasBottom = false;
+    bool HasRight = false;
+    int BottomColor = 0;
+    int RightColor = 0;
+};
+
+uint32_t FontStyleBits(const TFontStyles &s)
+{
+    uint32_t b = 0;
+    for (TFontStyle f : {fsBold, fsItalic, fsUnderline, fsStrikeOut})
+        if (s.Contains(f))
+            b |= 1u << unsigned(f);
+    return b;
+}
+
+// Puts back the grid's column and row counts that the sheet export enlarged, however it ends.
+struct TCountRestore
+{
+    TProStringGrid *Grid;
+    int Cols;
+    int Rows;
+    ~TCountRestore()
+    {
+        try {
+            if (Grid->ColCount() != Cols)
+                Grid->SetColCount(Cols);
+            if (Grid->RowCount() != Rows)
+                Grid->SetRowCount(Rows);
+        } catch (...) {
+        }
+    }
+};
+
+} // namespace
+
+// ---- Text cleaning ------------------------------------------------------------------------------
+
+namespace {
+
+// Rich text as its plain text (unless raw RTF is wanted), and every line break as a line feed.
+QString CleanText(const QString &S, bool RawRTF)
+{
+    QString t = S;
+    if (!RawRTF && StartsWithRtf(t)) {
+        try {
+            t = RichTextPlain(RTFToRichText(t.toLatin1()));
+        } catch (const ERichTextError &) {
+            // Text that only starts like RTF goes out as it stands.
+        }
+    }
+    if (t.contains(QLatin1Char('\r'))) {
+        t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
+    return t;
+}
+
+} // namespace
+
+// ---- XLSExport ----------------------------------------------------------------------------------
+
+bool TProGridExcelIO::ConfirmOverwrite(const QString &FileName)
+{
+    return MessageDlg(Format(FOptions->ExportOverwriteMessage(), {FileName}), mtConfirmation, mbYesNo) == mrYes;
+}
+
+void TProGridExcelIO::XLSExport(const QString &FileName, const QString &SheetName, int SheetPos, int SelectSheet,
+                                TInsertInSheet InsertInSheet)
+{
+    TProStringGrid *Grid = CurrentGrid();
+    TPSGIOOptions &O = *FOptions;
+
+    // The old file is never deleted here: replacing it means starting a new workbook, and the save
+    // puts the new file in its place only once it is complete.
+    const bool Exists = QFileInfo::exists(FileName);
+    bool Replace = false;
+    switch (O.ExportOverwrite()) {
+    case omAlways: Replace = true; break;
+    case omWarn:
+        if (Exists) {
+            if (!ConfirmOverwrite(FileName))
+                return;
+            Replace = true;
+        }
+        break;
+    case omNever: break;
+    }
+
+    {
+        TFileSession Session(this);
+        TExcelFile *File = Session.File();
+        if (Exists && !Replace) {
+            File->OpenFile(FileName);
+            const int Count = File->SheetCount();
+            const QString Wanted = SheetName.toUpper();
+            int Found = 0;
+            if (!SheetName.isEmpty())
+                for (int i = 1; i <= Count && Found == 0; ++i) {
+                    File->SetActiveSheet(i);
+                    if (File->ActiveSheetName().toUpper() == Wanted)
+                        Found = i;
+                }
+            if (Found > 0) {
+                File->SetActiveSheet(Found);
+                // A chart or other sheet takes no cells: writing into it would save nothing.
+                if (!File->IsWorksheet(Found))
+                    throw Exception(QStringLiteral("The sheet \"%1\" is not a worksheet").arg(File->ActiveSheetName()));
+                switch (InsertInSheet) {
+                case InsertInSheet_Clear: File->ClearSheet(); break;
+                case InsertInSheet_OverwriteCells: break;
+                default:
+                    throw Exception(
+                        QStringLiteral("Inserting rows or columns into an existing sheet is not available"));
+                }
+            } else {
+                const int P = SheetPos > 0 && SheetPos <= Count ? SheetPos : Count + 1;
+                File->InsertAndCopySheets(-1, P, 1);
+                File->SetActiveSheet(P);
+            }
+        } else {
+            File->NewFile(1);
+            File->SetActiveSheet(1);
+        }
+
+        FWorkSheetNum = 1;
+        FWorkSheet = 1;
+        ExportSheet(File, Grid);
+
+        if (!SheetName.isEmpty())
+            File->SetActiveSheetName(SheetName);
+        File->SelectSheet(std::clamp(SelectSheet, 1, std::max(File->SheetCount(), 1)));
+        // Replacing the old file is what the export is for; the file object's save writes beside
+        // it and takes its place in one step.
+        if (auto *X = dynamic_cast<TXLSFile *>(File))
+            X->AllowOverwritingFiles = true;
+        File->Save(true, FileName, {}, {}, nullptr);
+    }
+
+    if (O.ExportShowInExcel())
+        ShellExecute(0, QStringLiteral("open"), FileName, QString(), QString(), SW_SHOWNORMAL);
+}
+
+// ---- Sheet export -------------------------------------------------------------------------------
+
+namespace {
+
+// The state of one sheet's export.
+class TSheetWriter
+{
+public:
+    TSheetWriter(TProGridExcelIO *IO, TExcelFile *File, TProStringGrid *Grid, const TPSGIOOptions &O, bool Unicode,
+                 int GridStartRow, int GridStartCol, int XlsStartRow, int XlsStartCol)
+        : IO(IO), File(File), Grid(Grid), O(O), Unicode(Unicode), GSR(GridStartRow), GSC(GridStartCol),
+          XSR(XlsStartRow), XSC(XlsStartCol), Palette(File, O.UseExcelStandardColorPalette())
+    {
+    }
+
+    TProGridExcelIO *IO;
+    TExcelFile *File;
+    TProStringGrid *Grid;
+    const TPSGIOOptions &O;
+    bool Unicode;
+    int GSR, GSC, XSR, XSC;
+    TPaletteMap Palette;
+    std::vector<TOneRowBorder> RowBorders;
+    std::unordered_map<int32_t, TWbFormat> BaseFormats;
+    std::unordered_map<TLookKey, std::pair<TWbFormat, int32_t>, TLookKeyHash> Looks;
+    std::vector<int32_t> ColFormats;
+    int32_t RowFormat = -1;
+    TFont Font;
+    TBrush Brush;
+    TPen TopPen, LeftPen, RightPen, BottomPen;
+
+    // The cell's format, else the row's (above 0), else the column's, else the default.
+    int32_t EffectiveXF(int32_t r, int32_t c)
+    {
+        int32_t X = File->GetCellFormat(r, c);
+        if (X < 0) {
+            X = RowFormat;
+            if (X <= 0)
+                X = ColumnFormat(c);
+            if (X < 0)
+                X = DefaultXF;
+        }
+        return X;
+    }
+
+    int32_t ColumnFormat(int32_t c)
+    {
+        if (c >= 1 && size_t(c) < ColFormats.size())
+            return ColFormats[size_t(c)];
+        return File->GetColumnFormat(c);
+    }
+
+    const TWbFormat &BaseFormat(int32_t XF)
+    {
+        auto it = BaseFormats.find(XF);
+        if (it == BaseFormats.end())
+            it = BaseFormats.emplace(XF, File->GetFormatList(XF)).first;
+        return it->second;
+    }
+
+    void Borders(int gc, int gr, int SpanX, TWbFormat &F, TLookKey &Key);
+    TWbFormat Look(int gc, int gr, int32_t XF, int SpanX, bool Wrap, int32_t &Index);
+    void Cell(int gc, int gr, int32_t r, int32_t c);
+    void Pictures(int gc, int gr, int32_t r, int32_t c);
+    void Picture(TGraphic *G, const TCellGraphic *CG, int gc, int gr, int32_t r, int32_t c);
+    void Comment(int gc, int gr, int32_t r, int32_t c);
+};
+
+void TSheetWriter::Borders(int gc, int gr, int SpanX, TWbFormat &F, TLookKey &Key)
+{
+    const int k = std::max(0, std::min(SpanX, int(RowBorders.size()) - 2 - gc));
+    TCellBorders B;
+    TopPen.SetColor(clBlack);
+    TopPen.SetWidth(1);
+    TopPen.SetStyle(psSolid);
+    (Grid->*(&TExportHookAccess::GetCellBorder))(gc, gr, &TopPen, B);
+    LeftPen.Assign(&TopPen);
+    RightPen.Assign(&TopPen);
+    BottomPen.Assign(&TopPen);
+    if (Grid->OnGetCellBorderProp)
+        Grid->OnGetCellBorderProp(Grid, gr, gc, &LeftPen, &TopPen, &RightPen, &BottomPen);
+    if (O.ExportHardBorders() && Grid->GridLineWidth() > 0) {
+        const TGridOptions opts = Grid->Options();
+        const auto Add = [&](TCellBorder Side, TPen &Pen) {
+            if (!B.Contains(Side)) {
+                B += Side;
+                Pen.SetColor(Grid->GridLineColor());
+            }
+        };
+        if (opts.Contains(goVertLine)) {
+            Add(cbTop, TopPen);
+            Add(cbBottom, BottomPen);
+        }
+        if (opts.Contains(goHorzLine)) {
+            Add(cbLeft, LeftPen);
+            Add(cbRight, RightPen);
+        }
+    }
+
+    TSide Top, Left, Bottom, Right;
+    if (B.Contains(cbTop))
+        Top = {true, Palette.Nearest(TopPen.Color())};
+    else if (RowBorders[size_t(gc)].HasBottom)
+        Top = {true, RowBorders[size_t(gc)].BottomColor};
+    if (B.Contains(cbLeft))
+        Left = {true, Palette.Nearest(LeftPen.Color())};
+    else if (RowBorders[size_t(gc + k)].HasRight)
+        Left = {true, RowBorders[size_t(gc + k)].RightColor};
+    if (B.Contains(cbBottom))
+        Bottom = {true, Palette.Nearest(BottomPen.Color())};
+    for (int i = gc; i <= gc + k; ++i) {
+        RowBorders[size_t(i)].HasBottom = Bottom.On;
+        if (Bottom.On)
+            RowBorders[size_t(i)].BottomColor = Bottom.Color;
+    }
+    if (B.Contains(cbRight))
+        Right = {true, Palette.Nearest(RightPen.Color())};
+    RowBorders[size_t(gc + k + 1)].HasRight = Right.On;
+    if (Right.On)
+        RowBorders[size_t(gc + k + 1)].RightColor = Right.Color;
+
+    const auto Put = [](TWbOneBorder &W, const TSide &S) {
+        if (S.On) {
+            W.Style = fbs_Thin;
+            W.ColorIndex = S.Color;
+        }
+    };
+    Put(F.Borders.Top, Top);
+    Put(F.Borders.Left, Left);
+    Put(F.Borders.Bottom, Bottom);
+    Put(F.Borders.Right, Right);
+    const TSide sides[4] = {Top, Left, Bottom, Right};
+    for (int i = 0; i < 4; ++i) {
+        if (sides[i].On)
+            Key.Borders |= 1u << unsigned(i);
+        Key.BorderColors[size_t(i)] = sides[i].On ? sides[i].Color : 0;
+    }
+}
+
+// The format of grid cell (gc, gr) over workbook format XF, and its index in the workbook once
+// added (-1 until then).
+TWbFormat TSheetWriter::Look(int gc, int gr, int32_t XF, int SpanX, bool Wrap, int32_t &Index)
+{
+    Brush.SetColor(Grid->Color());
+    TGridDrawState State;
+    if (gr < Grid->FixedRows() || gc < Grid->FixedCols())
+        State += gdFixed;
+    TColor colorTo = clNone, mirror = clNone, mirrorTo = clNone;
+    TAlignment HA = taLeftJustify;
+    TVAlignment VA = vtaTop;
+    bool WW = false;
+    TCellGradientDirection GD = GradientVertical;
+    Grid->GetVisualProperties(gc, gr, State, false, false, false, &Brush, colorTo, mirror, mirrorTo, &Font, HA, VA,
+                              WW, GD);
+
+    TLookKey Key;
+    Key.BaseXF = XF;
+    Key.FontName = Font.Name();
+    Key.FontHeight = Font.Height();
+    Key.FontPpi = Font.PixelsPerInch();
+    Key.FontStyle = FontStyleBits(Font.Style());
+    Key.FontColor = TColor(ColorToRGB(Font.Color()));
+    Key.Brush = TColor(ColorToRGB(Brush.Color()));
+    Key.HA = int(HA);
+    Key.VA = int(VA);
+
+    TWbFormat F = BaseFormat(XF);
+    Borders(gc, gr, SpanX, F, Key);
+
+    int angle = 0;
+    if (Grid->IsRotated(gc, gr, angle)) {
+        const int a = angle >= 0 ? angle % 360 : 360 - (-angle % 360);
+        if (a <= 90)
+            Key.Rotation = a;
+        else if (a >= 270)
+            Key.Rotation = 450 - a;
+    }
+    if (O.ExportReadonlyCellsAsLocked())
+        Key.Locked = Grid->GetReadOnly(gc, gr);
+    if (Wrap)
+        Key.Wrap = 1;
+
+    const auto found = Looks.find(Key);
+    if (found != Looks.end()) {
+        Index = found->second.second;
+        return found->second.first;
+    }
+
+    F.Font.ColorIndex = Palette.Nearest(Font.Color());
+    F.Font.Size20 = uint16_t(Trunc(-double(Font.Height()) * 72.0 / Font.PixelsPerInch() * 20.0));
+    F.Font.Name = Font.Name();
+    const TFontStyles st = Font.Style();
+    const auto Style = [&](TWbFontStyle s, bool on) {
+        if (on)
+            F.Font.Style += s;
+        else
+            F.Font.Style -= s;
+    };
+    Style(flsBold, st.Contains(fsBold));
+    Style(flsItalic, st.Contains(fsItalic));
+    Style(flsStrikeOut, st.Contains(fsStrikeOut));
+    F.Font.Underline = st.Contains(fsUnderline) ? fu_Single : fu_None;
+
+    if (ColorToRGB(Brush.Color()) == 0xFFFFFF) {
+        F.FillPattern.Pattern = 1;
+    } else {
+        F.FillPattern.Pattern = 2;
+        F.FillPattern.FgColorIndex = Palette.Nearest(Brush.Color());
+    }
+    if (Key.Rotation >= 0)
+        F.Rotation = uint8_t(Key.Rotation);
+    if (O.ExportReadonlyCellsAsLocked())
+        F.Locked = Key.Locked;
+    if (Key.Wrap)
+        F.WrapText = true;
+    switch (HA) {
+    case taLeftJustify: F.HAlignment = fha_left; break;
+    case taRightJustify: F.HAlignment = fha_right; break;
+    case taCenter: F.HAlignment = fha_center; break;
+    default: F.HAlignment = fha_general;
+    }
+    switch (VA) {
+    case vtaTop: F.VAlignment = fva_top; break;
+    case vtaCenter: F.VAlignment = fva_center; break;
+    default: F.VAlignment = fva_bottom;
+    }
+    Index = -1;
+    Looks.emplace(Key, std::make_pair(F, int32_t(-1)));
+    return F;
+}
+
+void TSheetWriter::Cell(int gc, int gr, int32_t r, int32_t c)
+{
+    const auto *P = dynamic_cast<const TCellProperties *>(Grid->GetGridObject(gc, gr));
+    if (P && !P->IsBaseCell())
+        return;
+    const int SpanX = P ? P->CellSpanX() : 0;
+    const int SpanY = P ? P->CellSpanY() : 0;
+    const bool Spanned = SpanX > 0 || SpanY > 0;
+    if (Spanned)
+        File->MergeCells(r, c, r + SpanY, c + SpanX);
+
+    const int32_t XF = EffectiveXF(r, c);
+
+    QString Saved;
+    Grid->SaveCell(gc, gr, Saved);
+    QString T = CleanText(Unicode ? Grid->GetWideCells(gc, gr) : Saved, O.ExportRawRTF());
+    QString FT = CleanText(Saved, O.ExportRawRTF());
+    if (IO->OnGetCellFormula)
+        IO->OnGetCellFormula(Grid, gc, gr, T, FT);
+    if (!O.ExportHTMLTags())
+        ReplaceNoCase(T, QStringLiteral("<br>"), QStringLiteral("\r\n"));
+    const bool Wrap = T.contains(QLatin1Char('\n')) || (Grid->WordWrap() && O.ExportWordWrapped());
+    if (T.contains(QLatin1String("</")) && !O.ExportHTMLTags()) {
+        T = StripHTMLText(T);
+        ReplaceNoCase(T, QStringLiteral("&nbsp;"), QStringLiteral(" "));
+        ReplaceNoCase(T, QStringLiteral("&amp;"), QStringLiteral("&"));
+        ReplaceNoCase(T, QStringLiteral("&quot;"), QStringLiteral("\""));
+    }
+
+    int32_t Index = -1;
+    TWbFormat F = Look(gc, gr, XF, SpanX, Wrap, Index);
+    if (IO->OnCellFormat) {
+        IO->OnCellFormat(Grid, gc, gr, c, r, T, F);
+        Index = -1; // the event may have changed anything
+    }
+    const auto Added = [&]() {
+        if (Index < 0)
+            Index = File->AddFormat(F);
+        return Index;
+    };
+    const auto MergedFormat = [&]() {
+        if (!Spanned)
+            return;
+        const int32_t X = Added();
+        for (int32_t rr = r; rr <= r + SpanY; ++rr)
+            for (int32_t cc = c; cc <= c + SpanX; ++cc)
+                File->SetCellFormat(rr, cc, X);
+    };
+    const bool Props = O.ExportCellProperties();
+    const bool Formula = O.ExportFormulas() && FT.startsWith(QLatin1Char('='));
+
+    bool AsString = !O.ExportCellFormats();
+    if (IO->OnExportColumnFormat)
+        IO->OnExportColumnFormat(Grid, gc, gr, c, r, T, AsString);
+
+    if (AsString) {
+        if (Formula)
+            File->SetCellFormula(r, c, FT);
+        else
+            File->SetCellValue(r, c, Variant(T));
+        if (Props) {
+            File->SetCellFormat(r, c, Added());
+            MergedFormat();
+        }
+    } else {
+        QString DF = IO->DateFormat(), TF = IO->TimeFormat();
+        if (IO->OnDateTimeFormat)
+            IO->OnDateTimeFormat(Grid, gc, gr, c, r, T, DF, TF);
+        if (Formula) {
+            File->SetCellFormula(r, c, FT);
+            if (Props)
+                File->SetCellFormat(r, c, Added());
+        } else if (Props) {
+            File->SetCellString(r, c, T, F, DF, TF);
+        } else {
+            // The grid's look is dropped; the workbook cell keeps its own format.
+            F = BaseFormat(EffectiveXF(r, c));
+            Index = -1;
+            File->SetCellString(r, c, T, F, DF, TF);
+        }
+        MergedFormat();
+    }
+
+    if (O.ExportImages())
+        Pictures(gc, gr, r, c);
+    Comment(gc, gr, r, c);
+}
+
+void TSheetWriter::Pictures(int gc, int gr, int32_t r, int32_t c)
+{
+    const TCellGraphic *CG = Grid->GetCellGraphic(gc, gr);
+    if (!CG)
+        return;
+    switch (CG->CellType()) {
+    case ctBitmap:
+        if (TBitmap *B = CG->CellBitmap())
+            Picture(B, CG, gc, gr, r, c);
+        break;
+    case ctPicture:
+        if (TPicture *P = CG->CellPicture())
+            if (TGraphic *G = P->Graphic())
+                Picture(G, CG, gc, gr, r, c);
+        break;
+    case ctInterface:
+        if (auto *Cell = dynamic_cast<IGridCell *>(CG->CellBitmapObject())) {
+            const TRect R = Grid->CellRect(gc, gr);
+            TBitmap B;
+            B.SetSize(std::max(R.Width(), 1), std::max(R.Height(), 1));
+            Cell->Draw(B.Canvas(), Rect(0, 0, B.Width(), B.Height()), gc, gr, false, Grid);
+            Picture(&B, CG, gc, gr, r, c);
+        }
+        break;
+    case ctImageList:
+        if (TCustomImageList *L = Grid->GridImages()) {
+            TBitmap B;
+            if (L->GetBitmap(CG->CellIndex(), &B))
+                Picture(&B, CG, gc, gr, r, c);
+        }
+        break;
+    default: break;
+    }
+}
+
+void TSheetWriter::Picture(TGraphic *G, const TCellGraphic *CG, int gc, int gr, int32_t r, int32_t c)
+{
+    if (!G || G->Empty() || G->Width() <= 0 || G->Height() <= 0)
+        return;
+    QByteArray Bytes;
+    if (auto *Jpeg = dynamic_cast<TJPEGImage *>(G)) {
+        Bytes = Jpeg->SaveToData();
+    } else {
+        TBitmap B;
+        B.SetSize(G->Width(), G->Height());
+        B.Canvas()->Draw(0, 0, G);
+        TJPEGImage J;
+        J.Assign(&B);
+        Bytes = J.SaveToData();
+    }
+
+    // The size the graphic takes in its cell, unscaled.
+    const TPoint CS = Grid->CellSize(gc, gr);
+    int W = G->Width(), H = G->Height();
+    if (CG->CellType() == ctPicture) {
+        const TPoint p = CG->GetPictureSize(CS.X, CS.Y, !Grid->GetCellEx(gc, gr).isEmpty());
+        W = p.X;
+        H = p.Y;
+    } else if (CG->CellType() == ctImageList) {
+        W = Grid->GridImages()->Width();
+        H = Grid->GridImages()->Height();
+    }
+    if (W <= 0 || H <= 0)
+        return;
+
+    int x = 1, y = 1;
+    if (CG->CellHAlign() == haRight)
+        x = CS.X - W;
+    else if (CG->CellHAlign() == haCenter && W < CS.X)
+        x = (CS.X - W) / 2;
+    if (CG->CellVAlign() == vaBottom)
+        y = CS.Y - H;
+    else if (CG->CellVAlign() == vaCenter && H < CS.Y)
+        y = (CS.Y - H) / 2;
+    // A picture as wide (high) as its cell, set against the far side, starts at the cell's edge; one
+    // wider than its cell starts there too rather than in the cell before.
+    x = std::max(x, 0);
+    y = std::max(y, 0);
+
+    const TImageProperties Box = PlaceBox(File, r, c, W, H, x, y);
+    File->AddImage(ByteArray(Bytes.begin(), Bytes.end()), xli_Jpeg, Box, at_MoveAndDontResize);
+}
+
+void TSheetWriter::Comment(int gc, int gr, int32_t r, int32_t c)
+{
+    QString Text;
+    if (!Grid->IsComment(gc, gr, Text))
+        return;
+    const TXlsCellRange B = File->GetCellMergedBounds(r, c);
+    int Width = CommentBoxWidth, Height = CommentBoxHeight;
+    Text = CleanText(Text, O.ExportRawRTF());
+    if (IO->OnGetCommentBoxSize)
+        IO->OnGetCommentBoxSize(Grid, Text, Height, Width);
+    const TImageProperties Box =
+        PlaceBox(File, r - 1, c + B.Right - B.Left + 1, Width, Height, CommentOffsetX, CommentOffsetY);
+    File->SetCellComment(r, c, Text, Box);
+}
+
+} // namespace
+
+void TProGridExcelIO::ExportSheet(TExcelFile *File, TProStringGrid *Grid)
+{
+    if (!File)
+        throw Exception(QStringLiteral("ProGridWorkbook can't be nil"));
+    if (!Grid)
+        throw Exception(QStringLiteral("ProStringGrid can't be nil"));
+    const TPSGIOOptions &O = *FOptions;
+    const int GSR = GridStartRow(), GSC = GridStartCol(), XSR = XlsStartRow(), XSC = XlsStartCol();
+
+    TPoint M{0, 0};
+    if (!O.ExportCellMargins())
+        M = Grid->XYOffset();
+
+    if (O.ExportPrintOptions()) {
+        File->SetPrintScale(100);
+        uint8_t p = uint8_t(File->PrintOptions() & ~4u);
+        if (Grid->PrintSettings()->Orientation == poPortrait)
+            p |= 2;
+        else
+            p &= uint8_t(~2u);
+        File->SetPrintOptions(p);
+        const bool Rows = Grid->PrintSettings()->RepeatFixedRows && Grid->FixedRows() > 0;
+        const bool Cols = Grid->PrintSettings()->RepeatFixedCols && Grid->FixedCols() > 0;
+        if (Rows || Cols) {
+            TXlsNamedRange N;
+            N.Name = QString(QChar(7));
+            N.OptionFlags = 0;
+            N.NameSheetIndex = File->ActiveSheet();
+            if (Rows)
+                N.RangeFormula = QStringLiteral("=$A$1:$") + ColumnLetters(256) + QLatin1Char('$')
+                    + QString::number(Grid->FixedRows());
+            if (Cols) {
+                N.RangeFormula += N.RangeFormula.isEmpty() ? QStringLiteral("=") : QStringLiteral(", ");
+                N.RangeFormula += QStringLiteral("$A$1:$") + ColumnLetters(Grid->FixedCols()) + QStringLiteral("$65536");
+            }
+            File->AddRange(N);
+        }
+    }
+
+    File->SetOutlineSummaryRowsBelowDetail(O.ExportSummaryRowsBelowDetail());
+    File->SetOutlineSummaryColsRightOfDetail(O.ExportSummaryRowsBelowDetail());
+    File->SetShowGridLines(O.ExportShowGridLines());
+
+    TSheetWriter W(this, File, Grid, O, UseUnicode(), GSR, GSC, XSR, XSC);
+    Notify(Grid, esExportStart, -1);
+
+    const int H = Grid->NumHiddenColumns();
+    const int V = Grid->NumHiddenRows();
+    const int CB = Grid->ColCount() + (O.ExportHiddenColumns() ? H : 0);
+    const int RB = Grid->RowCount() + V;
+    TCountRestore Restore{Grid, Grid->ColCount(), Grid->RowCount()};
+    if (H > 0)
+        Grid->SetColCount(Grid->ColCount() + H);
+    if (O.ExportHiddenRows() && V > 0)
+        Grid->SetRowCount(Grid->RowCount() + V);
+
+    if (O.ExportCellSizes()) {
+        int32_t w = XSR;
+        int h = 0;
+        for (int q = GSR; q < RB; ++q) {
+            if (Grid->IsHiddenRow(q)) {
+                ++h;
+                if (O.ExportHiddenRows())
+                    File->SetRowHidden(w++, true);
+                continue;
+            }
+            const int64_t height = Round((Grid->RowHeights(q - h) - M.Y) * TwipsPerPixel);
+            File->SetRowHeight(w++, int32_t(std::max<int64_t>(height, 0)));
+        }
+        w = XSC;
+        for (int s = GSC; s < Grid->ColCount(); ++s) {
+            if (Grid->IsHiddenColumn(s)) {
+                if (!O.ExportHiddenColumns())
+                    continue;
+                File->SetColumnHidden(w, true);
+            }
+            const int64_t width = Round((Grid->GetAllColWidths(s) - M.X) * WidthUnitsPerPixel);
+            File->SetColumnWidth(w++, int32_t(std::max<int64_t>(width, 0)));
+        }
+    }
+
+    W.RowBorders.assign(size_t(std::max(Grid->ColCount(), CB) + 2), TOneRowBorder());
+    W.ColFormats.assign(size_t(std::max(CB + XSC - GSC, 1)), -1);
+    for (int32_t c = 1; c < int32_t(W.ColFormats.size()); ++c)
+        W.ColFormats[size_t(c)] = File->GetColumnFormat(c);
+
+    const int RowCount = Grid->RowCount();
+    const int RowTot = RowCount - GSR - 1;
+    for (int q = GSR; q < RowCount; ++q) {
+        Notify(Grid, esExportNewRow, q);
+        const int32_t r = q + XSR - GSR;
+        int gr = q;
+        if (O.ExportHiddenRows())
+            gr = Grid->IsHiddenRow(q) ? Grid->RowCount() - Grid->NumHiddenRows() : Grid->DisplRowIndex(q);
+        W.RowFormat = File->GetRowFormat(r);
+        for (int s = GSC; s < CB; ++s) {
+            const int32_t c = s + XSC - GSC;
+            const int gc = O.ExportHiddenColumns() ? s : Grid->RealColIndex(s);
+            W.Cell(gc, gr, r, c);
+            if (OnProgress)
+                OnProgress(this, FWorkSheet, FWorkSheetNum, q - GSR, RowTot);
+        }
+        if (O.ExportCellProperties()) {
+            const int L = Grid->GetNodeLevel(gr);
+            if (L >= 0 && L <= 7)
+                File->SetRowOutlineLevel(r + 1, r + Grid->GetNodeSpan(gr) - 1, L);
+        }
+    }
+    Notify(Grid, esExportDone, -1);
+}
