@@ -2,6 +2,11 @@
 
 #include "framework/rtl/SysUtils.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
 namespace {
 
 struct TFunctionEntry
@@ -322,13 +327,40 @@ QString FormulaErrorText(uint8_t Code)
 
 QString FloatToInvariantText(double Value)
 {
-    const TFormatSettings &fs = ActiveFormatSettings();
-    QString s = FloatToStr(Value);
-    if (fs.ThousandSeparator != QLatin1Char(','))
-        s.remove(fs.ThousandSeparator);
-    if (fs.DecimalSeparator != QLatin1Char('.'))
-        s.replace(fs.DecimalSeparator, QLatin1Char('.'));
-    return s;
+    if (std::isnan(Value))
+        return QStringLiteral("NAN");
+    if (std::isinf(Value))
+        return Value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    if (Value == 0)
+        return QStringLiteral("0");
+    // The fewest digits that read back as the same double: a constant decoded to text and encoded
+    // again keeps every bit. to_chars never looks at the locale.
+    char buf[40];
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(Value), std::chars_format::scientific);
+    *res.ptr = 0;
+    const char *e = std::strchr(buf, 'e');
+    QByteArray digits(1, buf[0]);
+    if (buf[1] == '.')
+        digits.append(buf + 2, e - (buf + 2));
+    while (digits.size() > 1 && digits.endsWith('0'))
+        digits.chop(1);
+    // Digits before the decimal point; the text takes the exponent form as the run-time's
+    // general format of 15 digits does.
+    const int Exponent = std::atoi(e + 1) + 1;
+    const int n = int(digits.size());
+    QString s = std::signbit(Value) ? QStringLiteral("-") : QString();
+    if (Exponent > 15 || Exponent < -3) {
+        s += QLatin1Char(digits[0]);
+        if (n > 1)
+            s += QLatin1Char('.') + QString::fromLatin1(digits.constData() + 1, n - 1);
+        return s + QLatin1Char('E') + QString::number(Exponent - 1);
+    }
+    if (Exponent <= 0)
+        return s + QStringLiteral("0.") + QString(-Exponent, QLatin1Char('0')) + QString::fromLatin1(digits);
+    if (n <= Exponent)
+        return s + QString::fromLatin1(digits) + QString(Exponent - n, QLatin1Char('0'));
+    return s + QString::fromLatin1(digits.constData(), Exponent) + QLatin1Char('.')
+        + QString::fromLatin1(digits.constData() + Exponent, n - Exponent);
 }
 
 double InvariantTextToFloat(const QString &Text)

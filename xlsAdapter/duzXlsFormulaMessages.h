@@ -40,6 +40,8 @@ extern const std::array<TFormulaErrorText, 7> FormulaErrorTexts;
 // The literal of a code; "#TARVIX_UNKNOWN" for any other code.
 QString FormulaErrorText(uint8_t Code);
 
+// The shortest text with a '.' decimal point that reads back as the same double; the exponent
+// form (1E-5) below 0.0001 and from 1E15 on.
 QString FloatToInvariantText(double Value);
 // Raises the run-time's EConvertError for a text that is no number.
 double InvariantTextToFloat(const QString &Text);

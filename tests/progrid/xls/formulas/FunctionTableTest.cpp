@@ -132,6 +132,39 @@ TEST(InvariantText, DefaultSettings)
     EXPECT_EQ(InvariantTextToFloat(QStringLiteral("1E-6")), 1e-6);
 }
 
+TEST(InvariantText, TheShortestDigitsThatReadBackAsTheSameNumber)
+{
+    const struct
+    {
+        double Value;
+        const char *Text;
+    } cases[] = {
+        {0.1 + 0.2, "0.30000000000000004"},
+        {1.0 / 3.0, "0.3333333333333333"},
+        {-2.0 / 3.0, "-0.6666666666666666"},
+        {123456789012345.67, "123456789012345.67"},
+        {1e15, "1E15"},
+        {9007199254740993.0, "9.007199254740992E15"},
+        {1.2345678901234567e300, "1.2345678901234567E300"},
+        {5e-324, "5E-324"},
+        {0.001, "0.001"},
+        {0.0001, "0.0001"},
+        {0.00001, "1E-5"},
+        {100, "100"},
+        {-0.0, "0"},
+    };
+    TFormatSettings fs;
+    fs.DecimalSeparator = QLatin1Char(',');
+    fs.ThousandSeparator = QLatin1Char('.');
+    TFormatSettingsScope scope(fs);
+    for (const auto &c : cases) {
+        const QString t = FloatToInvariantText(c.Value);
+        EXPECT_EQ(t, QLatin1String(c.Text)) << c.Text;
+        if (c.Value != 0)
+            EXPECT_EQ(InvariantTextToFloat(t), c.Value) << c.Text;
+    }
+}
+
 TEST(FormulaStacks, PushPopAndEmpty)
 {
     TStringStack s;
