@@ -5,12 +5,14 @@
 
 #include "framework/controls/Dialogs.h"
 #include "framework/controls/UiSeam.h"
+#include "framework/os/Printers.h"
 #include "framework/rtl/Exceptions.h"
+#include "grid/core/ProGridSettings.h"
 #include "tests/progrid/xls/file/FileFixture.h"
 
+#include <QDir>
 #include <QFile>
-#include <cstring>
-#include <memory>
+#include <array>
 
 using namespace gio;
 
@@ -533,4 +535,45 @@ TEST_F(Export, FormulaConstantsComeBackBitForBit)
     in.XLSExport(Path, QString(), -1, 1, InsertInSheet_Clear);
     Saved S(Path);
     EXPECT_EQ(S.F.GetCellFormula(1, 1), text);
+}
+
+TEST_F(Export, PrintSettingsGridLinesAndOutlineLevelsGoWithTheSheet)
+{
+    Grid.SetRowCount(7);
+    Grid.PrintSettings()->Orientation = poLandscape;
+    Grid.PrintSettings()->RepeatFixedRows = true;
+    Comp.Options()->SetExportShowGridLines(false);
+    Grid.AddNode(1, 3);
+    Write();
+    {
+        Saved S(Path);
+        EXPECT_EQ(S.F.PrintScale(), 100);
+        EXPECT_EQ(S.F.PrintOptions() & 6, 0); // landscape, printer settings valid
+        EXPECT_FALSE(S.F.ShowGridLines());
+        ASSERT_EQ(S.F.GetExcelNameCount(), 1);
+        EXPECT_EQ(S.F.GetRangeName(1), QString(QChar(7)));
+        EXPECT_EQ((std::array<int, 4>{S.F.GetRangeR1(1), S.F.GetRangeC1(1), S.F.GetRangeR2(1), S.F.GetRangeC2(1)}),
+                  (std::array<int, 4>{1, 1, 1, 256}));
+        // The node's detail rows below it.
+        const int levels[] = {0, 0, 1, 1, 0, 0};
+        for (int r = 1; r <= 6; ++r)
+            EXPECT_EQ(S.F.GetRowOutlineLevel(r), levels[r - 1]) << r;
+    }
+    // Portrait, titles of rows and columns, and no print settings at all when not asked for.
+    Grid.PrintSettings()->Orientation = poPortrait;
+    Grid.PrintSettings()->RepeatFixedCols = true;
+    Write();
+    {
+        Saved S(Path);
+        EXPECT_EQ(S.F.PrintOptions() & 6, 2);
+        EXPECT_EQ(S.F.GetExcelNameCount(), 1);
+    }
+    Comp.Options()->SetExportPrintOptions(false);
+    Comp.Options()->SetExportCellProperties(false);
+    Write();
+    {
+        Saved S(Path);
+        EXPECT_EQ(S.F.GetExcelNameCount(), 0);
+        EXPECT_EQ(S.F.GetRowOutlineLevel(3), 0);
+    }
 }
