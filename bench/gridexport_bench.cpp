@@ -92,8 +92,9 @@ void PrintRatio(TTimesReporter::TValues &Times, TTimesReporter::TValues &)
 
 } // namespace
 
-BENCHMARK(BM_XLSExport)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond);
+// Several runs each: the first export of a process also makes the engine's cell record pools.
+BENCHMARK(BM_XLSExport)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 int main(int argc, char **argv)
 {
