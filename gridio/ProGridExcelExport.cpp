@@ -24,6 +24,7 @@
 #include "xlsAdapter/file/duzUXlsTypedEntry.h"
 
 #include <QFileInfo>
+#include <QHashFunctions>
 #include <algorithm>
 #include <array>
 #include <cstdint>
