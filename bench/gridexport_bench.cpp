@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -82,12 +83,21 @@ void BM_PlainLoop(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * (Rows + 1) * (Columns + 1));
 }
 
+// A benchmark's time by the start of its name (a minimum time adds to the name).
+double TimeOf(TTimesReporter::TValues &Times, const std::string &Name)
+{
+    for (const auto &[name, t] : Times)
+        if (name.rfind(Name, 0) == 0)
+            return t;
+    return 0;
+}
+
 void PrintRatio(TTimesReporter::TValues &Times, TTimesReporter::TValues &)
 {
-    const double plain = Times["BM_PlainLoop"];
+    const double plain = TimeOf(Times, "BM_PlainLoop");
     if (plain > 0)
         std::printf("XLSExport of %d x %d / plain record loop = %.2f (goal 20)\n", Columns, Rows,
-                    Times["BM_XLSExport"] / plain);
+                    TimeOf(Times, "BM_XLSExport") / plain);
 }
 
 } // namespace
