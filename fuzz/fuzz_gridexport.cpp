@@ -1,0 +1,84 @@
+// Grid export into an existing file. The input after the first byte is that file (first byte bit 0
+// set: the "Workbook" stream of a compound file made around it); a small grid is exported over it
+// without overwriting, into a sheet named "Sheet1" (bit 1) or a new unnamed sheet. Either the
+// export raises an Exception and the file keeps its bytes, or the sheet written imports back with
+// the grid's texts. No temporary file stays behind.
+#include "fuzz/FuzzCommon.h"
+#include "framework/rtl/Exceptions.h"
+#include "grid/core/ProGrid.h"
+#include "gridio/ProGridExcelIO.h"
+#include "tests/progrid/xls/compound/OleFixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QString Texts[3][4] = {
+    {QStringLiteral("species"), QStringLiteral("site 1"), QStringLiteral("site 2"), QStringLiteral("Ökologie")},
+    {QStringLiteral("Aus"), QStringLiteral("3"), QStringLiteral("0.25"), QStringLiteral("abc")},
+    {QStringLiteral("Bro"), QStringLiteral("-7"), QString(), QStringLiteral("x y")},
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
+{
+    FuzzSetUp();
+    if (Size < 1)
+        return 0;
+    const uint8_t Flags = Data[0];
+    QByteArray input(reinterpret_cast<const char *>(Data + 1), qsizetype(Size - 1));
+    if (Flags & 1)
+        input = ole::Build({ole::Root(), ole::Stream(QStringLiteral("Workbook"), input)}).Bytes;
+    const QString file = QStringLiteral("fuzz_gridexport.xls");
+    const QString name = FuzzPath(file);
+    FuzzWriteFile(file, reinterpret_cast<const uint8_t *>(input.constData()), size_t(input.size()));
+
+    TProStringGrid grid(nullptr);
+    grid.SetColCount(4);
+    grid.SetRowCount(3);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            grid.SetCells(c, r, Texts[r][c]);
+    TProGridExcelIO io;
+    io.SetProStringGrid(&grid);
+    io.SetGridStartRow(0);
+    io.SetGridStartCol(0);
+    io.Options()->SetExportOverwrite(omNever);
+    const QString sheet = Flags & 2 ? QStringLiteral("Sheet1") : QString();
+
+    bool written = true;
+    try {
+        io.XLSExport(name, sheet, -1, 1, InsertInSheet_Clear);
+    } catch (const Exception &) {
+        written = false;
+    }
+    const QStringList left = QDir(QFileInfo(name).path()).entryList({file + QStringLiteral(".*")}, QDir::Files);
+    FUZZ_CHECK(left.isEmpty(), left.join(QLatin1Char(' ')));
+    if (!written) {
+        FUZZ_CHECK(FuzzReadFile(file) == input, QStringLiteral("a failed export changed the file"));
+        return 0;
+    }
+
+    TProStringGrid back(nullptr);
+    TProGridExcelIO in;
+    in.SetProStringGrid(&back);
+    in.SetGridStartRow(0);
+    in.SetGridStartCol(0);
+    try {
+        if (sheet.isEmpty()) {
+            in.LoadSheetNames(name);
+            in.XLSImport(name, in.SheetNamesCount());
+        } else {
+            in.XLSImport(name, sheet);
+        }
+    } catch (const Exception &e) {
+        FuzzFail("an exported workbook does not import", e.Message());
+    }
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            FUZZ_CHECK(back.Cells(c, r) == Texts[r][c],
+                       QStringLiteral("(%1, %2): %3").arg(c).arg(r).arg(back.Cells(c, r)));
+    return 0;
+}
