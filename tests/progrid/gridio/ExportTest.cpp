@@ -14,6 +14,7 @@
 #include <QFile>
 #include <array>
 #include <iterator>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -658,4 +659,38 @@ TEST_F(Export, TheGridHearsTheExportAndGetsItsCountsBackWhenItFails)
     ASSERT_FALSE(g.Heard.empty());
     EXPECT_EQ(g.Heard.front(), (P{esExportStart, -1}));
     EXPECT_NE(g.Heard.back().first, esExportDone);
+}
+
+TEST_F(Export, PicturesKeepTheirJpegBytesAndTheirPlaceInTheCell)
+{
+    Grid.SetColCount(4);
+    TJPEGImage jpeg;
+    jpeg.LoadFromData(JpegBytes());
+    Grid.CreatePicture(1, 1, false, noStretch, 0, haLeft, vaTop)->SetGraphic(&jpeg);
+    TBitmap bmp;
+    bmp.SetSize(20, 10);
+    Grid.AddBitmap(2, 1, &bmp, false, haRight, vaTop);
+    Grid.AddBitmap(3, 1, &bmp, false, haCenter, vaTop);
+    Write();
+
+    Saved S(Path);
+    ASSERT_EQ(S.F.GetPicturesCount(-1), 3);
+    std::map<int, std::pair<TClientAnchor, QByteArray>> byColumn;
+    for (int k = 0; k < 3; ++k) {
+        TMemoryStream data;
+        TXlsImgTypes type = xli_Unknown;
+        TClientAnchor a;
+        S.F.GetPicture(-1, k, &data, type, a);
+        EXPECT_EQ(type, xli_Jpeg);
+        byColumn[a.Col1] = {a, data.Bytes()};
+    }
+    ASSERT_EQ(byColumn.size(), 3u);
+    EXPECT_EQ(byColumn[2].second, JpegBytes());
+    // One pixel in from the left; against the right side of the 64-pixel cell (44 in); centred (22
+    // in); in 1/1024 of the workbook column, which lost the cell margin.
+    const double w = 64 - Grid.XYOffset().X;
+    EXPECT_NEAR(byColumn[2].first.Dx1, 1 * 1024 / w, 1);
+    EXPECT_NEAR(byColumn[3].first.Dx1, 44 * 1024 / w, 1);
+    EXPECT_NEAR(byColumn[4].first.Dx1, 22 * 1024 / w, 1);
+    EXPECT_EQ(byColumn[3].first.Row1, 2);
 }
