@@ -154,7 +154,7 @@ TEST_F(Export, RowHeightsAndColumnWidthsLoseTheCellMargins)
     Grid.SetXYOffset(TPoint{0, 2});
     Grid.SetRowHeights(1, 20);
     Grid.SetColWidths(1, 64);
-    Grid.SetColWidths(2, 1); // narrower than nothing once... still 1 pixel
+    Grid.SetColWidths(2, 1);
     Write();
     {
         Saved S(Path);
