@@ -21,11 +21,13 @@
 #include "xlsAdapter/file/duzUExcelFile.h"
 #include "xlsAdapter/file/duzUXlsAnchors.h"
 #include "xlsAdapter/file/duzUXlsFile.h"
+#include "xlsAdapter/file/duzUXlsTypedEntry.h"
 
 #include <QFileInfo>
 #include <algorithm>
 #include <array>
-#include <cstring>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -192,6 +194,15 @@ struct TLookKeyHash
             h = h * 1000003u ^ std::hash<int64_t>()(v);
         return h;
     }
+};
+
+// A format made from a look, and its indices in the workbook once added: as it stands, and with
+// each number format that typed entry gave it.
+struct TLookFormat
+{
+    TWbFormat F;
+    int32_t XF = -1;
+    std::unordered_map<QString, int32_t> Typed;
 };
 
 // Per side of a cell: present, and its palette entry.
@@ -369,7 +380,8 @@ public:
     TPaletteMap Palette;
     std::vector<TOneRowBorder> RowBorders;
     std::unordered_map<int32_t, TWbFormat> BaseFormats;
-    std::unordered_map<TLookKey, std::pair<TWbFormat, int32_t>, TLookKeyHash> Looks;
+    std::unordered_map<TLookKey, TLookFormat, TLookKeyHash> Looks;
+    std::unordered_map<int32_t, TLookFormat> Plain;
     std::vector<int32_t> ColFormats;
     int32_t RowFormat = -1;
     TFont Font;
@@ -406,7 +418,9 @@ public:
     }
 
     void Borders(int gc, int gr, int SpanX, TWbFormat &F, TLookKey &Key);
-    TWbFormat Look(int gc, int gr, int32_t XF, int SpanX, bool Wrap, int32_t &Index);
+    TLookFormat &Look(int gc, int gr, int32_t XF, int SpanX, bool Wrap);
+    int32_t Added(TLookFormat &E);
+    void TypedEntry(int32_t r, int32_t c, const QString &T, TLookFormat &E, const QString &DF, const QString &TF);
     void Cell(int gc, int gr, int32_t r, int32_t c);
     void Pictures(int gc, int gr, int32_t r, int32_t c);
     void Picture(TGraphic *G, const TCellGraphic *CG, int gc, int gr, int32_t r, int32_t c);
@@ -484,9 +498,8 @@ void TSheetWriter::Borders(int gc, int gr, int SpanX, TWbFormat &F, TLookKey &Ke
     }
 }
 
-// The format of grid cell (gc, gr) over workbook format XF, and its index in the workbook once
-// added (-1 until then).
-TWbFormat TSheetWriter::Look(int gc, int gr, int32_t XF, int SpanX, bool Wrap, int32_t &Index)
+// The format of grid cell (gc, gr) over workbook format XF.
+TLookFormat &TSheetWriter::Look(int gc, int gr, int32_t XF, int SpanX, bool Wrap)
 {
     Brush.SetColor(Grid->Color());
     TGridDrawState State;
@@ -528,13 +541,13 @@ TWbFormat TSheetWriter::Look(int gc, int gr, int32_t XF, int SpanX, bool Wrap, i
         Key.Wrap = 1;
 
     const auto found = Looks.find(Key);
-    if (found != Looks.end()) {
-        Index = found->second.second;
-        return found->second.first;
-    }
+    if (found != Looks.end())
+        return found->second;
 
     F.Font.ColorIndex = Palette.Nearest(Font.Color());
-    F.Font.Size20 = uint16_t(Trunc(-double(Font.Height()) * 72.0 / Font.PixelsPerInch() * 20.0));
+    // A font given by its cell height (a positive height) has about the same size.
+    const int64_t Size20 = Trunc(-double(Font.Height()) * 72.0 / std::max(Font.PixelsPerInch(), 1) * 20.0);
+    F.Font.Size20 = uint16_t(std::min<int64_t>(std::abs(Size20), 32767));
     F.Font.Name = Font.Name();
     const TFontStyles st = Font.Style();
     const auto Style = [&](TWbFontStyle s, bool on) {
@@ -571,9 +584,37 @@ TWbFormat TSheetWriter::Look(int gc, int gr, int32_t XF, int SpanX, bool Wrap, i
     case vtaCenter: F.VAlignment = fva_center; break;
     default: F.VAlignment = fva_bottom;
     }
-    Index = -1;
-    Looks.emplace(Key, std::make_pair(F, int32_t(-1)));
-    return F;
+    TLookFormat &E = Looks[Key];
+    E.F = F;
+    return E;
+}
+
+int32_t TSheetWriter::Added(TLookFormat &E)
+{
+    if (E.XF < 0)
+        E.XF = File->AddFormat(E.F);
+    return E.XF;
+}
+
+// Typed text entry as the file object's SetCellString does it, with the format given: the
+// number format the text asks for replaces the format's own. Each format is added once.
+void TSheetWriter::TypedEntry(int32_t r, int32_t c, const QString &T, TLookFormat &E, const QString &DF,
+                              const QString &TF)
+{
+    TTypedEntry e = ReadTypedEntry(T, DF, TF, ActiveFormatSettings());
+    int32_t X;
+    if (e.NumberFormat.isEmpty()) {
+        X = Added(E);
+    } else {
+        auto it = E.Typed.find(e.NumberFormat);
+        if (it == E.Typed.end()) {
+            TWbFormat G = E.F;
+            G.Format = e.NumberFormat;
+            it = E.Typed.emplace(e.NumberFormat, File->AddFormat(G)).first;
+        }
+        X = it->second;
+    }
+    File->SetCellValueX(r, c, TXlsCellValue{std::move(e.Value), X, false});
 }
 
 void TSheetWriter::Cell(int gc, int gr, int32_t r, int32_t c)
@@ -598,28 +639,25 @@ void TSheetWriter::Cell(int gc, int gr, int32_t r, int32_t c)
     if (!O.ExportHTMLTags())
         ReplaceNoCase(T, QStringLiteral("<br>"), QStringLiteral("\r\n"));
     const bool Wrap = T.contains(QLatin1Char('\n')) || (Grid->WordWrap() && O.ExportWordWrapped());
-    if (T.contains(QLatin1String("</")) && !O.ExportHTMLTags()) {
+    if (!O.ExportHTMLTags() && T.contains(QLatin1String("</"))) {
         T = StripHTMLText(T);
         ReplaceNoCase(T, QStringLiteral("&nbsp;"), QStringLiteral(" "));
         ReplaceNoCase(T, QStringLiteral("&amp;"), QStringLiteral("&"));
         ReplaceNoCase(T, QStringLiteral("&quot;"), QStringLiteral("\""));
     }
 
-    int32_t Index = -1;
-    TWbFormat F = Look(gc, gr, XF, SpanX, Wrap, Index);
+    TLookFormat *E = &Look(gc, gr, XF, SpanX, Wrap);
+    TLookFormat Own;
     if (IO->OnCellFormat) {
-        IO->OnCellFormat(Grid, gc, gr, c, r, T, F);
-        Index = -1; // the event may have changed anything
+        // What the event makes of the format is this cell's own.
+        Own.F = E->F;
+        IO->OnCellFormat(Grid, gc, gr, c, r, T, Own.F);
+        E = &Own;
     }
-    const auto Added = [&]() {
-        if (Index < 0)
-            Index = File->AddFormat(F);
-        return Index;
-    };
     const auto MergedFormat = [&]() {
         if (!Spanned)
             return;
-        const int32_t X = Added();
+        const int32_t X = Added(*E);
         for (int32_t rr = r; rr <= r + SpanY; ++rr)
             for (int32_t cc = c; cc <= c + SpanX; ++cc)
                 File->SetCellFormat(rr, cc, X);
@@ -637,7 +675,7 @@ void TSheetWriter::Cell(int gc, int gr, int32_t r, int32_t c)
         else
             File->SetCellValue(r, c, Variant(T));
         if (Props) {
-            File->SetCellFormat(r, c, Added());
+            File->SetCellFormat(r, c, Added(*E));
             MergedFormat();
         }
     } else {
@@ -647,14 +685,16 @@ void TSheetWriter::Cell(int gc, int gr, int32_t r, int32_t c)
         if (Formula) {
             File->SetCellFormula(r, c, FT);
             if (Props)
-                File->SetCellFormat(r, c, Added());
+                File->SetCellFormat(r, c, Added(*E));
         } else if (Props) {
-            File->SetCellString(r, c, T, F, DF, TF);
+            TypedEntry(r, c, T, *E, DF, TF);
         } else {
             // The grid's look is dropped; the workbook cell keeps its own format.
-            F = BaseFormat(EffectiveXF(r, c));
-            Index = -1;
-            File->SetCellString(r, c, T, F, DF, TF);
+            const int32_t Own = EffectiveXF(r, c);
+            E = &Plain[Own];
+            if (E->XF < 0 && E->Typed.empty())
+                E->F = BaseFormat(Own);
+            TypedEntry(r, c, T, *E, DF, TF);
         }
         MergedFormat();
     }
@@ -725,6 +765,15 @@ void TSheetWriter::Picture(TGraphic *G, const TCellGraphic *CG, int gc, int gr, 
     } else if (CG->CellType() == ctImageList) {
         W = Grid->GridImages()->Width();
         H = Grid->GridImages()->Height();
+    } else if (CG->CellType() == ctInterface) {
+        // An object that cannot tell its size, or tells an empty side, fills the cell.
+        auto *Cell = dynamic_cast<IGridCell *>(CG->CellBitmapObject());
+        W = Cell->GetWidth();
+        H = Cell->GetHeight();
+        if (W == 0 || H == 0) {
+            W = CS.X;
+            H = CS.Y;
+        }
     }
     if (W <= 0 || H <= 0)
         return;
@@ -738,8 +787,8 @@ void TSheetWriter::Picture(TGraphic *G, const TCellGraphic *CG, int gc, int gr, 
         y = CS.Y - H;
     else if (CG->CellVAlign() == vaCenter && H < CS.Y)
         y = (CS.Y - H) / 2;
-    // A picture as wide (high) as its cell, set against the far side, starts at the cell's edge; one
-    // wider than its cell starts there too rather than in the cell before.
+    // A picture as wide (high) as its cell set against the far side starts at the cell's edge, and
+    // so does one wider than its cell rather than in the cell before.
     x = std::max(x, 0);
     y = std::max(y, 0);
 
@@ -791,7 +840,9 @@ void TProGridExcelIO::ExportSheet(TExcelFile *File, TProStringGrid *Grid)
             TXlsNamedRange N;
             N.Name = QString(QChar(7));
             N.OptionFlags = 0;
-            N.NameSheetIndex = File->ActiveSheet();
+            // The name record counts sheets from 0: the active sheet's number would name the sheet
+            // after it, and none at all on the last one.
+            N.NameSheetIndex = File->ActiveSheet() - 1;
             if (Rows)
                 N.RangeFormula = QStringLiteral("=$A$1:$") + ColumnLetters(256) + QLatin1Char('$')
                     + QString::number(Grid->FixedRows());

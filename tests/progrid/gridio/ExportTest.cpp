@@ -5,12 +5,17 @@
 
 #include "framework/controls/Dialogs.h"
 #include "framework/controls/UiSeam.h"
+#include "framework/os/Printers.h"
 #include "framework/rtl/Exceptions.h"
+#include "grid/core/ProGridSettings.h"
 #include "tests/progrid/xls/file/FileFixture.h"
 
+#include <QDir>
 #include <QFile>
-#include <cstring>
-#include <memory>
+#include <array>
+#include <iterator>
+#include <utility>
+#include <vector>
 
 using namespace gio;
 
@@ -533,4 +538,124 @@ TEST_F(Export, FormulaConstantsComeBackBitForBit)
     in.XLSExport(Path, QString(), -1, 1, InsertInSheet_Clear);
     Saved S(Path);
     EXPECT_EQ(S.F.GetCellFormula(1, 1), text);
+}
+
+TEST_F(Export, PrintSettingsGridLinesAndOutlineLevelsGoWithTheSheet)
+{
+    Grid.SetRowCount(7);
+    Grid.PrintSettings()->Orientation = poLandscape;
+    Grid.PrintSettings()->RepeatFixedRows = true;
+    Comp.Options()->SetExportShowGridLines(false);
+    Grid.AddNode(1, 3);
+    Write();
+    {
+        Saved S(Path);
+        EXPECT_EQ(S.F.PrintScale(), 100);
+        EXPECT_EQ(S.F.PrintOptions() & 6, 0); // landscape, printer settings valid
+        EXPECT_FALSE(S.F.ShowGridLines());
+        ASSERT_EQ(S.F.GetExcelNameCount(), 1);
+        EXPECT_EQ(S.F.GetRangeName(1), QString(QChar(7)));
+        EXPECT_EQ((std::array<int, 4>{S.F.GetRangeR1(1), S.F.GetRangeC1(1), S.F.GetRangeR2(1), S.F.GetRangeC2(1)}),
+                  (std::array<int, 4>{1, 1, 1, 256}));
+        // The node's detail rows below it.
+        const int levels[] = {0, 0, 1, 1, 0, 0};
+        for (int r = 1; r <= 6; ++r)
+            EXPECT_EQ(S.F.GetRowOutlineLevel(r), levels[r - 1]) << r;
+    }
+    // Portrait, titles of rows and columns, and no print settings at all when not asked for.
+    Grid.PrintSettings()->Orientation = poPortrait;
+    Grid.PrintSettings()->RepeatFixedCols = true;
+    Write();
+    {
+        Saved S(Path);
+        EXPECT_EQ(S.F.PrintOptions() & 6, 2);
+        EXPECT_EQ(S.F.GetExcelNameCount(), 1);
+    }
+    Comp.Options()->SetExportPrintOptions(false);
+    Comp.Options()->SetExportCellProperties(false);
+    Write();
+    {
+        Saved S(Path);
+        EXPECT_EQ(S.F.GetExcelNameCount(), 0);
+        EXPECT_EQ(S.F.GetRowOutlineLevel(3), 0);
+    }
+}
+
+TEST_F(Export, RotationAlignmentAndLockFollowTheCell)
+{
+    const struct
+    {
+        int16_t Angle;
+        int Rotation; // what the workbook cell holds
+    } angles[] = {{45, 45}, {90, 90}, {-45, 135}, {300, 150}, {270, 180}, {180, 0}, {0, 0}};
+    Grid.SetColCount(int(std::size(angles)) + 1);
+    for (size_t i = 0; i < std::size(angles); ++i)
+        Grid.SetRotated(int(i) + 1, 1, angles[i].Angle);
+    Grid.SetAlignments(1, 2, taRightJustify);
+    Grid.SetAlignments(2, 2, taCenter);
+    Grid.SetVAlignment(vtaCenter);
+    Grid.SetReadOnly(1, 2, true);
+    Comp.Options()->SetExportReadonlyCellsAsLocked(true);
+    Write();
+
+    Saved S(Path);
+    for (size_t i = 0; i < std::size(angles); ++i)
+        EXPECT_EQ(S.Format(2, int(i) + 2).Rotation, angles[i].Rotation) << angles[i].Angle;
+    EXPECT_EQ(S.Format(3, 2).HAlignment, fha_right);
+    EXPECT_EQ(S.Format(3, 3).HAlignment, fha_center);
+    EXPECT_EQ(S.Format(3, 2).VAlignment, fva_center);
+    EXPECT_TRUE(S.Format(3, 2).Locked);
+    EXPECT_FALSE(S.Format(3, 3).Locked);
+}
+
+namespace {
+
+// Hears the export's notifications.
+class TNotedGrid : public TProStringGrid
+{
+public:
+    TNotedGrid() : TProStringGrid(nullptr) {}
+    std::vector<std::pair<TGridExportState, int>> Heard;
+
+protected:
+    void ExportNotification(TGridExportState AState, int ARow) override { Heard.emplace_back(AState, ARow); }
+};
+
+} // namespace
+
+TEST_F(Export, TheGridHearsTheExportAndGetsItsCountsBackWhenItFails)
+{
+    TNotedGrid g;
+    g.SetColCount(3);
+    g.SetRowCount(2);
+    Comp.SetProStringGrid(&g);
+    std::vector<int> rows;
+    Comp.OnProgress = [&](TObject *, int Sheet, int Sheets, int Row, int RowTot) {
+        EXPECT_EQ(Sheet, 1);
+        EXPECT_EQ(Sheets, 1);
+        EXPECT_EQ(RowTot, 1);
+        rows.push_back(Row);
+    };
+    Write();
+    using P = std::pair<TGridExportState, int>;
+    EXPECT_EQ(g.Heard, (std::vector<P>{{esExportStart, -1}, {esExportNewRow, 0}, {esExportNewRow, 1}, {esExportDone, -1}}));
+    EXPECT_EQ(rows, (std::vector<int>{0, 0, 0, 1, 1, 1}));
+
+    // Too wide for a sheet, with a hidden column and hidden rows that the export counts in for a while.
+    g.Heard.clear();
+    Comp.OnProgress = nullptr;
+    g.SetColCount(300);
+    g.SetRowCount(5);
+    g.HideColumn(1);
+    g.HideRow(1);
+    Comp.Options()->SetExportHiddenRows(true);
+    const int cols = g.ColCount(), rowsBefore = g.RowCount();
+    EXPECT_THROW(Write(), Exception);
+    EXPECT_EQ(g.ColCount(), cols);
+    EXPECT_EQ(g.RowCount(), rowsBefore);
+    EXPECT_EQ(g.NumHiddenColumns(), 1);
+    EXPECT_EQ(g.NumHiddenRows(), 1);
+    ASSERT_FALSE(g.Heard.empty());
+    EXPECT_EQ(g.Heard.front(), (P{esExportStart, -1}));
+    EXPECT_NE(g.Heard.back().first, esExportDone);
 }

@@ -1,0 +1,113 @@
+// Grid export to a workbook: XLSExport of a 2200-row, 200-column grid of numbers and repeated
+// texts (a title row and column besides), beside a plain loop that writes the same texts as
+// LABEL records into the "Workbook" stream of a compound file. Goal: within 20 times the plain
+// loop; the ratio is printed at the end.
+#include "bench/BenchMain.h"
+#include "bench/BenchRatio.h"
+#include "bench/BenchWorkbookStream.h"
+#include "framework/rtl/SysUtils.h"
+#include "grid/core/ProGrid.h"
+#include "gridio/ProGridExcelIO.h"
+#include "xlsAdapter/compound/duzUOle2Impl.h"
+
+#include <QByteArray>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int Rows = 2200, Columns = 200;
+QTemporaryDir *g_dir = nullptr;
+TProStringGrid *g_grid = nullptr;
+
+void MakeGrid()
+{
+    g_grid = new TProStringGrid(nullptr);
+    g_grid->SetColCount(Columns + 1);
+    g_grid->SetRowCount(Rows + 1);
+    g_grid->SetCells(0, 0, QStringLiteral("species"));
+    for (int c = 1; c <= Columns; ++c)
+        g_grid->SetCells(c, 0, QStringLiteral("site%1").arg(c));
+    for (int r = 1; r <= Rows; ++r) {
+        g_grid->SetCells(0, r, QStringLiteral("Species %1").arg(r));
+        for (int c = 1; c <= Columns; ++c)
+            g_grid->SetCells(c, r, c % 4 == 0 ? QStringLiteral("Species %1").arg((r * 7 + c) % 500)
+                                              : FloatToStr(c % 2 ? r * 0.37 + c : double(r + c)));
+    }
+}
+
+void BM_XLSExport(benchmark::State &state)
+{
+    const QString path = g_dir->filePath(QStringLiteral("export.xls"));
+    TProGridExcelIO io;
+    io.SetProStringGrid(g_grid);
+    io.SetGridStartRow(0);
+    io.SetGridStartCol(0);
+    io.Options()->SetExportOverwrite(omAlways);
+    for (auto _ : state)
+        io.XLSExport(path, QString(), -1, 1, InsertInSheet_Clear);
+    state.SetItemsProcessed(state.iterations() * (Rows + 1) * (Columns + 1));
+}
+
+void Le16(QByteArray &b, int v)
+{
+    b.append(char(v & 0xFF));
+    b.append(char((v >> 8) & 0xFF));
+}
+
+// Every cell's text read from the grid and written as a LABEL record (16-bit characters).
+void BM_PlainLoop(benchmark::State &state)
+{
+    QByteArray rec;
+    for (auto _ : state) {
+        WithStream([&](TOle2File &f) {
+            for (int r = 0; r <= Rows; ++r)
+                for (int c = 0; c <= Columns; ++c) {
+                    const QString t = g_grid->Cells(c, r);
+                    rec.clear();
+                    Le16(rec, 0x0204);
+                    Le16(rec, 9 + 2 * int(t.size()));
+                    Le16(rec, r);
+                    Le16(rec, c);
+                    Le16(rec, 15);
+                    Le16(rec, int(t.size()));
+                    rec.append(char(1));
+                    rec.append(reinterpret_cast<const char *>(t.utf16()), 2 * t.size());
+                    f.WriteMem(rec.constData(), int(rec.size()));
+                }
+        });
+    }
+    state.SetItemsProcessed(state.iterations() * (Rows + 1) * (Columns + 1));
+}
+
+void PrintRatio(TTimesReporter::TValues &Times, TTimesReporter::TValues &)
+{
+    const double plain = Times["BM_PlainLoop"];
+    if (plain > 0)
+        std::printf("XLSExport of %d x %d / plain record loop = %.2f (goal 20)\n", Columns, Rows,
+                    Times["BM_XLSExport"] / plain);
+}
+
+} // namespace
+
+// Several runs each: the first export of a process also makes the engine's cell record pools.
+BENCHMARK(BM_XLSExport)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+int main(int argc, char **argv)
+{
+    TTimesReporter reporter(PrintRatio);
+    return RunWidgetBenchmarks(
+        argc, argv,
+        [] {
+            g_dir = new QTemporaryDir;
+            MakeGrid();
+        },
+        [] {
+            delete g_grid;
+            delete g_dir;
+        },
+        &reporter);
+}
