@@ -31,6 +31,7 @@
 #include "models/standard/RunsTestMain.h"
 #include "models/standard/RunsTestOpts.h"
 #include "workspace/AboutTarvix.h"
+#include "workspace/ExcelExport.h"
 #include "workspace/ChangeDirectory.h"
 #include "workspace/ProgressSims.h"
 #include "workspace/TarvixMain.h"
@@ -84,6 +85,7 @@ int main(int argc, char **argv)
     Application->CreateForm(RunsTestOpts);
     Application->CreateForm(AbundanceLevelsOpts);
     Application->CreateForm(Excelstatus);
+    Application->CreateForm(ExportExcel);
     Application->CreateForm(SpeciesOverlapOpts);
     Application->CreateForm(SpeciesOverlap);
     Application->Run();

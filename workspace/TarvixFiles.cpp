@@ -4,6 +4,7 @@
 #include "framework/rtl/Strings.h"
 #include "framework/rtl/SysUtils.h"
 #include "grid/core/ProUtil.h"
+#include "workspace/MatrixSnapshot.h"
 #include "workspace/TarvixMain.h"
 
 #include <QFile>
@@ -44,67 +45,6 @@ bool WriteGridText(TStringGrid *Grid, const QString &F_Name, char Separator)
         ShowMessage(QStringLiteral("Error writing file."));
     return written;
 }
-
-// Empties every cell the grid holds, also those kept beyond lowered counts, and leaves it 1 x 1.
-void EmptyCellStore(TProStringGrid *Grid)
-{
-    const TGridCoord extent = Grid->StoredCellExtent();
-    Grid->SetColCount(std::max(Grid->ColCount(), extent.X));
-    Grid->SetRowCount(std::max(Grid->RowCount(), extent.Y));
-    Grid->Clear();
-    Grid->SetColCount(1);
-    Grid->SetRowCount(1);
-}
-
-// The matrix as a refused open must leave it: every stored cell, the counts, the fixed rows and
-// columns, the sizes and the current cell.
-class TMatrixSnapshot
-{
-public:
-    explicit TMatrixSnapshot(TProStringGrid *Grid)
-        : grid_(Grid), cols_(Grid->ColCount()), rows_(Grid->RowCount()), fixedCols_(Grid->FixedCols()),
-          fixedRows_(Grid->FixedRows()), col_(Grid->Col()), row_(Grid->Row()), extent_(Grid->StoredCellExtent())
-    {
-        const TStringGrid *store = Grid;
-        cells_.resize(static_cast<size_t>(extent_.Y));
-        for (int r = 0; r < extent_.Y; ++r)
-            for (int c = 0; c < extent_.X; ++c)
-                cells_[static_cast<size_t>(r)] << store->Cells(c, r);
-        for (int c = 0; c < cols_; ++c)
-            widths_.push_back(Grid->ColWidths(c));
-        for (int r = 0; r < rows_; ++r)
-            heights_.push_back(Grid->RowHeights(r));
-    }
-
-    void Restore() const
-    {
-        TGridUpdateLock update(grid_);
-        EmptyCellStore(grid_);
-        grid_->SetColCount(std::max(cols_, extent_.X));
-        grid_->SetRowCount(std::max(rows_, extent_.Y));
-        TStringGrid *store = grid_;
-        for (int r = 0; r < extent_.Y; ++r)
-            for (int c = 0; c < extent_.X; ++c)
-                store->TStringGrid::SetCells(c, r, cells_[static_cast<size_t>(r)][c]);
-        grid_->SetColCount(cols_);
-        grid_->SetRowCount(rows_);
-        grid_->SetFixedCols(fixedCols_);
-        grid_->SetFixedRows(fixedRows_);
-        for (int c = 0; c < cols_; ++c)
-            grid_->SetColWidths(c, widths_[static_cast<size_t>(c)]);
-        for (int r = 0; r < rows_; ++r)
-            grid_->SetRowHeights(r, heights_[static_cast<size_t>(r)]);
-        grid_->SetCol(col_);
-        grid_->SetRow(row_);
-    }
-
-private:
-    TProStringGrid *grid_;
-    int cols_, rows_, fixedCols_, fixedRows_, col_, row_;
-    TGridCoord extent_;
-    std::vector<QStringList> cells_;
-    std::vector<int> widths_, heights_;
-};
 
 // Lines of cells: a space or a comma ends a cell (a quoted cell holds them as text); CR LF, LF
 // or CR ends a line; a last line without a line end counts too.
@@ -286,7 +226,9 @@ void TTarvix::Commadelimitedtxt1Click(TObject *) { OpenDelimited(this, u','); }
 
 void TTarvix::Spacedelimitedtxt1Click(TObject *Sender)
 {
-    if (ExtractFileName(FileName) == kUntitled) {
+    // The matrix read from or written to a workbook goes to text under a name the user gives,
+    // never over the workbook.
+    if (ExtractFileName(FileName) == kUntitled || (!workbookFileName_.isEmpty() && FileName == workbookFileName_)) {
         Save3Click(Sender);
     } else {
         try {

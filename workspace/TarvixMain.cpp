@@ -1,6 +1,8 @@
 // The main window: components, menus, start-up, close query and help.
 #include "workspace/TarvixMain.h"
 #include "framework/rtl/SysUtils.h"
+#include "gridio/ProGridExcelIO.h"
+#include "workspace/ExcelExport.h"
 #include "workspace/AboutTarvix.h"
 #include "workspace/ProgressSims.h"
 #include <utility>
@@ -67,6 +69,9 @@ TTarvix::TTarvix(TComponent *AOwner) : TForm(AOwner)
     SaveDialog1 = new TSaveDialog(this);
     SaveDialog1->SetName(QStringLiteral("SaveDialog1"));
     SaveDialog1->SetFilter(QStringLiteral("Text files(*.txt)|*.txt|All files(*.*)|*.*"));
+    ProGridExcelIO1 = new TProGridExcelIO(this);
+    ProGridExcelIO1->SetName(QStringLiteral("ProGridExcelIO1"));
+    SetUpWorkbookComponent(ProGridExcelIO1, MainGrid, true);
 
     buildMenus();
 
@@ -101,21 +106,21 @@ void TTarvix::buildMenus()
                               &TTarvix::Spacedelimitedtext1Click);
     Commadelimitedtxt1 = add(Open1, "Commadelimitedtxt1", QStringLiteral("Comma delimited (.txt)"), scNone,
                              &TTarvix::Commadelimitedtxt1Click);
-    eXcelxls1 = add(Open1, "eXcelxls1", QStringLiteral("Excel (.xls)"));
+    eXcelxls1 = add(Open1, "eXcelxls1", QStringLiteral("Excel (.xls)"), scNone, &TTarvix::eXcelxls1Click);
     Save1 = add(File1, "Save1", QStringLiteral("&Save"), Ctrl('S'));
     Spacedelimitedtxt1 = add(Save1, "Spacedelimitedtxt1", QStringLiteral("Space delimited (txt)"), scNone,
                              &TTarvix::Spacedelimitedtxt1Click);
     Commadelimitedtxt2 = add(Save1, "Commadelimitedtxt2", QStringLiteral("Comma delimited (.txt)"), scNone,
                              &TTarvix::Commadelimitedtxt2Click);
-    Excelxls2 = add(Save1, "Excelxls2", QStringLiteral("Excel (.xls)"));
+    Excelxls2 = add(Save1, "Excelxls2", QStringLiteral("Excel (.xls)"), scNone, &TTarvix::Excelxls2Click);
     S1 = add(File1, "S1", QStringLiteral("Save &As"));
     Space1 = add(S1, "Space1", QStringLiteral("Space delimited (.txt)"), scNone, &TTarvix::Space1Click);
     Commadelimitedtxt3 = add(S1, "Commadelimitedtxt3", QStringLiteral("Comma delimited (.txt)"), scNone,
                              &TTarvix::Commadelimitedtxt3Click);
-    Excelxls3 = add(S1, "Excelxls3", QStringLiteral("Excel (.xls)"));
+    Excelxls3 = add(S1, "Excelxls3", QStringLiteral("Excel (.xls)"), scNone, &TTarvix::Excelxls3Click);
     Close1 = add(File1, "Close1", QStringLiteral("&Close"), scNone, &TTarvix::Close1Click);
     line(File1);
-    E1 = add(File1, "E1", QStringLiteral("Excel open on sa&ve (.xls) ... on/off"), Ctrl('V'));
+    E1 = add(File1, "E1", QStringLiteral("Excel open on sa&ve (.xls) ... on/off"), Ctrl('V'), &TTarvix::E1Click);
     About2 = add(File1, "About2", QStringLiteral("Abou&t file"), scNone, &TTarvix::About2Click);
     line(File1);
     Batch1 = add(File1, "Batch1", QStringLiteral("&Batch ... on/off"), Ctrl('B'));

@@ -13,6 +13,8 @@
 #include <functional>
 #include <span>
 
+class TProGridExcelIO;
+
 // ---- Analyze menu: the seam to the analyses ----
 // The analyses the Analyze menu starts; Co-occurrence and Range Overlap share one.
 enum TAnalysisKind {
@@ -69,6 +71,7 @@ public:
     TStringGrid *BatchGrid;
     TOpenDialog *OpenDialog1;
     TSaveDialog *SaveDialog1;
+    TProGridExcelIO *ProGridExcelIO1;
     TMainMenu *MainMenu1;
 
     // Menu items
@@ -149,7 +152,17 @@ public:
     void Commadelimitedtxt2Click(TObject *Sender);
     void Commadelimitedtxt3Click(TObject *Sender);
 
+    // ---- Workbook import and export ----
+    void eXcelxls1Click(TObject *Sender);
+    void Excelxls2Click(TObject *Sender);
+    void Excelxls3Click(TObject *Sender);
+    // Flips opening exported workbooks, here and on the export form.
+    void E1Click(TObject *Sender);
+
 private:
+    // FileName as the last workbook import or export left it: text is never written over it.
+    QString workbookFileName_;
+
     void buildMenus();
     // The default 6 x 6 matrix; Random fills the data cells with 0/1, otherwise with "0".
     void defaultMatrix(bool Random);

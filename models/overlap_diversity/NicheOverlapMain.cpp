@@ -5,6 +5,7 @@
 #include "models/overlap_diversity/NicheOverlapOpts.h"
 #include "models/overlap_diversity/NicheOverlapUserDefined.h"
 #include "workspace/AnalysisSupport.h"
+#include "workspace/ExcelExport.h"
 #include "workspace/ProgressSims.h"
 #include "workspace/TarvixHelpers.h"
 #include "workspace/TarvixMain.h"
@@ -119,14 +120,14 @@ TNicheOverlap::TNicheOverlap(TComponent *AOwner) : TForm(AOwner)
                          &TNicheOverlap::PairwiseSpace1Click);
     PairwiseComma1 = add(Pairwise1, "PairwiseComma1", QStringLiteral("Comma delimited (.txt)"),
                          &TNicheOverlap::PairwiseComma1Click);
-    // No workbook export yet: the item is there and does nothing.
-    PairwiseExcel1 = add(Pairwise1, "PairwiseExcel1", QStringLiteral("Excel (.xls)"));
+    PairwiseExcel1 = add(Pairwise1, "PairwiseExcel1", QStringLiteral("Excel (.xls)"), &TNicheOverlap::PairwiseExcel1Click);
     PairwiseColumn1 = add(Save1, "PairwiseColumn1", QStringLiteral("Pairwise &Column"));
     PairwiseColumnSpace1 = add(PairwiseColumn1, "PairwiseColumnSpace1", QStringLiteral("Space delimited (.txt)"),
                                &TNicheOverlap::PairwiseColumnSpace1Click);
     PairwiseColumnComma1 = add(PairwiseColumn1, "PairwiseColumnComma1", QStringLiteral("Comma delimited (.txt)"),
                                &TNicheOverlap::PairwiseColumnComma1Click);
-    PairwiseColumnExcel1 = add(PairwiseColumn1, "PairwiseColumnExcel1", QStringLiteral("Excel (.xls)"));
+    PairwiseColumnExcel1 = add(PairwiseColumn1, "PairwiseColumnExcel1", QStringLiteral("Excel (.xls)"),
+                               &TNicheOverlap::PairwiseColumnExcel1Click);
     Close1 = add(Save1, "Close1", QStringLiteral("&Close"), &TNicheOverlap::Close1Click);
     Help1 = add(root, "Help1", QStringLiteral("&Help"), &TNicheOverlap::Help1Click);
     SetMenu(MainMenu1);
@@ -505,6 +506,10 @@ void TNicheOverlap::PairwiseComma1Click(TObject *) { saveGrid(ResponseGrid, true
 void TNicheOverlap::PairwiseColumnSpace1Click(TObject *) { saveGrid(ProStringGrid1, false); }
 
 void TNicheOverlap::PairwiseColumnComma1Click(TObject *) { saveGrid(ProStringGrid1, true); }
+
+void TNicheOverlap::PairwiseExcel1Click(TObject *) { ExportExcel->ExportTable(ResponseGrid, 1); }
+
+void TNicheOverlap::PairwiseColumnExcel1Click(TObject *) { ExportExcel->ExportTable(ProStringGrid1, 0); }
 
 void TNicheOverlap::Close1Click(TObject *) { Close(); }
 

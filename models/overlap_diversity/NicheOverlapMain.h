@@ -91,6 +91,9 @@ public:
     void PairwiseComma1Click(TObject *Sender);
     void PairwiseColumnSpace1Click(TObject *Sender);
     void PairwiseColumnComma1Click(TObject *Sender);
+    // The pair table with its title row and column as a workbook; the pair column table plain.
+    void PairwiseExcel1Click(TObject *Sender);
+    void PairwiseColumnExcel1Click(TObject *Sender);
     void Close1Click(TObject *Sender);
     void Help1Click(TObject *Sender);
 

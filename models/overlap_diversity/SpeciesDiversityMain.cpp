@@ -5,6 +5,7 @@
 #include "models/overlap_diversity/SpeciesDiversityLevels.h"
 #include "models/overlap_diversity/SpeciesDiversityOpts.h"
 #include "workspace/AnalysisSupport.h"
+#include "workspace/ExcelExport.h"
 #include "workspace/ProgressSims.h"
 #include "workspace/TarvixHelpers.h"
 #include "workspace/TarvixMain.h"
@@ -121,14 +122,13 @@ TSpeciesDiversity::TSpeciesDiversity(TComponent *AOwner) : TForm(AOwner)
                              &TSpeciesDiversity::Spacedelimitedtxt1Click);
     Commadelimitedtxt1 = add(Diversitycurve1, "Commadelimitedtxt1", QStringLiteral("Comma delimited (.txt)"),
                              &TSpeciesDiversity::Commadelimitedtxt1Click);
-    // The workbook export is not part of the program yet.
-    Excelxls1 = add(Diversitycurve1, "Excelxls1", QStringLiteral("Excel (.xls)"));
+    Excelxls1 = add(Diversitycurve1, "Excelxls1", QStringLiteral("Excel (.xls)"), &TSpeciesDiversity::Excelxls1Click);
     Abundancecurve1 = add(Save1, "Abundancecurve1", QStringLiteral("&Abundance curve"));
     Spacedelimitedtxt2 = add(Abundancecurve1, "Spacedelimitedtxt2", QStringLiteral("Space delimited (.txt)"),
                              &TSpeciesDiversity::Spacedelimitedtxt2Click);
     Commadelimitedtxt2 = add(Abundancecurve1, "Commadelimitedtxt2", QStringLiteral("Comma delimited (.txt)"),
                              &TSpeciesDiversity::Commadelimitedtxt2Click);
-    Excelxls2 = add(Abundancecurve1, "Excelxls2", QStringLiteral("Excel (.xls)"));
+    Excelxls2 = add(Abundancecurve1, "Excelxls2", QStringLiteral("Excel (.xls)"), &TSpeciesDiversity::Excelxls2Click);
     N1 = add(Save1, "N1", QStringLiteral("-"));
     Close1 = add(Save1, "Close1", QStringLiteral("&Close"), &TSpeciesDiversity::Close1Click);
     Help1 = add(root, "Help1", QStringLiteral("&Help"), &TSpeciesDiversity::Help1Click);
@@ -656,6 +656,10 @@ void TSpeciesDiversity::Commadelimitedtxt2Click(TObject *)
 {
     saveCurve(DiversityCurveStringGrid2, QStringLiteral(","), QStringLiteral("abundancecurve.txt"));
 }
+
+void TSpeciesDiversity::Excelxls1Click(TObject *) { ExportExcel->ExportTable(DiversityCurveStringGrid, 1); }
+
+void TSpeciesDiversity::Excelxls2Click(TObject *) { ExportExcel->ExportTable(DiversityCurveStringGrid2, 1); }
 
 void TSpeciesDiversity::Close1Click(TObject *) { Close(); }
 

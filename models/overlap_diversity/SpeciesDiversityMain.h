@@ -84,6 +84,9 @@ public:
     void Commadelimitedtxt1Click(TObject *Sender);
     void Spacedelimitedtxt2Click(TObject *Sender);
     void Commadelimitedtxt2Click(TObject *Sender);
+    // A curve as a workbook, its first row and column fixed.
+    void Excelxls1Click(TObject *Sender);
+    void Excelxls2Click(TObject *Sender);
     void Close1Click(TObject *Sender);
     void Help1Click(TObject *Sender);
     // The same as "Su&mmary", the two space-delimited curve items, "&Close" and "&Help".

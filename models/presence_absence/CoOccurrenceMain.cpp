@@ -6,6 +6,7 @@
 #include "models/presence_absence/CoOccurrenceUserDefined.h"
 #include "models/presence_absence/SwapChainIndex.h"
 #include "workspace/AnalysisSupport.h"
+#include "workspace/ExcelExport.h"
 #include "workspace/ProgressSims.h"
 #include "workspace/TarvixHelpers.h"
 #include "workspace/TarvixMain.h"
@@ -128,11 +129,14 @@ TCoOccurrence::TCoOccurrence(TComponent *AOwner) : TForm(AOwner)
                          &TCoOccurrence::PairwiseSpace1Click);
     PairwiseComma1 = add(Pairwise1, "PairwiseComma1", QStringLiteral("Comma delimited (.txt)"),
                          &TCoOccurrence::PairwiseComma1Click);
+    PairwiseExcel1 = add(Pairwise1, "PairwiseExcel1", QStringLiteral("Excel (.xls)"), &TCoOccurrence::PairwiseExcel1Click);
     PairwiseColumn1 = add(Save1, "PairwiseColumn1", QStringLiteral("Pairwise &Column"));
     PairwiseColumnSpace1 = add(PairwiseColumn1, "PairwiseColumnSpace1", QStringLiteral("Space delimited (.txt)"),
                                &TCoOccurrence::PairwiseColumnSpace1Click);
     PairwiseColumnComma1 = add(PairwiseColumn1, "PairwiseColumnComma1", QStringLiteral("Comma delimited (.txt)"),
                                &TCoOccurrence::PairwiseColumnComma1Click);
+    PairwiseColumnExcel1 = add(PairwiseColumn1, "PairwiseColumnExcel1", QStringLiteral("Excel (.xls)"),
+                               &TCoOccurrence::PairwiseColumnExcel1Click);
     Close1 = add(Save1, "Close1", QStringLiteral("&Close"), &TCoOccurrence::Close1Click);
     Help1 = add(root, "Help1", QStringLiteral("&Help"));
     SetMenu(MainMenu1);
@@ -689,5 +693,9 @@ void TCoOccurrence::PairwiseColumnComma1Click(TObject *)
 {
     saveGrid(ProStringGrid1, true, QStringLiteral("pairwise.txt"));
 }
+
+void TCoOccurrence::PairwiseExcel1Click(TObject *) { ExportExcel->ExportTable(ResponseGrid, 1); }
+
+void TCoOccurrence::PairwiseColumnExcel1Click(TObject *) { ExportExcel->ExportTable(ProStringGrid1, 0); }
 
 void TCoOccurrence::Close1Click(TObject *) { Close(); }

@@ -38,8 +38,8 @@ public:
     TMemo *TimeMemo;
     TSaveDialog *SaveDialog1;
     TMainMenu *MainMenu1;
-    TMenuItem *Save1, *Summary1, *Pairwise1, *PairwiseSpace1, *PairwiseComma1, *PairwiseColumn1, *PairwiseColumnSpace1,
-        *PairwiseColumnComma1, *Close1, *Help1;
+    TMenuItem *Save1, *Summary1, *Pairwise1, *PairwiseSpace1, *PairwiseComma1, *PairwiseExcel1, *PairwiseColumn1,
+        *PairwiseColumnSpace1, *PairwiseColumnComma1, *PairwiseColumnExcel1, *Close1, *Help1;
 
     // The generators of the run; they keep the sequential-swap chain and the weight vectors.
     TCoOccurrenceSims Sims;
@@ -93,6 +93,9 @@ public:
     void PairwiseComma1Click(TObject *Sender);
     void PairwiseColumnSpace1Click(TObject *Sender);
     void PairwiseColumnComma1Click(TObject *Sender);
+    // The pair table with its title row and column as a workbook; the pair column table plain.
+    void PairwiseExcel1Click(TObject *Sender);
+    void PairwiseColumnExcel1Click(TObject *Sender);
     void Close1Click(TObject *Sender);
 
 private:

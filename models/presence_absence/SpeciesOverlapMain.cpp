@@ -1,6 +1,7 @@
 #include "models/presence_absence/SpeciesOverlapMain.h"
 #include "models/presence_absence/SpeciesOverlapOpts.h"
 #include "workspace/AnalysisSupport.h"
+#include "workspace/ExcelExport.h"
 #include "workspace/TarvixMain.h"
 
 TSpeciesOverlap *SpeciesOverlap = nullptr;
@@ -19,9 +20,11 @@ TSpeciesOverlap::TSpeciesOverlap(TComponent *AOwner)
     CommaDelimitedtxt1 = AddMenuCommand(this, GroupAverages1, "CommaDelimitedtxt1",
                                         QStringLiteral("Comma delimited (.txt)"),
                                         &TSpeciesOverlap::CommaDelimitedtxt1Click);
-    // The workbook export is not built yet: the item is there and does nothing.
-    Excelxls1 = AddMenuCommand(this, GroupAverages1, "Excelxls1", QStringLiteral("Excel (.xls)"));
+    Excelxls1 = AddMenuCommand(this, GroupAverages1, "Excelxls1", QStringLiteral("Excel (.xls)"),
+                               &TSpeciesOverlap::Excelxls1Click);
 }
+
+void TSpeciesOverlap::Excelxls1Click(TObject *) { ExportExcel->ExportTable(GuildsRegionsGrid, 1); }
 
 TGroupOpts *TSpeciesOverlap::Options() const { return SpeciesOverlapOpts; }
 

@@ -14,6 +14,8 @@ public:
     // "Space delimited (.txt)" and "Comma delimited (.txt)" of the group table.
     void Comma1Click(TObject *Sender);
     void CommaDelimitedtxt1Click(TObject *Sender);
+    // The group table as a workbook, its title row and column fixed.
+    void Excelxls1Click(TObject *Sender);
 
 protected:
     TGroupOpts *Options() const override;

@@ -1,0 +1,367 @@
+// The File menu's workbook commands and the results windows' "Excel (.xls)" items, driven through
+// the dialog seam.
+#include "framework/controls/UiSeam.h"
+#include "gridio/ProGridExcelIO.h"
+#include "models/overlap_diversity/NicheOverlapMain.h"
+#include "models/overlap_diversity/SpeciesDiversityMain.h"
+#include "models/presence_absence/CoOccurrenceMain.h"
+#include "models/presence_absence/SpeciesOverlapMain.h"
+#include "tests/tarvix/workspace/MainWindowFixture.h"
+#include "workspace/ExcelExport.h"
+#include "workspace/progressexcel.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <functional>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+class WorkbookCommands : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        Excelstatus = create<TExcelstatus>();
+        ExportExcel = create<TExportExcel>();
+    }
+
+    void TearDown() override
+    {
+        destroy(ExportExcel);
+        destroy(Excelstatus);
+        MainWindowFixture::TearDown();
+    }
+
+    // The grid's cells, rows joined by "/" and cells by "|".
+    static QString Shape(TStringGrid *g)
+    {
+        QStringList rows;
+        for (int r = 0; r < g->RowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < g->ColCount(); ++c)
+                cells << g->Cells(c, r);
+            rows << cells.join('|');
+        }
+        return rows.join('/');
+    }
+
+    // The same with every number as its value: a workbook keeps "0.50000" as the number 0.5.
+    static QString Values(TStringGrid *g)
+    {
+        QStringList rows;
+        for (int r = 0; r < g->RowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < g->ColCount(); ++c) {
+                bool number = false;
+                const double v = g->Cells(c, r).toDouble(&number);
+                cells << (number ? QString::number(v, 'g', 17) : g->Cells(c, r));
+            }
+            rows << cells.join('|');
+        }
+        return rows.join('/');
+    }
+
+    static void Fill(TStringGrid *g, const std::vector<QStringList> &Rows)
+    {
+        g->SetColCount(static_cast<int>(Rows[0].size()));
+        g->SetRowCount(static_cast<int>(Rows.size()));
+        for (size_t r = 0; r < Rows.size(); ++r)
+            for (int c = 0; c < Rows[r].size(); ++c)
+                g->SetCells(c, static_cast<int>(r), Rows[r][c]);
+    }
+
+    // The workbook at Path(Name) read back through the export form's own component.
+    QString Imported(const QString &Name) const
+    {
+        ExportExcel->ProGridExcelIO1->XLSImport(Path(Name));
+        return Values(ExportExcel->ExcelExportGrid);
+    }
+
+    static void PressCtrlV()
+    {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+        QCoreApplication::sendEvent(Tarvix->MainGrid->Widget(), &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_V, Qt::ControlModifier);
+        QCoreApplication::sendEvent(Tarvix->MainGrid->Widget(), &release);
+    }
+
+    static QStringList ShellTargets(const TUiScript &Script)
+    {
+        QStringList targets;
+        for (const TUiRecord &r : Script.RecordsOf(TUiKind::Shell))
+            targets << r.Text;
+        return targets;
+    }
+};
+
+}  // namespace
+
+TEST_F(WorkbookCommands, SaveWritesTheMatrixAndOpenGivesItBack)
+{
+    Fill(Tarvix->MainGrid, {{"species", "site1", "site2"}, {"Quercus robur", "1", "0"}, {"Fagus", "0", "1"}});
+    const QString matrix = Shape(Tarvix->MainGrid);
+    {
+        TUiScript script;
+        script.FileNameNext(Path("m.xls"));
+        Tarvix->Excelxls2->Click();
+        const auto dialogs = script.RecordsOf(TUiKind::SaveFile);
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(dialogs[0].Text, "Specify a file name.");
+        EXPECT_EQ(Tarvix->SaveDialog1->Filter(), "Excel files(*.xls)|*.xls");
+        EXPECT_EQ(Tarvix->SaveDialog1->DefaultExt(), "xls");
+        EXPECT_TRUE(script.Messages().isEmpty()) << script.Messages().join('\n').toStdString();
+        EXPECT_EQ(Excelstatus->Caption(), "Exporting to Excel file: m.xls");
+        EXPECT_FALSE(Excelstatus->Visible());
+        EXPECT_EQ(Tarvix->FileName, Path("m.xls"));
+        // The main window's component opens what it writes until the switch is first used.
+        EXPECT_EQ(ShellTargets(script), QStringList{Path("m.xls")});
+    }
+    const QString caption = Tarvix->Caption();
+
+    Tarvix->New1Click(nullptr);
+    TUiScript script;
+    script.FileNameNext(Path("m.xls"));
+    Tarvix->eXcelxls1->Click();
+    const auto dialogs = script.RecordsOf(TUiKind::OpenFile);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].Text, "Select an Excel file to open.");
+    EXPECT_EQ(Tarvix->OpenDialog1->Filter(), "Excel files(*.xls)|*.xls|All files(*.*)|*.*");
+    EXPECT_TRUE(script.Messages().isEmpty()) << script.Messages().join('\n').toStdString();
+    EXPECT_EQ(Shape(Tarvix->MainGrid), matrix);
+    EXPECT_EQ(Tarvix->Caption(), "Tarvix Professional: m.xls");
+    EXPECT_EQ(Tarvix->FileName, Path("m.xls"));
+    EXPECT_EQ(Tarvix->MainGrid->DefaultColWidth(), 64);
+    EXPECT_EQ(Tarvix->MainGrid->DefaultRowHeight(), 22);
+    EXPECT_EQ(Excelstatus->Caption(), "Importing Excel file: m.xls");
+    EXPECT_FALSE(Excelstatus->Visible());
+    // Saving did not touch the caption; New did.
+    EXPECT_NE(caption, Tarvix->Caption());
+}
+
+TEST_F(WorkbookCommands, CancelledSaveWritesNothing)
+{
+    const QString before = Tarvix->FileName;
+    for (TMenuItem *item : {Tarvix->Excelxls2, Tarvix->Excelxls3}) {
+        TUiScript script;
+        script.CancelNext();
+        item->Click();
+        EXPECT_EQ(script.RecordsOf(TUiKind::SaveFile).size(), 1u);
+        EXPECT_EQ(Tarvix->SaveDialog1->FileName(), "data");
+        EXPECT_TRUE(script.RecordsOf(TUiKind::Shell).empty());
+        EXPECT_TRUE(script.Messages().isEmpty());
+    }
+    EXPECT_EQ(Tarvix->FileName, before);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+// A refused file leaves the matrix, its sizes, its name and the caption as they were.
+TEST_F(WorkbookCommands, FailedOpenLeavesMatrixAndNameAlone)
+{
+    Write("text.xls", "species site1\r\nsp1 1\r\n");
+    Write("empty.xls", "");
+    QByteArray compound(512, '\0');
+    compound.replace(0, 8, QByteArray::fromHex("D0CF11E0A1B11AE1"));
+    Write("damaged.xls", compound);
+    Tarvix->MainGrid->SetColWidths(2, 91);
+    const QString matrix = Shape(Tarvix->MainGrid), name = Tarvix->FileName, caption = Tarvix->Caption();
+    for (const char *file : {"missing.xls", "text.xls", "empty.xls", "damaged.xls"}) {
+        SCOPED_TRACE(file);
+        TUiScript script;
+        script.FileNameNext(Path(file));
+        Tarvix->eXcelxls1->Click();
+        EXPECT_EQ(script.Messages(), QStringList{"Error opening file."});
+        EXPECT_EQ(Shape(Tarvix->MainGrid), matrix);
+        EXPECT_EQ(Tarvix->MainGrid->ColWidths(2), 91);
+        EXPECT_EQ(Tarvix->MainGrid->FixedRows(), 1);
+        EXPECT_EQ(Tarvix->MainGrid->FixedCols(), 1);
+        EXPECT_EQ(Tarvix->FileName, name);
+        EXPECT_EQ(Tarvix->Caption(), caption);
+        EXPECT_FALSE(Excelstatus->Visible());
+    }
+}
+
+// An import that fails once it has begun to fill the grid gives the old matrix back.
+TEST_F(WorkbookCommands, ImportFailingHalfwayRestoresTheMatrix)
+{
+    {
+        TUiScript script;
+        script.FileNameNext(Path("big.xls"));
+        Tarvix->MainGrid->SetRowCount(40);
+        Tarvix->MainGrid->SetCells(3, 30, "far");
+        Tarvix->Excelxls2->Click();
+        ASSERT_TRUE(script.Messages().isEmpty());
+    }
+    Tarvix->New1Click(nullptr);
+    Tarvix->MainGrid->SetColWidths(1, 77);
+    const QString matrix = Shape(Tarvix->MainGrid), name = Tarvix->FileName;
+    Tarvix->ProGridExcelIO1->OnProgress = [](TObject *, int, int, int Row, int) {
+        if (Row == 20)
+            throw Exception("stopped");
+    };
+    TUiScript script;
+    script.FileNameNext(Path("big.xls"));
+    Tarvix->eXcelxls1->Click();
+    EXPECT_EQ(script.Messages(), QStringList{"Error opening file."});
+    EXPECT_EQ(Shape(Tarvix->MainGrid), matrix);
+    EXPECT_EQ(Tarvix->MainGrid->ColWidths(1), 77);
+    EXPECT_EQ(Tarvix->FileName, name);
+}
+
+// Text never goes over a workbook the matrix came from or went to: Save asks for a name first.
+TEST_F(WorkbookCommands, TextSaveAfterAWorkbookAsksForAName)
+{
+    {
+        TUiScript script;
+        script.FileNameNext(Path("w.xls"));
+        Tarvix->Excelxls3->Click();
+    }
+    const QByteArray workbook = Read("w.xls");
+    ASSERT_TRUE(workbook.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")));
+    for (bool reopened : {false, true}) {
+        SCOPED_TRACE(reopened);
+        if (reopened) {
+            TUiScript script;
+            script.FileNameNext(Path("w.xls"));
+            Tarvix->eXcelxls1->Click();
+            ASSERT_TRUE(script.Messages().isEmpty());
+        }
+        for (TMenuItem *item : {Tarvix->Spacedelimitedtxt1, Tarvix->Space1}) {
+            TUiScript script;
+            script.CancelNext();
+            item->Click();
+            const auto dialogs = script.RecordsOf(TUiKind::SaveFile);
+            ASSERT_EQ(dialogs.size(), 1u);
+            EXPECT_EQ(dialogs[0].Text, "Select a file name.");
+            EXPECT_EQ(Read("w.xls"), workbook);
+        }
+    }
+    TUiScript script;
+    script.FileNameNext(Path("w.txt"));
+    Tarvix->Spacedelimitedtxt1->Click();
+    EXPECT_EQ(Tarvix->FileName, Path("w.txt"));
+    EXPECT_TRUE(Read("w.txt").startsWith("species "));
+    // Now named as text, the matrix saves in place.
+    Tarvix->MainGrid->SetCells(1, 1, "7");
+    Tarvix->Spacedelimitedtxt1->Click();
+    EXPECT_EQ(script.RecordsOf(TUiKind::SaveFile).size(), 1u);
+    EXPECT_TRUE(Read("w.txt").contains(" 7 "));
+    EXPECT_EQ(Read("w.xls"), workbook);
+}
+
+TEST_F(WorkbookCommands, CtrlVSwitchesOpeningOnBothComponents)
+{
+    Tarvix->Show();
+    ASSERT_FALSE(Tarvix->E1->Checked());
+    ASSERT_TRUE(Tarvix->ProGridExcelIO1->Options()->ExportShowInExcel());
+    ASSERT_FALSE(ExportExcel->ProGridExcelIO1->Options()->ExportShowInExcel());
+    PressCtrlV();
+    EXPECT_TRUE(Tarvix->E1->Checked());
+    EXPECT_TRUE(Tarvix->ProGridExcelIO1->Options()->ExportShowInExcel());
+    EXPECT_TRUE(ExportExcel->ProGridExcelIO1->Options()->ExportShowInExcel());
+    {
+        TUiScript script;
+        script.FileNameNext(Path("on.xls"));
+        ExportExcel->Run(1, 1);
+        EXPECT_EQ(ShellTargets(script), QStringList{Path("on.xls")});
+    }
+    PressCtrlV();
+    EXPECT_FALSE(Tarvix->E1->Checked());
+    EXPECT_FALSE(Tarvix->ProGridExcelIO1->Options()->ExportShowInExcel());
+    EXPECT_FALSE(ExportExcel->ProGridExcelIO1->Options()->ExportShowInExcel());
+    TUiScript script;
+    script.FileNameNext(Path("off.xls"));
+    Tarvix->Excelxls2->Click();
+    script.FileNameNext(Path("off2.xls"));
+    ExportExcel->Run(1, 1);
+    EXPECT_TRUE(QFile::exists(Path("off.xls")));
+    EXPECT_TRUE(QFile::exists(Path("off2.xls")));
+    EXPECT_TRUE(ShellTargets(script).isEmpty());
+}
+
+// An existing file is replaced only when the user agrees and the new one is complete.
+TEST_F(WorkbookCommands, OverwriteRefusedOrFailedLeavesTheOldFile)
+{
+    const QByteArray old = "old contents";
+    Write("old.xls", old);
+    Tarvix->E1Click(nullptr);  // checked, opening on
+    Tarvix->E1Click(nullptr);  // off
+    {
+        TUiScript script;
+        script.FileNameNext(Path("old.xls")).AnswerNext(mrNo);
+        Tarvix->Excelxls2->Click();
+        ASSERT_EQ(script.Messages().size(), 1);
+        EXPECT_EQ(script.Messages()[0], QString("File %1 already exists\rOk to overwrite ?").arg(Path("old.xls")));
+        EXPECT_EQ(Read("old.xls"), old);
+    }
+    {
+        // A sheet holds 256 columns: a wider grid cannot be written.
+        Tarvix->MainGrid->SetColCount(300);
+        TUiScript script;
+        script.FileNameNext(Path("old.xls")).AnswerNext(mrYes);
+        Tarvix->Excelxls2->Click();
+        EXPECT_EQ(script.Messages().last(), "Error saving file.");
+        EXPECT_EQ(Read("old.xls"), old);
+        EXPECT_FALSE(Excelstatus->Visible());
+    }
+}
+
+// Each results window's "Excel (.xls)" item writes its table as it stands, title row and column
+// fixed for the square tables; a one-row table keeps its one row scrolling.
+TEST_F(WorkbookCommands, ResultsWindowsWriteTheirTables)
+{
+    auto *co = create<TCoOccurrence>();
+    auto *niche = create<TNicheOverlap>();
+    auto *overlap = create<TSpeciesOverlap>();
+    auto *diversity = create<TSpeciesDiversity>();
+    const std::vector<QStringList> pairs{{"species", "sp1", "sp2", "sp3"},
+                                         {"sp1", "", "0.50000", "0.25000"},
+                                         {"sp2", "", "", "1.00000"}};
+    const std::vector<QStringList> column{{"sp1", "sp2", "0.50000"}, {"sp1", "sp3", "0.25000"}, {"sp2", "sp3", "1.00000"}};
+    const std::vector<QStringList> curve{{"Abundance", "AverageDiversity", "MedianDiversity"},
+                                         {"12(Obs.)", "3.00000", "3.00000"},
+                                         {"5", "2.40000", "2.00000"}};
+    const std::vector<QStringList> onePair{{"species", "sp1"}};
+    struct Case
+    {
+        const char *Name;
+        TStringGrid *Table;
+        TMenuItem *Item;
+        std::vector<QStringList> Rows;
+        int Fixed;
+    };
+    const std::vector<Case> cases{
+        {"co_pairs.xls", co->ResponseGrid, co->PairwiseExcel1, pairs, 1},
+        {"co_column.xls", co->ProStringGrid1, co->PairwiseColumnExcel1, column, 0},
+        {"niche_pairs.xls", niche->ResponseGrid, niche->PairwiseExcel1, pairs, 1},
+        {"niche_column.xls", niche->ProStringGrid1, niche->PairwiseColumnExcel1, column, 0},
+        {"niche_one.xls", niche->ResponseGrid, niche->PairwiseExcel1, onePair, 1},
+        {"groups.xls", overlap->GuildsRegionsGrid, overlap->Excelxls1, curve, 1},
+        {"diversity.xls", diversity->DiversityCurveStringGrid, diversity->Excelxls1, curve, 1},
+        {"abundance.xls", diversity->DiversityCurveStringGrid2, diversity->Excelxls2, pairs, 1},
+    };
+    const QString name = Tarvix->FileName;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Fill(c.Table, c.Rows);
+        TUiScript script;
+        script.FileNameNext(Path(c.Name));
+        c.Item->Click();
+        EXPECT_TRUE(script.Messages().isEmpty()) << script.Messages().join('\n').toStdString();
+        EXPECT_EQ(script.RecordsOf(TUiKind::SaveFile).at(0).Text, "Specify a file name.");
+        EXPECT_EQ(Excelstatus->Caption(), QString("Exporting to Excel file: ") + c.Name);
+        TProStringGrid *g = ExportExcel->ExcelExportGrid;
+        EXPECT_EQ(g->FixedCols(), c.Fixed);
+        EXPECT_EQ(g->FixedRows(), c.Rows.size() > 1 ? c.Fixed : 0);
+        EXPECT_EQ(Imported(c.Name), Values(c.Table));
+        EXPECT_TRUE(script.RecordsOf(TUiKind::Shell).empty());
+    }
+    EXPECT_EQ(Tarvix->FileName, name);
+    destroy(diversity);
+    destroy(overlap);
+    destroy(niche);
+    destroy(co);
+}

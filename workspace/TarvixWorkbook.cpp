@@ -1,0 +1,71 @@
+// The File menu's workbook commands: open, save and save as .xls, and the switch that opens what
+// is saved.
+#include "framework/rtl/Exceptions.h"
+#include "framework/rtl/SysUtils.h"
+#include "gridio/ProGridExcelIO.h"
+#include "workspace/ExcelExport.h"
+#include "workspace/MatrixSnapshot.h"
+#include "workspace/TarvixMain.h"
+
+#include <QString>
+#include <exception>
+#include <optional>
+
+void TTarvix::eXcelxls1Click(TObject *)
+{
+    OpenDialog1->SetFilter(QStringLiteral("Excel files(*.xls)|*.xls|All files(*.*)|*.*"));
+    OpenDialog1->SetTitle(QStringLiteral("Select an Excel file to open."));
+    OpenDialog1->SetFileName(QString());
+    if (!OpenDialog1->Execute())
+        return;
+    const QString chosen = OpenDialog1->FileName();
+    // A refused file leaves the matrix and the name it is saved under as they were, so that a
+    // later Save cannot write this matrix under the refused name.
+    if (!FileExists(chosen)) {
+        ShowMessage(QStringLiteral("Error opening file."));
+        return;
+    }
+    ShowExcelStatus(QStringLiteral("Importing Excel file: ") + ExtractFileName(chosen));
+    // The import may fail after it has begun to fill the grid; the texts are shared, so keeping
+    // them costs one pass over the cells.
+    const TMatrixSnapshot before(MainGrid);
+    bool imported = true;
+    try {
+        ProGridExcelIO1->XLSImport(chosen);
+        MainGrid->SetDefaultColWidth(64);
+        MainGrid->SetDefaultRowHeight(22);
+    } catch (const std::exception &) {
+        imported = false;
+    }
+    if (!imported) {
+        before.Restore();
+        ShowMessage(QStringLiteral("Error opening file."));
+    }
+    CloseExcelStatus();
+    if (!imported)
+        return;
+    FileName = chosen;
+    workbookFileName_ = chosen;
+    SetCaption(QStringLiteral("Tarvix Professional: ") + ExtractFileName(FileName));
+}
+
+void TTarvix::Excelxls2Click(TObject *)
+{
+    const std::optional<QString> name = AskWorkbookName(SaveDialog1);
+    if (!name)
+        return;
+    FileName = *name;
+    workbookFileName_ = *name;
+    WriteWorkbook(ProGridExcelIO1, FileName);
+}
+
+void TTarvix::Excelxls3Click(TObject *Sender) { Excelxls2Click(Sender); }
+
+void TTarvix::E1Click(TObject *)
+{
+    const bool on = !E1->Checked();
+    E1->SetChecked(on);
+    ProGridExcelIO1->Options()->SetExportShowInExcel(on);
+    if (ExportExcel)
+        ExportExcel->ProGridExcelIO1->Options()->SetExportShowInExcel(on);
+}
