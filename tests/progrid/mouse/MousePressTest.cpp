@@ -318,6 +318,26 @@ TEST_F(MousePressTest, ShiftClickOnColumnHeaderExtendsColumns)
     mouseRelease(client(), centreOf(4, 0));
 }
 
+TEST_F(MousePressTest, DirectEditOpensTheEditorOnThePressedCell)
+{
+    grid->SetOptions(grid->Options() + goEditing);
+    grid->SetCells(3, 4, QStringLiteral("text"));
+    clickAt(centreOf(3, 4));
+    EXPECT_FALSE(grid->EditorMode());
+
+    grid->MouseActions()->SetDirectEdit(true);
+    clickAt(centreOf(2, 5));
+    EXPECT_TRUE(grid->EditorMode());
+    EXPECT_EQ(grid->Col(), 2);
+    EXPECT_EQ(grid->Row(), 5);
+
+    // A cell the application keeps from editing only becomes current.
+    grid->OnCanEditCell = [](TObject *, int ARow, int, bool &CanEdit) { CanEdit = ARow != 7; };
+    clickAt(centreOf(3, 7));
+    EXPECT_EQ(grid->Row(), 7);
+    EXPECT_FALSE(grid->EditorMode());
+}
+
 TEST_F(MousePressTest, RadioGroupPicksTheOptionUnderThePress)
 {
     grid->SetOptions(grid->Options() + goEditing);
