@@ -13,6 +13,8 @@ public:
     using TTestGrid::TTestGrid;
     using TProStringGrid::FMouseSelectMode;
     using TProStringGrid::FSelectionClick;
+    using TProStringGrid::FDeselectState;
+    using TProStringGrid::FMouseDown;
     int CornerHooks = 0;
 
 protected:
@@ -336,6 +338,29 @@ TEST_F(MousePressTest, DirectEditOpensTheEditorOnThePressedCell)
     clickAt(centreOf(3, 7));
     EXPECT_EQ(grid->Row(), 7);
     EXPECT_FALSE(grid->EditorMode());
+}
+
+TEST_F(MousePressTest, DisjunctRowPressesPrepareTheRelease)
+{
+    grid->MouseActions()->SetDisjunctRowSelect(true);
+    grid->SetRowSelect(3, true);
+    pressAt(centreOf(2, 3), Qt::LeftButton, Qt::ControlModifier);
+    EXPECT_TRUE(grid->FDeselectState);
+    EXPECT_TRUE(grid->RowSelect(3));
+    mouseRelease(client(), centreOf(2, 3));
+
+    grid->FDeselectState = false;
+    pressAt(centreOf(2, 5));
+    EXPECT_FALSE(grid->FDeselectState);
+    EXPECT_TRUE(grid->FMouseDown);
+    EXPECT_FALSE(grid->RowSelect(3));
+    mouseRelease(client(), centreOf(2, 5));
+
+    // Shift selects from the pressed cell to the corner of the selection before.
+    grid->SetSelection(GridRect(2, 2, 2, 2));
+    pressAt(centreOf(4, 6), Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(grid->Selection(), GridRect(2, 2, 4, 6));
+    mouseRelease(client(), centreOf(4, 6));
 }
 
 TEST_F(MousePressTest, RadioGroupPicksTheOptionUnderThePress)
