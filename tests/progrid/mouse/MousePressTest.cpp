@@ -180,6 +180,32 @@ TEST_F(MousePressTest, OnlyWebAndMailAnchorsReachTheShell)
     EXPECT_TRUE(ui.RecordsOf(TUiKind::Shell).empty());
 }
 
+TEST_F(MousePressTest, FormControlClickChangesItsValue)
+{
+    grid->SetOptions(grid->Options() + goEditing);
+    grid->SetColWidths(1, 120);
+    grid->SetCells(1, 2, QStringLiteral("<CONTROL TYPE=\"CHECK\" ID=\"c\" VALUE=\"FALSE\" WIDTH=\"20\"> x"));
+    QStringList seen;
+    grid->OnControlClick = [&](TObject *, int ARow, int ACol, const QString &ID, const QString &Type,
+                               const QString &Value) {
+        seen << QStringLiteral("%1,%2 %3 %4 %5").arg(ACol).arg(ARow).arg(ID, Type, Value);
+    };
+    const TRect r = rectOf(1, 2);
+    const QPoint onBox(r.Left + 10, (r.Top + r.Bottom) / 2);
+    clickAt(onBox);
+    QString v;
+    EXPECT_TRUE(GetHTMLControlValue(grid->Cells(1, 2), QStringLiteral("c"), v));
+    EXPECT_EQ(v, QStringLiteral("TRUE"));
+    EXPECT_EQ(seen, QStringList{QStringLiteral("1,2 c CHECK TRUE")});
+
+    // A read-only cell keeps its control as it is.
+    grid->SetReadOnly(1, 2, true);
+    clickAt(onBox);
+    EXPECT_TRUE(GetHTMLControlValue(grid->Cells(1, 2), QStringLiteral("c"), v));
+    EXPECT_EQ(v, QStringLiteral("TRUE"));
+    EXPECT_EQ(seen.size(), 1);
+}
+
 TEST_F(MousePressTest, HeaderCheckBoxChecksTheWholeColumn)
 {
     grid->SetOptions(grid->Options() + goEditing);
