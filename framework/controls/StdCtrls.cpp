@@ -987,7 +987,11 @@ void TComboBox::SetStyle(TComboBoxStyle v)
     if (editable == Combo()->isEditable())
         return;
     const int index = Combo()->currentIndex();
+    // Qt deletes the old line edit later, and a focus the combo gets meanwhile goes with it:
+    // it goes now instead.
+    QLineEdit *old = editable ? nullptr : Combo()->lineEdit();
     Combo()->setEditable(editable);
+    delete old;
     Combo()->setCurrentIndex(index);
     if (editable) {
         Combo()->lineEdit()->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);

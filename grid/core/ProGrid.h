@@ -14,6 +14,7 @@
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/rtl/SysUtils.h"
+#include <QByteArray>
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -27,6 +28,9 @@ using TAutoInsertRowEvent = std::function<void(TObject *Sender, int ARow)>;
 class TProStringGrid;
 class TProStringGridCheck;
 class TScrollControl;
+class TGridTransEdit;
+class TGridTransCombo;
+class TPopupMenu;
 using TGroupCalcEvent = std::function<void(TObject *Sender, int ACol, int FromRow, int ToRow, double &Res)>;
 using TFloatFormatEvent =
     std::function<void(TObject *Sender, int ACol, int ARow, bool &IsFloat, QString &FloatFormat)>;
@@ -2292,7 +2296,6 @@ protected:
     void SizeChanged(int OldColCount, int OldRowCount) override;
     void TopLeftChanged() override;
     LRESULT GetDlgCode() const override;
-    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     // The in-cell scroll bar and the cell it stands on (-1: none).
     TScrollBar *CellScrollBar() const { return FScrollBar; }
@@ -2826,6 +2829,85 @@ private:
     void TabHandOver();
     bool TabMayEnterRow(int NewCol);
     bool FTabWalking = false;
+    // ----------------------------------------------------------------------------------------------
+    // ---- Left mouse button press (ProGridMouseDown.cpp) and fixed-cell editors (ProGridFixedEdit.cpp)
+public:
+    using TCanClickCellEvent = std::function<void(TObject *Sender, int ARow, int ACol, bool &Allow)>;
+    using TNodeAllowEvent = std::function<void(TObject *Sender, int ARow, int ARowReal, bool &Allow)>;
+    using TNodeClickEvent = std::function<void(TObject *Sender, int ARow, int ARowReal)>;
+    using TCellControlEvent = std::function<void(TObject *Sender, int ARow, int ACol, const QString &CtrlID,
+                                                 const QString &CtrlType, const QString &CtrlVal)>;
+    using TAnchorClickEvent =
+        std::function<void(TObject *Sender, int ARow, int ACol, const QString &Anchor, bool &AutoHandle)>;
+    using TFixedDropDownEvent = std::function<void(TObject *Sender, int ACol, int ARow, TPopupMenu *&AMenu,
+                                                   bool &KeepFixedCellHighlighted)>;
+
+    // Picks the option of a radio group cell under (X, Y), relative to the cell's top-left corner.
+    void RadioClickAt(int ACol, int ARow, int X, int Y);
+    // Opens the edit or combo of a fixed cell (ACol a display column).
+    void StartFixedCellEdit(int ACol, int ARow);
+    TGridTransEdit *FixedCellEdit() const { return EditTrans; }
+    TGridTransCombo *FixedCellCombo() const { return ComboTrans; }
+    TPopupMenu *FixedDropDownMenu() const { return FFixedDropDownMenu; }
+    void SetFixedDropDownMenu(TPopupMenu *v) { FFixedDropDownMenu = v; }
+    // The cells a press on the selection's resize handle copied (the grid's binary cell stream),
+    // which the release pastes into the enlarged selection; the system clipboard stays as it was.
+    const QByteArray &ResizeBlock() const { return FResizeBlock; }
+
+    TCanClickCellEvent OnCanClickCell;
+    TNodeAllowEvent OnBeforeExpandNode;
+    TNodeAllowEvent OnBeforeContractNode;
+    TNodeClickEvent OnExpandNode;
+    TNodeClickEvent OnContractNode;
+    TCellControlEvent OnControlClick;
+    TAnchorClickEvent OnAnchorClick;
+    TFixedDropDownEvent OnFixedDropDownClick;
+
+protected:
+    void WMLButtonDown(TMessage &Message);
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    // Empty hooks: the all-cells rectangle before a corner press selects it; a press in cell
+    // selector mode.
+    virtual void BeforeCornerSelectAll(TGridRect &R) {}
+    virtual void CellSelectorClick(int ACol, int ARow) {}
+    // Repaints the header cells that mark the current column and row.
+    void RepaintHeaderCells(int OldCol, int NewCol, int OldRow, int NewRow);
+
+    // The press state that the move and the release read.
+    bool FDoOnClick = false, FMouseKeepDown = false;
+    bool FSpinUpClick = false, FSpinDnClick = false;
+    bool FMouseResize = false;
+    TGridRect FDropSelection{};
+    bool FSelectionClick = false;
+    bool FDeselectState = false;
+    int FMoveColInd = -1, FMoveRowInd = -1, MoveOfsX = 0, MoveOfsY = 0;
+    int Clickposx = 0, Clickposy = 0, Clickposdx = 0, Clickposdy = 0;
+    TPoint FPushedCellButton{-1, -1};
+    bool FFixedCellPushed = false;
+    TRect FPushedFixedCell;
+    // Where a fixed column (row) border sizing started, and which column (row) it sizes.
+    int FSizeFixedX = 0, FSizeFixedY = 0, FSizingFixedCol = -1, FSizingFixedRow = -1;
+    int FOldTopRow = 0, FOldKeepLeftCol = 0;
+    int FMouseSelectStart = -1;
+    TPoint FHotFixedCell{-1, -1};
+    QByteArray FResizeBlock;
+    TGridTransEdit *EditTrans = nullptr;
+    TGridTransCombo *ComboTrans = nullptr;
+    TPopupMenu *FFixedDropDownMenu = nullptr;
+
+private:
+    // The press as the framework grid handles it (selection, sizing, moving, MouseDown).
+    void BasePress(TMessage &Message);
+    // Resize handle of the selection: copy the block, start the range drag.
+    void PressResizeHandle(TMessage &Message, bool RunBase);
+    bool PressInResizeHandle(int X, int Y);
+    // Steps from the anchors and form controls on; true when the press was handled.
+    bool PressHTML(int ACol, int ARow, int RealCol, const TRect &R, int X, int Y);
+    void OpenAnchor(const QString &Anchor);
+    void PressHeaderSelection(int ACol, int ARow, TShiftState Shift, const TGridRect &S0);
+    bool PressCheckBox(int ACol, int ARow, int RealCol, int X, int Y, bool CanEdit);
+    void FireMouseDown(TShiftState Shift, int X, int Y);
+    void FireClickCell(int ARow, int ACol);
     // ----------------------------------------------------------------------------------------------
 };
 

@@ -308,5 +308,6 @@ void TDragDropSettings::Assign(TPersistent *Source)
     FOleAcceptFiles = src->FOleAcceptFiles;
     FOleAcceptURLs = src->FOleAcceptURLs;
     FOleEntireRows = src->FOleEntireRows;
+    FOleDropSource = src->FOleDropSource;
 }
 

@@ -421,6 +421,8 @@ public:
     TARVIX_PLAIN_FIELD(bool, OleAcceptURLs, true)
     // With row selection whole rows are taken, fixed columns included.
     TARVIX_PLAIN_FIELD(bool, OleEntireRows, false)
+    // A press inside the selection may start dragging its cells out of the grid.
+    TARVIX_PLAIN_FIELD(bool, OleDropSource, false)
 
 private:
     TProStringGrid *FGrid;

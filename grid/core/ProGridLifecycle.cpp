@@ -1,6 +1,7 @@
 // Construction, destruction, window creation, loading and copying of the grid, and the grid
 // unit's shared state.
 #include "grid/core/ProGrid.h"
+#include "grid/core/ProGridFixedEdit.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/Layered.h"
 #include "framework/controls/SysMetrics.h"
@@ -196,6 +197,13 @@ void TProStringGrid::CreateOwnedObjects()
             *arrows[i] = new TArrowWindow(this);
             (*arrows[i])->Init(this, TArrowDirection(i));
         }
+        EditTrans = new TGridTransEdit(this);
+        EditTrans->SetParent(this);
+        EditTrans->SetBorderStyle(bsNone);
+        EditTrans->SetVisible(false);
+        ComboTrans = new TGridTransCombo(this);
+        ComboTrans->SetParent(this);
+        ComboTrans->SetVisible(false);
         FScrollBar = new TScrollBar(this);
         FScrollBar->OnScroll = [this](TObject *, TScrollCode Code, int &Pos) { CellScrollBarScroll(Code, Pos); };
         FPaintScrollBar = new TScrollBar(this);
@@ -317,6 +325,10 @@ void TProStringGrid::DestroyOwnedObjects()
             delete *a;
             *a = nullptr;
         }
+        delete EditTrans;
+        EditTrans = nullptr;
+        delete ComboTrans;
+        ComboTrans = nullptr;
     }
     Sortlist.reset();
     delete FScrollHintWnd;

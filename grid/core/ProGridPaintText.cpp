@@ -3,6 +3,7 @@
 #include "editors/ProDropDown.h"
 #include "grid/core/ProGrid.h"
 #include "framework/controls/SysMetrics.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/RichText.h"
 #include "framework/graphics/Themes.h"
 
@@ -406,6 +407,12 @@ void TProStringGrid::DrawCellText(TCanvas *ACanvas, int ACol, int ARow, const TR
             R.Bottom -= 1;
             ACanvas->DrawFocusRect(R);
         }
+    }
+
+    // A fixed cell pressed as a button looks sunk in until the release.
+    if (FFixedCellPushed && FPushedCellButton.X == ACol && FPushedCellButton.Y == ARow) {
+        TRect E = ARect;
+        ACanvas->DrawEdge(E, BDR_SUNKENINNER, BF_RECT);
     }
 }
 

@@ -245,6 +245,10 @@ void TProStringGrid::WndProc(TMessage &Message)
         return;
     if (CursorMessage(Message))
         return;
+    if (Message.Msg == WM_LBUTTONDOWN) {
+        WMLButtonDown(Message);
+        return;
+    }
     if (Message.Msg == WM_VSCROLL || Message.Msg == WM_HSCROLL) {
         if (Message.Msg == WM_VSCROLL && FScrollBar && Message.LParam == LPARAM(FScrollBar)) {
             CellScrollMessage(Message);
@@ -568,33 +572,7 @@ void TProStringGrid::TopLeftChanged()
         FHScrollControl->Invalidate();
 }
 
-// The mouse handling remembers which column or row the user sizes, so that the width and
-// height notifications can tell a user's sizing from a program's.
-void TProStringGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
-{
-    if (Button == mbLeft) {
-        TGridState st = gsNormal;
-        int idx = -1, pos = 0, ofs = 0;
-        CalcSizingState(X, Y, st, idx, pos, ofs);
-        if (st == gsColSizing && idx >= 0) {
-            Colclicked = idx;
-            Colclickedsize = ColWidths(idx);
-        } else if (st == gsRowSizing && idx >= 0) {
-            Rowclicked = idx;
-            Rowclickedsize = RowHeights(idx);
-        }
-    }
-    // What the press does to the editor's text is not typing: it is not pushed into the cell.
-    FEditStart = true;
-    try {
-        TBaseGrid::MouseDown(Button, Shift, X, Y);
-    } catch (...) {
-        FEditStart = false;
-        throw;
-    }
-    FEditStart = false;
-}
-
+// The release reports a user's sizing (the press remembers the column or row, Colclicked).
 void TProStringGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     const TGridState st = GridState();
@@ -603,6 +581,11 @@ void TProStringGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int 
     else if (Button == mbLeft && st == gsRowSizing)
         Rowsized = true;
     TBaseGrid::MouseUp(Button, Shift, X, Y);
+    if (Button == mbLeft && FFixedCellPushed) {
+        FFixedCellPushed = false;
+        RepaintCell(FPushedCellButton.X, FPushedCellButton.Y);
+        FPushedCellButton = TPoint(-1, -1);
+    }
     // A sizing that changed nothing sends no notification.
     ColSized = false;
     Rowsized = false;
