@@ -7,6 +7,7 @@
 #include "framework/controls/Forms.h"
 #include "framework/controls/Layered.h"
 #include "framework/controls/Messages.h"
+#include "framework/rtl/OnExit.h"
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -29,20 +30,6 @@ void DrawCursor(TCursor Id, const std::vector<TPoint> &Shape, int HotX, int HotY
     bmp.SetTransparent(true);
     Screen->SetCursors(Id, &bmp, HotX, HotY);
 }
-
-// Runs a step on every way out of a scope.
-template <typename F>
-class TOnExit
-{
-public:
-    explicit TOnExit(F AStep) : FStep(std::move(AStep)) {}
-    ~TOnExit() { FStep(); }
-    TOnExit(const TOnExit &) = delete;
-    TOnExit &operator=(const TOnExit &) = delete;
-
-private:
-    F FStep;
-};
 
 } // namespace
 

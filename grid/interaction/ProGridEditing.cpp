@@ -7,6 +7,7 @@
 #include "grid/core/ProUtil.h"
 #include "editors/psgcheck.h"
 #include "framework/controls/EditBalloon.h"
+#include "framework/rtl/OnExit.h"
 
 namespace {
 
@@ -41,15 +42,6 @@ TPushSource PushSource(TEditorType t)
     }
 }
 
-// Runs a step on every way out of a scope, an exception included.
-template <typename F>
-struct TOnExit
-{
-    F f;
-    ~TOnExit() { f(); }
-};
-template <typename F>
-TOnExit(F) -> TOnExit<F>;
 
 } // namespace
 

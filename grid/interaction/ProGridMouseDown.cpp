@@ -7,16 +7,11 @@
 #include "framework/controls/SysMetrics.h"
 #include "framework/controls/UiSeam.h"
 #include "framework/rtl/Streams.h"
+#include "framework/rtl/OnExit.h"
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-template <class F> struct TOnExit
-{
-    F f;
-    ~TOnExit() { f(); }
-};
 
 bool Inside(const TRect &R, int X, int Y) { return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom; }
 
