@@ -100,6 +100,9 @@ public:
     void SetEditMask(const QString &v);
     bool PasswordMode() const { return passwordMode_; }
     void SetPasswordMode(bool v);
+    // The character a password shows in place of each of its own (as EM_SETPASSWORDCHAR sets it).
+    QChar PasswordChar() const { return passwordChar_; }
+    void SetPasswordChar(QChar v);
     TAlignment Alignment() const { return alignment_; }
     void SetAlignment(TAlignment v);
     bool MultiLine() const { return multiLine_; }
@@ -169,6 +172,7 @@ private:
     bool readOnly_ = false;
     QString editMask_;
     bool passwordMode_ = false;
+    QChar passwordChar_{u'*'};
     TAlignment alignment_ = taLeftJustify;
     bool multiLine_ = false;
     bool wordWrap_ = false;

@@ -11,10 +11,32 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextFrame>
 #include <QTextLayout>
+
+namespace {
+
+// A line edit's password character comes from its style.
+class TPasswordCharStyle : public QProxyStyle
+{
+public:
+    explicit TPasswordCharStyle(QChar Ch) : ch_(Ch) {}
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return ch_.unicode();
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+private:
+    QChar ch_;
+};
+
+} // namespace
 
 QString EditMaskToInputMask(const QString &DelphiMask)
 {
@@ -132,6 +154,11 @@ void TInplaceEdit::configure()
         line_->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
         line_->setInputMask(EditMaskToInputMask(editMask_));
         line_->setEchoMode(passwordMode_ ? QLineEdit::Password : QLineEdit::Normal);
+        if (passwordChar_ != QChar(u'*')) {
+            auto *style = new TPasswordCharStyle(passwordChar_);
+            style->setParent(line_);
+            line_->setStyle(style);
+        }
         line_->setReadOnly(readOnly_);
         QObject::connect(line_, &QLineEdit::textChanged, SignalContext(), [this] { textChanged(); });
     } else {
@@ -377,6 +404,16 @@ void TInplaceEdit::SetPasswordMode(bool v)
     rebuildIfNeeded();
     if (line_)
         line_->setEchoMode(v ? QLineEdit::Password : QLineEdit::Normal);
+}
+
+void TInplaceEdit::SetPasswordChar(QChar v)
+{
+    passwordChar_ = v;
+    if (!line_)
+        return;
+    auto *style = new TPasswordCharStyle(v);
+    style->setParent(line_);
+    line_->setStyle(style);
 }
 
 void TInplaceEdit::SetMultiLine(bool v)

@@ -74,6 +74,8 @@ void TProInplaceEdit::CreateParams()
     const bool password = EditorType() == edPassword;
     SetPasswordMode(password);
     SetMultiLine(!password);
+    if (password && FGrid && PasswordChar() != FGrid->PasswordChar())
+        SetPasswordChar(FGrid->PasswordChar());
     TInplaceEdit::SetWordWrap(FWordWrap);
     GotKey = false;
     Workmode = true;
@@ -82,6 +84,8 @@ void TProInplaceEdit::CreateParams()
 void TProInplaceEdit::CreateWnd()
 {
     FCreated = true;
+    if (FGrid && EditorType() == edPassword)
+        SetPasswordChar(FGrid->PasswordChar());
     if (FGrid)
         FLengthLimit = int16_t(std::clamp(FGrid->GetEditLimit(), -32768, 32767));
 }

@@ -8,6 +8,7 @@
 #include "framework/os/Clipbrd.h"
 #include "framework/rtl/SysUtils.h"
 
+#include <QLineEdit>
 #include <bitset>
 #include <string>
 #include <vector>
@@ -518,9 +519,14 @@ TEST_F(InplaceEditTest, TheCursorWalkLeavesTheCellAtEitherEndOfTheText)
 TEST_F(InplaceEditTest, ThePasswordTypeHidesOneLineWithTheGridsCharacter)
 {
     useType(edPassword);
-    TProInplaceEdit *e = openAt(1, 1);
+    grid->SetPasswordChar(QChar('#'));
+    TProInplaceEdit *e = openAt(1, 1, "abc");
     EXPECT_TRUE(e->PasswordMode());
     EXPECT_FALSE(e->IsMultiLine());
+    auto *line = qobject_cast<QLineEdit *>(keys());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->displayText(), "###");
+    EXPECT_EQ(e->Text(), "abc");
     grid->HideInplaceEdit();
     useType(edNormal);
     e = openAt(1, 1);
