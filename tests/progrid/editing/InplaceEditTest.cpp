@@ -8,6 +8,7 @@
 #include "framework/os/Clipbrd.h"
 #include "framework/rtl/SysUtils.h"
 
+#include <QCursor>
 #include <QLineEdit>
 #include <bitset>
 #include <string>
