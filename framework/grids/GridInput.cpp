@@ -489,7 +489,7 @@ void TCustomGrid::UpdateEdit()
     }
     if (!FInplaceEdit) {
         FInplaceEdit = CreateEditor();
-        FInplaceEdit->grid_ = this;
+        FInplaceEdit->attachGrid(this);
         FInplaceEdit->SetParent(this);
     }
     const bool fresh = !(editCell_ == current_);
@@ -526,15 +526,26 @@ void TCustomGrid::closeEditor(bool Write)
     if (!FInplaceEdit || editCell_.X < 0)
         return;
     const bool hadFocus = FInplaceEdit->Focused();
-    // Hide first: a write may raise, and the editor must not stay open over a stale cell.
-    FInplaceEdit->SetVisible(false);
     const TGridCoord cell = editCell_;
     editCell_ = {-1, -1};
-    if (hadFocus && CanFocus())
-        SetFocus();
-    InvalidateCell(cell.X, cell.Y);
-    if (Write && CanEditModify())
-        SetEditText(cell.X, cell.Y, FInplaceEdit->Text());
+    // The text goes into the cell first; then the grid takes the focus from the still visible
+    // editor (so that the editor sees it go to the grid) and the editor hides. A write that
+    // raises still closes the editor: it must not stay open over a stale cell.
+    auto finish = [&] {
+        if (hadFocus && CanFocus())
+            SetFocus();
+        if (FInplaceEdit)
+            FInplaceEdit->SetVisible(false);
+        InvalidateCell(cell.X, cell.Y);
+    };
+    try {
+        if (Write && CanEditModify())
+            SetEditText(cell.X, cell.Y, FInplaceEdit->Text());
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
 }
 
 void TCustomGrid::HideEditor()

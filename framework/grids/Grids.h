@@ -76,7 +76,8 @@ public:
     explicit TInplaceEdit(TComponent *AOwner);
     ~TInplaceEdit() override;
 
-    TCustomGrid *Grid() const { return grid_; }
+    // The grid the editor serves; nil once that grid is gone.
+    TCustomGrid *Grid() const { return gridWidget_ ? grid_ : nullptr; }
 
     QString Text() const;
     void SetText(const QString &v);
@@ -99,6 +100,9 @@ public:
     void SetEditMask(const QString &v);
     bool PasswordMode() const { return passwordMode_; }
     void SetPasswordMode(bool v);
+    // The character a password shows in place of each of its own (as EM_SETPASSWORDCHAR sets it).
+    QChar PasswordChar() const { return passwordChar_; }
+    void SetPasswordChar(QChar v);
     TAlignment Alignment() const { return alignment_; }
     void SetAlignment(TAlignment v);
     bool MultiLine() const { return multiLine_; }
@@ -114,6 +118,10 @@ public:
     int LineCount() const;
     int LineFromChar(int CharIndex) const;
     int CharFromPos(TPoint P) const;
+    // The client point of a character's top-left corner (the end of the text for an index past it).
+    TPoint PosFromChar(int CharIndex) const;
+    // The text's margins inside the editor, as EM_SETRECTNP sets them (EM_GETRECT reads them).
+    TRect FormatRect() const;
 
     // These go through WM_CUT, WM_COPY, WM_PASTE and WM_UNDO, as the editing keys do, so that
     // a derived editor sees every clipboard action in one place.
@@ -144,6 +152,8 @@ private:
     friend class TCustomGrid;
     QWidget *makeWidget();
     void configure();
+    void attachGrid(TCustomGrid *AGrid);
+    void applyFormatRect();
     void rebuildIfNeeded();
     void applyAlignment();
     void textChanged();
@@ -162,9 +172,17 @@ private:
     bool readOnly_ = false;
     QString editMask_;
     bool passwordMode_ = false;
+    QChar passwordChar_{u'*'};
     TAlignment alignment_ = taLeftJustify;
     bool multiLine_ = false;
     bool wordWrap_ = false;
+    bool hasFormatRect_ = false;
+    TRect formatRect_;
+    // The text as last reported.
+    QString lastText_;
+    // The grid's widget goes in the grid's own destructor, before the grid's owned components:
+    // an editor outliving its grid (or freed with it) finds it gone.
+    QPointer<QWidget> gridWidget_;
 };
 
 // The Qt input mask of a Delphi edit mask ("mask;save literals;blank").

@@ -11,8 +11,32 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
+#include <QSignalBlocker>
 #include <QTextBlock>
+#include <QTextFrame>
 #include <QTextLayout>
+
+namespace {
+
+// A line edit's password character comes from its style.
+class TPasswordCharStyle : public QProxyStyle
+{
+public:
+    explicit TPasswordCharStyle(QChar Ch) : ch_(Ch) {}
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return ch_.unicode();
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+private:
+    QChar ch_;
+};
+
+} // namespace
 
 QString EditMaskToInputMask(const QString &DelphiMask)
 {
@@ -77,7 +101,7 @@ QString EditMaskToInputMask(const QString &DelphiMask)
 
 TInplaceEdit::TInplaceEdit(TComponent *AOwner) : TWinControl(AOwner, new QLineEdit)
 {
-    grid_ = dynamic_cast<TCustomGrid *>(AOwner);
+    attachGrid(dynamic_cast<TCustomGrid *>(AOwner));
     line_ = static_cast<QLineEdit *>(widget_.data());
     configure();
     SetTabStop(false);
@@ -87,8 +111,17 @@ TInplaceEdit::TInplaceEdit(TComponent *AOwner) : TWinControl(AOwner, new QLineEd
 TInplaceEdit::~TInplaceEdit()
 {
     DetachBridge();
-    if (grid_ && grid_->FInplaceEdit == this)
-        grid_->FInplaceEdit = nullptr;
+    if (TCustomGrid *g = Grid(); g && g->FInplaceEdit == this)
+        g->FInplaceEdit = nullptr;
+}
+
+// The editor knows its grid as long as the grid's widget lives: the grid deletes its widget in
+// its own destructor, before its owned components go, so an editor the grid never took (or one
+// owned elsewhere) does not reach back into a grid that is gone.
+void TInplaceEdit::attachGrid(TCustomGrid *AGrid)
+{
+    grid_ = AGrid;
+    gridWidget_ = AGrid ? AGrid->Widget() : nullptr;
 }
 
 QWidget *TInplaceEdit::makeWidget()
@@ -121,6 +154,11 @@ void TInplaceEdit::configure()
         line_->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
         line_->setInputMask(EditMaskToInputMask(editMask_));
         line_->setEchoMode(passwordMode_ ? QLineEdit::Password : QLineEdit::Normal);
+        if (passwordChar_ != QChar(u'*')) {
+            auto *style = new TPasswordCharStyle(passwordChar_);
+            style->setParent(line_);
+            line_->setStyle(style);
+        }
         line_->setReadOnly(readOnly_);
         QObject::connect(line_, &QLineEdit::textChanged, SignalContext(), [this] { textChanged(); });
     } else {
@@ -129,6 +167,7 @@ void TInplaceEdit::configure()
         QObject::connect(memo_, &QPlainTextEdit::textChanged, SignalContext(), [this] { textChanged(); });
     }
     applyAlignment();
+    applyFormatRect();
     loading_ = wasLoading;
 }
 
@@ -171,7 +210,11 @@ void TInplaceEdit::rebuildIfNeeded()
     memo_ = qobject_cast<QPlainTextEdit *>(w);
     configure();
     const bool wasModified = modified_;
-    SetText(text);
+    {
+        // The text moves to the new widget unchanged: that is no change to report.
+        const QSignalBlocker quiet(w);
+        SetText(text);
+    }
     modified_ = wasModified;
     SetSelStart(selStart);
     SetSelLength(selLength);
@@ -230,6 +273,12 @@ void TInplaceEdit::SetText(const QString &v)
 
 void TInplaceEdit::textChanged()
 {
+    // A document reports format changes (alignment, margins) as content changes too; only a
+    // new text is a change.
+    QString now = Text();
+    if (now == lastText_)
+        return;
+    lastText_ = std::move(now);
     if (!loading_)
         modified_ = true;
     SafeCall(this, [this] {
@@ -357,6 +406,16 @@ void TInplaceEdit::SetPasswordMode(bool v)
         line_->setEchoMode(v ? QLineEdit::Password : QLineEdit::Normal);
 }
 
+void TInplaceEdit::SetPasswordChar(QChar v)
+{
+    passwordChar_ = v;
+    if (!line_)
+        return;
+    auto *style = new TPasswordCharStyle(v);
+    style->setParent(line_);
+    line_->setStyle(style);
+}
+
 void TInplaceEdit::SetMultiLine(bool v)
 {
     multiLine_ = v;
@@ -440,6 +499,46 @@ int TInplaceEdit::CharFromPos(TPoint P) const
     return line_->cursorPositionAt(p);
 }
 
+TPoint TInplaceEdit::PosFromChar(int CharIndex) const
+{
+    if (memo_) {
+        QTextCursor c = memo_->textCursor();
+        c.setPosition(toDocPos(std::max(CharIndex, 0)));
+        const QRect r = memo_->cursorRect(c);
+        return {r.left(), r.top()};
+    }
+    // A line edit has no public mapping from a position: measure the text before it.
+    const QString before = line_->displayText().left(std::max(CharIndex, 0));
+    const QMargins m = line_->textMargins();
+    const int x = m.left() + 2 + line_->fontMetrics().horizontalAdvance(before);
+    return {x, m.top()};
+}
+
+TRect TInplaceEdit::FormatRect() const
+{
+    if (hasFormatRect_)
+        return formatRect_;
+    return Rect(0, 0, Width(), Height());
+}
+
+void TInplaceEdit::applyFormatRect()
+{
+    const int l = hasFormatRect_ ? std::max(0, formatRect_.Left) : 0;
+    const int t = hasFormatRect_ ? std::max(0, formatRect_.Top) : 0;
+    const int r = hasFormatRect_ ? std::max(0, Width() - formatRect_.Right) : 0;
+    const int b = hasFormatRect_ ? std::max(0, Height() - formatRect_.Bottom) : 0;
+    if (line_) {
+        line_->setTextMargins(l, t, r, b);
+    } else if (memo_) {
+        QTextFrameFormat f = memo_->document()->rootFrame()->frameFormat();
+        f.setLeftMargin(l);
+        f.setTopMargin(t);
+        f.setRightMargin(r);
+        f.setBottomMargin(b);
+        memo_->document()->rootFrame()->setFrameFormat(f);
+    }
+}
+
 void TInplaceEdit::UpdateLoc(const TRect &Loc)
 {
     if (Loc.IsEmpty()) {
@@ -486,6 +585,17 @@ void TInplaceEdit::DefaultHandler(TMessage &Message)
     if (EditBalloonMessage(this, Message))
         return;
     switch (Message.Msg) {
+    case EM_SETRECT:
+    case EM_SETRECTNP:
+        hasFormatRect_ = Message.LParam != 0;
+        if (hasFormatRect_)
+            formatRect_ = *reinterpret_cast<const TRect *>(Message.LParam);
+        applyFormatRect();
+        return;
+    case EM_GETRECT:
+        if (Message.LParam)
+            *reinterpret_cast<TRect *>(Message.LParam) = FormatRect();
+        return;
     case WM_KEYDOWN: {
         const TShiftState s = GetShiftState();
         const bool shift = s.Contains(ssShift), ctrl = s.Contains(ssCtrl);

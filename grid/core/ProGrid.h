@@ -17,6 +17,7 @@
 #include <QByteArray>
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <memory>
 #include <vector>
 
@@ -2686,6 +2687,30 @@ private:
     void ScrollForFooters(int ACol, int ARow);
     void AfterCellSelect(int ACol, int ARow);
     void FocusGained(TMessage &Message);
+    // ----------------------------------------------------------------------------------------------
+
+    // ---- Default in-place editor (ProGridInplaceEdit.cpp) -------------------------------------
+public:
+    // The grid's own text editor, once an edit has created it.
+    TProInplaceEdit *NormalEdit() const;
+    // The characters an edValidChars editor takes; empty: those of FValidCharSet.
+    TARVIX_PLAIN_FIELD(QString, ValidChars, QString())
+    // Typed text completes from LookupItems; a left editor's text joins them with LookupHistory.
+    TARVIX_PLAIN_FIELD(bool, Lookup, false)
+    TARVIX_PLAIN_FIELD(bool, LookupCaseSensitive, false)
+    TARVIX_PLAIN_FIELD(bool, LookupHistory, false)
+
+public:
+    TClickCellEvent OnDblClickCell;
+
+protected:
+    // Empty hooks for descendants: the caret of the default editor moved (ACaret is the client
+    // point of the character before it, (-1, -1) when the editor closes), and whether its text
+    // is a formula.
+    virtual void EditCaretMoved(const QString &AText, TPoint ACaret, int AIndex) {}
+    virtual void EditFormulaMode(bool AEnabled) {}
+    // The characters an edValidChars editor takes when ValidChars is empty: 32 to 255 at first.
+    std::bitset<256> FValidCharSet = std::bitset<256>().set() & ~std::bitset<256>(0xFFFFFFFFull);
     // ----------------------------------------------------------------------------------------------
 
     // ---- Keyboard navigation and cell advance (ProGridKeys.cpp, ProGridAdvance.cpp) -------------

@@ -495,20 +495,5 @@ public:
 // time it prepares a cell hint.
 extern QString HintFontName;
 
-// The grid's default text editor.
-class TProInplaceEdit : public TInplaceEdit
-{
-public:
-    explicit TProInplaceEdit(TComponent *AOwner) : TInplaceEdit(AOwner) {}
-
-    // Right-aligned text, for a right-aligned cell; the grid sets it before loading the text.
-    bool VAlign() const { return FValign; }
-    void SetVAlign(bool v)
-    {
-        FValign = v;
-        SetAlignment(v ? taRightJustify : taLeftJustify);
-    }
-
-private:
-    bool FValign = false;
-};
+// The grid's default text editor (grid/interaction/ProInplaceEdit.h).
+class TProInplaceEdit;

@@ -605,8 +605,6 @@ void TProStringGrid::UpdateScrollBarAlways(bool HideUnneeded)
 
 // ---- Editing helpers -----------------------------------------------------------------------------
 
-TInplaceEdit *TProStringGrid::CreateEditor() { return new TProInplaceEdit(this); }
-
 QString TProStringGrid::CellEditMask(int ACol, int ARow)
 {
     QString v = FEditMask;

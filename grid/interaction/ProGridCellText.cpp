@@ -1,6 +1,7 @@
 // Wide cell texts, line counts, cells addressed by their row before sorting, and the text that
 // goes to and comes back from the in-place editor.
 #include "grid/core/ProGrid.h"
+#include "grid/interaction/ProInplaceEdit.h"
 #include "grid/core/ProUtil.h"
 #include "grid/core/PsgHTMLE.h"
 

@@ -15,7 +15,7 @@ TEST_F(EditingTest, EachChangeOfAPlainEditorIsInTheCellAtOnceButValidCharsWaitFo
         TEditorType type;
         bool live;
     };
-    for (const Case c : {Case{edNormal, true}, Case{edValidChars, false}, Case{edUpperCase, true}}) {
+    for (const Case c : {Case{edNormal, true}, Case{edValidChars, false}, Case{edLowerCase, true}}) {
         SCOPED_TRACE(int(c.type));
         int asked = 0;
         grid->OnGetEditorType = [&](TObject *, int, int, TEditorType &e) {
@@ -151,7 +151,8 @@ TEST_F(EditingTest, WithEditOnDoubleClickOnlyEditingIsOffAfterEachEdit)
     grid->OnEditCellDone = [&](TObject *, int, int) { ++done; };
     grid->ShowInplaceEdit();
     ASSERT_TRUE(grid->EditorMode());
-    grid->PostEditDone(grid->Col(), grid->Row());
+    // The editor's loss of the focus ends the edit.
+    press(Qt::Key_Return);
     EXPECT_TRUE(grid->Options().Contains(goEditing));
     settle();
     EXPECT_EQ(done, 1);

@@ -3,6 +3,7 @@
 #include "framework/controls/SysMetrics.h"
 #include "framework/graphics/Themes.h"
 #include "tests/progrid/grid/GridFixture.h"
+#include "grid/interaction/ProInplaceEdit.h"
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
