@@ -2934,6 +2934,57 @@ private:
     void FireMouseDown(TShiftState Shift, int X, int Y);
     void FireClickCell(int ARow, int ACol);
     // ----------------------------------------------------------------------------------------------
+    // ---- Mouse release, double-click and right button (ProGridMouseUp.cpp) ------------------------
+public:
+    using TFixedCellClickEvent = std::function<void(TObject *Sender, int ACol, int ARow)>;
+    using TSelectionResizeEvent =
+        std::function<void(TObject *Sender, const TGridRect &OrigSelection, const TGridRect &NewSelection)>;
+    using TCanSortEvent = std::function<void(TObject *Sender, int ACol, bool &DoSort)>;
+    using TClickSortEvent = std::function<void(TObject *Sender, int ACol)>;
+
+    // A right click on a link opens the editor on its text instead of following it.
+    TARVIX_PLAIN_FIELD(bool, URLEdit, false)
+    // The scroll hint also shows while a column or row is sized.
+    TARVIX_PLAIN_FIELD(bool, HintShowSizing, false)
+    // The filter button opens a check list (several values) instead of a plain list.
+    TARVIX_PLAIN_FIELD(bool, FilterDropDownCheck, false)
+public:
+    // Milliseconds the last header-click sort took.
+    unsigned SortTime() const { return FSortTime; }
+
+    TFixedCellClickEvent OnFixedCellClick;
+    TSelectionResizeEvent OnSelectionResize;
+    TSelectionResizeEvent OnSelectionResized;
+    TCheckBoxClickEvent OnCheckBoxMouseUp;
+    TRadioClickEvent OnRadioMouseUp;
+    TCanSortEvent OnCanSort;
+    TClickSortEvent OnClickSort;
+    TClickCellEvent OnRightClickCell;
+
+protected:
+    void WMLButtonUp(TMessage &Message);
+    void WMLButtonDblClk(TMessage &Message);
+    void WMRButtonDown(TMessage &Message);
+    void WMRButtonUp(TMessage &Message);
+    // The last double-click sized a column: the release that follows does not sort.
+    bool FDblClk = false;
+    unsigned FSortTime = 0;
+
+private:
+    // Steps of the release; true when the release ends there.
+    bool ReleaseCellButton(int ACol, int ARow, int X, int Y);
+    bool ReleaseSelectionClick(int ACol, int ARow);
+    void ReleaseEnhancedMove(int ACol, int ARow);
+    void ReleaseResizeHandle();
+    void ReleaseHeader(int ACol, int ARow, int X, int Y, TShiftState Shift);
+    void SortOnHeaderClick(int ACol, TShiftState Shift);
+    bool OpenFilterDropDown(int ACol, int ARow, int X, int Y);
+    void ReleaseDisjunctCell(int ACol, int ARow, TShiftState Shift);
+    // While set, a paste takes this block in place of the clipboard.
+    const QByteArray *FPasteBlock = nullptr;
+    // The release dropped an enhanced move: it does not sort.
+    bool FMoveDropped = false;
+    // ----------------------------------------------------------------------------------------------
 };
 
 // Holds the grid's update lock for a scope and releases it on every path, so that an error

@@ -524,6 +524,12 @@ int TProStringGrid::PasteAt(int ACol, int ARow, int &Cols, int &Rows)
 {
     Cols = 0;
     Rows = 0;
+    if (FPasteBlock) {
+        int result = 0;
+        if (!PasteGridFormat(*FPasteBlock, ACol, ARow, Cols, Rows, result))
+            return 0;
+        return result;
+    }
     TClipboard *cb = Clipboard();
     if (AllowGridClipboardFormat() && cb->HasFormat(GridCellsFormat())) {
         int result = 0;

@@ -249,6 +249,22 @@ void TProStringGrid::WndProc(TMessage &Message)
         WMLButtonDown(Message);
         return;
     }
+    switch (Message.Msg) {
+    case WM_LBUTTONUP:
+        WMLButtonUp(Message);
+        return;
+    case WM_LBUTTONDBLCLK:
+        WMLButtonDblClk(Message);
+        return;
+    case WM_RBUTTONDOWN:
+        WMRButtonDown(Message);
+        return;
+    case WM_RBUTTONUP:
+        WMRButtonUp(Message);
+        return;
+    default:
+        break;
+    }
     if (Message.Msg == WM_VSCROLL || Message.Msg == WM_HSCROLL) {
         if (Message.Msg == WM_VSCROLL && FScrollBar && Message.LParam == LPARAM(FScrollBar)) {
             CellScrollMessage(Message);
@@ -570,25 +586,6 @@ void TProStringGrid::TopLeftChanged()
         FVScrollControl->Invalidate();
     if (FHScrollControl)
         FHScrollControl->Invalidate();
-}
-
-// The release reports a user's sizing (the press remembers the column or row, Colclicked).
-void TProStringGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
-{
-    const TGridState st = GridState();
-    if (Button == mbLeft && st == gsColSizing)
-        ColSized = true;
-    else if (Button == mbLeft && st == gsRowSizing)
-        Rowsized = true;
-    TBaseGrid::MouseUp(Button, Shift, X, Y);
-    if (Button == mbLeft && FFixedCellPushed) {
-        FFixedCellPushed = false;
-        RepaintCell(FPushedCellButton.X, FPushedCellButton.Y);
-        FPushedCellButton = TPoint(-1, -1);
-    }
-    // A sizing that changed nothing sends no notification.
-    ColSized = false;
-    Rowsized = false;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,0 +1,251 @@
+// The release of the left button, the double-click and the right button on a shown grid, sent
+// as a user's mouse events.
+#include "framework/controls/Menus.h"
+#include "framework/os/Clipbrd.h"
+#include "grid/core/ProGridSortFilter.h"
+#include "tests/progrid/grid/ShownGridFixture.h"
+
+namespace {
+
+class TReleaseGrid : public TTestGrid
+{
+public:
+    using TTestGrid::TTestGrid;
+    using TProStringGrid::FilterDropList;
+};
+
+class MouseReleaseTest : public ShownGridTest<TReleaseGrid>
+{
+protected:
+    void SetUp() override
+    {
+        MakeGrid(600, 400, 6, 6);
+        ShowAndFocus();
+    }
+    QWidget *client() const { return grid->ClientWidget(); }
+    TRect rectOf(int ACol, int ARow) const { return grid->TCustomGrid::CellRect(ACol, ARow); }
+    void clickAt(QPoint p, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        mouseClick(client(), p, Qt::LeftButton, m);
+        settle();
+    }
+    void fillColumn(int ACol, const QStringList &Values)
+    {
+        for (int i = 0; i < Values.size(); ++i)
+            grid->SetCells(ACol, grid->FixedRows() + i, Values[i]);
+    }
+    QStringList column(int ACol) const
+    {
+        QStringList out;
+        for (int r = grid->FixedRows(); r < grid->RowCount(); ++r)
+            out << grid->Cells(ACol, r);
+        return out;
+    }
+};
+
+TEST_F(MouseReleaseTest, HeaderClicksSortUpDownThenUndo)
+{
+    grid->SortSettings()->SetShow(true);
+    grid->SortSettings()->SetUndoSort(true);
+    fillColumn(2, {"c", "a", "e", "b", "d"});
+    fillColumn(3, {"3", "1", "5", "2", "4"});
+    int sorts = 0, lastSortCol = -2;
+    grid->OnClickSort = [&](TObject *, int ACol) {
+        ++sorts;
+        lastSortCol = ACol;
+    };
+    clickAt(centreOf(2, 0));
+    EXPECT_EQ(column(2), QStringList({"a", "b", "c", "d", "e"}));
+    EXPECT_EQ(column(3), QStringList({"1", "2", "3", "4", "5"})) << "rows move whole";
+    EXPECT_EQ(grid->SortSettings()->Column(), 2);
+    clickAt(centreOf(2, 0));
+    EXPECT_EQ(column(2), QStringList({"e", "d", "c", "b", "a"}));
+    EXPECT_EQ(grid->SortSettings()->Direction(), sdDescending);
+    clickAt(centreOf(2, 0));
+    EXPECT_EQ(column(2), QStringList({"c", "a", "e", "b", "d"}));
+    EXPECT_EQ(grid->SortSettings()->Column(), -1);
+    EXPECT_EQ(sorts, 3);
+    EXPECT_EQ(lastSortCol, -1);
+}
+
+TEST_F(MouseReleaseTest, HeaderClickDoesNotSortWhenRefusedOrTooFewRows)
+{
+    grid->SortSettings()->SetShow(true);
+    fillColumn(2, {"c", "a", "b"});
+    grid->OnCanSort = [](TObject *, int ACol, bool &DoSort) { DoSort = ACol != 2; };
+    clickAt(centreOf(2, 0));
+    EXPECT_EQ(column(2).mid(0, 3), QStringList({"c", "a", "b"})) << "refused by OnCanSort";
+
+    grid->OnCanSort = nullptr;
+    grid->SetRowCount(2);
+    grid->SetCells(2, 1, QStringLiteral("z"));
+    clickAt(centreOf(2, 0));
+    EXPECT_EQ(grid->SortSettings()->Column(), -1) << "one fixed and one normal row never sort";
+}
+
+TEST_F(MouseReleaseTest, IndexKeyAddsSecondSortKeyAndPlainClickResets)
+{
+    TSortSettings *ss = grid->SortSettings();
+    ss->SetShow(true);
+    ss->SetIndexShow(true);
+    ss->SetIndexSortKey(ikShift);
+    fillColumn(1, {"b", "a", "b", "a", "c"});
+    fillColumn(2, {"2", "9", "1", "3", "0"});
+    clickAt(centreOf(1, 0));
+    ASSERT_EQ(grid->SortIndexes()->Count(), 1);
+    clickAt(centreOf(2, 0), Qt::ShiftModifier);
+    ASSERT_EQ(grid->SortIndexes()->Count(), 2);
+    EXPECT_EQ(grid->SortIndexes()->GetSortColumns(1), 2);
+    EXPECT_EQ(ss->Column(), 1);
+    EXPECT_EQ(column(1), QStringList({"a", "a", "b", "b", "c"}));
+    EXPECT_EQ(column(2), QStringList({"3", "9", "1", "2", "0"}));
+
+    clickAt(centreOf(2, 0));
+    ASSERT_EQ(grid->SortIndexes()->Count(), 1);
+    EXPECT_EQ(grid->SortIndexes()->GetSortColumns(0), 2);
+    EXPECT_EQ(ss->Column(), 2);
+    EXPECT_EQ(column(2), QStringList({"0", "1", "2", "3", "9"}));
+}
+
+TEST_F(MouseReleaseTest, DoubleClickOnHeaderBorderSizesColumnWithoutSorting)
+{
+    grid->SortSettings()->SetShow(true);
+    TGridOptions o = grid->Options();
+    o.Include(goColSizing);
+    grid->SetOptions(o);
+    grid->MouseActions()->SetAutoSizeColOnDblClick(true);
+    fillColumn(2, {"b", "a very long text that needs a wide column", "a"});
+    const int before = grid->ColWidths(2);
+    int ended = -1;
+    grid->OnEndColumnSize = [&](TObject *, int ACol) { ended = ACol; };
+    const TRect r = rectOf(2, 0);
+    const QPoint border(r.Right - 1, (r.Top + r.Bottom) / 2);
+    mousePress(client(), border);
+    mouseRelease(client(), border);
+    mouseEvent(client(), QEvent::MouseButtonDblClick, border, Qt::LeftButton, Qt::LeftButton);
+    mouseRelease(client(), border);
+    settle();
+    EXPECT_GT(grid->ColWidths(2), before + 40);
+    EXPECT_EQ(ended, 2);
+    EXPECT_EQ(column(2).mid(0, 3), QStringList({"b", "a very long text that needs a wide column", "a"}));
+    EXPECT_EQ(grid->SortSettings()->Column(), -1);
+}
+
+TEST_F(MouseReleaseTest, CellButtonFiresOnlyWhenReleasedOnIt)
+{
+    TGridOptions o = grid->Options();
+    o.Include(goEditing);
+    grid->SetOptions(o);
+    grid->AddButton(2, 3, 30, 16, QStringLiteral("go"), haRight, vaCenter);
+    int clicks = 0;
+    grid->OnButtonClick = [&](TObject *, int ACol, int ARow) {
+        ++clicks;
+        EXPECT_EQ(ACol, 2);
+        EXPECT_EQ(ARow, 3);
+    };
+    const TRect b = grid->GetCellButtonRect(2, 3);
+    const QPoint on((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2);
+    clickAt(on);
+    EXPECT_EQ(clicks, 1);
+    mousePress(client(), on);
+    mouseRelease(client(), centreOf(4, 4));
+    settle();
+    EXPECT_EQ(clicks, 1) << "released beside the button";
+}
+
+TEST_F(MouseReleaseTest, ResizeHandleDragPastesPressedBlockNotClipboard)
+{
+    grid->SetSelectionResizer(true);
+    grid->SetSelectionRectangle(true);
+    grid->Navigation()->SetAllowSmartClipboard(true);
+    TGridOptions o = grid->Options();
+    o.Include(goEditing);
+    o.Include(goRangeSelect);
+    grid->SetOptions(o);
+    grid->SetCells(1, 1, QStringLiteral("x"));
+    grid->SetSelection(GridRect(1, 1, 1, 1));
+    Clipboard()->SetAsText(QStringLiteral("the user's text"));
+    std::vector<std::pair<TGridRect, TGridRect>> events;
+    grid->OnSelectionResize = [&](TObject *, const TGridRect &A, const TGridRect &B) { events.push_back({A, B}); };
+    grid->OnSelectionResized = [&](TObject *, const TGridRect &A, const TGridRect &B) { events.push_back({A, B}); };
+    const TRect h = rectOf(1, 1);
+    mousePress(client(), QPoint(h.Right - 2, h.Bottom - 2));
+    mouseMove(client(), centreOf(2, 2), Qt::LeftButton);
+    mouseMove(client(), centreOf(3, 3), Qt::LeftButton);
+    mouseRelease(client(), centreOf(3, 3));
+    settle();
+    EXPECT_EQ(grid->Selection(), GridRect(1, 1, 3, 3));
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 1; c <= 3; ++c)
+            EXPECT_EQ(grid->Cells(c, r), QStringLiteral("x")) << c << "," << r;
+    EXPECT_EQ(grid->Cells(4, 4), QString());
+    ASSERT_EQ(events.size(), 2u);
+    for (const auto &e : events) {
+        EXPECT_EQ(e.first, GridRect(1, 1, 1, 1));
+        EXPECT_EQ(e.second, GridRect(1, 1, 3, 3));
+    }
+    EXPECT_EQ(Clipboard()->AsText(), QStringLiteral("the user's text"));
+}
+
+TEST_F(MouseReleaseTest, FilterButtonOpensListOfDistinctValuesAndClickElsewhereCloses)
+{
+    grid->SetFilterDropDownAuto(true);
+    grid->SetFilterDropDownRow(0);
+    fillColumn(2, {"pine", "oak", "pine", "ash"});
+    const TRect r = rectOf(2, 0);
+    clickAt(QPoint(r.Right - 8, r.Top + 8));
+    TDropList *list = grid->FilterDropList();
+    ASSERT_TRUE(list->Visible());
+    EXPECT_EQ(list->Top(), r.Top + 16);
+    EXPECT_EQ(list->Left(), r.Right - 16);
+    QStringList shown;
+    for (int i = 0; i < list->Items()->Count(); ++i)
+        shown << list->Items()->Strings(i);
+    EXPECT_TRUE(shown.contains(QStringLiteral("pine")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("oak")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("ash")));
+    EXPECT_EQ(shown.count(QStringLiteral("pine")), 1);
+    clickAt(centreOf(4, 3));
+    EXPECT_FALSE(list->Visible());
+}
+
+TEST_F(MouseReleaseTest, RightClickOnSelectedRowKeepsRowsOnlyWithPopupMenu)
+{
+    struct Case {
+        bool Popup;
+        int Row;
+        std::vector<int> Selected;
+    };
+    const Case cases[] = {
+        {true, 3, {2, 3, 4}},
+        {true, 1, {1}},
+        {false, 3, {3}},
+    };
+    TPopupMenu menu(&form);
+    for (const Case &c : cases) {
+        grid->MouseActions()->SetDisjunctRowSelect(true);
+        grid->MouseActions()->SetSelectOnRightClick(true);
+        grid->SetPopupMenu(c.Popup ? &menu : nullptr);
+        grid->ClearRowSelect();
+        for (int r : {2, 3, 4})
+            grid->SetRowSelect(r, true);
+        int rcRow = -1, rcCol = -1;
+        grid->OnRightClickCell = [&](TObject *, int ARow, int ACol) {
+            rcRow = ARow;
+            rcCol = ACol;
+        };
+        mousePress(client(), centreOf(2, c.Row), Qt::RightButton);
+        mouseRelease(client(), centreOf(2, c.Row), Qt::RightButton);
+        settle();
+        std::vector<int> got;
+        for (int r = 1; r < grid->RowCount(); ++r)
+            if (grid->RowSelect(r))
+                got.push_back(r);
+        EXPECT_EQ(got, c.Selected) << "popup " << c.Popup << " row " << c.Row;
+        EXPECT_EQ(rcRow, c.Row);
+        EXPECT_EQ(rcCol, 2);
+    }
+    grid->SetPopupMenu(nullptr);
+}
+
+} // namespace
