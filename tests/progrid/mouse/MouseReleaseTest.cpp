@@ -12,6 +12,7 @@ class TReleaseGrid : public TTestGrid
 public:
     using TTestGrid::TTestGrid;
     using TProStringGrid::FilterDropList;
+    using TProStringGrid::FSizeFixed;
 };
 
 class MouseReleaseTest : public ShownGridTest<TReleaseGrid>
@@ -246,6 +247,67 @@ TEST_F(MouseReleaseTest, RightClickOnSelectedRowKeepsRowsOnlyWithPopupMenu)
         EXPECT_EQ(rcCol, 2);
     }
     grid->SetPopupMenu(nullptr);
+}
+
+TEST_F(MouseReleaseTest, FixedColumnBorderDragTakesWidthFromUpdateEvent)
+{
+    struct Case {
+        int Offered;
+        int Expected;
+    };
+    for (const Case c : {Case{-1, 100}, Case{80, 80}}) {
+        grid->SetColWidths(0, 40);
+        std::vector<int> log;
+        grid->OnEndColumnSize = [&](TObject *, int ACol) { log.push_back(ACol); };
+        grid->OnUpdateColumnSize = [&](TObject *, int ACol, int &AWidth) {
+            EXPECT_EQ(AWidth, 100);
+            if (c.Offered >= 0)
+                AWidth = c.Offered;
+        };
+        // What the pointer resting on the fixed column's border arms.
+        grid->FSizeFixed = true;
+        const int y = centreOf(0, 3).y();
+        mousePress(client(), QPoint(grid->ColWidths(0) + 1, y));
+        mouseRelease(client(), QPoint(100, y));
+        settle();
+        EXPECT_EQ(grid->ColWidths(0), c.Expected);
+        EXPECT_EQ(log, std::vector<int>{0});
+    }
+}
+
+TEST_F(MouseReleaseTest, DisjunctCellsFollowCtrlClicks)
+{
+    grid->MouseActions()->SetDisjunctCellSelect(true);
+    clickAt(centreOf(1, 1));
+    clickAt(centreOf(3, 3), Qt::ControlModifier);
+    EXPECT_TRUE(grid->SelectedCells(1, 1));
+    EXPECT_TRUE(grid->SelectedCells(3, 3));
+    EXPECT_FALSE(grid->SelectedCells(2, 2));
+    clickAt(centreOf(3, 3), Qt::ControlModifier);
+    EXPECT_TRUE(grid->SelectedCells(1, 1));
+    EXPECT_FALSE(grid->SelectedCells(3, 3)) << "a second Ctrl-click removes the cell";
+    clickAt(centreOf(4, 2));
+    EXPECT_FALSE(grid->SelectedCells(1, 1)) << "a plain click starts over";
+    EXPECT_TRUE(grid->SelectedCells(4, 2));
+}
+
+TEST_F(MouseReleaseTest, DoubleClickWithEditOnDoubleClickOnlyOpensTheEditor)
+{
+    grid->MouseActions()->SetEditOnDblClickOnly(true);
+    int row = -1, col = -1;
+    grid->OnDblClickCell = [&](TObject *, int ARow, int ACol) {
+        row = ARow;
+        col = ACol;
+    };
+    const QPoint p = centreOf(2, 3);
+    clickAt(p);
+    EXPECT_FALSE(grid->EditorMode());
+    mouseEvent(client(), QEvent::MouseButtonDblClick, p, Qt::LeftButton, Qt::LeftButton);
+    mouseRelease(client(), p);
+    settle();
+    EXPECT_TRUE(grid->EditorMode());
+    EXPECT_EQ(row, 3);
+    EXPECT_EQ(col, 2);
 }
 
 } // namespace
