@@ -404,8 +404,7 @@ void TProStringGrid::WMLButtonUp(TMessage &Message)
     if (ColMoveFlg || ColSizeFlg || !onCell)
         return;
     // 18
-    if (ARow < FixedRows())
-        ReleaseHeader(ACol, ARow, X, Y, shift);
+    ReleaseHeader(ACol, ARow, X, Y, shift);
 }
 
 // ---------------------------------------------------------------------------------------------

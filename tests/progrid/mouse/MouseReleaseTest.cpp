@@ -310,4 +310,25 @@ TEST_F(MouseReleaseTest, DoubleClickWithEditOnDoubleClickOnlyOpensTheEditor)
     EXPECT_EQ(col, 2);
 }
 
+TEST_F(MouseReleaseTest, CheckBoxReleaseReportsTheNewState)
+{
+    grid->SetOptions(grid->Options() + goEditing);
+    grid->AddCheckBox(2, 3, false, false);
+    std::vector<std::pair<int, bool>> log;
+    grid->OnCheckBoxMouseUp = [&](TObject *, int ACol, int ARow, bool State) {
+        EXPECT_EQ(ACol, 2);
+        log.push_back({ARow, State});
+    };
+    const TRect r = rectOf(2, 3);
+    QPoint box;
+    for (int y = r.Top; y < r.Bottom && box.isNull(); ++y)
+        for (int x = r.Left; x < r.Right && box.isNull(); ++x)
+            if (grid->IsInCheckBox(2, 3, x, y))
+                box = QPoint(x, y);
+    ASSERT_FALSE(box.isNull());
+    clickAt(box);
+    clickAt(box);
+    EXPECT_EQ(log, (std::vector<std::pair<int, bool>>{{3, true}, {3, false}}));
+}
+
 } // namespace
