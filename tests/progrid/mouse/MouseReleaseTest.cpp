@@ -4,6 +4,7 @@
 #include "framework/os/Clipbrd.h"
 #include "grid/core/ProGridSortFilter.h"
 #include "tests/progrid/grid/ShownGridFixture.h"
+#include <map>
 
 namespace {
 
@@ -12,6 +13,7 @@ class TReleaseGrid : public TTestGrid
 public:
     using TTestGrid::TTestGrid;
     using TProStringGrid::FilterDropList;
+    using TProStringGrid::FilterCheckList;
     using TProStringGrid::FSizeFixed;
 };
 
@@ -329,6 +331,50 @@ TEST_F(MouseReleaseTest, CheckBoxReleaseReportsTheNewState)
     clickAt(box);
     clickAt(box);
     EXPECT_EQ(log, (std::vector<std::pair<int, bool>>{{3, true}, {3, false}}));
+}
+
+TEST_F(MouseReleaseTest, FilterCheckListTicksTheColumnsConditions)
+{
+    grid->SetFilterDropDownAuto(true);
+    grid->SetFilterDropDownRow(0);
+    grid->SetFilterDropDownCheck(true);
+    grid->FilterDropDown()->SetAutoSize(true);
+    fillColumn(2, {"red oak", "ash", "pine"});
+    TFilterData *f = grid->Filter()->Add();
+    f->SetColumn(2);
+    f->SetCondition(QStringLiteral("\"red oak\""));
+    TFilterData *g = grid->Filter()->Add();
+    g->SetColumn(3);
+    g->SetCondition(QStringLiteral("ash"));
+    const TRect r = rectOf(2, 0);
+    clickAt(QPoint(r.Right - 8, r.Top + 8));
+    TDropCheckList *list = grid->FilterCheckList();
+    ASSERT_TRUE(list->Visible());
+    EXPECT_FALSE(grid->FilterDropList()->Visible());
+    std::map<QString, bool> ticked;
+    for (int i = 0; i < list->Items()->Count(); ++i)
+        ticked[list->Items()->Strings(i)] = list->Checked(i);
+    EXPECT_TRUE(ticked[QStringLiteral("red oak")]) << "a blank in the text is quoted in the condition";
+    EXPECT_FALSE(ticked[QStringLiteral("ash")]) << "another column's condition";
+    EXPECT_FALSE(ticked[QStringLiteral("pine")]);
+    EXPECT_EQ(list->Height(), list->ItemHeight() * list->Items()->Count() + 4);
+}
+
+TEST_F(MouseReleaseTest, RightClickOnLinkOpensEditorWithUrlEdit)
+{
+    grid->SetURLShow(true);
+    grid->SetURLEdit(true);
+    grid->SetOptions(grid->Options() + goEditing);
+    grid->SetCells(3, 2, QStringLiteral("http://example.org"));
+    grid->SetCells(4, 2, QStringLiteral("plain"));
+    mouseClick(client(), centreOf(4, 2), Qt::RightButton);
+    settle();
+    EXPECT_FALSE(grid->EditorMode());
+    mouseClick(client(), centreOf(3, 2), Qt::RightButton);
+    settle();
+    EXPECT_EQ(grid->Col(), 3);
+    EXPECT_EQ(grid->Row(), 2);
+    EXPECT_TRUE(grid->EditorMode());
 }
 
 } // namespace
