@@ -377,4 +377,27 @@ TEST_F(MouseReleaseTest, RightClickOnLinkOpensEditorWithUrlEdit)
     EXPECT_TRUE(grid->EditorMode());
 }
 
+TEST_F(MouseReleaseTest, ReleaseInsideDragSourceSelectionWithoutDragSelectsTheCell)
+{
+    grid->DragDropSettings()->SetOleDropSource(true);
+    grid->SetSelection(GridRect(1, 1, 3, 3));
+    clickAt(centreOf(2, 2));
+    EXPECT_EQ(grid->Selection(), GridRect(2, 2, 2, 2));
+
+    // With disjunct rows a Ctrl release flips the row and reports the cell, not the pointer.
+    grid->MouseActions()->SetDisjunctRowSelect(true);
+    grid->SetSelection(GridRect(1, 1, 3, 3));
+    grid->SetRowSelect(2, true);
+    int upCol = -1, upRow = -1;
+    grid->OnMouseUp = [&](TObject *, TMouseButton, TShiftState Shift, int X, int Y) {
+        if (Shift.Contains(ssCtrl)) {
+            upCol = X;
+            upRow = Y;
+        }
+    };
+    clickAt(centreOf(2, 2), Qt::ControlModifier);
+    EXPECT_EQ(upCol, 2);
+    EXPECT_EQ(upRow, 2);
+}
+
 } // namespace
