@@ -400,4 +400,29 @@ TEST_F(MouseReleaseTest, ReleaseInsideDragSourceSelectionWithoutDragSelectsTheCe
     EXPECT_EQ(upRow, 2);
 }
 
+TEST_F(MouseReleaseTest, EnhancedMoveDropsOnDragCursorOnlyAndDoesNotSort)
+{
+    grid->SortSettings()->SetShow(true);
+    grid->SetOptions(grid->Options() + goColMoving);
+    grid->SetCells(2, 0, QStringLiteral("moved"));
+    fillColumn(2, {"b", "a", "c"});
+    struct Case {
+        TCursor Cursor;
+        int Expected;
+    };
+    for (const Case c : {Case{crNoDrop, 2}, Case{crDrag, 4}}) {
+        mousePress(client(), centreOf(2, 0));
+        Screen->SetCursor(c.Cursor);
+        // The right button does not end the move while it shows.
+        mouseClick(client(), centreOf(4, 0), Qt::RightButton);
+        EXPECT_EQ(grid->GridState(), gsColMoving);
+        mouseRelease(client(), centreOf(4, 0));
+        settle();
+        EXPECT_EQ(grid->Cells(c.Expected, 0), QStringLiteral("moved"));
+        EXPECT_EQ(Screen->Cursor(), crDefault);
+        EXPECT_EQ(grid->GridState(), gsNormal);
+        EXPECT_EQ(grid->SortSettings()->Column(), -1);
+    }
+}
+
 } // namespace
