@@ -205,7 +205,7 @@ void TProStringGrid::SortOnHeaderClick(int ACol, TShiftState Shift)
     FSortTime = GetTickCount() - start;
     if (ss->AutoColumnMerge())
         for (int i = 0; i < merged->Count(); ++i)
-            MergeColumnCells(merged->GetInteger(i), true);
+            MergeColumnCells(merged->GetInteger(i), i == 0);
     if (FNumCellControls > 0)
         CellControlsUpdate(true);
     if (OnClickSort)

@@ -425,4 +425,19 @@ TEST_F(MouseReleaseTest, EnhancedMoveDropsOnDragCursorOnlyAndDoesNotSort)
     }
 }
 
+TEST_F(MouseReleaseTest, AutoColumnMergeMergesEqualCellsAgainAfterTheSort)
+{
+    grid->SortSettings()->SetShow(true);
+    grid->SortSettings()->SetAutoColumnMerge(true);
+    grid->MergedColumns()->Add(1);
+    fillColumn(1, {"b", "a", "b", "a", "c"});
+    fillColumn(2, {"1", "2", "3", "4", "5"});
+    grid->MergeColumnCells(1, true);
+    clickAt(centreOf(1, 0));
+    EXPECT_EQ(column(1), QStringList({"a", "a", "b", "b", "c"}));
+    EXPECT_EQ(grid->CellSpan(1, 1).Y, 1) << "a and a make one cell two rows high";
+    EXPECT_EQ(grid->CellSpan(1, 3).Y, 1);
+    EXPECT_FALSE(grid->IsMergedCell(1, 5));
+}
+
 } // namespace
