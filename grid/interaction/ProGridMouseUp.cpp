@@ -412,7 +412,7 @@ void TProStringGrid::WMLButtonUp(TMessage &Message)
 
 bool TProStringGrid::OpenFilterDropDown(int ACol, int ARow, int X, int Y)
 {
-    if (ACol < 0 || ARow != FFilterRow || ACol == FFilterCol)
+    if (ACol < 0 || ARow != FFilterRow || RealColIndex(ACol) == FFilterCol)
         return false;
     const TRect R = CellRect(ACol, ARow);
     if (!(R.Right - 16 < X && X < R.Right - 3 && Y < R.Top + 19))
