@@ -14,19 +14,6 @@ namespace {
 class MatrixFiles : public MainWindowFixture
 {
 protected:
-    // The grid's cells, rows joined by "/" and cells by "|".
-    static QString Shape(TStringGrid *g)
-    {
-        QStringList rows;
-        for (int r = 0; r < g->RowCount(); ++r) {
-            QStringList cells;
-            for (int c = 0; c < g->ColCount(); ++c)
-                cells << g->Cells(c, r);
-            rows << cells.join('|');
-        }
-        return rows.join('/');
-    }
-
     void SetMatrix(const std::vector<QStringList> &Rows)
     {
         TProStringGrid *g = Tarvix->MainGrid;

@@ -36,19 +36,6 @@ protected:
         MainWindowFixture::TearDown();
     }
 
-    // The grid's cells, rows joined by "/" and cells by "|".
-    static QString Shape(TStringGrid *g)
-    {
-        QStringList rows;
-        for (int r = 0; r < g->RowCount(); ++r) {
-            QStringList cells;
-            for (int c = 0; c < g->ColCount(); ++c)
-                cells << g->Cells(c, r);
-            rows << cells.join('|');
-        }
-        return rows.join('/');
-    }
-
     // The same with every number as its value: a workbook keeps "0.50000" as the number 0.5.
     static QString Values(TStringGrid *g)
     {

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMetaObject>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -38,6 +39,19 @@ protected:
         destroy(Progress);
         destroy(Tarvix);
         QDir::setCurrent(oldDir);
+    }
+
+    // The grid's cells, rows joined by "/" and cells by "|".
+    static QString Shape(TStringGrid *g)
+    {
+        QStringList rows;
+        for (int r = 0; r < g->RowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < g->ColCount(); ++c)
+                cells << g->Cells(c, r);
+            rows << cells.join('|');
+        }
+        return rows.join('/');
     }
 
     template <typename T>
