@@ -2,6 +2,7 @@
 // grid's look as cell formats, merged areas, borders, pictures, comments, outline levels and print
 // settings; and the file around it, which replaces the old one only when it is complete.
 #include "gridio/ProGridExcelIO.h"
+#include "gridio/ProGridExcelUnits.h"
 
 #include "framework/controls/Dialogs.h"
 #include "framework/graphics/Graphics.h"
@@ -35,10 +36,7 @@
 
 namespace {
 
-// Row heights in twentieths of a point, column widths in 1/256 of a character.
-constexpr double TwipsPerPixel = 15.0;
-constexpr double WidthUnitsPerPixel = 256.0 / 7.0;
-constexpr int32_t DefaultXF = 15;
+using namespace ExcelUnits;
 // Palette entries a grid colour may take; 56 is never handed out.
 constexpr int FirstPaletteEntry = 1;
 constexpr int LastPaletteEntry = 55;

@@ -1,6 +1,7 @@
 // One workbook sheet into a grid: sizes, cells as rendered text or typed values, looks, merged
 // areas, comments, pictures and outline groups, all inside one update lock.
 #include "gridio/ProGridExcelIO.h"
+#include "gridio/ProGridExcelUnits.h"
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Jpeg.h"
@@ -23,11 +24,7 @@
 
 namespace {
 
-// Row heights in twentieths of a point, column widths in 1/256 of a character.
-constexpr double TwipsPerPixel = 15.0;
-constexpr double WidthUnitsPerPixel = 256.0 / 7.0;
-// The default cell format of a workbook.
-constexpr int32_t DefaultXF = 15;
+using namespace ExcelUnits;
 // The largest sheet a workbook holds; an anchor beyond it is damaged.
 constexpr int32_t MaxSheetRows = 65536;
 constexpr int32_t MaxSheetCols = 256;
