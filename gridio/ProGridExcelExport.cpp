@@ -301,10 +301,14 @@ void TProGridExcelIO::XLSExport(const QString &FileName, const QString &SheetNam
     case omNever: break;
     }
 
+    // Workbook mode: one sheet per grid sheet of the attached control (ProGridExcelWorkbook.cpp).
+    const bool WorkbookMode = FProGridWorkbook && SheetName.isEmpty() && SheetPos == -1;
     {
         TFileSession Session(this);
         TExcelFile *File = Session.File();
-        if (Exists && !Replace) {
+        if (WorkbookMode)
+            NewWorkbookFile(File);
+        else if (Exists && !Replace) {
             File->OpenFile(FileName);
             const int Count = File->SheetCount();
             const QString Wanted = SheetName.toUpper();
@@ -337,9 +341,13 @@ void TProGridExcelIO::XLSExport(const QString &FileName, const QString &SheetNam
             File->SetActiveSheet(1);
         }
 
-        FWorkSheetNum = 1;
-        FWorkSheet = 1;
-        ExportSheet(File, Grid);
+        if (WorkbookMode)
+            ExportWorkbook(File);
+        else {
+            FWorkSheetNum = 1;
+            FWorkSheet = 1;
+            ExportSheet(File, Grid);
+        }
 
         if (!SheetName.isEmpty())
             File->SetActiveSheetName(SheetName);

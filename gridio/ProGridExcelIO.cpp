@@ -5,6 +5,7 @@
 #include "framework/rtl/Exceptions.h"
 #include "framework/rtl/SysUtils.h"
 #include "grid/core/ProGrid.h"
+#include "grid/core/ProGridWorkbook.h"
 #include "xlsAdapter/duzXlsMessages.h"
 #include "xlsAdapter/file/duzUExcelFile.h"
 #include "xlsAdapter/file/duzUXlsFile.h"
@@ -44,6 +45,15 @@ TProGridExcelIO::~TProGridExcelIO() = default;
 void TProGridExcelIO::SetProStringGrid(TProStringGrid *Value)
 {
     FProStringGrid = Value;
+    FProGridWorkbook = nullptr;
+    if (Value)
+        FreeNotification(Value);
+}
+
+void TProGridExcelIO::SetProGridWorkbook(TProGridWorkbook *Value)
+{
+    FProGridWorkbook = Value;
+    FProStringGrid = nullptr;
     if (Value)
         FreeNotification(Value);
 }
@@ -81,13 +91,16 @@ void TProGridExcelIO::Notification(TComponent *AComponent, TOperation Operation)
         FAdapter = nullptr;
     if (AComponent == FProStringGrid)
         FProStringGrid = nullptr;
+    if (AComponent == FProGridWorkbook)
+        FProGridWorkbook = nullptr;
 }
 
 TProStringGrid *TProGridExcelIO::CurrentGrid() const
 {
-    if (!FProStringGrid)
+    TProStringGrid *Grid = FProGridWorkbook ? FProGridWorkbook->Grid() : FProStringGrid;
+    if (!Grid)
         throw Exception(QStringLiteral("There is no ProStringGrid assigned to this component"));
-    return FProStringGrid;
+    return Grid;
 }
 
 // ---- File handling ------------------------------------------------------------------------------
@@ -126,7 +139,12 @@ void TProGridExcelIO::ImportTextFile(TExcelFile *, const QString &, QChar) {}
 
 // ---- Import -------------------------------------------------------------------------------------
 
-void TProGridExcelIO::XLSImport(const QString &FileName) { Import(FileName, -1, nullptr); }
+void TProGridExcelIO::XLSImport(const QString &FileName)
+{
+    Import(FileName, -1, nullptr);
+    if (FProGridWorkbook && !FOptions->ImportActiveSheet())
+        FProGridWorkbook->SetActiveSheet(0);
+}
 
 void TProGridExcelIO::XLSImport(const QString &FileName, int SheetNumber) { Import(FileName, SheetNumber, nullptr); }
 
@@ -143,6 +161,10 @@ void TProGridExcelIO::Import(const QString &FileName, int SheetNumber, const QSt
     TFileSession Session(this);
     TExcelFile *File = Session.File();
     ReadWorkbook(File, FileName);
+    if (FProGridWorkbook && SheetNumber < 0 && !SheetName) {
+        ImportWorkbook(File);
+        return;
+    }
 
     const int Count = File->SheetCount();
     FSheetNames.assign(size_t(std::max(Count, 0)), QString());

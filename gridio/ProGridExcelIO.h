@@ -13,6 +13,7 @@
 
 class TExcelAdapter;
 class TExcelFile;
+class TProGridWorkbook;
 class TProStringGrid;
 
 enum TOverwriteMode { omNever, omAlways, omWarn };
@@ -93,9 +94,11 @@ public:
     explicit TProGridExcelIO(TComponent *AOwner = nullptr);
     ~TProGridExcelIO() override;
 
-    // Sheet 1 of the file.
+    // Sheet 1 of the file; with a workbook control attached every sheet, each into a grid sheet of
+    // its name, and then (without ImportActiveSheet) the control's first sheet shows.
     void XLSImport(const QString &FileName);
-    // The sheet of that 1-based number; a negative number means sheet 1.
+    // The sheet of that 1-based number; a negative number means sheet 1 (every sheet with a
+    // workbook control attached).
     void XLSImport(const QString &FileName, int SheetNumber);
     // The sheet of that name, compared without regard to case; an empty name is refused.
     void XLSImport(const QString &FileName, const QString &SheetName);
@@ -105,15 +108,19 @@ public:
     QString GetSheetNames(int Index) const;
     int SheetNamesCount() const { return int(FSheetNames.size()); }
 
-    // Writes the grid into FileName: a new workbook, or with omNever an existing one, into the
+    // Writes the grid into FileName: with a workbook control attached, an empty SheetName and
+    // SheetPos -1, a new workbook of one sheet per grid sheet, each named like it; otherwise a new workbook, or with omNever an existing one, into the
     // sheet named SheetName (cleared or overwritten) or else into a new sheet at SheetPos (1-based;
     // outside the sheets, after the last). SelectSheet is the tab the file opens on. The file on
     // disk is replaced only by a complete new one; any failure leaves it as it was.
     void XLSExport(const QString &FileName, const QString &SheetName, int SheetPos, int SelectSheet,
                    TInsertInSheet InsertInSheet);
 
+    // The grid and the workbook control exclude each other: setting one clears the other.
     TProStringGrid *ProStringGrid() const { return FProStringGrid; }
     void SetProStringGrid(TProStringGrid *Value);
+    TProGridWorkbook *ProGridWorkbook() const { return FProGridWorkbook; }
+    void SetProGridWorkbook(TProGridWorkbook *Value);
     bool AutoResizeGrid() const { return FAutoResizeGrid; }
     void SetAutoResizeGrid(bool Value) { FAutoResizeGrid = Value; }
     bool UseUnicode() const { return FUseUnicode; }
@@ -153,7 +160,8 @@ public:
 protected:
     void Notification(TComponent *AComponent, TOperation Operation) override;
 
-    // The grid to fill or read; raises "There is no ProStringGrid assigned to this component".
+    // The grid to fill or read (the workbook control's when one is attached); raises "There is no
+    // ProStringGrid assigned to this component".
     TProStringGrid *CurrentGrid() const;
 
     // One file object for one call: the adapter's when one is set, else a TXLSFile; connected on
@@ -196,8 +204,14 @@ protected:
 
 private:
     void Import(const QString &FileName, int SheetNumber, const QString *SheetName);
+    // Workbook mode (ProGridExcelWorkbook.cpp): every sheet of the opened file into a grid sheet of
+    // the control; and a new file of one sheet per grid sheet, written and named after them.
+    void ImportWorkbook(TExcelFile *File);
+    void NewWorkbookFile(TExcelFile *File);
+    void ExportWorkbook(TExcelFile *File);
 
     TProStringGrid *FProStringGrid = nullptr;
+    TProGridWorkbook *FProGridWorkbook = nullptr;
     bool FAutoResizeGrid = true;
     bool FUseUnicode = false;
     int FGridStartCol = 1;

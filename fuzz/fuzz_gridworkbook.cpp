@@ -1,0 +1,188 @@
+// Workbook-mode import and export through a tabbed grid workbook control. First byte bit 1 clear:
+// the rest is a file (bit 0 set: the "Workbook" stream of a compound file made around it) imported
+// into a control holding two sheets. Either the import raises an Exception, and a file that does
+// not even open leaves both sheets as they were, or the control holds one grid sheet per sheet of
+// the file, named like it. Bit 1 set: the rest gives cell texts, spread over one to three grid
+// sheets (bits 2-3), named so that they clash with the new file's own names (bit 4) or not; the
+// workbook-mode export imports back into grid sheets of the same names holding the same texts.
+#include "fuzz/FuzzCommon.h"
+#include "framework/controls/Forms.h"
+#include "framework/rtl/Exceptions.h"
+#include "grid/core/ProGrid.h"
+#include "grid/core/ProGridWorkbook.h"
+#include "gridio/ProGridExcelIO.h"
+#include "tests/progrid/xls/compound/OleFixture.h"
+
+#include <QFile>
+#include <algorithm>
+
+namespace {
+
+QStringList SheetNames(TProGridWorkbook *Book)
+{
+    QStringList n;
+    for (int i = 0; i < Book->Sheets()->Count(); ++i)
+        n << Book->Sheets()->Items(i)->Name();
+    return n;
+}
+
+QString SheetText(TProGridWorkbook *Book, int Sheet, int Col, int Row)
+{
+    Book->SetActiveSheet(Sheet);
+    TProStringGrid *g = Book->Grid();
+    return Col < g->ColCount() && Row < g->RowCount() ? g->GetGridCell(Col, Row) : QString();
+}
+
+void CheckConsistent(TProGridWorkbook *Book)
+{
+    FUZZ_CHECK(!Book->Grid()->LockUpdate(), QStringLiteral("update lock left"));
+    FUZZ_CHECK(Book->TabSet()->Tabs()->Count() == Book->Sheets()->Count(), SheetNames(Book).join(QLatin1Char('|')));
+    FUZZ_CHECK(Book->ActiveSheet() >= -1 && Book->ActiveSheet() < Book->Sheets()->Count(),
+               QString::number(Book->ActiveSheet()));
+}
+
+void ImportAnyBytes(const uint8_t *Data, size_t Size)
+{
+    const uint8_t Flags = Data[0];
+    QByteArray input(reinterpret_cast<const char *>(Data + 1), qsizetype(Size - 1));
+    if (Flags & 1)
+        input = ole::Build({ole::Root(), ole::Stream(QStringLiteral("Workbook"), input)}).Bytes;
+    const QString file = QStringLiteral("fuzz_gridworkbook.xls");
+    const QString name = FuzzPath(file);
+    FuzzWriteFile(file, reinterpret_cast<const uint8_t *>(input.constData()), size_t(input.size()));
+
+    TForm form(nullptr);
+    auto *book = new TProGridWorkbook(&form);
+    book->SetParent(&form);
+    book->Sheets()->Clear();
+    book->AddSheet(QStringLiteral("x"));
+    book->Grid()->SetCells(1, 1, QStringLiteral("in x"));
+    book->AddSheet(QStringLiteral("y"));
+    book->Grid()->SetCells(1, 1, QStringLiteral("in y"));
+
+    // Whether the file opens at all, asked of a component of its own.
+    bool opens = true;
+    {
+        TProStringGrid probe(nullptr);
+        TProGridExcelIO names;
+        names.SetProStringGrid(&probe);
+        try {
+            names.LoadSheetNames(name);
+        } catch (const Exception &) {
+            opens = false;
+        }
+    }
+
+    TProGridExcelIO io;
+    io.SetProGridWorkbook(book);
+    io.Options()->SetImportCellProperties(Flags & 4);
+    io.Options()->SetImportActiveSheet(Flags & 8);
+    io.Options()->SetImportClearCells(!(Flags & 16));
+    bool imported = true;
+    try {
+        io.XLSImport(name);
+    } catch (const Exception &) {
+        imported = false;
+    }
+    CheckConsistent(book);
+    if (!opens) {
+        FUZZ_CHECK(!imported, QStringLiteral("a file that does not open imported"));
+        FUZZ_CHECK(SheetNames(book) == QStringList({QStringLiteral("x"), QStringLiteral("y")}),
+                   SheetNames(book).join(QLatin1Char('|')));
+        FUZZ_CHECK(SheetText(book, 0, 1, 1) == QStringLiteral("in x") && SheetText(book, 1, 1, 1) == QStringLiteral("in y"),
+                   QStringLiteral("a refused file changed the sheets"));
+        return;
+    }
+    if (!imported)
+        return;
+    // The first sheets are the file's; without clearing, the sheets the control had stay behind them.
+    QStringList want;
+    for (int i = 0; i < io.SheetNamesCount(); ++i)
+        want << io.GetSheetNames(i);
+    const QStringList got = SheetNames(book);
+    FUZZ_CHECK(got.mid(0, want.size()) == want && (Flags & 16 || got.size() == want.size()),
+               got.join(QLatin1Char('|')) + QStringLiteral(" / ") + want.join(QLatin1Char('|')));
+}
+
+void RoundTrip(const uint8_t *Data, size_t Size)
+{
+    const uint8_t Flags = Data[0];
+    const int sheets = 1 + (Flags >> 2) % 3;
+    const QStringList names = Flags & 16 ? QStringList{QStringLiteral("Sheet2"), QStringLiteral("Sheet1"),
+                                                       QStringLiteral("Sheet3")}
+                                         : QStringList{QStringLiteral("North"), QStringLiteral("South"),
+                                                       QStringLiteral("East")};
+    std::vector<QStringList> cells = FuzzCells(Data + 1, Size - 1, 12, 8);
+    // Line breaks travel as line feeds; a lone carriage return is not kept apart from them.
+    for (QStringList &row : cells)
+        for (QString &t : row) {
+            t.remove(QLatin1Char('\r'));
+            if (t.startsWith(QLatin1String("{\\rtf")))
+                t.prepend(QLatin1Char(' '));
+        }
+
+    TForm form(nullptr);
+    auto *book = new TProGridWorkbook(&form);
+    book->SetParent(&form);
+    book->Sheets()->Clear();
+    // Row r of the cells goes to sheet r mod sheets, as its row r / sheets + 1.
+    for (int s = 0; s < sheets; ++s) {
+        book->AddSheet(names[s]);
+        TProStringGrid *g = book->Grid();
+        g->SetRowCount(int(cells.size()) / sheets + 2);
+        g->SetColCount(cells.empty() ? 2 : int(cells[0].size()) + 1);
+        for (int r = s; r < int(cells.size()); r += sheets)
+            for (int c = 0; c < cells[size_t(r)].size(); ++c)
+                g->SetCells(c + 1, r / sheets + 1, cells[size_t(r)][c]);
+    }
+    book->SetActiveSheet(Flags & 32 ? 0 : sheets - 1);
+    const int shown = book->ActiveSheet();
+
+    TProGridExcelIO io;
+    io.SetProGridWorkbook(book);
+    io.Options()->SetExportCellFormats(false);
+    io.Options()->SetExportFormulas(false);
+    const QString name = FuzzPath(QStringLiteral("fuzz_gridworkbook_trip.xls"));
+    try {
+        io.XLSExport(name, QString(), -1, 1, InsertInSheet_Clear);
+    } catch (const Exception &e) {
+        FuzzFail("a workbook-mode export raised", e.Message() + QLatin1Char('\n') + FuzzShow(cells));
+    }
+    FUZZ_CHECK(book->ActiveSheet() == shown, QString::number(book->ActiveSheet()));
+
+    auto *back = new TProGridWorkbook(&form);
+    back->SetParent(&form);
+    TProGridExcelIO in;
+    in.SetProGridWorkbook(back);
+    try {
+        in.XLSImport(name);
+    } catch (const Exception &e) {
+        FuzzFail("a workbook-mode export does not import", e.Message() + QLatin1Char('\n') + FuzzShow(cells));
+    }
+    CheckConsistent(back);
+    FUZZ_CHECK(SheetNames(back) == names.mid(0, sheets), SheetNames(back).join(QLatin1Char('|')));
+    for (int r = 0; r < int(cells.size()); ++r)
+        for (int c = 0; c < cells[size_t(r)].size(); ++c) {
+            const QString want = CrLfLineBreaks(cells[size_t(r)][c]);
+            const QString got = SheetText(back, r % sheets, c + 1, r / sheets + 1);
+            FUZZ_CHECK(got == want, QStringLiteral("sheet %1 (%2, %3): %4 / %5\n%6")
+                                        .arg(r % sheets)
+                                        .arg(c + 1)
+                                        .arg(r / sheets + 1)
+                                        .arg(got, want, FuzzShow(cells)));
+        }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
+{
+    FuzzSetUp();
+    if (Size < 1)
+        return 0;
+    if (Data[0] & 2)
+        RoundTrip(Data, Size);
+    else
+        ImportAnyBytes(Data, Size);
+    return 0;
+}
