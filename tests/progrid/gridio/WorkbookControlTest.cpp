@@ -63,7 +63,10 @@ TEST_F(WorkbookControl, ANewControlHasThreeSheetsAndShowsNoneUntilOneIsAssigned)
 {
     EXPECT_EQ(SheetNames(), (NameList{"Sheet 1", "Sheet 2", "Sheet 3"}));
     EXPECT_EQ(wb->Version(), QStringLiteral("3.3.1.0"));
-    EXPECT_EQ(wb->Width(), 600);
+    TProGridWorkbook plain(nullptr);
+    EXPECT_EQ(plain.Width(), 320);
+    EXPECT_EQ(plain.Height(), 150);
+    EXPECT_FALSE(plain.Ctl3D());
     EXPECT_EQ(wb->BorderWidth(), 1);
     EXPECT_TRUE(wb->TabStop());
     // Sheets added before the window exists show nothing: there is no grid yet.
