@@ -88,6 +88,9 @@ TEST_F(MouseMoveTest, ColumnHeaderGivesColumnModeExceptNearItsBorders)
         moveTo(QPoint(c.X, y));
         EXPECT_EQ(grid->FMouseSelectMode, c.Mode) << "x " << c.X - r.Left << " in the cell";
     }
+    // The first normal column's header also lies in the row-sizing column band.
+    moveTo(QPoint(rectOf(1, 0).Right - 3, y));
+    EXPECT_EQ(grid->FMouseSelectMode, TProStringGrid::msNormal);
     moveTo(centreOf(0, 4));
     EXPECT_EQ(grid->FMouseSelectMode, TProStringGrid::msRow);
     EXPECT_EQ(grid->ShownCursor(), TProStringGrid::crGridSelectRow);
