@@ -15,6 +15,9 @@ public:
     using TTestGrid::TTestGrid;
     using TProStringGrid::FMouseSelectMode;
     using TBaseGrid::FHoverRowIdx;
+    using TProStringGrid::CellScrollBar;
+    using TProStringGrid::FHoverFixedX;
+    using TProStringGrid::FHoverFixedY;
 };
 
 // Collects what the grid's client area is asked to repaint.
@@ -230,6 +233,36 @@ TEST_F(MouseMoveTest, HoverRowFollowsThePointerRepaintsBothRowsAndClearsOnLeave)
     EXPECT_EQ(grid->FHoverRowIdx, -1);
     EXPECT_TRUE(spy.Painted.contains(centreOf(3, 4)));
     client()->removeEventFilter(&spy);
+}
+
+TEST_F(MouseMoveTest, ScrollBarCellGetsTheBarOnlyWhileThePointerIsOnIt)
+{
+    grid->SetRowHeights(3, 60);
+    grid->AddScrollBar(2, 3, false);
+    grid->SetScrollProp(2, 3, TScrollProp{10, 100});
+    moveTo(centreOf(2, 3));
+    TScrollBar *bar = grid->CellScrollBar();
+    ASSERT_TRUE(bar->Visible());
+    const TRect r = rectOf(2, 3);
+    const int lw = grid->GridLineWidth();
+    EXPECT_EQ(bar->Left(), r.Right - 17 - lw);
+    EXPECT_EQ(bar->Top(), r.Top + lw);
+    EXPECT_EQ(bar->Height(), r.Bottom - r.Top - 2 * lw);
+    EXPECT_EQ(bar->Max(), 100);
+    EXPECT_EQ(bar->PageSize(), 10);
+    moveTo(centreOf(4, 3));
+    EXPECT_FALSE(bar->Visible());
+}
+
+TEST_F(MouseMoveTest, HoveredHeaderCellIsMarkedUntilThePointerLeaves)
+{
+    grid->SetHoverFixedCells(hfAll);
+    moveTo(centreOf(3, 0));
+    EXPECT_EQ(grid->FHoverFixedX, 3);
+    EXPECT_EQ(grid->FHoverFixedY, 0);
+    mouseLeave(client());
+    EXPECT_EQ(grid->FHoverFixedX, -1);
+    EXPECT_EQ(grid->FHoverFixedY, -1);
 }
 
 TEST_F(MouseMoveTest, FixedColumnBorderSizesThatColumn)
