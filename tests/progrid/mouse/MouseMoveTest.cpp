@@ -190,6 +190,26 @@ TEST_F(MouseMoveTest, EnhancedColumnMoveDropsWhereTheCursorAllows)
     }
 }
 
+TEST_F(MouseMoveTest, EnhancedRowMoveDropsOnTheRowUnderTheRelease)
+{
+    addOptions({goRowMoving});
+    for (int r = 1; r < 10; ++r)
+        grid->SetCells(0, r, QStringLiteral("r%1").arg(r));
+    std::vector<int> targets;
+    grid->OnRowMoving = [&](TObject *, int ARow, bool &) { targets.push_back(ARow); };
+    mousePress(client(), centreOf(0, 2));
+    moveTo(centreOf(0, 3), Qt::LeftButton);
+    moveTo(centreOf(0, 5), Qt::LeftButton);
+    EXPECT_EQ(targets, (std::vector<int>{3, 5}));
+    EXPECT_EQ(Screen->Cursor(), crDrag);
+    EXPECT_TRUE(grid->MoveArrow(2)->Visible() && grid->MoveArrow(3)->Visible());
+    mouseRelease(client(), centreOf(0, 5));
+    settle();
+    EXPECT_EQ(grid->Cells(0, 5), QStringLiteral("r2"));
+    EXPECT_EQ(grid->Cells(0, 2), QStringLiteral("r3"));
+    EXPECT_FALSE(grid->MoveArrow(2)->Visible());
+}
+
 TEST_F(MouseMoveTest, ColumnSizingReportsTheWidthTheHintShowsAndTheReleaseGives)
 {
     addOptions({goColSizing});
