@@ -2,6 +2,8 @@
 // modes and their cursors, header selections dragged with the button down, the enhanced column
 // move, sizing reports, the hover row and the sizing of fixed columns by their border.
 #include "tests/progrid/grid/ShownGridFixture.h"
+#include <QColor>
+#include <QImage>
 #include <QObject>
 #include <QPaintEvent>
 #include <QRegion>
@@ -175,6 +177,15 @@ TEST_F(MouseMoveTest, EnhancedColumnMoveDropsWhereTheCursorAllows)
             EXPECT_TRUE(grid->HeaderDragButton()->Visible());
             EXPECT_EQ(grid->HeaderDragButton()->Caption(), QStringLiteral("h2"));
             EXPECT_EQ(grid->HeaderDragButton()->Width(), grid->ColWidths(2));
+            // Framed, with the caption's dark text on the header face.
+            const QImage face = grid->HeaderDragButton()->Widget()->grab().toImage();
+            ASSERT_FALSE(face.isNull());
+            EXPECT_LT(face.pixelColor(0, 0).lightness(), 128);
+            int dark = 0;
+            for (int x = 2; x < face.width() - 2; ++x)
+                for (int y = 2; y < face.height() - 2; ++y)
+                    dark += face.pixelColor(x, y).lightness() < 100;
+            EXPECT_GT(dark, 5);
         }
         // The right button does not end the move.
         mouseClick(client(), centreOf(4, 0), Qt::RightButton);
