@@ -312,6 +312,7 @@ void TDragDropSettings::Assign(TPersistent *Source)
     FOleAcceptURLs = src->FOleAcceptURLs;
     FOleEntireRows = src->FOleEntireRows;
     FOleDropSource = src->FOleDropSource;
+    FShowCells = src->FShowCells;
 }
 
 
