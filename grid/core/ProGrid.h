@@ -2985,6 +2985,53 @@ private:
     // The release dropped an enhanced move: it does not sort.
     bool FMoveDropped = false;
     // ----------------------------------------------------------------------------------------------
+    // ---- Mouse move and mouse leave (ProGridMouseMove.cpp) ----------------------------------------
+public:
+    using TColumnSizingEvent = std::function<void(TObject *Sender, int ACol, int ColumnSize)>;
+    using TRowSizingEvent = std::function<void(TObject *Sender, int ARow, int RowSize)>;
+    using TAnchorEvent = std::function<void(TObject *Sender, int ARow, int ACol, const QString &Anchor)>;
+
+    // The floating header of an enhanced move and the picture of the moved cells (nil between moves).
+    THeaderDragButton *HeaderDragButton() const { return MoveButton; }
+    TForm *MoveImage() const { return MoveForm; }
+    // The insertion arrows of a move: 0 up, 1 down, 2 left, 3 right.
+    TArrowWindow *MoveArrow(int Index) const { return std::array<TArrowWindow *, 4>{ArwU, ArwD, ArwL, ArwR}[Index & 3]; }
+
+    // A column (row) taken by the framework's own move; Allow false stops the move.
+    TColumnSizeEvent OnColumnMove;
+    TRowSizeEvent OnRowMove;
+    // The target of an enhanced move under the pointer; Allow false shows the no-drop cursor.
+    TColumnSizeEvent OnColumnMoving;
+    TRowSizeEvent OnRowMoving;
+    // The size a column (row) would get if the button were released now.
+    TColumnSizingEvent OnColumnSizing;
+    TRowSizingEvent OnRowSizing;
+    TAnchorEvent OnAnchorEnter;
+    TAnchorEvent OnAnchorExit;
+
+protected:
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void CMMouseLeave(TMessage &Message);
+    THeaderDragButton *MoveButton = nullptr;
+    TForm *MoveForm = nullptr;
+    // The cell whose button or expand button the pointer rests on.
+    TPoint FHoverButton{-1, -1};
+    // The selection as last repainted while a range is dragged.
+    TGridRect FSizeSelection{};
+    // The link under the pointer (the grid's FAnchor is the selection's anchor cell).
+    QString FHoverAnchor;
+
+private:
+    void MoveHover(int ACol, int ARow, int X);
+    void MoveHeaderSelection(int ACol, int ARow, int Y, bool &ScrolledUp);
+    void MoveFixedBorders(int ACol, int ARow, int X, int Y);
+    void MoveEnhanced(int ACol, int ARow, int X, int Y);
+    void MoveSelectMode(int ACol, int ARow, int X, int Y, bool OnHandle, bool ScrolledUp, bool &Special);
+    void MoveLinks(int ACol, int ARow, int X, int Y, bool &Special);
+    void MoveSizing(int X, int Y);
+    // The enhanced move's floating header, picture and arrows go away.
+    void EndEnhancedMoveImage();
+    // ----------------------------------------------------------------------------------------------
 };
 
 // Holds the grid's update lock for a scope and releases it on every path, so that an error

@@ -1,5 +1,8 @@
 #include "grid/core/ProGridCompanions.h"
 #include "grid/core/ProGrid.h"
+#include "framework/controls/Layered.h"
+#include "framework/controls/Messages.h"
+#include "framework/graphics/Graphics.h"
 
 // ---- Background ----------------------------------------------------------------------------------
 
@@ -309,5 +312,81 @@ void TDragDropSettings::Assign(TPersistent *Source)
     FOleAcceptURLs = src->FOleAcceptURLs;
     FOleEntireRows = src->FOleEntireRows;
     FOleDropSource = src->FOleDropSource;
+    FShowCells = src->FShowCells;
 }
 
+
+// ---- Header drag button --------------------------------------------------------------------------
+
+THeaderDragButton::THeaderDragButton(TComponent *AOwner) : TCustomControl(AOwner)
+{
+    SetColor(clBtnFace);
+}
+
+void THeaderDragButton::SetFlat(bool v)
+{
+    FFlat = v;
+    Invalidate();
+}
+
+void THeaderDragButton::ApplyText(const QString &v)
+{
+    TCustomControl::ApplyText(v);
+    Invalidate();
+}
+
+void THeaderDragButton::Paint()
+{
+    TCanvas *C = Canvas();
+    const TRect all = ClientRect();
+    // The popup's one-pixel frame; the face lies inside it.
+    C->Brush()->SetStyle(bsSolid);
+    C->Brush()->SetColor(clWindowFrame);
+    C->FrameRect(all);
+    TRect R = all;
+    InflateRect(R, -1, -1);
+    if (Grid)
+        Grid->PaintCellExt(C, 0, 0, R, TGridDrawState{gdFixed});
+    else {
+        C->Brush()->SetColor(Color());
+        C->FillRect(R);
+    }
+    const QString text = Caption();
+    C->Brush()->SetStyle(bsClear);
+    if (Grid)
+        C->Font()->Assign(Grid->FixedFont());
+    if (!text.contains(QLatin1String("</"))) {
+        C->DrawText(text, R, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+        return;
+    }
+    QString anchor, strip, focusAnchor, title, ctrlID, ctrlValue, ctrlType;
+    int xs = 0, ys = 0, links = 0, mouseLink = -1;
+    TRect hoverRect, controlRect;
+    DrawHTMLText(C, text, R, Grid ? Grid->GridImages() : nullptr, 0, 0, -1, -1, 1, false, false, false, false, false,
+                 false, false, false, 1.0, clBlue, clNone, clNone, clGray, anchor, strip, focusAnchor, title, xs, ys,
+                 links, mouseLink, hoverRect, controlRect, ctrlID, ctrlValue, ctrlType, nullptr, nullptr, 0,
+                 bdLeftToRight);
+}
+
+// ---- Form that is never activated ----------------------------------------------------------------
+
+namespace {
+constexpr UINT WM_MOUSEACTIVATE_ = 0x0021;
+constexpr LRESULT MA_NOACTIVATE_ = 3;
+} // namespace
+
+TNoActiveForm::TNoActiveForm(TComponent *AOwner) : TForm(AOwner)
+{
+    MakePopupWindow(this, WS_POPUP | WS_DISABLED, 0);
+}
+
+void TNoActiveForm::WndProc(TMessage &Message)
+{
+    if (Message.Msg == WM_MOUSEACTIVATE_) {
+        Message.Result = MA_NOACTIVATE_;
+        return;
+    }
+    TForm::WndProc(Message);
+    if (Message.Msg == WM_ACTIVATE)
+        Message.Result = 1;
+}

@@ -3,6 +3,7 @@
 // cell-control looks, sorting, filtering, balloons, floating footer, drag and drop) and the
 // panels, lists and windows the grid creates with itself.
 #include "framework/controls/ExtCtrls.h"
+#include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/grids/Grids.h"
 #include "framework/graphics/Graphics.h"
@@ -423,6 +424,8 @@ public:
     TARVIX_PLAIN_FIELD(bool, OleEntireRows, false)
     // A press inside the selection may start dragging its cells out of the grid.
     TARVIX_PLAIN_FIELD(bool, OleDropSource, false)
+    // A dragged column shows as a picture of its cells; off: as its header button.
+    TARVIX_PLAIN_FIELD(bool, ShowCells, true)
 
 private:
     TProStringGrid *FGrid;
@@ -482,6 +485,34 @@ private:
     // The strip is painted mirrored.
     bool FMirror = false;
     bool FWndCreated = false;
+};
+
+// The header of a column (or row) being moved, following the mouse: a bordered popup painted as
+// the grid's fixed cell with the caption on it, plain or mini-HTML.
+class THeaderDragButton : public TCustomControl
+{
+public:
+    explicit THeaderDragButton(TComponent *AOwner);
+    bool Flat() const { return FFlat; }
+    void SetFlat(bool v);
+    // The grid whose fixed-cell look the button paints.
+    TProStringGrid *Grid = nullptr;
+
+protected:
+    void Paint() override;
+    void ApplyText(const QString &v) override;
+
+private:
+    bool FFlat = false;
+};
+
+// A popup form that never becomes the active window, neither by showing nor by a click: the
+// picture of dragged cells.
+class TNoActiveForm : public TForm
+{
+public:
+    explicit TNoActiveForm(TComponent *AOwner);
+    void WndProc(TMessage &Message) override;
 };
 
 // The hint window of scroll and sizing hints and of HTML cell hints.

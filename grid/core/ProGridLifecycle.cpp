@@ -204,6 +204,12 @@ void TProStringGrid::CreateOwnedObjects()
         ComboTrans = new TGridTransCombo(this);
         ComboTrans->SetParent(this);
         ComboTrans->SetVisible(false);
+        MoveButton = new THeaderDragButton(this);
+        MoveButton->Grid = this;
+        MoveButton->SetParent(this);
+        MoveButton->SetEnabled(false);
+        MoveButton->SetVisible(false);
+        MakePopupWindow(MoveButton, WS_POPUP, WS_EX_TOPMOST);
         FScrollBar = new TScrollBar(this);
         FScrollBar->OnScroll = [this](TObject *, TScrollCode Code, int &Pos) { CellScrollBarScroll(Code, Pos); };
         FPaintScrollBar = new TScrollBar(this);
@@ -329,6 +335,10 @@ void TProStringGrid::DestroyOwnedObjects()
         EditTrans = nullptr;
         delete ComboTrans;
         ComboTrans = nullptr;
+        delete MoveForm;
+        MoveForm = nullptr;
+        delete MoveButton;
+        MoveButton = nullptr;
     }
     Sortlist.reset();
     delete FScrollHintWnd;

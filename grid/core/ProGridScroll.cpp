@@ -38,7 +38,7 @@ bool TProStringGrid::IsOnSizingBorder(int X, int Y)
     if (r <= FixedRows() && Options().Contains(goColSizing))
         result = std::abs(X - R.Left) < 4 || std::abs(X - R.Right) < 4;
     if (c <= FixedCols() && Options().Contains(goRowSizing))
-        result = std::abs(Y - R.Top) < 4 || std::abs(Y - R.Bottom) < 4;
+        result = result || std::abs(Y - R.Top) < 4 || std::abs(Y - R.Bottom) < 4;
     return result;
 }
 
@@ -261,6 +261,9 @@ void TProStringGrid::WndProc(TMessage &Message)
         return;
     case WM_RBUTTONUP:
         WMRButtonUp(Message);
+        return;
+    case CM_MOUSELEAVE:
+        CMMouseLeave(Message);
         return;
     default:
         break;

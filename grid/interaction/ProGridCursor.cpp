@@ -306,10 +306,11 @@ TForm *TProStringGrid::SelectionToForm(const TGridRect &ARect)
         pc->LineTo(R - L, 0);
     }
 
-    auto *form = new TForm(this);
+    auto *form = new TNoActiveForm(this);
     form->SetBorderStyle(bsNone);
     form->SetFormStyle(fsStayOnTop);
-    MakePopupWindow(form, WS_POPUP, WS_EX_TOPMOST);
+    // A picture only: it never takes the activation and the mouse passes through it.
+    MakePopupWindow(form, WS_POPUP | WS_DISABLED, WS_EX_TOPMOST);
     form->SetClientWidth(part.Width());
     form->SetClientHeight(part.Height());
     auto *image = new TImage(form);

@@ -102,6 +102,8 @@ bool TProStringGrid::ReleaseSelectionClick(int ACol, int ARow)
 void TProStringGrid::ReleaseEnhancedMove(int ACol, int ARow)
 {
     const bool drop = Screen->Cursor() == crDrag;
+    EndEnhancedMoveImage();
+    EndBlockFocus();
     Screen->SetCursor(crDefault);
     const TGridState st = GridState();
     if (!drop) {

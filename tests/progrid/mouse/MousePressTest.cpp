@@ -11,7 +11,6 @@ class TPressGrid : public TTestGrid
 {
 public:
     using TTestGrid::TTestGrid;
-    using TProStringGrid::FMouseSelectMode;
     using TProStringGrid::FSelectionClick;
     using TProStringGrid::FDeselectState;
     using TProStringGrid::FMouseDown;
@@ -329,7 +328,8 @@ TEST_F(MousePressTest, ResizeHandleKeepsSelectionAndClipboard)
 TEST_F(MousePressTest, CornerSelectsAllNormalCells)
 {
     grid->MouseActions()->SetAllSelect(true);
-    grid->FMouseSelectMode = TProStringGrid::msAll;
+    // Resting on the corner arms the select-all mode the press uses.
+    mouseMove(client(), centreOf(0, 0));
     pressAt(centreOf(0, 0));
     EXPECT_EQ(grid->Selection(), GridRect(1, 1, 5, 9));
     EXPECT_EQ(grid->CornerHooks, 1);
@@ -340,7 +340,7 @@ TEST_F(MousePressTest, ShiftClickOnColumnHeaderExtendsColumns)
 {
     grid->MouseActions()->SetColSelect(true);
     grid->SetSelection(GridRect(2, 1, 2, 9));
-    grid->FMouseSelectMode = TProStringGrid::msColumn;
+    mouseMove(client(), centreOf(4, 0));
     pressAt(centreOf(4, 0), Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_EQ(grid->Selection(), GridRect(2, 1, 4, 9));
     mouseRelease(client(), centreOf(4, 0));

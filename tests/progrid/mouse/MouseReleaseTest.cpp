@@ -14,7 +14,6 @@ public:
     using TTestGrid::TTestGrid;
     using TProStringGrid::FilterDropList;
     using TProStringGrid::FilterCheckList;
-    using TProStringGrid::FSizeFixed;
 };
 
 class MouseReleaseTest : public ShownGridTest<TReleaseGrid>
@@ -257,6 +256,7 @@ TEST_F(MouseReleaseTest, FixedColumnBorderDragTakesWidthFromUpdateEvent)
         int Offered;
         int Expected;
     };
+    grid->MouseActions()->SetSizeFixedCol(true);
     for (const Case c : {Case{-1, 100}, Case{80, 80}}) {
         grid->SetColWidths(0, 40);
         std::vector<int> log;
@@ -266,9 +266,9 @@ TEST_F(MouseReleaseTest, FixedColumnBorderDragTakesWidthFromUpdateEvent)
             if (c.Offered >= 0)
                 AWidth = c.Offered;
         };
-        // What the pointer resting on the fixed column's border arms.
-        grid->FSizeFixed = true;
+        // The pointer resting on the fixed column's border arms the sizing.
         const int y = centreOf(0, 3).y();
+        mouseMove(client(), QPoint(grid->ColWidths(0) + 1, y));
         mousePress(client(), QPoint(grid->ColWidths(0) + 1, y));
         mouseRelease(client(), QPoint(100, y));
         settle();
@@ -411,8 +411,11 @@ TEST_F(MouseReleaseTest, EnhancedMoveDropsOnDragCursorOnlyAndDoesNotSort)
         int Expected;
     };
     for (const Case c : {Case{crNoDrop, 2}, Case{crDrag, 4}}) {
+        // The move shows the drag cursor where OnColumnMoving allows the drop.
+        grid->OnColumnMoving = [&](TObject *, int, bool &Allow) { Allow = c.Cursor == crDrag; };
         mousePress(client(), centreOf(2, 0));
-        Screen->SetCursor(c.Cursor);
+        mouseMove(client(), centreOf(4, 0), Qt::LeftButton);
+        EXPECT_EQ(Screen->Cursor(), c.Cursor);
         // The right button does not end the move while it shows.
         mouseClick(client(), centreOf(4, 0), Qt::RightButton);
         EXPECT_EQ(grid->GridState(), gsColMoving);

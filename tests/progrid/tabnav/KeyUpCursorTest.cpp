@@ -144,25 +144,34 @@ TEST_F(TabTest, KeyUpReportsASelectionThatTheKeyChanged)
 
 TEST_F(TabTest, TheSelectModesShowTheGridsOwnCursorsAsTheMouseMoves)
 {
+    TMouseActions *ma = grid->MouseActions();
+    ma->SetColSelect(true);
+    ma->SetRowSelect(true);
+    ma->SetAllSelect(true);
+    grid->SetSelectionResizer(true);
+    grid->SetSelectionRectangle(true);
+    grid->SetSelection(GridRect(2, 2, 2, 2));
+    const TRect h = grid->TCustomGrid::CellRect(2, 2);
     struct Case
     {
-        TTabGrid::TMouseSelectMode mode;
+        QPoint at;
         bool selector;
+        TTabGrid::TMouseSelectMode mode;
         TCursor shown;
     };
     const Case cases[] = {
-        {TTabGrid::msColumn, false, TProStringGrid::crGridSelectCol},
-        {TTabGrid::msRow, false, TProStringGrid::crGridSelectRow},
-        {TTabGrid::msAll, false, TProStringGrid::crGridSelectAll},
-        {TTabGrid::msResize, true, TProStringGrid::crGridSelectAll},
-        {TTabGrid::msNormal, true, TProStringGrid::crGridCellSelector},
-        {TTabGrid::msNormal, false, crDefault},
+        {centreOf(2, 0), false, TTabGrid::msColumn, TProStringGrid::crGridSelectCol},
+        {centreOf(0, 2), false, TTabGrid::msRow, TProStringGrid::crGridSelectRow},
+        {centreOf(0, 0), false, TTabGrid::msAll, TProStringGrid::crGridSelectAll},
+        {QPoint(h.Right - 2, h.Bottom - 2), true, TTabGrid::msResize, TProStringGrid::crGridSelectAll},
+        {centreOf(3, 3), true, TTabGrid::msNormal, TProStringGrid::crGridCellSelector},
+        {centreOf(3, 3), false, TTabGrid::msNormal, crDefault},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.mode));
-        grid->FMouseSelectMode = c.mode;
         grid->FCellSelectorMode = c.selector;
-        mouseMove(grid->ClientWidget(), centreOf(2, 0));
+        mouseMove(grid->ClientWidget(), c.at);
+        EXPECT_EQ(grid->FMouseSelectMode, c.mode);
         EXPECT_EQ(grid->ShownCursor(), c.shown);
         // What shows is the registered shape, not a standard cursor.
         const QCursor q = grid->ClientWidget()->cursor();
@@ -182,13 +191,21 @@ TEST_F(TabTest, TheSelectModesShowTheGridsOwnCursorsAsTheMouseMoves)
 
 TEST_F(TabTest, AFixedBorderShowsTheSplitCursorWhateverTheMode)
 {
-    grid->FMouseSelectMode = TTabGrid::msColumn;
-    grid->FSizeFixed = true;
-    mouseMove(grid->ClientWidget(), centreOf(0, 2));
+    TMouseActions *ma = grid->MouseActions();
+    ma->SetRowSelect(true);
+    ma->SetColSelect(true);
+    ma->SetSizeFixedCol(true);
+    ma->SetSizeFixedRow(true);
+    // Inside the row header, two pixels before the fixed column's border (one pixel of line).
+    mouseMove(grid->ClientWidget(), QPoint(grid->ColWidths(0) - 1, centreOf(0, 2).y()));
+    EXPECT_EQ(grid->FMouseSelectMode, TTabGrid::msRow);
+    EXPECT_TRUE(grid->FSizeFixed);
     EXPECT_EQ(grid->ShownCursor(), crHSplit);
-    grid->FSizeFixed = false;
-    grid->FSizeFixedR = true;
-    mouseMove(grid->ClientWidget(), centreOf(0, 2));
+    // Inside a column header, two pixels before the fixed row's border.
+    mouseMove(grid->ClientWidget(), QPoint(centreOf(2, 0).x(), grid->RowHeights(0) - 1));
+    EXPECT_EQ(grid->FMouseSelectMode, TTabGrid::msColumn);
+    EXPECT_FALSE(grid->FSizeFixed);
+    EXPECT_TRUE(grid->FSizeFixedR);
     EXPECT_EQ(grid->ShownCursor(), crVSplit);
 }
 
