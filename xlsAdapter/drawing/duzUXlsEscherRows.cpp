@@ -16,7 +16,9 @@ constexpr int32_t AllRows = MaxAnchorRow + 1;
 constexpr int32_t AllCols = MaxAnchorCol + 1;
 constexpr int64_t InsertBound = 1 << 20;
 
-// A comment's box is moved by its note, together with the note's cell.
+// A comment's box belongs to its note, which moves, copies and frees it together with the note's
+// cell; the drawing leaves it alone, or the box would move twice, be copied twice, or be freed
+// under its note.
 bool MovedByItsNote(const TEscherClientAnchorRecord *aAnchor)
 {
     TEscherContainerRecord *shape = aAnchor->Parent();
@@ -51,7 +53,7 @@ void TDrawing::DeleteRowsOrCols(int32_t FirstRow, int32_t LastRow, int32_t First
         if (i >= FRecordCache.Anchor->Count())
             continue;
         TEscherClientAnchorRecord *a = FRecordCache.Anchor->Items(i);
-        if (a->AllowDelete(FirstRow, LastRow, FirstCol, LastCol))
+        if (a->AllowDelete(FirstRow, LastRow, FirstCol, LastCol) && !MovedByItsNote(a))
             DeleteRoot(a);
     }
 }
@@ -83,7 +85,7 @@ void TDrawing::CopyPass(int32_t FirstRow, int32_t LastRow, int32_t FirstCol, int
     for (int i = 0; i < FRecordCache.Anchor->Count(); ++i)
         anchors.push_back(FRecordCache.Anchor->Items(i));
     for (TEscherClientAnchorRecord *a : anchors) {
-        if (!a->AllowCopy(FirstRow, LastRow, FirstCol, LastCol))
+        if (!a->AllowCopy(FirstRow, LastRow, FirstCol, LastCol) || MovedByItsNote(a))
             continue;
         // A shape holding two anchors is copied once.
         TEscherRecord *root = a->FindRoot();

@@ -177,6 +177,15 @@ TEST(DrawingRows, ACommentBoxMovesOnceWithItsNote)
     b.d.RestoreObjectCoords(&b.s);
     EXPECT_EQ(box->Anchor().Row1, 5);
     EXPECT_EQ(box->SaveRect.y1, 5 * 20);
+
+    // Nor does the drawing copy or free a box that moves with its cells: its note does.
+    const int shapes = b.Shapes();
+    b.d.InsertAndCopyRowsAndCols(5, 9, 0, 0, 20, 0, 1, 0, &b.s, SameSheet());
+    EXPECT_EQ(b.Shapes(), shapes);
+    b.d.DeleteRows(5, 5, &b.s, SameSheet());
+    EXPECT_EQ(b.Shapes(), shapes);
+    notes.DeleteRows(6, 1, SameSheet()); // the notes, at row 6 now, take their boxes
+    EXPECT_EQ(b.Shapes(), shapes - 2);
 }
 
 TEST(DrawingRows, CopiedRowsCopyTheirPicturesWithNewIdsAndOneEntry)
