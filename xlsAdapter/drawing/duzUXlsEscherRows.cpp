@@ -5,6 +5,8 @@
 #include "xlsAdapter/drawing/duzUEscherOtherRecords.h"
 #include "xlsAdapter/drawing/duzUXlsClientData.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -12,8 +14,11 @@ namespace {
 // Rows and columns past the last, so that "up to the sheet's end" takes every shape.
 constexpr int32_t AllRows = MaxAnchorRow + 1;
 constexpr int32_t AllCols = MaxAnchorCol + 1;
+constexpr int64_t InsertBound = 1 << 20;
 
-// A comment's box is moved by its note, together with the note's cell.
+// A comment's box belongs to its note, which moves, copies and frees it together with the note's
+// cell; the drawing leaves it alone, or the box would move twice, be copied twice, or be freed
+// under its note.
 bool MovedByItsNote(const TEscherClientAnchorRecord *aAnchor)
 {
     TEscherContainerRecord *shape = aAnchor->Parent();
@@ -41,21 +46,22 @@ void TDrawing::ArrangeInsertRowsAndCols(int32_t aRowPos, int32_t aRowCount, TShe
 
 void TDrawing::DeleteRowsOrCols(int32_t FirstRow, int32_t LastRow, int32_t FirstCol, int32_t LastCol)
 {
-    if (!FRecordCache.Patriarch)
-        ErrLoadingEscher();
+    // A shape to free outside the patriarch fails ("Error loading Escher record"); a sheet that
+    // lost its patriarch still loses rows without shapes in them.
     for (int i = FRecordCache.Anchor->Count() - 1; i >= 0; --i) {
         // A deleted shape may take more than one anchor with it.
         if (i >= FRecordCache.Anchor->Count())
             continue;
         TEscherClientAnchorRecord *a = FRecordCache.Anchor->Items(i);
-        if (a->AllowDelete(FirstRow, LastRow, FirstCol, LastCol))
+        if (a->AllowDelete(FirstRow, LastRow, FirstCol, LastCol) && !MovedByItsNote(a))
             DeleteRoot(a);
     }
 }
 
 void TDrawing::DeleteRows(int32_t aRow, int32_t aCount, TSheetSizes *dSheet, const TSheetInfo &SheetInfo)
 {
-    if (!FRecordCache.Anchor)
+    // An empty range must not take a shape whose anchor is upside down.
+    if (!FRecordCache.Anchor || aCount <= 0)
         return;
     DeleteRowsOrCols(aRow, aRow + aCount - 1, 0, AllCols);
     ArrangeInsertRowsAndCols(aRow, -aCount, dSheet, SheetInfo, 0, 0);
@@ -63,7 +69,7 @@ void TDrawing::DeleteRows(int32_t aRow, int32_t aCount, TSheetSizes *dSheet, con
 
 void TDrawing::DeleteCols(int32_t aCol, int32_t aCount, TSheetSizes *dSheet, const TSheetInfo &SheetInfo)
 {
-    if (!FRecordCache.Anchor)
+    if (!FRecordCache.Anchor || aCount <= 0)
         return;
     DeleteRowsOrCols(0, AllRows, aCol, aCol + aCount - 1);
     ArrangeInsertRowsAndCols(0, 0, dSheet, SheetInfo, -aCount, aCol);
@@ -79,7 +85,7 @@ void TDrawing::CopyPass(int32_t FirstRow, int32_t LastRow, int32_t FirstCol, int
     for (int i = 0; i < FRecordCache.Anchor->Count(); ++i)
         anchors.push_back(FRecordCache.Anchor->Items(i));
     for (TEscherClientAnchorRecord *a : anchors) {
-        if (!a->AllowCopy(FirstRow, LastRow, FirstCol, LastCol))
+        if (!a->AllowCopy(FirstRow, LastRow, FirstCol, LastCol) || MovedByItsNote(a))
             continue;
         // A shape holding two anchors is copied once.
         TEscherRecord *root = a->FindRoot();
@@ -97,22 +103,29 @@ void TDrawing::InsertAndCopyRowsAndCols(int32_t FirstRow, int32_t LastRow, int32
 {
     if (!FDgContainer || !FRecordCache.Anchor)
         return;
+    // A direction without copies (or without a source) inserts nothing.
     const int32_t rowSpan = LastRow - FirstRow + 1;
     const int32_t colSpan = LastCol - FirstCol + 1;
-    const int32_t rowsIn = RowCount * rowSpan;
-    const int32_t colsIn = ColCount * colSpan;
+    if (rowSpan <= 0 || RowCount < 0)
+        RowCount = 0;
+    if (colSpan <= 0 || ColCount < 0)
+        ColCount = 0;
+    // Past the sheet's end every anchor is clamped anyway; the bound keeps the sums in range.
+    const int32_t rowsIn = int32_t(std::min<int64_t>(int64_t(RowCount) * rowSpan, InsertBound));
+    const int32_t colsIn = int32_t(std::min<int64_t>(int64_t(ColCount) * colSpan, InsertBound));
     ArrangeInsertRowsAndCols(DestRow, rowsIn, dSheet, SheetInfo, colsIn, DestCol);
 
     // Source cells at or after the insertion point have moved with it.
     const int32_t srcFirstRow = FirstRow >= DestRow ? FirstRow + rowsIn : FirstRow;
     const int32_t srcLastRow = FirstRow >= DestRow ? LastRow + rowsIn : LastRow;
-    for (int32_t k = 0; k < RowCount; ++k)
-        CopyPass(srcFirstRow, srcLastRow, 0, AllCols, DestRow + k * rowSpan - srcFirstRow, 0, dSheet);
+    // Copies whose place is past the sheet's end are not made.
+    for (int64_t k = 0, dest = DestRow; k < RowCount && dest <= MaxAnchorRow; ++k, dest += rowSpan)
+        CopyPass(srcFirstRow, srcLastRow, 0, AllCols, int32_t(dest - srcFirstRow), 0, dSheet);
 
     const int32_t srcFirstCol = FirstCol >= DestCol ? FirstCol + colsIn : FirstCol;
     const int32_t srcLastCol = FirstCol >= DestCol ? LastCol + colsIn : LastCol;
-    for (int32_t k = 0; k < ColCount; ++k)
-        CopyPass(0, AllRows, srcFirstCol, srcLastCol, 0, DestCol + k * colSpan - srcFirstCol, dSheet);
+    for (int64_t k = 0, dest = DestCol; k < ColCount && dest <= MaxAnchorCol; ++k, dest += colSpan)
+        CopyPass(0, AllRows, srcFirstCol, srcLastCol, 0, int32_t(dest - srcFirstCol), dSheet);
 }
 
 void TDrawing::CopyFrom(TDrawing *aDrawing, TSheetSizes *dSheet)

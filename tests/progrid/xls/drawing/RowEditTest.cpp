@@ -152,11 +152,18 @@ TEST(DrawingRows, ACommentBoxMovesOnceWithItsNote)
     notes.AddNewComment(5, 1, QStringLiteral("note"), &b.d, Cells(4, 2, 8, 4), &b.s);
     b.Picture(4, 8, at_DontMoveAndDontResize); // a shape that neither moves nor sizes stays put
     TEscherClientAnchorRecord *box = b.d.RecordCache()->Anchor->Items(0);
+    // A box from a file may move with its cells: it too moves once.
+    notes.AddNewComment(5, 6, QStringLiteral("moving"), &b.d, Cells(4, 7, 8, 9), &b.s);
+    TEscherClientAnchorRecord *moving = b.d.RecordCache()->Anchor->Items(2);
+    TClientAnchor m = moving->Anchor();
+    m.Flag = 0;
+    moving->SetAnchor(m, &b.s);
 
     // Two empty rows inserted above: the notes move first, then the drawing.
     notes.InsertAndCopyRows(65536, 65536, 2, 2, SameSheet(), false);
     b.d.InsertAndCopyRowsAndCols(65536, 65536, 256, 256, 2, 0, 2, 0, &b.s, SameSheet());
     EXPECT_EQ(std::make_pair(int(box->Anchor().Row1), int(box->Anchor().Row2)), std::make_pair(6, 10));
+    EXPECT_EQ(std::make_pair(int(moving->Anchor().Row1), int(moving->Anchor().Row2)), std::make_pair(6, 10));
     EXPECT_EQ(b.PictureRows(), (Rows{{4, 8}}));
     // The box's rectangle now stands where its cells are: re-deriving cells keeps them.
     b.d.RestoreObjectCoords(&b.s);
@@ -166,9 +173,19 @@ TEST(DrawingRows, ACommentBoxMovesOnceWithItsNote)
     b.d.DeleteRows(0, 1, &b.s, SameSheet());
     notes.DeleteRows(0, 1, SameSheet());
     EXPECT_EQ(std::make_pair(int(box->Anchor().Row1), int(box->Anchor().Row2)), std::make_pair(5, 9));
+    EXPECT_EQ(std::make_pair(int(moving->Anchor().Row1), int(moving->Anchor().Row2)), std::make_pair(5, 9));
     b.d.RestoreObjectCoords(&b.s);
     EXPECT_EQ(box->Anchor().Row1, 5);
     EXPECT_EQ(box->SaveRect.y1, 5 * 20);
+
+    // Nor does the drawing copy or free a box that moves with its cells: its note does.
+    const int shapes = b.Shapes();
+    b.d.InsertAndCopyRowsAndCols(5, 9, 0, 0, 20, 0, 1, 0, &b.s, SameSheet());
+    EXPECT_EQ(b.Shapes(), shapes);
+    b.d.DeleteRows(5, 5, &b.s, SameSheet());
+    EXPECT_EQ(b.Shapes(), shapes);
+    notes.DeleteRows(6, 1, SameSheet()); // the notes, at row 6 now, take their boxes
+    EXPECT_EQ(b.Shapes(), shapes - 2);
 }
 
 TEST(DrawingRows, CopiedRowsCopyTheirPicturesWithNewIdsAndOneEntry)
