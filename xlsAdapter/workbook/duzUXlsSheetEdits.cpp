@@ -43,6 +43,18 @@ void CheckCopyable(TDrawing *Drawing)
     }
 }
 
+// Row slots an edit left empty at the end go: the saved dimensions reach the last slot, and a
+// file read back has no slots past its last row, so it would save other dimensions.
+void TrimEmptyRows(TCells *Cells)
+{
+    TRowRecordList *Rows = Cells->RowList();
+    while (Rows->Count() > 0 && !Rows->HasRow(Rows->Count() - 1))
+        Rows->Delete(Rows->Count() - 1);
+    TCellList *List = Cells->CellList();
+    while (List->Count() > 0 && (!List->Items(List->Count() - 1) || List->Items(List->Count() - 1)->Count() == 0))
+        List->Delete(List->Count() - 1);
+}
+
 } // namespace
 
 TSheet *TWorkSheet::DoCopyTo()
@@ -90,6 +102,7 @@ void TWorkSheet::InsertAndCopyRowsAndCols(int32_t FirstRow, int32_t LastRow_, in
     }
     FDrawing->InsertAndCopyRowsAndCols(FirstRow, LastRow_, FirstCol, LastCol_, DestRow, DestCol, aRowCount,
                                       aColCount, this, SheetInfo);
+    TrimEmptyRows(FCells);
 }
 
 void TWorkSheet::DeleteRowsAndCols(uint16_t aRow, uint16_t aRowCount, uint16_t aCol, uint16_t aColCount,
@@ -111,6 +124,7 @@ void TWorkSheet::DeleteRowsAndCols(uint16_t aRow, uint16_t aRowCount, uint16_t a
         FVPageBreaks->DeleteCols(aCol, aColCount);
         FHLinks->DeleteRange(Range(0, LastRow, aCol, aCol + aColCount - 1), 0, 1, SheetInfo);
     }
+    TrimEmptyRows(FCells);
 }
 
 void TWorkSheet::ArrangeInsertRowsAndCols(int32_t InsRowPos, int32_t InsRowCount, int32_t InsColPos,

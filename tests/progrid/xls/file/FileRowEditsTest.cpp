@@ -9,6 +9,9 @@
 #include "xlsAdapter/records/duzUXlsHyperLink.h"
 #include "xlsAdapter/workbook/duzUXlsSheet.h"
 
+#include <functional>
+#include <iterator>
+
 using namespace xfile;
 
 namespace {
@@ -124,6 +127,29 @@ TEST(FileRowEdits, ArgumentsOutOfRangeAreRefusedAndChangeNothing)
     EXPECT_TRUE(F.IsFileModified);
     EXPECT_EQ(ColumnA(F, 12), (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "6", "7"}));
     EXPECT_EQ(F.GetCellFormula(17, 2), QStringLiteral("=A5"));
+}
+
+TEST(FileRowEdits, EditsThatLeaveNoCellsSaveAsTheFileLoadsAgain)
+{
+    // Empty rows copied below the last cell, or cells deleted from the end: what is saved first
+    // is what the file read back saves.
+    const std::function<void(TXLSFile &)> edits[] = {
+        [](TXLSFile &F) { F.InsertAndCopyRows(2, 3, 2, 1, false); },
+        [](TXLSFile &F) { F.InsertAndCopyRows(4, 6, 9, 2, false); },
+        [](TXLSFile &F) { F.DeleteRows(3, 2); },
+    };
+    for (size_t i = 0; i < std::size(edits); ++i) {
+        Connected c;
+        c.F.NewFile(1);
+        c.F.SetCellValue(1, 1, Variant(1));
+        c.F.SetCellValue(3, 1, Variant(3));
+        edits[i](c.F);
+        const QByteArray first = SavedToMemory(c.F);
+        Connected back;
+        LoadBytes(back.F, first);
+        back.F.SetInvalidateFormulas(true);
+        EXPECT_EQ(SavedToMemory(back.F), first) << i;
+    }
 }
 
 TEST(FileRowEdits, CopiedRowsAndColumnsCarryCellsAndEveryReferenceFollows)
