@@ -1,12 +1,14 @@
 // Drawing records: any bytes as a "Workbook" stream, read record by record, load drawing groups
 // (MSODRAWINGGROUP) and sheet drawings (MSODRAWING with their OBJ and TXO records) or are refused
 // with an Exception. Every loaded tree writes exactly TotalSize bytes, and what it wrote loads back
-// and writes the same bytes again; a copy of each shape writes as many bytes as the shape.
+// and writes the same bytes again; a copy of each shape writes as many bytes as the shape, and
+// drawings copied whole or edited by rows and columns write what they measure.
 #include "fuzz/FuzzCommon.h"
 #include "fuzz/FuzzRecords.h"
 #include "xlsAdapter/drawing/duzUXlsClientData.h"
 #include "xlsAdapter/drawing/duzUXlsEscher.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -58,6 +60,25 @@ void CheckDrawing(TDrawingGroup &group, TDrawing &d)
         } catch (const Exception &) {
         }
     }
+    Written([&](TOle2File &f) { d.SaveToStream(&f); }, d.TotalSize());
+
+    // A copy of the whole drawing, and row and column edits (solver rules following their
+    // shapes), leave trees that write what they measure; a failed copy frees what it made.
+    TSheetInfo info;
+    info.InsSheet = 0;
+    info.FormulaSheet = 0;
+    const auto edit = [](const std::function<void()> &f) {
+        try {
+            f();
+        } catch (const Exception &) {
+        }
+    };
+    TDrawing copy(&group);
+    edit([&] { copy.CopyFrom(&d, nullptr); });
+    Written([&](TOle2File &f) { copy.SaveToStream(&f); }, copy.TotalSize());
+    edit([&] { d.InsertAndCopyRowsAndCols(0, 2, 0, 1, 3, 2, 2, 1, nullptr, info); });
+    edit([&] { d.DeleteRows(1, 2, nullptr, info); });
+    edit([&] { d.DeleteCols(0, 1, nullptr, info); });
     Written([&](TOle2File &f) { d.SaveToStream(&f); }, d.TotalSize());
 }
 

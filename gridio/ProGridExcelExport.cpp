@@ -327,9 +327,26 @@ void TProGridExcelIO::XLSExport(const QString &FileName, const QString &SheetNam
                 switch (InsertInSheet) {
                 case InsertInSheet_Clear: File->ClearSheet(); break;
                 case InsertInSheet_OverwriteCells: break;
-                default:
-                    throw Exception(
-                        QStringLiteral("Inserting rows or columns into an existing sheet is not available"));
+                // Room for the grid: copies of the sheet's last, empty row (column) before the
+                // first written one, or the second with the ExceptFirstAndSecond modes.
+                case InsertInSheet_InsertRows:
+                case InsertInSheet_InsertRowsExceptFirstAndSecond: {
+                    const int e = InsertInSheet == InsertInSheet_InsertRows ? 0 : 1;
+                    const int n = Grid->RowCount() + (O.ExportHiddenRows() ? Grid->NumHiddenRows() : 0)
+                                  - GridStartRow() - 2 * e;
+                    if (n > 0)
+                        File->InsertAndCopyRows(65536, 65536, XlsStartRow() + e, n, true);
+                    break;
+                }
+                case InsertInSheet_InsertCols:
+                case InsertInSheet_InsertColsExceptFirstAndSecond: {
+                    const int e = InsertInSheet == InsertInSheet_InsertCols ? 0 : 1;
+                    const int n = Grid->ColCount() + (O.ExportHiddenColumns() ? Grid->NumHiddenColumns() : 0)
+                                  - GridStartCol() - 2 * e;
+                    if (n > 0)
+                        File->InsertAndCopyCols(256, 256, XlsStartCol() + e, n, true);
+                    break;
+                }
                 }
             } else {
                 const int P = SheetPos > 0 && SheetPos <= Count ? SheetPos : Count + 1;

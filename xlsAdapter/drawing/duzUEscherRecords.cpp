@@ -2,6 +2,7 @@
 
 #include "framework/rtl/SysUtils.h"
 #include "xlsAdapter/compound/duzUOle2Impl.h"
+#include "xlsAdapter/drawing/duzUEscherOtherRecords.h"
 #include "xlsAdapter/drawing/duzUXlsClientData.h"
 
 #include <algorithm>
@@ -17,7 +18,6 @@ const char *const SDuplicatedDg = "Error loading Escher record. Duplicated Dg";
 const char *const SDuplicatedDgg = "Error loading Escher record. Duplicated Dgg";
 const char *const SDuplicatedBStore = "Error loading Escher record. Duplicated BStore";
 const char *const SDuplicatedSolver = "Error loading Escher record. Duplicated Solver container";
-const char *const SNotImplemented = "This file has a not implemented kind of record: %s";
 
 [[noreturn]] void Fail(const char *Msg) { throw Exception(QString::fromLatin1(Msg)); }
 
@@ -452,12 +452,17 @@ TEscherRecord *CreateEscherRecord(const TEscherRecordHeader &aHeader, TEscherCon
         return new TEscherClientAnchorRecord(aHeader, aParent, aDwgCache, aDwgGroupCache);
     case MsofbtClientData:
         return new TEscherClientDataRecord(aHeader, aParent, aDwgCache, aDwgGroupCache);
+    case MsofbtConnectorRule:
+        return new TEscherConnectorRuleRecord(aHeader, aParent, aDwgCache, aDwgGroupCache);
     case MsofbtAlignRule:
         return new TEscherAlignRuleRecord(aHeader, aParent, aDwgCache, aDwgGroupCache);
+    case MsofbtArcRule:
+        return new TEscherArcRuleRecord(aHeader, aParent, aDwgCache, aDwgGroupCache);
+    case MsofbtCalloutRule:
+        return new TEscherCalloutRuleRecord(aHeader, aParent, aDwgCache, aDwgGroupCache);
     case MsofbtSplitMenuColors:
         return new TEscherSplitMenuRecord(aHeader, aParent, aDwgCache, aDwgGroupCache);
     default:
-        // Connector, arc and callout rules among them: kept as read.
         return new TEscherDataRecord(aHeader, aParent, aDwgCache, aDwgGroupCache);
     }
 }
@@ -929,6 +934,9 @@ TEscherSPRecord::~TEscherSPRecord()
             DwgCache->Dg->DecShapeCount();
         if (DwgCache->Shape)
             DwgCache->Shape->RemoveShape(this);
+        // No rule may keep pointing to a freed shape.
+        if (DwgCache->Solver)
+            DwgCache->Solver->DeleteRef(this);
     }
     if (auto *sp = dynamic_cast<TEscherSpContainerRecord *>(FParent); sp && sp->SP == this)
         sp->SP = nullptr;
@@ -1087,6 +1095,8 @@ TEscherRecord *TEscherClientAnchorRecord::DoCopyTo(TEscherDwgCache *NewDwgCache,
     shift(14, RowOfs, MaxAnchorRow);
     shift(2, ColOfs, MaxAnchorCol);
     shift(10, ColOfs, MaxAnchorCol);
+    // Without a sheet to fit it to, the copy's cells are what count until a sheet measures them.
+    copy->CellsMoved = CellsMoved || (!dSheet && (RowOfs != 0 || ColOfs != 0));
     // The copy lives in the destination sheet, so it is the one fitted to that sheet's sizes.
     copy->RestoreObjectCoords(dSheet);
     return copy;
@@ -1200,7 +1210,7 @@ void TEscherClientTextBoxRecord::SetValue(const QString &aValue)
 }
 
 // ---------------------------------------------------------------------------------------------
-// BSE and rules
+// BSE
 
 int TEscherBSERecord::CompareRec(const TEscherRecord *aRecord) const
 {
@@ -1211,11 +1221,4 @@ int TEscherBSERecord::CompareRec(const TEscherRecord *aRecord) const
         return TEscherDataRecord::CompareRec(aRecord);
     const int32_t n = std::min(TotalDataSize, 18) - 2;
     return n > 0 ? CompareBytes(Data + 2, b->Data + 2, n) : 0;
-}
-
-TEscherAlignRuleRecord::TEscherAlignRuleRecord(const TEscherRecordHeader &aHeader, TEscherContainerRecord *aParent,
-                                               TEscherDwgCache *aDwgCache, TEscherDwgGroupCache *aDwgGroupCache)
-    : TEscherDataRecord(aHeader, aParent, aDwgCache, aDwgGroupCache)
-{
-    throw Exception(Format(QString::fromLatin1(SNotImplemented), {QStringLiteral("Align Rule")}));
 }

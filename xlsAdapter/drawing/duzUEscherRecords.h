@@ -386,6 +386,19 @@ class TEscherSolverContainerRecord : public TEscherContainerRecord
                                  TEscherDwgCache *aDwgCache, TEscherDwgGroupCache *aDwgGroupCache);
     ~TEscherSolverContainerRecord() override;
 
+    // MaxRuleId := aRuleId when that is larger.
+    void CheckMax(uint32_t aRuleId);
+    // Rule ids of new rules go up in steps of 2.
+    uint32_t IncMaxRuleId();
+    // Every rule drops its references to aShape; a rule left without its own shape goes.
+    void DeleteRef(TEscherSPRecord *aShape);
+    // Every rule finds its shapes by id; once after the drawing is loaded.
+    void FixPointers();
+    // Every rule whose shape was copied in the current copy pass adds a copy of itself.
+    void ArrangeCopyRowsAndCols(TSheetSizes *dSheet);
+    // The header's instance counts the rules.
+    void SaveToStream(TOle2File *DataStream, TBreakList *BreakList) override;
+
     uint32_t MaxRuleId = 0;
 };
 
@@ -566,6 +579,9 @@ class TEscherClientAnchorRecord : public TEscherDataRecord
                                   const TSheetInfo &SheetInfo, int32_t aColCount, int32_t aColPos) override;
 
     TAbsoluteAnchorRect SaveRect;
+    // The cells moved without a sheet to measure them (a note moving its box): SaveRect is stale,
+    // and the next sheet that would re-derive the cells from it measures the cells instead.
+    bool CellsMoved = false;
 
 protected:
     TEscherRecord *DoCopyTo(TEscherDwgCache *NewDwgCache, int32_t RowOfs, TSheetSizes *dSheet,
@@ -640,14 +656,6 @@ class TEscherSplitMenuRecord : public TEscherDataRecord
 {
     TARVIX_ESCHER_RECORD(TEscherSplitMenuRecord)
     using TEscherDataRecord::TEscherDataRecord;
-};
-
-// Not supported: a drawing that holds one cannot be loaded.
-class TEscherAlignRuleRecord : public TEscherDataRecord
-{
-    TARVIX_ESCHER_RECORD(TEscherAlignRuleRecord)
-    TEscherAlignRuleRecord(const TEscherRecordHeader &aHeader, TEscherContainerRecord *aParent,
-                           TEscherDwgCache *aDwgCache, TEscherDwgGroupCache *aDwgGroupCache);
 };
 
 // A store entry for picture bytes, not yet in the store; "To insert WMF files you need to instal

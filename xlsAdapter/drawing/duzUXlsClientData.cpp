@@ -193,6 +193,14 @@ bool DUzObj::IsAutoFilter() const
     return d[0] == 0x15 && d[22] == 0x0C && d[46] == 0x13 && d[56] == 1 && d[57] == 3;
 }
 
+bool DUzObj::IsComment() const
+{
+    if (!FObjRecord || FObjRecord->DataSize < 6)
+        return false;
+    const uint8_t *d = FObjRecord->Data;
+    return GetWord(d, 0) == 0x15 && GetWord(d, 4) == 0x19;
+}
+
 // ---------------------------------------------------------------------------------------------
 // TTXO
 

@@ -53,6 +53,8 @@ public:
     TBaseRecordClass ObjRecord() const override { return &IsRecordOf<TObjRecord>; }
     // The drop-down object the engine makes for an auto filter.
     bool IsAutoFilter() const;
+    // The object of a cell comment's box.
+    bool IsComment() const;
 
     TObjRecord *FObjRecord = nullptr;
     TEmbeddedChart *FChart = nullptr;

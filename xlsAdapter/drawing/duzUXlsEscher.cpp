@@ -2,6 +2,7 @@
 
 #include "framework/rtl/SysUtils.h"
 #include "xlsAdapter/compound/duzUOle2Impl.h"
+#include "xlsAdapter/drawing/duzUEscherOtherRecords.h"
 
 #include <algorithm>
 #include <memory>
@@ -202,6 +203,8 @@ void TDrawing::LoadFromStream(TOle2File *DataStream, TRecordHeader &RecordHeader
         }
     }
     FRecordCache.Shape->Sort();
+    if (FRecordCache.Solver)
+        FRecordCache.Solver->FixPointers();
 }
 
 void TDrawing::SaveToStream(TOle2File *DataStream) { SaveEscherTree(FDgContainer, DataStream, xlr_MSODRAWING); }

@@ -101,6 +101,24 @@ public:
     // The first client data record of that object id; nil when none.
     TEscherClientDataRecord *FindObjId(uint16_t ObjId);
 
+    // Rows or columns were inserted (counts above 0) or deleted (below 0) at the positions given:
+    // every anchor of this sheet moves once (a comment box follows its note instead), and every
+    // object's formulas follow in any sheet.
+    void ArrangeInsertRowsAndCols(int32_t aRowPos, int32_t aRowCount, TSheetSizes *dSheet, const TSheetInfo &SheetInfo,
+                                  int32_t aColCount, int32_t aColPos);
+    // Removes the shapes that move and size with the rows (columns) deleted, then moves the others.
+    void DeleteRows(int32_t aRow, int32_t aCount, TSheetSizes *dSheet, const TSheetInfo &SheetInfo);
+    void DeleteCols(int32_t aCol, int32_t aCount, TSheetSizes *dSheet, const TSheetInfo &SheetInfo);
+    // Makes room for RowCount copies of rows FirstRow..LastRow before DestRow (and ColCount copies of
+    // the columns before DestCol), and copies into it the shapes that go with copied cells.
+    void InsertAndCopyRowsAndCols(int32_t FirstRow, int32_t LastRow, int32_t FirstCol, int32_t LastCol,
+                                  int32_t DestRow, int32_t DestCol, int32_t RowCount, int32_t ColCount,
+                                  TSheetSizes *dSheet, const TSheetInfo &SheetInfo);
+    // This drawing becomes a copy of another sheet's drawing, with new drawing and shape ids.
+    void CopyFrom(TDrawing *aDrawing, TSheetSizes *dSheet);
+    // This drawing's sheet is a new copy: the objects' formulas follow.
+    void ArrangeCopySheet(const TSheetInfo &SheetInfo);
+
 private:
     void CreateCaches();
     void FreeCaches();
@@ -117,6 +135,11 @@ private:
                                              TSheetSizes *sSheet, DUzObj *Obj);
     // Takes the top-level shape that holds aRecord out of the patriarch and frees it.
     void DeleteRoot(TEscherRecord *aRecord);
+    // Frees the shapes that move and size with cells and lie inside the rows and columns given.
+    void DeleteRowsOrCols(int32_t FirstRow, int32_t LastRow, int32_t FirstCol, int32_t LastCol);
+    // One copy of the shapes that go with the cells given, moved by the offsets.
+    void CopyPass(int32_t FirstRow, int32_t LastRow, int32_t FirstCol, int32_t LastCol, int32_t RowOfs, int32_t ColOfs,
+                  TSheetSizes *dSheet);
 
     TEscherContainerRecord *FDgContainer = nullptr;
     TEscherDwgCache FRecordCache;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -87,6 +88,8 @@ TClientAnchor AnchorOf(const TImageProperties &p, uint16_t Flag)
 
 int32_t ClampTo(int32_t v, int32_t lo, int32_t hi) { return std::max(lo, std::min(v, hi)); }
 
+auto Tie(const TClientAnchor &a) { return std::make_tuple(a.Col1, a.Dx1, a.Row1, a.Dy1, a.Col2, a.Dx2, a.Row2, a.Dy2); }
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -117,6 +120,7 @@ void TEscherClientAnchorRecord::SaveObjectCoords(TSheetSizes *sSheet)
 {
     if (!sSheet || Behaviour() == 0)
         return;
+    CellsMoved = false;
     const TClientAnchor a = Anchor();
     const TAxis cols{sSheet, false}, rows{sSheet, true};
     SaveRect.x1 = cols.Pos(a.Col1, a.Dx1);
@@ -129,6 +133,10 @@ void TEscherClientAnchorRecord::RestoreObjectCoords(TSheetSizes *dSheet)
 {
     if (!dSheet || Behaviour() == 0)
         return;
+    if (CellsMoved) {
+        SaveObjectCoords(dSheet);
+        return;
+    }
     TClientAnchor a = Anchor();
     const TAxis cols{dSheet, false}, rows{dSheet, true};
     if (Behaviour() == 3) {
@@ -190,6 +198,8 @@ void TEscherClientAnchorRecord::ArrangeInsertRowsAndCols(int32_t aRowPos, int32_
         };
         move(a.Row1, a.Row2, aRowPos, aRowCount, MaxAnchorRow);
         move(a.Col1, a.Col2, aColPos, aColCount, MaxAnchorCol);
+        if (!dSheet && Tie(a) != Tie(Anchor()))
+            CellsMoved = true;
         SetAnchor(a);
     }
     RestoreObjectCoords(dSheet);

@@ -53,6 +53,22 @@ public:
     // aSheetCount sheets from the active one on; at least one sheet stays.
     void DeleteSheet(int32_t aSheetCount) override;
     void ClearSheet() override;
+
+    // Rows and columns of the active sheet, 1-based (duzUXlsFileRows.cpp); the formulas of every
+    // sheet, the defined names, merged cells, notes, links and pictures follow.
+    void InsertAndCopyRows(int32_t FirstRow, int32_t LastRow, int32_t DestRow, int32_t aCount,
+                           bool OnlyFormulas) override;
+    void InsertAndCopyCols(int32_t FirstCol, int32_t LastCol, int32_t DestCol, int32_t aCount,
+                           bool OnlyFormulas) override;
+    // Rows or columns outside the sheet, or a count below 1, change nothing.
+    void DeleteRows(int32_t aRow, int32_t aCount) override;
+    void DeleteCols(int32_t aCol, int32_t aCount) override;
+    // Every stored row whose cell in column A reads Mark goes.
+    void DeleteMarkedRows(const QString &Mark) override;
+    // Every cell in column A that reads Mark is emptied (its format stays) and a page break put
+    // at its row.
+    void MakePageBreaks(const QString &Mark) override;
+
     QString ActiveSheetName() override;
     void SetActiveSheetName(const QString &Value) override;
     QString ActiveSheetCodeName() override;

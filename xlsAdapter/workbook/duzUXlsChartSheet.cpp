@@ -174,16 +174,23 @@ TBaseRecord *TWbChart::ExtractRemainingData()
 TWbChart *TWbChart::CopyChart() const
 {
     std::unique_ptr<TWbChart> c(new TWbChart(FWorkbookGlobals));
-    c->FBOF = CopyOf(FBOF);
-    c->FEOF = CopyOf(FEOF);
+    CopySectionTo(c.get());
     c->FChartRecords->CopyFrom(FChartRecords);
-    c->OriginalDimensions = OriginalDimensions;
     c->FixCachePointers();
     return c.release();
 }
 
 // ---------------------------------------------------------------------------------------------
 // TWbUnsupportedSheet
+
+TSheet *TWbUnsupportedSheet::DoCopyTo()
+{
+    std::unique_ptr<TWbUnsupportedSheet> c(new TWbUnsupportedSheet(FWorkbookGlobals));
+    CopySectionTo(c.get());
+    c->FSheetRecords->CopyFrom(FSheetRecords);
+    c->FixCachePointers();
+    return c.release();
+}
 
 TWbUnsupportedSheet::TWbUnsupportedSheet(TWorkbookGlobals *aWorkbookGlobals)
     : TSheet(aWorkbookGlobals), FSheetRecords(new TSheetRecordList())

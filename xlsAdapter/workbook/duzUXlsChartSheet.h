@@ -29,6 +29,15 @@ public:
     // An SCL of 100 at the end of the chart's records.
     void AddZoomRecord() override;
 
+    TSheet *DoCopyTo() override { return CopyChart(); }
+    // A chart has no cells of its own.
+    void InsertAndCopyRowsAndCols(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                  const TSheetInfo &, bool) override
+    {
+    }
+    void DeleteRowsAndCols(uint16_t, uint16_t, uint16_t, uint16_t, const TSheetInfo &) override {}
+    void ArrangeInsertRowsAndCols(int32_t, int32_t, int32_t, int32_t, const TSheetInfo &) override {}
+
     TChartRecordList *ChartRecords() const { return FChartRecords; }
     // Hands over the CONTINUE chain that followed the chart's EOF.
     TBaseRecord *ExtractRemainingData();
@@ -62,6 +71,16 @@ public:
     void SetPageHeaderFooter(TPageHeaderFooterRecord *Record, const QString &Text) override;
     // The engine does not know where such a sheet keeps its zoom.
     void AddZoomRecord() override {}
+
+    // An identical sheet of the same kind, without code name.
+    TSheet *DoCopyTo() override;
+    // Nothing here is known to hold cells or references.
+    void InsertAndCopyRowsAndCols(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                  const TSheetInfo &, bool) override
+    {
+    }
+    void DeleteRowsAndCols(uint16_t, uint16_t, uint16_t, uint16_t, const TSheetInfo &) override {}
+    void ArrangeInsertRowsAndCols(int32_t, int32_t, int32_t, int32_t, const TSheetInfo &) override {}
 
     TSheetRecordList *SheetRecords() const { return FSheetRecords; }
 

@@ -82,7 +82,8 @@ void TNoteRecord::ArrangeInsertRowsAndCols(int32_t aRowPos, int32_t aRowCount, i
     if (!FDwg)
         return;
     if (TEscherRecord *root = FDwg->FindRoot())
-        root->ArrangeInsertRowsAndCols(aRowPos, aRowCount, nullptr, false, SheetInfo, aColCount, aColPos);
+        // The box follows the note's cell; the drawing leaves it to the note.
+        root->ArrangeInsertRowsAndCols(aRowPos, aRowCount, nullptr, true, SheetInfo, aColCount, aColPos);
 }
 
 void TNoteRecord::ArrangeCopyRowsAndCols(int32_t RowOffset, int32_t ColOffset)

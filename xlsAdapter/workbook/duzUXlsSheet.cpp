@@ -88,6 +88,13 @@ void TSheet::ClearCache()
     FRefMode = nullptr;
 }
 
+void TSheet::CopySectionTo(TSheet *Copy) const
+{
+    Copy->FBOF = CopyOf(FBOF);
+    Copy->FEOF = CopyOf(FEOF);
+    Copy->OriginalDimensions = OriginalDimensions;
+}
+
 void TSheet::CacheRecords(const TBaseRecordList *List)
 {
     for (int i = 0; i < List->Count(); ++i)

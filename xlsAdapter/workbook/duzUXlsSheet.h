@@ -67,6 +67,24 @@ public:
     virtual void InsertVPageBreak(uint16_t) {}
     virtual void RestoreObjectCoords() {}
     virtual void FixRows() {}
+
+    // A copy with the same globals, copies of every part and no code name; nil for nil. A copy
+    // that fails frees what it made.
+    static TSheet *CopyTo(TSheet *Sheet) { return Sheet ? Sheet->DoCopyTo() : nullptr; }
+    virtual TSheet *DoCopyTo() = 0;
+    // aRowCount copies of rows FirstRow..LastRow before DestRow, aColCount copies of columns
+    // FirstCol..LastCol before DestCol (a count of 0 skips that direction).
+    virtual void InsertAndCopyRowsAndCols(int32_t FirstRow, int32_t LastRow, int32_t DestRow, int32_t aRowCount,
+                                          int32_t FirstCol, int32_t LastCol, int32_t DestCol, int32_t aColCount,
+                                          const TSheetInfo &SheetInfo, bool OnlyFormulas) = 0;
+    virtual void DeleteRowsAndCols(uint16_t aRow, uint16_t aRowCount, uint16_t aCol, uint16_t aColCount,
+                                   const TSheetInfo &SheetInfo) = 0;
+    // Rows or columns were inserted (negative counts: deleted) in sheet SheetInfo.InsSheet; the
+    // references to it follow.
+    virtual void ArrangeInsertRowsAndCols(int32_t InsRowPos, int32_t InsRowCount, int32_t InsColPos,
+                                          int32_t InsColCount, const TSheetInfo &SheetInfo) = 0;
+    // This sheet is a new copy: its references to the source sheet go to itself.
+    virtual void ArrangeCopySheet(const TSheetInfo &) {}
     // The sheet as a worksheet, nil for other kinds; cheaper than a cast on every cell access.
     virtual TWorkSheet *AsWorkSheet() { return nullptr; }
     static TWorkSheet *AsWorkSheet(TSheet *Sheet) { return Sheet ? Sheet->AsWorkSheet() : nullptr; }
@@ -79,6 +97,8 @@ public:
     TDimensionsRec OriginalDimensions;
 
 protected:
+    // Copies of BOF, EOF and the original dimensions into Copy, which is a new sheet.
+    void CopySectionTo(TSheet *Copy) const;
     // A later record of the same id replaces the reference.
     void CacheRecord(TBaseRecord *R);
     // Every record of List, in order.
@@ -179,6 +199,18 @@ public:
 
     void FixRows() override;
     void RestoreObjectCoords() override;
+
+    // Row, column and copy edits (duzUXlsSheetEdits.cpp): cells, merged ranges, notes, page
+    // breaks, hyperlinks and the drawing move together.
+    TSheet *DoCopyTo() override;
+    void InsertAndCopyRowsAndCols(int32_t FirstRow, int32_t LastRow, int32_t DestRow, int32_t aRowCount,
+                                  int32_t FirstCol, int32_t LastCol, int32_t DestCol, int32_t aColCount,
+                                  const TSheetInfo &SheetInfo, bool OnlyFormulas) override;
+    void DeleteRowsAndCols(uint16_t aRow, uint16_t aRowCount, uint16_t aCol, uint16_t aColCount,
+                           const TSheetInfo &SheetInfo) override;
+    void ArrangeInsertRowsAndCols(int32_t InsRowPos, int32_t InsRowCount, int32_t InsColPos, int32_t InsColCount,
+                                  const TSheetInfo &SheetInfo) override;
+    void ArrangeCopySheet(const TSheetInfo &SheetInfo) override;
 
     // Sizes the drawing's anchors are measured in: 1/256 of a character, twips.
     int32_t GetColWidth(int32_t aCol, bool HiddenIsZero) const override;

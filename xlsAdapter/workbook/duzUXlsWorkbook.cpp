@@ -8,10 +8,12 @@
 
 #include <QSet>
 #include <memory>
+#include <vector>
 
 namespace {
 
 const char *const SInvalidSheetNumber = "Sheet number \"%d\" invalid. Must be between %d and %d";
+const char *const SInvalidInsertArguments = "Ivalid arguments to call InsertAndCopyRows";
 const char *const SNoVisibleSheetSelected = "To save this file, you must select a visible sheet";
 
 constexpr uint16_t BOFGlobals = 0x0005;
@@ -59,6 +61,38 @@ QString Incremented(const QString &Number)
 
 // ---------------------------------------------------------------------------------------------
 // TSheetList
+
+void TSheetList::InsertAndCopyRowsAndCols(int32_t FirstRow, int32_t LastRow, int32_t DestRow, int32_t aRowCount,
+                                          int32_t FirstCol, int32_t LastCol, int32_t DestCol, int32_t aColCount,
+                                          const TSheetInfo &SheetInfo, bool OnlyFormulas)
+{
+    const int32_t SheetNo = SheetInfo.InsSheet;
+    Items(SheetNo)->InsertAndCopyRowsAndCols(FirstRow, LastRow, DestRow, aRowCount, FirstCol, LastCol, DestCol,
+                                             aColCount, SheetInfo, OnlyFormulas);
+    const int32_t Rows = (LastRow - FirstRow + 1) * aRowCount;
+    const int32_t Cols = (LastCol - FirstCol + 1) * aColCount;
+    for (int32_t i = 0; i < Count(); ++i) {
+        if (i == SheetNo)
+            continue;
+        TSheetInfo Other = SheetInfo;
+        Other.FormulaSheet = i;
+        Items(i)->ArrangeInsertRowsAndCols(DestRow, Rows, DestCol, Cols, Other);
+    }
+}
+
+void TSheetList::DeleteRowsAndCols(uint16_t aRow, uint16_t aRowCount, uint16_t aCol, uint16_t aColCount,
+                                   const TSheetInfo &SheetInfo)
+{
+    const int32_t SheetNo = SheetInfo.InsSheet;
+    Items(SheetNo)->DeleteRowsAndCols(aRow, aRowCount, aCol, aColCount, SheetInfo);
+    for (int32_t i = 0; i < Count(); ++i) {
+        if (i == SheetNo)
+            continue;
+        TSheetInfo Other = SheetInfo;
+        Other.FormulaSheet = i;
+        Items(i)->ArrangeInsertRowsAndCols(aRow, -int32_t(aRowCount), aCol, -int32_t(aColCount), Other);
+    }
+}
 
 void TSheetList::DeleteSheets(int32_t SheetPos, int32_t SheetCount)
 {
@@ -255,11 +289,81 @@ void TWorkbook::InsertSheets(int32_t CopyFrom, int32_t InsertBefore, int32_t She
     // A negative position would reach the globals' sheet list unchecked.
     if (InsertBefore < 0 || InsertBefore > FSheets->Count())
         InvalidSheetNumber(InsertBefore, 0, FSheets->Count());
-    Assert(CopyFrom < 0, QStringLiteral("Sheets can only be inserted empty"));
+    if (SheetCount <= 0)
+        return;
 
-    FGlobals->InsertSheets(CopyFrom, InsertBefore, 0, QStringLiteral("Sheet"), SheetCount);
+    TSheet *Source = CopyFrom >= 0 ? FSheets->Items(CopyFrom) : nullptr;
+    // Every new sheet is made before the globals change, so a copy that fails (a sheet holding an
+    // embedded OLE object) leaves the workbook as it was.
+    std::vector<std::unique_ptr<TSheet>> NewSheets;
+    NewSheets.reserve(size_t(SheetCount));
     for (int32_t k = 0; k < SheetCount; ++k)
-        FSheets->Insert(InsertBefore, TWorkSheet::CreateFromData(FGlobals, &FGlobals->SST()));
+        NewSheets.emplace_back(Source ? TSheet::CopyTo(Source)
+                                      : TWorkSheet::CreateFromData(FGlobals, &FGlobals->SST()));
+
+    const uint16_t OptionFlags = Source ? FGlobals->GetSheetOptionFlags(CopyFrom) : 0;
+    FGlobals->InsertSheets(CopyFrom, InsertBefore, OptionFlags, QStringLiteral("Sheet"), SheetCount);
+
+    TSheetInfo SheetInfo;
+    SheetInfo.GetSheet = [this](int32_t SheetRef) { return FGlobals->References().GetSheet(SheetRef); };
+    SheetInfo.SetSheet = [this](int32_t Sheet) { return FGlobals->References().SetSheet(Sheet); };
+    SheetInfo.Names = &FGlobals->Names();
+    // The references were renumbered for the new sheets: a source at or after the insertion point
+    // now answers to its new number.
+    SheetInfo.FormulaSheet = CopyFrom < InsertBefore ? CopyFrom : CopyFrom + SheetCount;
+    for (int32_t k = 0; k < SheetCount; ++k) {
+        SheetInfo.InsSheet = InsertBefore + SheetCount - k - 1;
+        TSheet *Sheet = NewSheets[size_t(k)].release();
+        FSheets->Insert(InsertBefore, Sheet);
+        if (Source)
+            Sheet->ArrangeCopySheet(SheetInfo);
+    }
+}
+
+void TWorkbook::CheckSheetNo(int32_t SheetNo) const
+{
+    if (SheetNo < 0 || SheetNo >= FSheets->Count())
+        InvalidSheetNumber(SheetNo, 0, FSheets->Count() - 1);
+}
+
+TSheetInfo TWorkbook::RowColSheetInfo(int32_t SheetNo) const
+{
+    TSheetInfo SheetInfo;
+    SheetInfo.InsSheet = SheetNo;
+    SheetInfo.FormulaSheet = SheetNo;
+    TWorkbookGlobals *G = FGlobals;
+    SheetInfo.GetSheet = [G](int32_t SheetRef) { return G->References().GetSheet(SheetRef); };
+    SheetInfo.SetSheet = [G](int32_t Sheet) { return G->References().SetSheet(Sheet); };
+    return SheetInfo;
+}
+
+void TWorkbook::InsertAndCopyRowsAndCols(int32_t SheetNo, int32_t FirstRow, int32_t LastRow, int32_t DestRow,
+                                         int32_t aRowCount, int32_t FirstCol, int32_t LastCol, int32_t DestCol,
+                                         int32_t aColCount, bool OnlyFormulas)
+{
+    // Counts in int64: a huge count must not wrap into range.
+    const auto Invalid = [](int64_t First, int64_t Last, int64_t Dest, int64_t Count, int64_t Max) {
+        return Last < First || First < 0 || Last > Max || (First < Dest && Dest <= Last)
+               || Dest + Count * (Last - First + 1) > Max || Dest < 0 || Count < 0;
+    };
+    if (Invalid(FirstRow, LastRow, DestRow, aRowCount, 65535) || Invalid(FirstCol, LastCol, DestCol, aColCount, 255))
+        throw Exception(QString::fromLatin1(SInvalidInsertArguments));
+    CheckSheetNo(SheetNo);
+
+    const TSheetInfo SheetInfo = RowColSheetInfo(SheetNo);
+    FSheets->InsertAndCopyRowsAndCols(FirstRow, LastRow, DestRow, aRowCount, FirstCol, LastCol, DestCol, aColCount,
+                                      SheetInfo, OnlyFormulas);
+    FGlobals->InsertAndCopyRowsAndCols(FirstRow, LastRow, DestRow, aRowCount, FirstCol, LastCol, DestCol, aColCount,
+                                       SheetInfo);
+}
+
+void TWorkbook::DeleteRowsAndCols(int32_t SheetNo, uint16_t aRow, uint16_t aRowCount, uint16_t aCol,
+                                  uint16_t aColCount)
+{
+    CheckSheetNo(SheetNo);
+    const TSheetInfo SheetInfo = RowColSheetInfo(SheetNo);
+    FSheets->DeleteRowsAndCols(aRow, aRowCount, aCol, aColCount, SheetInfo);
+    FGlobals->DeleteRowsAndCols(aRow, aRowCount, aCol, aColCount, SheetInfo);
 }
 
 void TWorkbook::DeleteSheets(int32_t SheetPos, int32_t SheetCount)

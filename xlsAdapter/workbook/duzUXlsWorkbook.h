@@ -21,6 +21,13 @@ public:
     int Add(TSheet *aSheet) { return TObjectList::Add(aSheet); }
     void Insert(int Index, TSheet *aSheet) { TObjectList::Insert(Index, aSheet); }
 
+    // Sheet SheetInfo.InsSheet gets the rows and columns; every other sheet's references to it
+    // follow.
+    void InsertAndCopyRowsAndCols(int32_t FirstRow, int32_t LastRow, int32_t DestRow, int32_t aRowCount,
+                                  int32_t FirstCol, int32_t LastCol, int32_t DestCol, int32_t aColCount,
+                                  const TSheetInfo &SheetInfo, bool OnlyFormulas);
+    void DeleteRowsAndCols(uint16_t aRow, uint16_t aRowCount, uint16_t aCol, uint16_t aColCount,
+                           const TSheetInfo &SheetInfo);
     // Up to SheetCount sheets from SheetPos; a worksheet first lets go of its shared pictures.
     void DeleteSheets(int32_t SheetPos, int32_t SheetCount);
     void SaveToStream(TOle2File *DataStream);
@@ -43,7 +50,15 @@ public:
     void SaveRangeToStream(TOle2File *DataStream, int32_t SheetIndex, const TXlsCellRange &CellRange,
                            bool NeedsRecalc);
 
-    // SheetCount sheets before InsertBefore; CopyFrom < 0: empty worksheets.
+    // aRowCount copies of rows FirstRow..LastRow before DestRow and aColCount copies of columns
+    // FirstCol..LastCol before DestCol in sheet SheetNo; the formulas of every sheet and the
+    // defined names follow. Arguments out of range are refused before anything changes.
+    void InsertAndCopyRowsAndCols(int32_t SheetNo, int32_t FirstRow, int32_t LastRow, int32_t DestRow,
+                                  int32_t aRowCount, int32_t FirstCol, int32_t LastCol, int32_t DestCol,
+                                  int32_t aColCount, bool OnlyFormulas);
+    void DeleteRowsAndCols(int32_t SheetNo, uint16_t aRow, uint16_t aRowCount, uint16_t aCol, uint16_t aColCount);
+    // SheetCount sheets before InsertBefore: copies of sheet CopyFrom, or empty worksheets when
+    // CopyFrom < 0. A copy that fails leaves the workbook as it was.
     void InsertSheets(int32_t CopyFrom, int32_t InsertBefore, int32_t SheetCount);
     void DeleteSheets(int32_t SheetPos, int32_t SheetCount);
 
@@ -64,6 +79,10 @@ public:
     TSheetList *Sheets() const { return FSheets; }
 
 private:
+    // "Sheet number ... invalid" unless 0 <= SheetNo < the sheet count.
+    void CheckSheetNo(int32_t SheetNo) const;
+    // Moving rows and columns of sheet SheetNo, through the reference table.
+    TSheetInfo RowColSheetInfo(int32_t SheetNo) const;
     void LoadSections(TOle2File *DataStream);
     // With a macro project every sheet needs a code name; new ones are made from the sheet names.
     void FixCodeNames();

@@ -478,12 +478,44 @@ TEST_F(Export, AnExistingWorkbookGainsOrReusesANamedSheet)
         EXPECT_EQ(S.Text(6, 6), QStringLiteral("stays"));
         EXPECT_EQ(S.Text(2, 2), QStringLiteral("grid"));
     }
-    // Inserting rows or columns into a found sheet is refused, the file left alone.
-    const QByteArray before = xfile::ReadFile(Path);
-    for (TInsertInSheet m : {InsertInSheet_InsertRows, InsertInSheet_InsertCols,
-                             InsertInSheet_InsertRowsExceptFirstAndSecond, InsertInSheet_InsertColsExceptFirstAndSecond})
-        EXPECT_THROW(Write(QStringLiteral("Old"), -1, m), Exception) << int(m);
-    EXPECT_EQ(xfile::ReadFile(Path), before);
+}
+
+TEST_F(Export, TheInsertingModesMakeRoomForTheGridInAFoundSheet)
+{
+    // A 10 x 3 grid from its first cell; the sheet's marker cells lie outside what the grid
+    // writes, so where they end up shows how many rows or columns went in, and where.
+    Grid.SetRowCount(10);
+    Grid.SetFixedRows(0);
+    Grid.SetFixedCols(0);
+    Grid.SetCells(0, 0, QStringLiteral("grid"));
+    Comp.Options()->SetExportOverwrite(omNever);
+    const struct
+    {
+        TInsertInSheet Mode;
+        int Row, Col;       // the marker
+        int NewRow, NewCol; // where it is after the export
+    } cases[] = {
+        {InsertInSheet_InsertRows, 2, 5, 12, 5},
+        {InsertInSheet_InsertRowsExceptFirstAndSecond, 2, 5, 10, 5},
+        {InsertInSheet_InsertRowsExceptFirstAndSecond, 1, 5, 1, 5},
+        {InsertInSheet_InsertCols, 12, 2, 12, 5},
+        {InsertInSheet_InsertColsExceptFirstAndSecond, 12, 2, 12, 3},
+        {InsertInSheet_InsertColsExceptFirstAndSecond, 12, 1, 12, 1},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(int(k.Mode));
+        QFile::remove(Path);
+        Book([&](TXLSFile &F) {
+            F.SetActiveSheetName(QStringLiteral("Data"));
+            F.SetCellValue(k.Row, k.Col, Variant(QStringLiteral("marker")));
+        },
+             QStringLiteral("out.xls"));
+        Write(QStringLiteral("data"), -1, k.Mode);
+        Saved S(Path, 1);
+        EXPECT_EQ(S.F.SheetCount(), 1);
+        EXPECT_EQ(S.Text(k.NewRow, k.NewCol), QStringLiteral("marker"));
+        EXPECT_EQ(S.Text(1, 1), QStringLiteral("grid"));
+    }
 }
 
 TEST_F(Export, WithoutAGridNothingIsTouched)

@@ -110,6 +110,42 @@ TEST(Workbook, ChartAndMacroSheetsComeBackAndTrailingBytesAreIgnored)
     EXPECT_EQ(out.mid(o[1]), macro + Eof());
 }
 
+TEST(Workbook, ChartAndMacroSheetsAreCopiedAsTheyAreWithoutCodeName)
+{
+    const QByteArray chart = Bof(0x0020) + Record(0x1002, QByteArray(16, 0)) + Record(0x1033, {})
+                             + Record(0x0014, glob::Str16("Head")) + Record(0x1034, {});
+    const QByteArray macro = Bof(0x0040) + Record(0x0055, Le16(8)) + Record(0x1234, "abc") + Window2(true);
+    const QByteArray in = Globals(glob::BoundSheet("Chart1", 0x0200) + glob::BoundSheet("Macro1", 0x0100))
+                          + chart + CodeName("Chart1") + Eof() + Record(0x003C, "chained") + macro
+                          + CodeName("Macro1") + Eof();
+    auto W = Loaded(in);
+    W->InsertSheets(1, 2, 1);
+    W->InsertSheets(0, 0, 1);
+    ASSERT_EQ(W->Sheets()->Count(), 4);
+    EXPECT_NE(dynamic_cast<TWbChart *>(W->Sheets()->Items(0)), nullptr);
+    EXPECT_NE(dynamic_cast<TWbUnsupportedSheet *>(W->Sheets()->Items(3)), nullptr);
+    for (int i : {0, 3}) {
+        EXPECT_EQ(W->Sheets()->Items(i)->CodeName(), QString()) << i;
+        EXPECT_NE(W->Sheets()->Items(i), W->Sheets()->Items(i == 0 ? 1 : 2));
+    }
+    // A header inside the chart's block is found on the copy, which rebuilt its cache from all
+    // its records; the macro sheet's copy does not share the original's WINDOW2.
+    EXPECT_EQ(W->Sheets()->Items(0)->PageHeader(), "Head");
+    EXPECT_EQ(W->Sheets()->Items(1)->PageHeader(), "");
+    EXPECT_TRUE(W->Sheets()->Items(2)->Selected());
+    EXPECT_FALSE(W->Sheets()->Items(3)->Selected());
+
+    W->SetActiveSheet(0);
+    const QByteArray out = Saved(*W);
+    const std::vector<int> o = BoundSheetOffsets(out);
+    ASSERT_EQ(o.size(), 4u);
+    EXPECT_EQ(out.mid(o[0], o[1] - o[0]), chart + Eof()) << "the copy has nothing chained to its EOF";
+    EXPECT_EQ(out.mid(o[1], o[2] - o[1]), chart + CodeName("Chart1") + Eof());
+    // The copy's tab is neither selected nor shown.
+    const QByteArray unselected = Record(0x023E, Le16(0x00B6) + QByteArray(16, 0));
+    EXPECT_EQ(out.mid(o[3]), Bof(0x0040) + Record(0x0055, Le16(8)) + Record(0x1234, "abc") + unselected + Eof());
+}
+
 TEST(Workbook, VisibleSheetRules)
 {
     const QByteArray four = glob::BoundSheet("A") + glob::BoundSheet("B", 1) + glob::BoundSheet("C", 1)
