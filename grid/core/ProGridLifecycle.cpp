@@ -159,6 +159,7 @@ void TProStringGrid::CreateOwnedObjects()
 
     FFilter = std::make_unique<TFilter>(this);
     FBalloonSettings = std::make_unique<TBalloonSettings>();
+    FBalloonSettings->OnEnableChange = [this](TObject *Sender) { BalloonEnableChanged(Sender); };
     FColumnOrder = std::make_unique<TIntList>(0, 0);
     FCellGraphic = std::make_unique<TCellGraphic>();
     FIgnoreColumns = std::make_unique<TIntList>(-1, -1);
@@ -204,6 +205,7 @@ void TProStringGrid::CreateOwnedObjects()
         ComboTrans = new TGridTransCombo(this);
         ComboTrans->SetParent(this);
         ComboTrans->SetVisible(false);
+        CreateControlEditors();
         FScrollBar = new TScrollBar(this);
         FScrollBar->OnScroll = [this](TObject *, TScrollCode Code, int &Pos) { CellScrollBarScroll(Code, Pos); };
         FPaintScrollBar = new TScrollBar(this);
@@ -243,8 +245,10 @@ void TProStringGrid::DestroyOwnedObjects()
 {
     Destroying();
     const bool designing = ComponentState().Contains(csDesigning);
-    if (!designing)
+    if (!designing) {
+        BalloonDone();
         RemoveFormResize();
+    }
     if (FocusWindowGrid == this)
         FocusWindowGrid = nullptr;
     if (FColumnSize->Save()) {
@@ -339,6 +343,7 @@ void TProStringGrid::DestroyOwnedObjects()
     if (!designing) {
         delete FFocusWindow;
         FFocusWindow = nullptr;
+        DestroyControlEditors();
         delete FScrollBar;
         FScrollBar = nullptr;
         delete FPaintScrollBar;
@@ -381,6 +386,8 @@ void TProStringGrid::CreateWnd()
     if (FColumnSize->Save())
         LoadColSizes();
     SetTimer(Handle(), 111, 500);
+    if (FBalloonSettings->Enable())
+        BalloonInit();
     if (designing && ComponentState().Contains(csLoading))
         Font()->SetName(QStringLiteral("Tahoma"));
     FIsWinXP = FIsWinXP && IsThemeActive();
@@ -407,6 +414,8 @@ void TProStringGrid::Loaded()
     FMinColWidthLoaded = 10;
     FMaxRowCount = RowCount();
     FGridLoaded = true;
+    if (FBalloonSettings->Enable())
+        BalloonInit();
     if (Options().Contains(goAlwaysShowEditor)) {
         TGridOptions o = Options();
         o.Exclude(goAlwaysShowEditor);
