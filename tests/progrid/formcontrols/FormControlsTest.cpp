@@ -4,6 +4,7 @@
 #include "grid/core/ProGridControlEdit.h"
 #include "grid/core/ProGridOptions.h"
 #include "grid/core/PsgHTMLE.h"
+#include "framework/controls/StdCtrls.h"
 #include "tests/progrid/grid/ShownGridFixture.h"
 #include <QComboBox>
 #include <QLineEdit>
@@ -22,6 +23,7 @@ protected:
     void SetUp() override
     {
         MakeGrid(600, 300, 4, 5);
+        form.SetHeight(360);
         grid->SetDefaultRowHeight(40);
         grid->SetColWidths(1, 300);
         grid->SetOptions(grid->Options() + goEditing);
@@ -95,7 +97,8 @@ TEST_F(FormControlsTest, EachEditTypeOpensItsOwnEdit)
     };
     const Case cases[] = {
         {"PASSWORD", " MAXLEN=\"6\"", QLatin1Char('*'), QString(), 6},
-        {"MASK", " PROP=\"999;1;_\"", QChar(), QStringLiteral("999;1;_"), 0},
+        // The mask's three positions limit the text.
+        {"MASK", " PROP=\"999;1;_\"", QChar(), QStringLiteral("999;1;_"), 3},
         {"EDIT", " PROP=\"999\" MAXLEN=\"3\"", QChar(), QString(), 3},
     };
     for (const Case &c : cases) {
@@ -225,8 +228,12 @@ TEST_F(FormControlsTest, EmptyIdOpensTheFirstEditableControl)
     grid->ControlEditDone();
 
     onCell(control("BUTTON", "b", "Go") + control("CHECK", "k", "TRUE") + control("RADIO", "r", "FALSE"));
-    grid->ControlEdit()->SetFocus();
+    auto *elsewhere = new TEdit(&form);
+    elsewhere->SetParent(&form);
+    elsewhere->SetBounds(0, 310, 80, 20);
+    elsewhere->SetFocus();
     settle();
+    ASSERT_FALSE(gridHasFocus());
     grid->ShowHTMLControlEditor(1, 2, QString());
     settle();
     EXPECT_FALSE(grid->ControlEditing());

@@ -5,6 +5,8 @@
 #include "grid/core/ProGridCompanions.h"
 #include "tests/progrid/grid/ShownGridFixture.h"
 #include <QCursor>
+#include <QFontMetrics>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -172,18 +174,16 @@ TEST_F(BalloonTest, RestingOnACellShowsItsText)
     grid->Balloon()->SetTextColor(clRed);
     grid->Balloon()->SetEnable(true);
     ASSERT_NE(tip(), nullptr);
-    int titles = 0;
+    std::vector<TPoint> asked;
     grid->OnCellBalloon = [&](TObject *, int ACol, int ARow, QString &Title, QString &, int &Icon) {
-        EXPECT_EQ(ACol, 2);
-        EXPECT_EQ(ARow, 3);
-        ++titles;
+        asked.push_back(Point(ACol, ARow));
         Title = QStringLiteral("Species");
         Icon = 2;
     };
 
     restOn(2, 3);
     ASSERT_TRUE(tip()->Showing());
-    EXPECT_EQ(titles, 1);
+    EXPECT_EQ(asked, std::vector<TPoint>{Point(2, 3)});
     EXPECT_TRUE(tip()->Visible());
     EXPECT_EQ(tip()->TipText(), QStringLiteral("Quercus robur"));
     EXPECT_EQ(tip()->Title(), QStringLiteral("Species"));
@@ -194,9 +194,10 @@ TEST_F(BalloonTest, RestingOnACellShowsItsText)
     EXPECT_EQ(grid->LastBalloonPos(), Point(2, 3));
 
     // A long text wraps within the width limit.
-    grid->SetCells(1, 1, QString(40, QLatin1Char('w')) + QStringLiteral(" ") + QString(40, QLatin1Char('w')));
+    grid->SetCells(1, 1, QStringLiteral("wide words ").repeated(30));
     restOn(1, 1);
     EXPECT_LE(tip()->Width(), 300 + 2 * 8);
+    EXPECT_GT(tip()->Height(), 3 * QFontMetrics(tip()->Font()->ToQFont()).height());
 
     // Leaving the grid takes the balloon away; an empty cell shows none.
     mouseLeave(grid->ClientWidget());
