@@ -141,6 +141,7 @@ void TToolTipWindow::Dispatch(TMessage &Message)
         Invalidate();
         return;
     case TTM_POP:
+        FTimedOut = false;
         Pop();
         return;
     case WM_TIMER:
@@ -150,6 +151,8 @@ void TToolTipWindow::Dispatch(TMessage &Message)
                 ShowTip(FHotTool, FHotPos);
         } else if (Message.WParam == AutoPopTimer) {
             Pop();
+            // A tip that timed out stays away until the pointer leaves or the owner pops it.
+            FTimedOut = true;
         }
         return;
     default:
@@ -173,11 +176,15 @@ void TToolTipWindow::ToolEvent(QWidget *Widget, QEvent *Event)
         const TRect &r = FTools[size_t(index)].Info.rect;
         if (!PtInRect(r, TPoint(p.x(), p.y()))) {
             FHotTool = -1;
+            FTimedOut = false;
             KillTimer(Handle(), InitialTimer);
             Pop();
             return;
         }
         FHotPos = TPoint(g.x(), g.y());
+        if (FTimedOut && FHotTool == index)
+            return;
+        FTimedOut = false;
         if (FHotTool != index || (!FShowing && !FReshow)) {
             FHotTool = index;
             if (!FShowing)
@@ -193,6 +200,7 @@ void TToolTipWindow::ToolEvent(QWidget *Widget, QEvent *Event)
     case QEvent::Wheel:
         FHotTool = -1;
         FReshow = false;
+        FTimedOut = false;
         KillTimer(Handle(), InitialTimer);
         Pop();
         break;

@@ -108,6 +108,8 @@ private:
     TPoint FHotPos;
     // A tip was popped while the pointer stayed: the next one comes after the reshow delay.
     bool FReshow = false;
+    // The last tip went after its auto-pop delay with the pointer still on its tool.
+    bool FTimedOut = false;
     TFilter *FFilter = nullptr;
 };
 

@@ -178,6 +178,13 @@ void TProStringGrid::ControlEditDone()
     if (!FCtrlEditing)
         return;
     FCtrlEditing = false;
+    // A grid taken off its window (its form is going) or going itself only forgets the edit: the
+    // focus loss that brings us here is no user's, and the handlers may belong to a form that is
+    // half gone.
+    if (IsDestroying() || !Parent()) {
+        FCtrlType.clear();
+        return;
+    }
     const bool isCombo = FCtrlType == QLatin1String("COMBO");
     TWinControl *editor = isCombo ? static_cast<TWinControl *>(FComboControl) : FControlEdit;
     const QString value = editor ? editor->Text() : QString();

@@ -8,6 +8,7 @@
 #include "tests/progrid/grid/ShownGridFixture.h"
 #include <QComboBox>
 #include <QLineEdit>
+#include <memory>
 
 namespace {
 
@@ -215,6 +216,28 @@ TEST_F(FormControlsTest, OpeningASecondControlCommitsTheFirst)
     EXPECT_TRUE(grid->ControlEditing());
     EXPECT_EQ(grid->ControlEditID(), QStringLiteral("e2"));
     EXPECT_EQ(grid->ControlEdit()->Text(), QStringLiteral("two"));
+}
+
+TEST_F(FormControlsTest, ClosingTheFormWhileEditingReportsNothing)
+{
+    auto *other = new TForm(nullptr);
+    other->SetBounds(40, 40, 400, 200);
+    auto *g = new TTestGrid(other);
+    g->SetParent(other);
+    g->SetBounds(0, 0, 380, 180);
+    g->SetColWidths(1, 200);
+    g->SetDefaultRowHeight(40);
+    g->SetCells(1, 1, control("EDIT", "e", "kept"));
+    other->Show();
+    settle();
+    auto reports = std::make_shared<int>(0);
+    g->OnControlEditDone = [reports](TObject *, int, int, const QString &, const QString &, const QString &) {
+        ++*reports;
+    };
+    g->ShowHTMLControlEditor(1, 1, QString());
+    ASSERT_TRUE(g->ControlEdit()->Focused());
+    delete other;
+    EXPECT_EQ(*reports, 0);
 }
 
 TEST_F(FormControlsTest, EmptyIdOpensTheFirstEditableControl)
