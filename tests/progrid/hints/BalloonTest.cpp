@@ -6,6 +6,7 @@
 #include "tests/progrid/grid/ShownGridFixture.h"
 #include <QCursor>
 #include <QFontMetrics>
+#include <QImage>
 #include <vector>
 #include <gtest/gtest.h>
 
@@ -192,6 +193,15 @@ TEST_F(BalloonTest, RestingOnACellShowsItsText)
     EXPECT_EQ(tip()->TipTextColor(), int32_t(ColorToRGB(clRed)));
     EXPECT_EQ(tip()->TipBkColor(), -1) << "no background colour leaves the system's";
     EXPECT_EQ(grid->LastBalloonPos(), Point(2, 3));
+    // The text is drawn in the balloon's text colour.
+    const QImage face = tip()->Widget()->grab().toImage();
+    bool red = false;
+    for (int y = 0; y < face.height() && !red; ++y)
+        for (int x = 0; x < face.width() && !red; ++x) {
+            const QColor c = face.pixelColor(x, y);
+            red = c.red() > 150 && c.green() < 90 && c.blue() < 90;
+        }
+    EXPECT_TRUE(red);
 
     // A long text wraps within the width limit.
     grid->SetCells(1, 1, QStringLiteral("wide words ").repeated(30));
