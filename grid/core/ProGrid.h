@@ -31,6 +31,8 @@ class TProStringGridCheck;
 class TScrollControl;
 class TGridTransEdit;
 class TGridTransCombo;
+class TControlEdit;
+class TControlCombo;
 class TPopupMenu;
 using TGroupCalcEvent = std::function<void(TObject *Sender, int ACol, int FromRow, int ToRow, double &Res)>;
 using TFloatFormatEvent =
@@ -3031,6 +3033,59 @@ private:
     void MoveSizing(int X, int Y);
     // The enhanced move's floating header, picture and arrows go away.
     void EndEnhancedMoveImage();
+
+    // ---- Balloon tooltips and HTML hints (ProGridBalloon.cpp), form controls in cells
+    // (ProGridFormControls.cpp) -------------------------------------------------------------------
+public:
+    using TCellComboControlEvent =
+        std::function<void(TObject *Sender, int ARow, int ACol, const QString &CtrlID, const QString &CtrlType,
+                           const QString &CtrlVal, TStrings *Values, bool &Edit, int &DropCount)>;
+    using TCellComboControlSelectEvent = std::function<void(TObject *Sender, int ARow, int ACol, int ItemIndex,
+                                                            const QString &CtrlID, const QString &CtrlValue)>;
+    // Sets the balloon tooltip up once; BalloonDone removes it.
+    void BalloonInit();
+    void BalloonDone();
+    // The balloon tooltip window (0 while there is none).
+    HWND BalloonWindow() const { return FHToolTip; }
+    // Every hint of the application is then shown by the HTML hint window.
+    bool UseHTMLHints() const { return FUseHTMLHints; }
+    void SetUseHTMLHints(bool v);
+    // Opens the editor of one form control of a cell; ControlRect in client coordinates.
+    void ShowCellControlEditor(const QString &Text, const QString &CtrlType, int ARow, int ACol, int DisplCol,
+                               const TRect &ControlRect, const QString &CtrlVal, const QString &CtrlID);
+    // Writes the open form-control editor's value into its tag; nothing while none is open.
+    void ControlEditDone();
+    // Opens the editor of the next editable form control after ID of cell (ACol, ARow) (display
+    // column); the grid takes the focus when there is none.
+    void ShowHTMLControlEditor(int ACol, int ARow, const QString &ID);
+    TControlEdit *ControlEdit() const { return FControlEdit; }
+    TControlCombo *ControlCombo() const { return FComboControl; }
+    bool ControlEditing() const { return FCtrlEditing; }
+    const QString &ControlEditID() const { return FCtrlID; }
+    // The cell (real column, row) of the form control edited last.
+    TPoint ControlEditCell() const { return FCtrlXY; }
+
+    TCellComboControlEvent OnControlComboList;
+    TCellComboControlSelectEvent OnControlComboSelect;
+    TCellControlEvent OnControlEditDone;
+
+protected:
+    void BalloonEnableChanged(TObject *Sender);
+    void CreateBalloonWindow();
+    void DestroyBalloonWindow();
+    void AddBalloonTool(int Icon, const QString &Text, const QString &Title);
+    void MakeWindowTranslucent(HWND Wnd, TColorRef ColorKey, uint8_t Alpha, const TRect &R);
+    void ControlComboSelect(TObject *Sender);
+    void CreateControlEditors();
+    void DestroyControlEditors();
+
+    HWND FHToolTip = 0;
+    bool FUseHTMLHints = false;
+    QString FCtrlID, FCtrlType;
+    bool FCtrlEditing = false;
+    TControlEdit *FControlEdit = nullptr;
+    TControlCombo *FComboControl = nullptr;
+
     // ----------------------------------------------------------------------------------------------
 };
 

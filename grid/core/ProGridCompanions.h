@@ -347,7 +347,10 @@ public:
     TNotifyEvent OnEnableChange;
 
 private:
+    friend class TProStringGrid;
     bool FEnable = false;
+    // The grid has set its balloon up.
+    bool FInit = false;
 };
 
 enum TFooterStyle { fsFixedLastRow, fsColumnPreview, fsCustomPreview, fsCustomPaint };
@@ -515,11 +518,34 @@ public:
     void WndProc(TMessage &Message) override;
 };
 
-// The hint window of scroll and sizing hints and of HTML cell hints.
+// The hint window of scroll and sizing hints and of HTML cell hints: borderless, with a drop
+// shadow, sized to its text; mini-HTML is rendered, a wide-encoded text is one line of plain
+// text in the hint font.
 class THTMLHintWindow : public THintWindow
 {
 public:
-    explicit THTMLHintWindow(TComponent *AOwner) : THintWindow(AOwner) {}
+    explicit THTMLHintWindow(TComponent *AOwner);
+    // The bare text's size, no margin.
+    TRect CalcHintRect(int MaxWidth, const QString &AHint, void *AData) override;
+    // Only the rectangle's left and top are used: the window sizes itself to the hint and stays
+    // on the monitor.
+    void ActivateHint(const TRect &Rect, const QString &AHint) override;
+    int TextWidth() const { return FTextWidth; }
+    int TextHeight() const { return FTextHeight; }
+    const QString &WideCaption() const { return FWideCaption; }
+    bool DropShadow() const { return FDropShadow; }
+
+protected:
+    void Paint() override;
+    void ApplyText(const QString &v) override;
+
+private:
+    // The size of AHint as one line of wide text, or as mini-HTML within MaxWidth.
+    TSize MeasureHint(const QString &AHint, int MaxWidth);
+    int FTextHeight = 0;
+    int FTextWidth = 0;
+    QString FWideCaption;
+    bool FDropShadow = false;
 };
 
 // The font a wide-encoded hint is measured and drawn in: the grid sets its own font's name each

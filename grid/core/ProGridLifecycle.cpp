@@ -159,6 +159,7 @@ void TProStringGrid::CreateOwnedObjects()
 
     FFilter = std::make_unique<TFilter>(this);
     FBalloonSettings = std::make_unique<TBalloonSettings>();
+    FBalloonSettings->OnEnableChange = [this](TObject *Sender) { BalloonEnableChanged(Sender); };
     FColumnOrder = std::make_unique<TIntList>(0, 0);
     FCellGraphic = std::make_unique<TCellGraphic>();
     FIgnoreColumns = std::make_unique<TIntList>(-1, -1);
@@ -210,6 +211,7 @@ void TProStringGrid::CreateOwnedObjects()
         MoveButton->SetEnabled(false);
         MoveButton->SetVisible(false);
         MakePopupWindow(MoveButton, WS_POPUP, WS_EX_TOPMOST);
+        CreateControlEditors();
         FScrollBar = new TScrollBar(this);
         FScrollBar->OnScroll = [this](TObject *, TScrollCode Code, int &Pos) { CellScrollBarScroll(Code, Pos); };
         FPaintScrollBar = new TScrollBar(this);
@@ -249,8 +251,10 @@ void TProStringGrid::DestroyOwnedObjects()
 {
     Destroying();
     const bool designing = ComponentState().Contains(csDesigning);
-    if (!designing)
+    if (!designing) {
+        BalloonDone();
         RemoveFormResize();
+    }
     if (FocusWindowGrid == this)
         FocusWindowGrid = nullptr;
     if (FColumnSize->Save()) {
@@ -349,6 +353,7 @@ void TProStringGrid::DestroyOwnedObjects()
     if (!designing) {
         delete FFocusWindow;
         FFocusWindow = nullptr;
+        DestroyControlEditors();
         delete FScrollBar;
         FScrollBar = nullptr;
         delete FPaintScrollBar;
@@ -391,6 +396,8 @@ void TProStringGrid::CreateWnd()
     if (FColumnSize->Save())
         LoadColSizes();
     SetTimer(Handle(), 111, 500);
+    if (FBalloonSettings->Enable())
+        BalloonInit();
     if (designing && ComponentState().Contains(csLoading))
         Font()->SetName(QStringLiteral("Tahoma"));
     FIsWinXP = FIsWinXP && IsThemeActive();
@@ -417,6 +424,8 @@ void TProStringGrid::Loaded()
     FMinColWidthLoaded = 10;
     FMaxRowCount = RowCount();
     FGridLoaded = true;
+    if (FBalloonSettings->Enable())
+        BalloonInit();
     if (Options().Contains(goAlwaysShowEditor)) {
         TGridOptions o = Options();
         o.Exclude(goAlwaysShowEditor);

@@ -253,6 +253,12 @@ bool TProStringGrid::KeyDownNavigation(TMessage &Message, Word Key)
             return false;
         }
         if (HoldsControlTag(GetCellEx(RC, Row()), EnableHTML())) {
+            // The key opens the editor of the cell's first editable form control; nothing else
+            // happens with it.
+            SaveOldCell(Col(), Row());
+            ShowHTMLControlEditor(Col(), Row(), QString());
+            if (Key == VK_F2)
+                KeyF2Pressed();
             Message.Result = 1;
             return false;
         }
@@ -583,7 +589,8 @@ void TProStringGrid::KeyDownCommands(TMessage &Message, Word Key)
 
     if (Key == VK_RETURN || Key == VK_F2) {
         SaveOldCell(Col(), Row());
-        // A cell with mini-HTML form controls opens the control editor (form controls).
+        if (HasHTMLControl(GetCellEx(RealCol(), Row())))
+            ShowHTMLControlEditor(Col(), Row(), QString());
         if (Key == VK_F2)
             KeyF2Pressed();
     }

@@ -513,6 +513,7 @@ bool TProStringGrid::PressHTML(int ACol, int ARow, int RealCol, const TRect &R, 
     if (!FURLShow && !html)
         return false;
     QString anchor, ctrlID, ctrlValue, ctrlType;
+    TRect controlRect;
     if (!html) {
         if (IsURL(text))
             anchor = text;
@@ -532,7 +533,7 @@ bool TProStringGrid::PressHTML(int ACol, int ARow, int RealCol, const TRect &R, 
         Canvas()->Font()->Assign(Font());
         QString strip, focusAnchor, title;
         int xs = 0, ys = 0, links = 0, mouseLink = -1;
-        TRect hoverRect, controlRect;
+        TRect hoverRect;
         DrawHTMLText(Canvas(), text, TR, FGridImages, X, Y + scrollPos, -1, -1, 1, true, false, false, false, false,
                      false, !EnhTextSize(), false, 1.0, FURLColor, clNone, clNone, clGray, anchor, strip,
                      focusAnchor, title, xs, ys, links, mouseLink, hoverRect, controlRect, ctrlID, ctrlValue,
@@ -545,6 +546,8 @@ bool TProStringGrid::PressHTML(int ACol, int ARow, int RealCol, const TRect &R, 
         if (!ctrlID.isEmpty())
             CanEditCell(RealCol, ARow, canEdit);
         if (!ctrlID.isEmpty() && canEdit) {
+            // A control still being edited is written back before this one acts.
+            ControlEditDone();
             QString t = GetCellEx(RealCol, ARow);
             const QString type = ctrlType.toUpper();
             if (type == QLatin1String("BUTTON")) {
@@ -563,6 +566,7 @@ bool TProStringGrid::PressHTML(int ACol, int ARow, int RealCol, const TRect &R, 
             }
             if (OnControlClick)
                 OnControlClick(this, ARow, ACol, ctrlID, ctrlType, ctrlValue);
+            ShowCellControlEditor(t, ctrlType, ARow, RealCol, ACol, controlRect, ctrlValue, ctrlID);
             handled = false;
         } else if (OnAnchorClick) {
             OnAnchorClick(this, ARow, ACol, anchor, handled);
