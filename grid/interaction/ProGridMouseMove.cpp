@@ -6,6 +6,7 @@
 #include "framework/controls/Forms.h"
 #include "framework/controls/Messages.h"
 #include "framework/controls/SysMetrics.h"
+#include "framework/controls/ToolTips.h"
 #include <algorithm>
 #include <cstdlib>
 
@@ -123,8 +124,11 @@ void TProStringGrid::MouseMove(TShiftState Shift, int X, int Y)
             Application->HideHint();
     }
     if (FBalloonSettings->Enable() && FLastBalloonPos.X != -1 &&
-        (FLastBalloonPos.X != ACol || FLastBalloonPos.Y != ARow))
+        (FLastBalloonPos.X != ACol || FLastBalloonPos.Y != ARow)) {
         FLastBalloonPos = TPoint(-1, -1);
+        if (FHToolTip)
+            SendMessage(FHToolTip, TTM_POP, 0, 0);
+    }
     // 16
     if (GridState() == gsSelecting && FSelectionRectangle && !(Selection() == FMoveSelection)) {
         InvalidateGridRect(FMoveSelection);

@@ -209,6 +209,13 @@ TEST_F(BalloonTest, RestingOnACellShowsItsText)
     EXPECT_LE(tip()->Width(), 300 + 2 * 8);
     EXPECT_GT(tip()->Height(), 3 * QFontMetrics(tip()->Font()->ToQFont()).height());
 
+    // Moving on to another cell pops the balloon of the one it was shown for.
+    restOn(2, 3);
+    ASSERT_TRUE(tip()->Showing());
+    mouseMove(grid->ClientWidget(), centreOf(3, 3));
+    EXPECT_FALSE(tip()->Showing());
+    EXPECT_EQ(grid->LastBalloonPos(), Point(-1, -1));
+
     // Leaving the grid takes the balloon away; an empty cell shows none.
     mouseLeave(grid->ClientWidget());
     EXPECT_FALSE(tip()->Showing());
