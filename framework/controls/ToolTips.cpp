@@ -258,6 +258,8 @@ bool TToolTipWindow::ShowTip(int Index, const TPoint &ScreenPos)
     FShowing = true;
     FReshow = false;
     Show();
+    // A tip window has no parent control, so showing it is not left to the parent.
+    Widget()->show();
     Widget()->raise();
     Invalidate();
     if (!wasShowing) {

@@ -186,6 +186,7 @@ TEST_F(BalloonTest, RestingOnACellShowsItsText)
     ASSERT_TRUE(tip()->Showing());
     EXPECT_EQ(asked, std::vector<TPoint>{Point(2, 3)});
     EXPECT_TRUE(tip()->Visible());
+    EXPECT_TRUE(tip()->Widget()->isVisible()) << "the window is on the screen";
     EXPECT_EQ(tip()->TipText(), QStringLiteral("Quercus robur"));
     EXPECT_EQ(tip()->Title(), QStringLiteral("Species"));
     EXPECT_EQ(tip()->Icon(), 2);
@@ -220,6 +221,7 @@ TEST_F(BalloonTest, RestingOnACellShowsItsText)
     mouseLeave(grid->ClientWidget());
     EXPECT_FALSE(tip()->Showing());
     EXPECT_FALSE(tip()->Visible());
+    EXPECT_FALSE(tip()->Widget()->isVisible());
     restOn(3, 4);
     EXPECT_FALSE(tip()->Showing());
 }
