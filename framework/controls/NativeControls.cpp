@@ -1,6 +1,9 @@
 #include "framework/controls/NativeControls.h"
 #include "framework/controls/ControlBridge.h"
 #include <QCoreApplication>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QEvent>
 #include <QPainter>
 #include <QWidget>
@@ -77,4 +80,21 @@ void RunDefaultNow(TMessage &Message, const std::function<void()> &Handle)
     }
     ctx->Message = &Message;
     ctx->PassNative = false;
+}
+
+void InvalidateClientRect(TControl *Control, const TRect &Rect)
+{
+    if (QWidget *w = Control ? Control->ClientWidget() : nullptr)
+        w->update(QRect(Rect.Left, Rect.Top, Rect.Width(), Rect.Height()));
+}
+
+int SystemWheelScrollLines()
+{
+    return QGuiApplication::styleHints()->wheelScrollLines();
+}
+
+TControl *FindControlAtPos(const TPoint &Pos)
+{
+    QWidget *w = QApplication::widgetAt(QPoint(Pos.X, Pos.Y));
+    return w ? FindControlOfWidget(w) : nullptr;
 }

@@ -25,3 +25,12 @@ void PaintParentBackground(TControl *Control, TCanvas *Canvas);
 // rather than after the handlers return; a control that rewrites its text after the widget's own
 // typing needs the typing done first. Outside a Qt event Handle simply runs.
 void RunDefaultNow(TMessage &Message, const std::function<void()> &Handle);
+
+// Marks Rect (client coordinates) of Control for repainting, without erasing.
+void InvalidateClientRect(TControl *Control, const TRect &Rect);
+
+// Lines scrolled per wheel notch, as the system sets it; -1 means a page per notch.
+int SystemWheelScrollLines();
+
+// The control whose window lies under the screen point Pos (the innermost one), or nullptr.
+TControl *FindControlAtPos(const TPoint &Pos);

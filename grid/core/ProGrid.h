@@ -118,6 +118,7 @@ enum TXPColorScheme { xpNone, xpBlue, xpGreen, xpGray, vistaAero };
 enum TScrollType { ssNormal, ssFlat, ssEncarta, ssMetro };
 enum TScrollBarAlways { saNone, saVert, saHorz, saBoth };
 enum TScrollHints { shNone, shHorizontal, shVertical, shBoth };
+enum TIntelliPan { ipVertical, ipHorizontal, ipBoth, ipNone };
 enum TDragScrollDirectionItem { dsdUp, dsdDown, dsdLeft, dsdRight };
 using TDragScrollDirection = TSet<TDragScrollDirectionItem>;
 enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
@@ -3085,6 +3086,67 @@ protected:
     bool FCtrlEditing = false;
     TControlEdit *FControlEdit = nullptr;
     TControlCombo *FComboControl = nullptr;
+
+    // ---- Window procedure, wheel, panning (ProGridWndProc.cpp); timer, paint and size messages
+    // (ProGridPaintMessages.cpp) -------------------------------------------------------------------
+public:
+    TIntelliPan IntelliPan() const { return FIntelliPan; }
+    void SetIntelliPan(TIntelliPan v) { FIntelliPan = v; }
+    bool EnableBlink() const { return FEnableBlink; }
+    void SetEnableBlink(bool v) { FEnableBlink = v; }
+    bool GridBlink() const { return FGridBlink; }
+    int TimerTicks() const { return FTimerTicks; }
+    // Lines per wheel notch, fixed when the window is made.
+    int WheelScrollLines() const { return wheelscrl; }
+    bool WheelPanning() const { return wheelpan; }
+    TPoint WheelPanOrigin() const { return wheelpanpos; }
+    // The canvas of the footer panel.
+    TCanvas *FooterCanvas() const;
+    // Cell borders come from OnGetCellBorder: a row change repaints the whole row band.
+    virtual bool HasCellBorderEvent();
+    // The pan-origin glyph: drawn at the origin (on the next paint when called outside one) and
+    // its 32 x 32 square invalidated.
+    void DrawWheelPanGlyph();
+    void InvalidateWheelPanGlyph();
+
+protected:
+    bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
+    bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
+    // Called after each wheel step with the row change aimed at; Handled starts true.
+    virtual void WheelScrolled(int Delta, bool &Handled) {}
+    void WMTimer(TMessage &Message) override;
+    void WMPaint(TMessage &Message) override;
+    void WMSize(TMessage &Message) override;
+    virtual void WMEraseBkgnd(TMessage &Message);
+
+private:
+    // The window procedure's own steps; true when the message is done with.
+    bool WndProcSteps(TMessage &Message);
+    void PanTick();
+    void StartPan(const TPoint &Origin);
+    void EndPan();
+    void WheelTurn(TMessage &Message, const TGridRect &S0);
+    // Paints the glyph at the end of a paint while panning.
+    void PaintWheelPanGlyph(TCanvas *C);
+    void RegisterPanCursors();
+    void BlinkCells();
+    // The stretch column names a column of the grid (-1: the last).
+    bool StretchColumnInRange();
+
+    TIntelliPan FIntelliPan = ipBoth;
+    bool FEnableBlink = false;
+    int FTimerTicks = 0;
+    int FPaintCount = 0;
+    int FOldLeftCol = 0;
+    bool FDisableSize = false;
+    bool FGlyphPending = false;
+    UINT wheelmsg = 0;
+    int wheelscrl = 3;
+    bool wheelpan = false;
+    TPoint wheelpanpos;
+    UINT wheeltimer = 0;
+    TCursor prevcurs = crDefault;
+    TCursor FICursor = crDefault;
 
     // ----------------------------------------------------------------------------------------------
 };

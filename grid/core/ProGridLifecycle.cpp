@@ -1,6 +1,7 @@
 // Construction, destruction, window creation, loading and copying of the grid, and the grid
 // unit's shared state.
 #include "grid/core/ProGrid.h"
+#include "framework/controls/NativeControls.h"
 #include "grid/core/ProGridFixedEdit.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/Layered.h"
@@ -396,6 +397,11 @@ void TProStringGrid::CreateWnd()
     if (FColumnSize->Save())
         LoadColSizes();
     SetTimer(Handle(), 111, 500);
+    // The wheel's message and lines per notch (a page when the system says -1) are fixed now.
+    wheelmsg = WM_MOUSEWHEEL;
+    wheelscrl = SystemWheelScrollLines();
+    if (wheelscrl == -1)
+        wheelscrl = VisibleRowCount();
     if (FBalloonSettings->Enable())
         BalloonInit();
     if (designing && ComponentState().Contains(csLoading))
@@ -662,6 +668,9 @@ void TProStringGrid::FormResize(TObject *Sender)
             // The form's own handler must not stop the grid from following.
         }
     }
+    // A stretch column that names no column is left alone rather than raising on every resize.
+    if (StretchColumnInRange())
+        StretchColumnWidth(FColumnSize->StretchColumn());
 }
 
 void TProStringGrid::DateTimeChangeRelay(TDateTime ADateTime)

@@ -5,8 +5,10 @@
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/Messages.h"
+#include "framework/controls/NativeControls.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/rtl/System.h"
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -241,6 +243,8 @@ void TProStringGrid::UpdateHScrollProportional()
 
 void TProStringGrid::WndProc(TMessage &Message)
 {
+    if (WndProcSteps(Message))
+        return;
     if (EditingMessage(Message))
         return;
     if (CursorMessage(Message))
@@ -582,7 +586,55 @@ void TProStringGrid::SizeChanged(int OldColCount, int OldRowCount)
 
 void TProStringGrid::TopLeftChanged()
 {
+    TBitmap *bmp = FBackGround->Bitmap();
+    const bool picture = bmp && !bmp->Empty();
+    const TBackGroundDisplay disp = FBackGround->Display();
+    TRect oldPic, newPic;
+    if (disp == bdFixed && picture) {
+        // Where the picture stood before the scroll, moved by the scrolled distance.
+        auto span = [](int from, int to, auto size) {
+            int d = 0;
+            for (int i = std::min(from, to); i < std::max(from, to); ++i)
+                d += size(i);
+            return to > from ? d : -d;
+        };
+        const int dx = span(FOldLeftCol, LeftCol(), [this](int c) { return ColWidths(c); });
+        const int dy = span(FOldTopRow, TopRow(), [this](int r) { return RowHeights(r); });
+        newPic = TRect(FBackGround->Left(), FBackGround->Top(), FBackGround->Left() + bmp->Width(),
+                       FBackGround->Top() + bmp->Height());
+        oldPic = newPic;
+        OffsetRect(oldPic, dx, dy);
+    }
     TBaseGrid::TopLeftChanged();
+    const TGridRect sel = Selection();
+    if (SelectionRectangle() && sel.Bottom > sel.Top)
+        Invalidate();
+    if (picture && disp == bdFixed) {
+        InvalidateClientRect(this, oldPic);
+        InvalidateClientRect(this, newPic);
+    } else if (picture && disp == bdTile) {
+        Invalidate();
+    } else if ((disp == bdGradientHorz || disp == bdGradientVert) && FBackGround->ColorTo() != clNone) {
+        Invalidate();
+    }
+    // A drop-down or date editor does not follow the scroll; the text editor does.
+    if (EditMode() && FEditControl != edNormal)
+        HideInplaceEdit();
+    SyncFlatVScrollBar();
+    SyncFlatHScrollBar();
+    if (FFooterPanel)
+        FFooterPanel->Invalidate();
+    CellControlsUpdate(false);
+    FOldLeftCol = LeftCol();
+    FOldTopRow = TopRow();
+    if (ComponentState().Contains(csDesigning))
+        Invalidate();
+    if (TStringGrid *sync = FSyncGrid->Grid()) {
+        if (FSyncGrid->ScrollVertical() && sync->TopRow() != TopRow())
+            sync->SetTopRow(TopRow());
+        if (FSyncGrid->ScrollHorizontal() && sync->LeftCol() != LeftCol())
+            sync->SetLeftCol(LeftCol());
+    }
     UpdateVScrollProportional();
     UpdateHScrollProportional();
     if (FVScrollControl)

@@ -58,6 +58,8 @@ void TProStringGrid::Paint()
         else
             DrawRowSizingLine(FSizingLinePos);
     }
+    if (wheelpan || FGlyphPending)
+        PaintWheelPanGlyph(C);
     if (OnPainted)
         OnPainted(this);
 }
