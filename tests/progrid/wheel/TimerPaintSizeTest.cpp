@@ -68,6 +68,16 @@ TEST_F(WheelTest, BlinkingFlipsThePhaseAndRepaintsOnlyTheBlinkingCells)
 TEST_F(WheelTest, UnderAnUpdateLockPaintingWaitsForTheEnd)
 {
     settle();
+    // The bare count, with the window's redraw left on: the paint message itself draws nothing.
+    grid->StartUpdate();
+    const int locked = grid->Paints;
+    grid->ClientWidget()->repaint();
+    settle();
+    EXPECT_EQ(grid->Paints, locked);
+    grid->ResetUpdate();
+    grid->ClientWidget()->repaint();
+    EXPECT_GT(grid->Paints, locked);
+
     grid->BeginUpdate();
     const int before = grid->Paints;
     grid->ClientWidget()->repaint();
