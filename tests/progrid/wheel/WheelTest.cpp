@@ -129,3 +129,54 @@ TEST_F(WheelTest, ScrollingClosesASpecialEditorButKeepsTheTextEditorOpen)
             grid->HideInplaceEdit();
     }
 }
+
+namespace {
+
+// Counts the commands that reach it.
+class TCommandSink : public TCustomControl
+{
+public:
+    using TCustomControl::TCustomControl;
+    std::vector<WPARAM> Commands;
+    void WndProc(TMessage &Message) override
+    {
+        if (Message.Msg == WM_COMMAND)
+            Commands.push_back(Message.WParam);
+        TCustomControl::WndProc(Message);
+    }
+};
+
+} // namespace
+
+TEST_F(WheelTest, ACommandFromAChildGoesBackToThatChild)
+{
+    auto *child = new TCommandSink(grid);
+    child->SetParent(grid);
+    grid->Perform(WM_COMMAND, MakeWParam(4, 9), LPARAM(child->Handle()));
+    EXPECT_EQ(child->Commands, std::vector<WPARAM>{MakeWParam(4, 9)});
+    // The grid's own commands stay with it.
+    grid->Perform(WM_COMMAND, MakeWParam(4, 9), LPARAM(grid->Handle()));
+    EXPECT_EQ(child->Commands.size(), 1u);
+}
+
+TEST_F(WheelTest, ASynchronisedGridFollowsTheScrolledView)
+{
+    TWheelGrid *other = new TWheelGrid(&form);
+    other->SetParent(&form);
+    other->SetBounds(0, 310, 400, 200);
+    other->SetRowCount(40);
+    other->SetColCount(30);
+    grid->SetColCount(30);
+    grid->SyncGrid()->SetGrid(other);
+    grid->SyncGrid()->SetScrollVertical(true);
+    grid->MouseActions()->SetWheelAction(waScroll);
+    wheel(-1);
+    EXPECT_EQ(grid->TopRow(), 4);
+    EXPECT_EQ(other->TopRow(), 4);
+    // Only the directions asked for follow.
+    grid->SetLeftCol(5);
+    EXPECT_EQ(other->LeftCol(), 1);
+    grid->SyncGrid()->SetScrollHorizontal(true);
+    grid->SetLeftCol(6);
+    EXPECT_EQ(other->LeftCol(), 6);
+}
