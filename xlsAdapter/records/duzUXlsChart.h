@@ -1,5 +1,6 @@
 #pragma once
-// The records of a chart substream, kept as read; BEGIN and END bracket the nested blocks.
+// The records of a chart substream, kept as read; BEGIN and END bracket the nested blocks. The
+// linked-data records and the chart's record list are in formulas/duzUXlsChartLinks.h.
 #include "xlsAdapter/records/duzUXlsBaseRecordLists.h"
 #include "xlsAdapter/records/duzUXlsBaseRecords.h"
 
@@ -22,9 +23,4 @@ class TEndRecord : public TChartRecord
 {
     TARVIX_XLS_RECORD(TEndRecord)
     using TChartRecord::TChartRecord;
-};
-
-// All records of one chart substream, nested blocks included, in file order.
-class TChartRecordList : public TBaseRecordList
-{
 };

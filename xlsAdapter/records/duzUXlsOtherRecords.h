@@ -102,6 +102,17 @@ class TCellMergingRecord : public TRangeRecord
     using TRangeRecord::TRangeRecord;
 };
 
+// CONDFMT: the cell ranges of a conditional format; its CF records follow it.
+class TCondFmtRecord : public TRangeRecord
+{
+    TARVIX_XLS_RECORD(TCondFmtRecord)
+    // "Record with ID 0x%x is invalid" without the fixed fields and the range count.
+    TCondFmtRecord(uint16_t aId, PArrayOfByte aData, int32_t aDataSize) : TRangeRecord(aId, aData, aDataSize)
+    {
+        CheckSize(14);
+    }
+};
+
 class TDValRecord : public TRangeRecord
 {
     TARVIX_XLS_RECORD(TDValRecord)

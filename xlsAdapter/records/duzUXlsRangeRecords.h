@@ -88,7 +88,8 @@ public:
 protected:
     // A new, empty entry of the same class.
     virtual TRangeEntry *NewOfClass() const = 0;
-    TRangeEntry *DoCopyTo() const;
+    // A new entry of the same class with copies of the ranges; an entry with more state copies it too.
+    virtual TRangeEntry *DoCopyTo() const;
 
     TRangeValuesList *RangeValuesList = nullptr;
 };

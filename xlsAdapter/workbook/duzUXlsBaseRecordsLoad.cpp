@@ -5,6 +5,8 @@
 #include "xlsAdapter/compound/duzUOle2Impl.h"
 #include "xlsAdapter/records/duzUXlsCellRecords.h"
 #include "xlsAdapter/records/duzUXlsChart.h"
+#include "xlsAdapter/formulas/duzUXlsChartLinks.h"
+#include "xlsAdapter/formulas/duzUXlsCondFmt.h"
 #include "xlsAdapter/records/duzUXlsColInfo.h"
 #include "xlsAdapter/drawing/duzUXlsEscher.h"
 #include "xlsAdapter/formulas/duzUXlsFormula.h"
@@ -95,6 +97,8 @@ const TRecordClass RecordClasses[] = {
     {0x00FF, Make<TIgnoreRecord>}, // EXTSST
     {0x013D, Make<TIgnoreRecord>}, // TABID
     {0x01AE, Make<TSupBookRecord>},
+    {0x01B0, Make<TCondFmtRecord>},
+    {0x01B1, Make<TCFRecord>},
     {0x01B2, Make<TDValRecord>},
     {0x01B6, Make<TTXORecord>},
     {0x01B8, Make<THLinkRecord>},
@@ -120,6 +124,7 @@ const TRecordClass RecordClasses[] = {
     {0x0809, Make<TBOFRecord>},
     {0x1033, Make<TBeginRecord>},
     {0x1034, Make<TEndRecord>},
+    {0x1051, Make<TChartAIRecord>},
     {0x1060, Make<TIgnoreRecord>}, // FBI
 };
 

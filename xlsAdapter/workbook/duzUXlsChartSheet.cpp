@@ -164,6 +164,19 @@ void TWbChart::AddZoomRecord()
     FZoom = r;
 }
 
+void TWbChart::ArrangeInsertRowsAndCols(int32_t InsRowPos, int32_t InsRowCount, int32_t InsColPos,
+                                        int32_t InsColCount, const TSheetInfo &SheetInfo)
+{
+    FChartRecords->ArrangeInsertRowsAndCols(InsRowPos, InsRowCount, InsColPos, InsColCount, SheetInfo);
+}
+
+void TWbChart::ArrangeCopySheet(const TSheetInfo &SheetInfo) { FChartRecords->ArrangeCopySheet(SheetInfo); }
+
+void TWbChart::ArrangeCopyRowsAndCols(int32_t RowOffset, int32_t ColOffset)
+{
+    FChartRecords->ArrangeCopyRowsAndCols(RowOffset, ColOffset);
+}
+
 TBaseRecord *TWbChart::ExtractRemainingData()
 {
     TBaseRecord *r = RemainingData;
@@ -281,5 +294,18 @@ void TWbEmbeddedChart::SaveToStream(TOle2File *DataStream) { FChart->SaveToStrea
 int64_t TWbEmbeddedChart::TotalSize() { return FChart->TotalSize(); }
 
 TEmbeddedChart *TWbEmbeddedChart::CopyTo() const { return new TWbEmbeddedChart(FChart->CopyChart()); }
+
+void TWbEmbeddedChart::ArrangeInsertRowsAndCols(int32_t aRowPos, int32_t aRowCount, int32_t aColPos,
+                                                int32_t aColCount, const TSheetInfo &SheetInfo)
+{
+    FChart->ArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount, SheetInfo);
+}
+
+void TWbEmbeddedChart::ArrangeCopySheet(const TSheetInfo &SheetInfo) { FChart->ArrangeCopySheet(SheetInfo); }
+
+void TWbEmbeddedChart::ArrangeCopyRowsAndCols(int32_t RowOffset, int32_t ColOffset)
+{
+    FChart->ArrangeCopyRowsAndCols(RowOffset, ColOffset);
+}
 
 TBaseRecord *TWbEmbeddedChart::ExtractRemainingData() { return FChart->ExtractRemainingData(); }

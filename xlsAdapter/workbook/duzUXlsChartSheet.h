@@ -1,6 +1,7 @@
 #pragma once
 // Chart sheets and sheets of a kind the engine does not interpret (macro sheets, modules): both
 // are kept as their records and written back as read.
+#include "xlsAdapter/formulas/duzUXlsChartLinks.h"
 #include "xlsAdapter/records/duzUXlsChart.h"
 #include "xlsAdapter/drawing/duzUXlsClientData.h"
 #include "xlsAdapter/workbook/duzUXlsSheet.h"
@@ -36,7 +37,11 @@ public:
     {
     }
     void DeleteRowsAndCols(uint16_t, uint16_t, uint16_t, uint16_t, const TSheetInfo &) override {}
-    void ArrangeInsertRowsAndCols(int32_t, int32_t, int32_t, int32_t, const TSheetInfo &) override {}
+    // The series formulas follow the cells they point to.
+    void ArrangeInsertRowsAndCols(int32_t InsRowPos, int32_t InsRowCount, int32_t InsColPos, int32_t InsColCount,
+                                  const TSheetInfo &SheetInfo) override;
+    void ArrangeCopySheet(const TSheetInfo &SheetInfo) override;
+    void ArrangeCopyRowsAndCols(int32_t RowOffset, int32_t ColOffset);
 
     TChartRecordList *ChartRecords() const { return FChartRecords; }
     // Hands over the CONTINUE chain that followed the chart's EOF.
@@ -99,6 +104,10 @@ public:
     void SaveToStream(TOle2File *DataStream) override;
     int64_t TotalSize() override;
     TEmbeddedChart *CopyTo() const override;
+    void ArrangeInsertRowsAndCols(int32_t aRowPos, int32_t aRowCount, int32_t aColPos, int32_t aColCount,
+                                  const TSheetInfo &SheetInfo) override;
+    void ArrangeCopySheet(const TSheetInfo &SheetInfo) override;
+    void ArrangeCopyRowsAndCols(int32_t RowOffset, int32_t ColOffset) override;
     TBaseRecord *ExtractRemainingData() override;
 
     TWbChart *Chart() const { return FChart; }

@@ -7,6 +7,7 @@
 #include "xlsAdapter/records/duzUXlsColInfo.h"
 #include "xlsAdapter/workbook/duzUXlsEmptyWorkbook.h"
 #include "xlsAdapter/drawing/duzUXlsEscher.h"
+#include "xlsAdapter/formulas/duzUXlsCondFmt.h"
 #include "xlsAdapter/formulas/duzUXlsFormula.h"
 #include "xlsAdapter/records/duzUXlsHyperLink.h"
 #include "xlsAdapter/workbook/duzUXlsNotes.h"
@@ -339,6 +340,11 @@ void TWorkSheet::LoadFromStream(TOle2File *DataStream, TRecordHeader &RecordHead
             FRanges->Add(entry);
             Owned.release();
             entry->LoadFromStream(DataStream, RecordHeader, merged);
+        } else if (auto *condFmt = dynamic_cast<TCondFmtRecord *>(R)) {
+            auto *entry = new TCondFmt();
+            FRanges->Add(entry);
+            Owned.release();
+            entry->LoadFromStream(DataStream, RecordHeader, condFmt);
         } else if (auto *link = dynamic_cast<THLinkRecord *>(R)) {
             Owned.release();
             FHLinks->Add(link);

@@ -3,6 +3,8 @@
 #include "tests/progrid/xls/records/RecordFixture.h"
 #include "xlsAdapter/records/duzUXlsCellRecords.h"
 #include "xlsAdapter/records/duzUXlsColInfo.h"
+#include "xlsAdapter/formulas/duzUXlsChartLinks.h"
+#include "xlsAdapter/formulas/duzUXlsCondFmt.h"
 #include "xlsAdapter/formulas/duzUXlsFormula.h"
 #include "xlsAdapter/records/duzUXlsOtherRecords.h"
 
@@ -138,6 +140,8 @@ TEST(LoadRecord, EachIdGetsItsClassAndCopiesKeepIt)
         {0x00FC, QByteArray(8, 0), typeid(TSSTRecord)},
         {0x00FF, B({1}), typeid(TIgnoreRecord)},
         {0x013D, B({1}), typeid(TIgnoreRecord)},
+        {0x01B0, QByteArray(22, 0), typeid(TCondFmtRecord)},
+        {0x01B1, B({1, 3, 1, 0, 0, 0}) + QByteArray(6, 0) + B({0x1C}), typeid(TCFRecord)},
         {0x01B2, QByteArray(18, 0), typeid(TDValRecord)},
         {0x01B6, QByteArray(18, 0), typeid(TTXORecord)},
         {0x01BA, B({1, 0, 0, 'x'}), typeid(TCodeNameRecord)},
@@ -153,6 +157,7 @@ TEST(LoadRecord, EachIdGetsItsClassAndCopiesKeepIt)
         {0x023E, QByteArray(18, 0), typeid(TWindow2Record)},
         {0x027E, QByteArray(10, 0), typeid(TRKRecord)},
         {0x0809, Le16(0x600) + Le16(0x10) + QByteArray(12, 0), typeid(TBOFRecord)},
+        {0x1051, QByteArray(8, 0), typeid(TChartAIRecord)},
         {0x1060, B({1}), typeid(TIgnoreRecord)},
         {0x0000, B({1}), typeid(TBaseRecord)},
         {0x0006, QByteArray(6, 0) + B({2, 0, 0, 0, 0, 0, 0xFF, 0xFF}) + Le16(2) + QByteArray(6, 0),
