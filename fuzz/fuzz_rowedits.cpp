@@ -54,25 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         }
     }
 
-    const QString name = FuzzPath(QStringLiteral("fuzz_rowedits.xls"));
-    try {
-        F.Save(true, name, {}, {});
-    } catch (const Exception &) {
-        F.Disconnect();
-        return 0;
-    }
-    F.Disconnect();
-    const QByteArray written = FuzzReadFile(QStringLiteral("fuzz_rowedits.xls"));
-    TXLSFile Again(nullptr);
-    Again.Connect();
-    QByteArray again;
-    try {
-        Again.OpenFile(name);
-        again = FuzzSavedWorkbook(Again);
-    } catch (const Exception &e) {
-        FUZZ_CHECK(false, e.Message());
-    }
-    Again.Disconnect();
-    FUZZ_CHECK(again == written, QStringLiteral("%1 %2").arg(again.size()).arg(written.size()));
+    FuzzCheckSaveRoundTrip(F, QStringLiteral("fuzz_rowedits.xls"));
     return 0;
 }

@@ -28,25 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         return 0;
     }
 
-    const QString name = FuzzPath(QStringLiteral("fuzz_xlsfile.xls"));
-    try {
-        F.Save(true, name, {}, {});
-    } catch (const Exception &) {
-        F.Disconnect();
-        return 0;
-    }
-    F.Disconnect();
-    const QByteArray written = FuzzReadFile(QStringLiteral("fuzz_xlsfile.xls"));
-    TXLSFile Again(nullptr);
-    Again.Connect();
-    QByteArray again;
-    try {
-        Again.OpenFile(name);
-        again = FuzzSavedWorkbook(Again);
-    } catch (const Exception &e) {
-        FUZZ_CHECK(false, e.Message());
-    }
-    Again.Disconnect();
-    FUZZ_CHECK(again == written, QStringLiteral("%1 %2").arg(again.size()).arg(written.size()));
+    FuzzCheckSaveRoundTrip(F, QStringLiteral("fuzz_xlsfile.xls"));
     return 0;
 }

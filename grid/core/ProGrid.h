@@ -3112,6 +3112,8 @@ public:
 protected:
     bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
     bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
+    // The base wheel step of either direction, keeping direct editing, the left column and the focus.
+    bool BaseWheelStep(TShiftState Shift, TPoint MousePos, bool Down);
     // Called after each wheel step with the row change aimed at; Handled starts true.
     virtual void WheelScrolled(int Delta, bool &Handled) {}
     void WMTimer(TMessage &Message) override;

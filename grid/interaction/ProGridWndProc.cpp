@@ -360,6 +360,30 @@ void TProStringGrid::WheelTurn(TMessage &Message, const TGridRect &S0)
         ScrollLastRowAboveSearchFooter();
 }
 
+bool TProStringGrid::BaseWheelStep(TShiftState Shift, TPoint MousePos, bool Down)
+{
+    const auto step = [&] {
+        return Down ? TBaseGrid::DoMouseWheelDown(Shift, MousePos) : TBaseGrid::DoMouseWheelUp(Shift, MousePos);
+    };
+    const bool direct = FMouseActions->DirectEdit();
+    FMouseActions->SetDirectEdit(false);
+    bool result;
+    if (Options().Contains(goRowSelect) && FNavigation->KeepHorizScroll()) {
+        const int L = LeftCol();
+        StartUpdate();
+        result = step();
+        ResetUpdate();
+        SetLeftCol(L);
+    } else {
+        const bool editing = EditorMode();
+        result = step();
+        if (editing && CanFocus())
+            SetFocus();
+    }
+    FMouseActions->SetDirectEdit(direct);
+    return result;
+}
+
 bool TProStringGrid::DoMouseWheelDown(TShiftState Shift, TPoint MousePos)
 {
     if (FMouseActions->WheelAction() == waScroll || !EnableWheel()) {
@@ -368,23 +392,7 @@ bool TProStringGrid::DoMouseWheelDown(TShiftState Shift, TPoint MousePos)
             OnMouseWheelDown(this, Shift, MousePos, h);
         return h;
     }
-    const bool direct = FMouseActions->DirectEdit();
-    FMouseActions->SetDirectEdit(false);
-    bool result;
-    if (Options().Contains(goRowSelect) && FNavigation->KeepHorizScroll()) {
-        const int L = LeftCol();
-        StartUpdate();
-        result = TBaseGrid::DoMouseWheelDown(Shift, MousePos);
-        ResetUpdate();
-        SetLeftCol(L);
-    } else {
-        const bool editing = EditorMode();
-        result = TBaseGrid::DoMouseWheelDown(Shift, MousePos);
-        if (editing && CanFocus())
-            SetFocus();
-    }
-    FMouseActions->SetDirectEdit(direct);
-    return result;
+    return BaseWheelStep(Shift, MousePos, true);
 }
 
 bool TProStringGrid::DoMouseWheelUp(TShiftState Shift, TPoint MousePos)
@@ -397,21 +405,5 @@ bool TProStringGrid::DoMouseWheelUp(TShiftState Shift, TPoint MousePos)
     }
     if (Row() >= RowCount() || Col() >= ColCount())
         return true;
-    const bool direct = FMouseActions->DirectEdit();
-    FMouseActions->SetDirectEdit(false);
-    bool result;
-    if (Options().Contains(goRowSelect) && FNavigation->KeepHorizScroll()) {
-        const int L = LeftCol();
-        StartUpdate();
-        result = TBaseGrid::DoMouseWheelUp(Shift, MousePos);
-        ResetUpdate();
-        SetLeftCol(L);
-    } else {
-        const bool editing = EditorMode();
-        result = TBaseGrid::DoMouseWheelUp(Shift, MousePos);
-        if (editing && CanFocus())
-            SetFocus();
-    }
-    FMouseActions->SetDirectEdit(direct);
-    return result;
+    return BaseWheelStep(Shift, MousePos, false);
 }

@@ -21,6 +21,24 @@ struct Connected
     TXLSFile F;
 };
 
+// Picture bytes as the file object takes them.
+inline ByteArray Bytes(const QByteArray &b) { return ByteArray(b.begin(), b.end()); }
+
+// A picture or comment box over the given cells, with fixed offsets inside them.
+inline TImageProperties Box(int32_t Col1, int32_t Row1, int32_t Col2, int32_t Row2)
+{
+    TImageProperties p;
+    p.Col1 = Col1;
+    p.dx1 = 10;
+    p.Row1 = Row1;
+    p.dy1 = 20;
+    p.Col2 = Col2;
+    p.dx2 = 30;
+    p.Row2 = Row2;
+    p.dy2 = 40;
+    return p;
+}
+
 inline QByteArray ReadFile(const QString &Name)
 {
     QFile f(Name);

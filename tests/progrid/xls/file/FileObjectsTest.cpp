@@ -16,22 +16,6 @@ namespace {
 const QByteArray JpegA("\xFF\xD8 first picture \xFF\xD9", 19);
 const QByteArray JpegB("\xFF\xD8 the second one \xFF\xD9", 20);
 
-ByteArray Bytes(const QByteArray &b) { return ByteArray(b.begin(), b.end()); }
-
-TImageProperties Box(int32_t Col1, int32_t Row1, int32_t Col2, int32_t Row2)
-{
-    TImageProperties p;
-    p.Col1 = Col1;
-    p.dx1 = 10;
-    p.Row1 = Row1;
-    p.dy1 = 20;
-    p.Col2 = Col2;
-    p.dx2 = 30;
-    p.Row2 = Row2;
-    p.dy2 = 40;
-    return p;
-}
-
 TWorkSheet *Sheet(TXLSFile &F) { return F.GetTWorkbook()->WorkSheets(F.ActiveSheet() - 1); }
 
 } // namespace

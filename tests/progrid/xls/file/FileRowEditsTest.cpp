@@ -18,22 +18,6 @@ namespace {
 
 const QByteArray Jpeg("\xFF\xD8 a picture \xFF\xD9", 15);
 
-ByteArray Bytes(const QByteArray &b) { return ByteArray(b.begin(), b.end()); }
-
-TImageProperties Box(int32_t Col1, int32_t Row1, int32_t Col2, int32_t Row2)
-{
-    TImageProperties p;
-    p.Col1 = Col1;
-    p.dx1 = 10;
-    p.Row1 = Row1;
-    p.dy1 = 20;
-    p.Col2 = Col2;
-    p.dx2 = 30;
-    p.Row2 = Row2;
-    p.dy2 = 40;
-    return p;
-}
-
 TWorkSheet *Sheet(TXLSFile &F, int Sheet) { return F.GetTWorkbook()->WorkSheets(Sheet - 1); }
 
 QString Text(TXLSFile &F, int r, int c) { return F.GetCellValue(r, c).AsString(); }
