@@ -1,4 +1,5 @@
 #include "editors/PsgCombo.h"
+#include "editors/LabelPlace.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/NativeControls.h"
 #include "framework/controls/SysMetrics.h"
@@ -268,33 +269,8 @@ void TPsgCustomCombo::placeLabel()
     lc->Font()->Assign(FLabel->Font());
     const QString text = FLabel->ShowAccelChar() ? StripHotkey(FLabel->Caption()) : FLabel->Caption();
     const int w = lc->TextWidth(text);
-    const TRect c = BoundsRect();
-    const int ch = c.Height(), cw = c.Width(), lh = FLabel->Height(), lw = FLabel->Width();
-    const int m = FLabelMargin;
-    const int vCentre = lh <= ch ? c.Top + (ch - lh) / 2 : c.Top - (lh - ch) / 2;
-    const int hCentre = lw <= cw ? c.Left + (cw - lw) / 2 : c.Left - (lw - cw) / 2;
-    const int above = c.Top - lh - m, below = c.Top + ch + m, bottomAligned = c.Top + ch - lh;
-    const int leftOf = c.Left - w - m, rightOf = c.Left + cw + m;
-    int top = c.Top, left = c.Left;
-    switch (FLabelPosition) {
-    case lpLeftTop: top = c.Top; left = leftOf; break;
-    case lpLeftCenter: top = vCentre; left = leftOf; break;
-    case lpLeftBottom: top = bottomAligned; left = leftOf; break;
-    case lpTopLeft: top = above; left = c.Left; break;
-    case lpBottomLeft: top = below; left = c.Left; break;
-    case lpLeftTopLeft: top = c.Top; left = c.Left - m; break;
-    case lpLeftCenterLeft: top = vCentre; left = c.Left - m; break;
-    case lpLeftBottomLeft: top = bottomAligned; left = c.Left - m; break;
-    case lpTopCenter: top = above; left = hCentre; break;
-    case lpBottomCenter: top = below; left = hCentre; break;
-    case lpRightTop: top = c.Top; left = rightOf; break;
-    case lpRightCenter: top = vCentre; left = rightOf; break;
-    case lpRighBottom: top = bottomAligned; left = rightOf; break;
-    // The drop-down edits' two right-aligned places, shared through the one position type.
-    case lpTopRight: top = above; left = c.Left + cw - lw; break;
-    case lpBottomRight: top = below; left = c.Left + cw - lw; break;
-    }
-    FLabel->SetBounds(left, top, lw, lh);
+    const TPoint at = LabelPlace(FLabelPosition, BoundsRect(), FLabel->Width(), FLabel->Height(), w, FLabelMargin);
+    FLabel->SetBounds(at.X, at.Y, FLabel->Width(), FLabel->Height());
     FLabel->SetVisible(Visible());
 }
 

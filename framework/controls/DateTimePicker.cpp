@@ -576,7 +576,13 @@ int TDateTimePicker::ColorRole() const { return QPalette::Base; }
 
 TDateTime TDateTimePicker::Date() const { return std::trunc(dateTime_); }
 
-TDateTime TDateTimePicker::Time() const { return std::fabs(dateTime_ - std::trunc(dateTime_)); }
+TDateTime TDateTimePicker::Time() const
+{
+    // Decoded and encoded again: the difference of the two parts would carry the sum's rounding.
+    Word h, m, s, ms;
+    DecodeTime(dateTime_, h, m, s, ms);
+    return EncodeTime(h, m, s, ms);
+}
 
 void TDateTimePicker::SetDateTime(TDateTime v)
 {
