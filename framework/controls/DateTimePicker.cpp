@@ -333,7 +333,7 @@ public:
     {
         const int size = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, check_);
         check_->setGeometry(3, std::max(0, (height() - size) / 2), size, size);
-        lineEdit()->setTextMargins(check_->isVisible() ? size + 4 : 0, 0, 0, 0);
+        lineEdit()->setTextMargins(check_->isHidden() ? 0 : size + 4, 0, 0, 0);
     }
 
 protected:
