@@ -1038,104 +1038,10 @@ void TProCustomDropDown::UpdateButtonBounds()
     Invalidate();
 }
 
-void TProCustomDropDown::SetSelectionColorStyle(TSelectionColorStyle Value)
-{
-    FSelectionColorStyle = Value;
-    switch (Value) {
-    case scOffice2007:
-        FSelectionColor = TColor(0xD7FFFD);
-        FSelectionColorTo = TColor(0x58D4FC);
-        break;
-    case scWindowsVista:
-        FSelectionColor = TColor(0xFDF8F1);
-        FSelectionColorTo = TColor(0xFCEFD5);
-        break;
-    case scWindows7:
-        FSelectionColor = TColor(0xFCEBDC);
-        FSelectionColorTo = TColor(0xFCDBC1);
-        break;
-    default:
-        break;
-    }
-}
-
-void TProCustomDropDown::DrawSelectionBackground(TCanvas *Canvas, TRect Rect, TColor Background, int32_t Ends)
-{
-    if (!Canvas)
-        return;
-    if (FSelectionColorStyle == scCustom) {
-        Canvas->Brush()->SetStyle(bsSolid);
-        Canvas->Brush()->SetColor(FSelectionColor);
-        Canvas->Pen()->SetStyle(psSolid);
-        Canvas->Pen()->SetColor(FSelectionColor);
-        Canvas->Rectangle(Rect);
-        return;
-    }
-    struct Shape
-    {
-        TColor edge, border, bottom, top, mirrorTo, mirrorFrom;
-    };
-    static const Shape office{TColor(0xC3D9DF), TColor(0x8DD7D3), TColor(0xCAF8FF), TColor(0xF4FEFF), TColor(0xB3F1FC),
-                              TColor(0x58D4FC)};
-    static const Shape vista{TColor(0xFCEDCB), TColor(0xFDDE99), TColor(0xFDF5E7), TColor(0xFDFBF6), clNone, clNone};
-    static const Shape seven{TColor(0xE0C5AE), TColor(0xCEA27D), TColor(0xFDEADB), TColor(0xFDF4EB), clNone, clNone};
-    const Shape &s = FSelectionColorStyle == scOffice2007 ? office : FSelectionColorStyle == scWindowsVista ? vista : seven;
-    DrawRoundedSelectionShape(Canvas, FSelectionColor, FSelectionColorTo, Ends, Rect, Background, s.edge, s.top, s.bottom,
-                              s.border, s.mirrorTo, s.mirrorFrom);
-}
-
 void TProCustomDropDown::DrawBackground(TCanvas *Canvas, TColor FromColor, TColor ToColor, int32_t Steps, TRect Rect,
                                         bool Vertical)
 {
     DrawGradientSteps(Canvas, FromColor, ToColor, Steps, Rect, !Vertical);
-}
-
-void TProCustomDropDown::SetComponentStyle(TDUZStyle AStyle)
-{
-    FDUZStyle = AStyle;
-    struct Popup
-    {
-        TColor color, colorTo, border;
-        bool setBorder;
-    };
-    // The pop-up's background and frame by style (the header, footer and button colours go with
-    // their own settings).
-    static const Popup popup[] = {
-        {clWhite, clNone, clNone, false},                                   // tsOffice2003Blue
-        {clWhite, clNone, clNone, false},                                   // tsOffice2003Silver
-        {clWhite, clNone, clNone, true},                                    // tsOffice2003Olive
-        {TColor(0xF2F2F2), TColor(0xF2F2F2), clNone, true},                 // tsOffice2003Classic
-        {TColor(0xF3E5DA), TColor(0xF0DED0), clNone, true},                 // tsOffice2007Luna
-        {clWhite, clNone, clNone, true},                                    // tsOffice2007Obsidian
-        {clWhite, clNone, clNone, false},                                   // tsWindowsXP
-        {TColor(0xF5F9FA), TColor(0xF5F9FA), clNone, true},                 // tsWhidbey
-        {clNone, clNone, clNone, false},                                    // tsCustom
-        {TColor(0xF8F4F1), TColor(0xF0E8E3), clNone, true},                 // tsOffice2007Silver
-        {clWhite, clWhite, TColor(0x979797), true},                         // tsWindowsVista
-        {clWhite, clWhite, TColor(0x979797), true},                         // tsWindows7
-        {clWhite, clWhite, TColor(0x808080), true},                         // tsTerminal
-        {clWhite, TColor(0xF1EFED), TColor(0xEDEDEC), true},                // tsOffice2010Blue
-        {clWhite, TColor(0xF1EFED), TColor(0xEDEDEC), true},                // tsOffice2010Silver
-        {clWhite, TColor(0xF1EFED), TColor(0xEDEDEC), true},                // tsOffice2010Black
-    };
-    if (AStyle == tsCustom || int(AStyle) < 0 || int(AStyle) >= int(std::size(popup)))
-        return;
-    const Popup &p = popup[AStyle];
-    FDropDownColor = p.color;
-    FDropDownColorTo = p.colorTo;
-    if (p.setBorder)
-        FDropDownBorderColor = p.border;
-}
-
-void TProCustomDropDown::SetColorTones(const TColorTones &ATones)
-{
-    if (FButton) {
-        FButton->SetButtonColor(ATones.Background.BrushColor);
-        FButton->SetButtonColorHot(ATones.Hover.BrushColor);
-        FButton->SetButtonColorDown(ATones.Selected.BrushColor);
-        FButton->SetButtonBorderColor(ATones.Background.BorderColor);
-    }
-    SetBorderColor(ATones.Background.BorderColor);
 }
 
 // ---- properties

@@ -778,6 +778,11 @@ private:
     TColor FBorderColorSelected = clNone;
 };
 
+// Colours an item selector's hot and selected items after a component style: the hot and
+// selected borders go to clNone and the hot text to black first; tsCustom and a missing
+// appearance change nothing.
+void SetItemAppearanceStyle(TItemAppearance *Appearance, TDUZStyle AStyle);
+
 // The panel inside the selector: lays the items out in rows of Columns, paints them and finds
 // the item under the mouse.
 class TCustomItemSelector : public TCustomControl

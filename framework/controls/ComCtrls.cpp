@@ -262,9 +262,17 @@ TTrackBar::TTrackBar(TComponent *AOwner) : TWinControl(AOwner, new QSlider(Qt::H
 QSlider *TTrackBar::Slider() const { return static_cast<QSlider *>(Widget()); }
 
 int TTrackBar::Min() const { return Slider()->minimum(); }
-void TTrackBar::SetMin(int v) { Slider()->setMinimum(v); }
+void TTrackBar::SetMin(int v)
+{
+    if (v <= Max())
+        Slider()->setMinimum(v);
+}
 int TTrackBar::Max() const { return Slider()->maximum(); }
-void TTrackBar::SetMax(int v) { Slider()->setMaximum(v); }
+void TTrackBar::SetMax(int v)
+{
+    if (v >= Min())
+        Slider()->setMaximum(v);
+}
 int TTrackBar::Position() const { return Slider()->value(); }
 void TTrackBar::SetPosition(int v) { Slider()->setValue(v); }
 int TTrackBar::Frequency() const { return Slider()->tickInterval(); }

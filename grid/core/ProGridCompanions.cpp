@@ -1,5 +1,6 @@
 #include "grid/core/ProGridCompanions.h"
 #include "grid/core/ProGrid.h"
+#include "editors/ProDropDownStrips.h"
 #include "framework/controls/Layered.h"
 #include "framework/controls/Messages.h"
 #include "framework/graphics/Graphics.h"
@@ -114,7 +115,18 @@ void TGridProgressAppearance::Assign(TPersistent *Source)
 
 // ---- Look of cell controls -----------------------------------------------------------------------
 
-TControlLook::TControlLook(TProStringGrid *AGrid) : FGrid(AGrid) { Init(); }
+TControlLook::TControlLook(TProStringGrid *AGrid) : FGrid(AGrid)
+{
+    Init();
+    FDropDownHeader = std::make_unique<THeaderAppearance>(AGrid);
+    FDropDownFooter = std::make_unique<TFooterAppearance>(AGrid);
+}
+
+TControlLook::~TControlLook() = default;
+
+void TControlLook::SetDropDownHeader(THeaderAppearance *v) { FDropDownHeader->Assign(v); }
+
+void TControlLook::SetDropDownFooter(TFooterAppearance *v) { FDropDownFooter->Assign(v); }
 
 void TControlLook::InvalidateGrid()
 {
@@ -265,6 +277,8 @@ void TControlLook::Assign(TPersistent *Source)
     FDropDownAlwaysVisible = src->FDropDownAlwaysVisible;
     FSpinButtonsAlwaysVisible = src->FSpinButtonsAlwaysVisible;
     FDropDownCount = src->FDropDownCount;
+    FDropDownHeader->Assign(src->FDropDownHeader.get());
+    FDropDownFooter->Assign(src->FDropDownFooter.get());
     // A copy reads as its source does.
     FFixedGradientFrom = src->FFixedGradientFrom;
     FFixedGradientTo = src->FFixedGradientTo;

@@ -18,6 +18,8 @@
 
 class TProStringGrid;
 class TFooterPanel;
+class THeaderAppearance;
+class TFooterAppearance;
 
 
 // ---- Background ----------------------------------------------------------------------------------
@@ -197,10 +199,12 @@ class TControlLook : public TPersistent
 {
 public:
     explicit TControlLook(TProStringGrid *AGrid);
+    ~TControlLook() override;
     // Resets the colours; the grid's own gradient colours stay as they are.
     void Init();
     // Copies sizes, style, glyphs, margins, colours, the always-active and always-visible flags,
-    // the drop-down count and the gradient colours as they read; nothing reaches the grid.
+    // the drop-down count, the drop-down header and footer and the gradient colours as they read;
+    // nothing reaches the grid.
     void Assign(TPersistent *Source) override;
 
     TColor Color() const { return FColor; }
@@ -263,6 +267,12 @@ public:
     void SetDropDownAlwaysVisible(bool v) { Store(FDropDownAlwaysVisible, v); }
     int DropDownCount() const { return FDropDownCount; }
     void SetDropDownCount(int v) { Store(FDropDownCount, v); }
+    // The header and footer of the drop-down editors' pop-ups, which each editor copies as it
+    // shows; the setters copy and repaint nothing.
+    THeaderAppearance *DropDownHeader() const { return FDropDownHeader.get(); }
+    void SetDropDownHeader(THeaderAppearance *v);
+    TFooterAppearance *DropDownFooter() const { return FDropDownFooter.get(); }
+    void SetDropDownFooter(TFooterAppearance *v);
     bool SpinButtonsAlwaysVisible() const { return FSpinButtonsAlwaysVisible; }
     void SetSpinButtonsAlwaysVisible(bool v) { Store(FSpinButtonsAlwaysVisible, v); }
     bool FlatButton() const { return FFlatButton; }
@@ -317,6 +327,8 @@ private:
     TCellControlStyle FControlStyle = csTheme;
     bool FDropDownAlwaysVisible = false;
     int FDropDownCount = 8;
+    std::unique_ptr<THeaderAppearance> FDropDownHeader;
+    std::unique_ptr<TFooterAppearance> FDropDownFooter;
     bool FSpinButtonsAlwaysVisible = false;
     bool FFlatButton = false;
     bool FNoDisabledCheckRadioLook = false;

@@ -34,6 +34,9 @@ struct Strips : DropDownForm
         DropDownForm::SetUp();
         edit->DropDownHeader()->SetVisible(true);
         edit->DropDownFooter()->SetVisible(true);
+        // The strips' frames and the grip's shadow in black, whatever the creation style gave.
+        edit->DropDownHeader()->SetBorderColor(clBlack);
+        edit->DropDownFooter()->SetBorderColor(clBlack);
     }
 };
 

@@ -1,6 +1,7 @@
 // The grid's settings companions: cell-control look, progress bars, grouping, background,
 // drag scrolling and filters.
 #include "tests/progrid/grid/GridFixture.h"
+#include "editors/ProDropDownStrips.h"
 #include <gtest/gtest.h>
 
 using TCountingGrid = TTestGrid;
@@ -79,6 +80,43 @@ TEST(ControlLook, OtherSettersRepaintAndAssignCopiesQuietly)
     // Not copied.
     EXPECT_FALSE(b.ControlLook()->FlatButton());
     EXPECT_FALSE(b.ControlLook()->NoDisabledButtonLook());
+}
+
+TEST(ControlLook, TheDropDownHeaderAndFooterAreOwnedCopies)
+{
+    TCountingGrid a, b;
+    THeaderAppearance *header = a.ControlLook()->DropDownHeader();
+    TFooterAppearance *footer = a.ControlLook()->DropDownFooter();
+    ASSERT_NE(header, nullptr);
+    ASSERT_NE(footer, nullptr);
+    EXPECT_TRUE(header->Visible());
+
+    THeaderAppearance h(nullptr);
+    h.SetCaption(QStringLiteral("Pick"));
+    h.SetColor(clYellow);
+    h.Buttons()->Add()->SetCaption(QStringLiteral("All"));
+    TFooterAppearance f(nullptr);
+    f.SetVisible(false);
+    f.SetSizeGrip(false);
+    a.Invalidates = 0;
+    a.ControlLook()->SetDropDownHeader(&h);
+    a.ControlLook()->SetDropDownFooter(&f);
+    // Copies, kept by the look, and no repaint.
+    EXPECT_EQ(a.ControlLook()->DropDownHeader(), header);
+    EXPECT_EQ(header->Caption(), QStringLiteral("Pick"));
+    EXPECT_EQ(header->Color(), clYellow);
+    ASSERT_EQ(header->Buttons()->Count(), 1);
+    h.Buttons()->Items(0)->SetCaption(QStringLiteral("None"));
+    EXPECT_EQ(header->Buttons()->Items(0)->Caption(), QStringLiteral("All"));
+    EXPECT_FALSE(footer->Visible());
+    EXPECT_FALSE(footer->SizeGrip());
+    EXPECT_EQ(a.Invalidates, 0);
+
+    b.ControlLook()->Assign(a.ControlLook());
+    EXPECT_EQ(b.ControlLook()->DropDownHeader()->Caption(), QStringLiteral("Pick"));
+    EXPECT_EQ(b.ControlLook()->DropDownHeader()->Buttons()->Count(), 1);
+    EXPECT_FALSE(b.ControlLook()->DropDownFooter()->Visible());
+    EXPECT_NE(b.ControlLook()->DropDownHeader(), header);
 }
 
 TEST(ProgressAppearance, ReportsRealChangesAndOneForAssign)
