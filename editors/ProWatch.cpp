@@ -2,7 +2,9 @@
 #include "editors/ProDropDown.h"
 #include "framework/controls/Messages.h"
 #include "framework/controls/NativeControls.h"
+#include "framework/graphics/ClipShapes.h"
 #include "framework/rtl/OnExit.h"
+#include "framework/rtl/Sleep.h"
 #include "framework/rtl/System.h"
 
 #include <QString>
@@ -669,8 +671,8 @@ void TProWatch::DrawFace(TCanvas *ACanvas)
     const TRect grown(r.Left - 1, r.Top - 1, r.Right + 2, r.Bottom + 2);
     const TRect grownC(c.Left - 1, c.Top - 1, c.Right + 2, c.Bottom + 2);
     switch (a->Shape()) {
-    case wsCircle: ACanvas->SetClipEllipse(grown); break;
-    case wsRoundRect: ACanvas->SetClipRoundRect(grownC, 20, 20); break;
+    case wsCircle: SetClipEllipse(ACanvas, grown); break;
+    case wsRoundRect: SetClipRoundRect(ACanvas, grownC, 20, 20); break;
     case wsRect: break;
     }
     const TRect fill = a->Shape() == wsCircle ? r : c;

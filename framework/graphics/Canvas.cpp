@@ -3,7 +3,6 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
-#include <QPainterPath>
 #include <QRegion>
 #include <QtMath>
 #include <cmath>
@@ -778,18 +777,6 @@ void TCanvas::ExcludeClipRect(const TRect &R)
     TRect all = ClipRect();
     QRegion base = p->hasClipping() ? p->clipRegion() : QRegion(qrect(all));
     p->setClipRegion(base.subtracted(QRegion(qrect(R))), Qt::ReplaceClip);
-}
-
-void TCanvas::SetClipEllipse(const TRect &R)
-{
-    ready()->setClipRegion(QRegion(qrect(R), QRegion::Ellipse), Qt::ReplaceClip);
-}
-
-void TCanvas::SetClipRoundRect(const TRect &R, int W, int H)
-{
-    QPainterPath path;
-    path.addRoundedRect(QRectF(qrect(R)), W / 2.0, H / 2.0);
-    ready()->setClipPath(path, Qt::ReplaceClip);
 }
 
 void TCanvas::ResetClip() { ready()->setClipping(false); }

@@ -344,10 +344,6 @@ public:
     void SetClipRect(const TRect &R);
     void IntersectClipRect(const TRect &R);
     void ExcludeClipRect(const TRect &R);
-    // Replaces the clip by the ellipse, or the rectangle with corners rounded by ellipses of
-    // W x H, that R bounds (right and bottom edges excluded, as Ellipse and RoundRect draw them).
-    void SetClipEllipse(const TRect &R);
-    void SetClipRoundRect(const TRect &R, int W, int H);
     void ResetClip();
     bool Clipping();
     // Nested save and restore of the painter state (clip, transform).

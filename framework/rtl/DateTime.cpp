@@ -3,7 +3,6 @@
 #include "framework/rtl/System.h"
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QThread>
 #include <cmath>
 
 namespace {
@@ -160,24 +159,6 @@ uint32_t GetTickCount()
 }
 
 void SetTickCountSource(std::function<uint32_t()> Source) { tickSource() = std::move(Source); }
-
-namespace {
-std::function<void(uint32_t)> &sleepHandler()
-{
-    static std::function<void(uint32_t)> handler;
-    return handler;
-}
-} // namespace
-
-void Sleep(uint32_t Milliseconds)
-{
-    if (sleepHandler())
-        sleepHandler()(Milliseconds);
-    else
-        QThread::msleep(Milliseconds);
-}
-
-void SetSleepHandler(std::function<void(uint32_t)> Handler) { sleepHandler() = std::move(Handler); }
 
 // ---------------------------------------------------------------------------------------------
 // Formatting

@@ -229,10 +229,6 @@ TDateTime Time();
 uint32_t GetTickCount();
 // The source GetTickCount reads; an empty function brings back the real clock. For tests.
 void SetTickCountSource(std::function<uint32_t()> Source);
-// Suspends the thread for Milliseconds.
-void Sleep(uint32_t Milliseconds);
-// What Sleep does instead of waiting; an empty function brings back the real wait. For tests.
-void SetSleepHandler(std::function<void(uint32_t)> Handler);
 
 // Adds months; the day is cut to the length of the month it lands in.
 TDateTime IncMonth(TDateTime Date, int NumberOfMonths = 1);

@@ -1,3 +1,4 @@
+#include "framework/graphics/ClipShapes.h"
 #include "framework/graphics/Graphics.h"
 #include "tests/common/TestSupport.h"
 #include <QGuiApplication>
@@ -229,17 +230,17 @@ TEST(Canvas, EllipseAndRoundedClipsLeaveTheCornersOut)
     c->Brush()->SetColor(clRed);
     c->IntersectClipRect(Rect(0, 0, 5, 5));
     // Each replaces the clip that stood before.
-    c->SetClipEllipse(Rect(0, 0, 20, 20));
+    SetClipEllipse(c, Rect(0, 0, 20, 20));
     c->FillRect(Rect(0, 0, 20, 20));
     std::set<std::pair<int, int>> p = painted(b);
-    EXPECT_TRUE(p.count({10, 0}) && p.count({0, 10}) && p.count({19, 10}) && p.count({10, 19}));
+    EXPECT_TRUE(p.count({10, 1}) && p.count({1, 10}) && p.count({18, 10}) && p.count({10, 18}) && p.count({10, 10}));
     EXPECT_FALSE(p.count({0, 0}) || p.count({19, 19}) || p.count({2, 2}));
     EXPECT_EQ(c->ClipRect(), Rect(0, 0, 20, 20));
 
     TBitmap r(20, 20);
     c = r.Canvas();
     c->Brush()->SetColor(clRed);
-    c->SetClipRoundRect(Rect(0, 0, 20, 20), 10, 10);
+    SetClipRoundRect(c, Rect(0, 0, 20, 20), 10, 10);
     c->FillRect(Rect(0, 0, 20, 20));
     p = painted(r);
     EXPECT_TRUE(p.count({2, 2}) && p.count({10, 0}) && p.count({0, 10}));

@@ -3,6 +3,7 @@
 #include "editors/ProWatch.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/Messages.h"
+#include "framework/rtl/Sleep.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/System.h"
 #include "tests/common/InputEvents.h"
