@@ -98,3 +98,9 @@ TControl *FindControlAtPos(const TPoint &Pos)
     QWidget *w = QApplication::widgetAt(QPoint(Pos.X, Pos.Y));
     return w ? FindControlOfWidget(w) : nullptr;
 }
+
+void ShowControlCursor(TControl *Control, TCursor Cursor)
+{
+    if (Control && Control->ClientWidget())
+        Control->ClientWidget()->setCursor(CursorToQCursor(Cursor));
+}

@@ -26,6 +26,10 @@ void PaintParentBackground(TControl *Control, TCanvas *Canvas);
 // typing needs the typing done first. Outside a Qt event Handle simply runs.
 void RunDefaultNow(TMessage &Message, const std::function<void()> &Handle);
 
+// Shows Cursor over Control at once, leaving its Cursor property alone: what a control whose
+// cursor depends on the spot under the mouse does when it answers WM_SETCURSOR.
+void ShowControlCursor(TControl *Control, TCursor Cursor);
+
 // Marks Rect (client coordinates) of Control for repainting, without erasing.
 void InvalidateClientRect(TControl *Control, const TRect &Rect);
 

@@ -1,3 +1,4 @@
+#include "framework/graphics/ClipShapes.h"
 #include "framework/graphics/Graphics.h"
 #include "tests/common/TestSupport.h"
 #include <QGuiApplication>
@@ -220,6 +221,32 @@ TEST(Canvas, ClippingLimitsDrawing)
     c->ExcludeClipRect(Rect(0, 0, 20, 19));
     c->FillRect(Rect(0, 0, 20, 20));
     EXPECT_EQ(painted(b).size(), 25u + 20u);
+}
+
+TEST(Canvas, EllipseAndRoundedClipsLeaveTheCornersOut)
+{
+    TBitmap b(20, 20);
+    TCanvas *c = b.Canvas();
+    c->Brush()->SetColor(clRed);
+    c->IntersectClipRect(Rect(0, 0, 5, 5));
+    // Each replaces the clip that stood before.
+    SetClipEllipse(c, Rect(0, 0, 20, 20));
+    c->FillRect(Rect(0, 0, 20, 20));
+    std::set<std::pair<int, int>> p = painted(b);
+    EXPECT_TRUE(p.count({10, 1}) && p.count({1, 10}) && p.count({18, 10}) && p.count({10, 18}) && p.count({10, 10}));
+    EXPECT_FALSE(p.count({0, 0}) || p.count({19, 19}) || p.count({2, 2}));
+    EXPECT_EQ(c->ClipRect(), Rect(0, 0, 20, 20));
+
+    TBitmap r(20, 20);
+    c = r.Canvas();
+    c->Brush()->SetColor(clRed);
+    SetClipRoundRect(c, Rect(0, 0, 20, 20), 10, 10);
+    c->FillRect(Rect(0, 0, 20, 20));
+    p = painted(r);
+    EXPECT_TRUE(p.count({2, 2}) && p.count({10, 0}) && p.count({0, 10}));
+    EXPECT_FALSE(p.count({0, 0}) || p.count({19, 0}) || p.count({19, 19}));
+    c->ResetClip();
+    EXPECT_FALSE(c->Clipping());
 }
 
 TEST(Canvas, FocusRectTogglesAndEdgesAdjust)
