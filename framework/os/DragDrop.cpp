@@ -358,13 +358,13 @@ TDragScript::~TDragScript() { currentScript = outer_; }
 
 TDragScript &TDragScript::DropNext(uint32_t Effect)
 {
-    answers_.push_back({false, Effect});
+    answers_.push_back({false, Effect, nullptr, TPoint(), 0});
     return *this;
 }
 
 TDragScript &TDragScript::CancelNext()
 {
-    answers_.push_back({true, DROPEFFECT_NONE});
+    answers_.push_back({true, DROPEFFECT_NONE, nullptr, TPoint(), 0});
     return *this;
 }
 
@@ -421,7 +421,7 @@ HRESULT DoDragDrop(const TDataObject &Data, IDropSource *Source, uint32_t OKEffe
         TDragRecord rec;
         rec.Data = std::make_unique<TDataObject>(Data.MimeData());
         rec.OKEffects = OKEffects;
-        TDragScript::Answer a{false, DROPEFFECT_NONE};
+        TDragScript::Answer a{false, DROPEFFECT_NONE, nullptr, TPoint(), 0};
         if (script->next_ < script->answers_.size())
             a = script->answers_[script->next_++];
         uint32_t over = a.Effect;
