@@ -9,6 +9,10 @@
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <new>
 
 namespace {
 
@@ -51,7 +55,114 @@ uint32_t keyStateOf(Qt::MouseButtons b, Qt::KeyboardModifiers m)
 
 TDragScript *currentScript = nullptr;
 
+// The blocks behind the global handles; handles are never reused.
+struct GlobalBlocks
+{
+    std::map<HGLOBAL, QByteArray> blocks;
+    HGLOBAL next = 0x10;
+};
+GlobalBlocks &globals()
+{
+    static GlobalBlocks g;
+    return g;
+}
+
+// A block holding Bytes, 0 when it cannot be had.
+HGLOBAL globalOf(const QByteArray &Bytes)
+{
+    const HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_SHARE, size_t(Bytes.size()));
+    if (h && !Bytes.isEmpty())
+        std::memcpy(GlobalLock(h), Bytes.constData(), size_t(Bytes.size()));
+    GlobalUnlock(h);
+    return h;
+}
+
+QByteArray utf16Z(const QString &s)
+{
+    QByteArray b(reinterpret_cast<const char *>(s.utf16()), s.size() * 2);
+    b.append(2, '\0');
+    return b;
+}
+
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+HGLOBAL GlobalAlloc(UINT, size_t Bytes)
+{
+    // Blocks of the exchange stay below what one QByteArray holds.
+    if (Bytes >= size_t(std::numeric_limits<int>::max()) - 16)
+        return 0;
+    GlobalBlocks &g = globals();
+    try {
+        QByteArray b(qsizetype(Bytes), '\0');
+        const HGLOBAL h = g.next++;
+        g.blocks.emplace(h, std::move(b));
+        return h;
+    } catch (const std::bad_alloc &) {
+        return 0;
+    }
+}
+
+void *GlobalLock(HGLOBAL Mem)
+{
+    auto &b = globals().blocks;
+    auto it = b.find(Mem);
+    return it == b.end() ? nullptr : it->second.data();
+}
+
+bool GlobalUnlock(HGLOBAL) { return false; }
+
+size_t GlobalSize(HGLOBAL Mem)
+{
+    auto &b = globals().blocks;
+    auto it = b.find(Mem);
+    return it == b.end() ? 0 : size_t(it->second.size());
+}
+
+HGLOBAL GlobalFree(HGLOBAL Mem)
+{
+    return globals().blocks.erase(Mem) ? 0 : Mem;
+}
+
+void ReleaseStgMedium(STGMEDIUM &Medium)
+{
+    if (Medium.tymed == TYMED_HGLOBAL && !Medium.pUnkForRelease)
+        GlobalFree(Medium.hGlobal);
+    Medium = STGMEDIUM();
+}
+
+HRESULT TFormatEtcEnumerator::Next(uint32_t Count, FORMATETC *Items, uint32_t *Fetched)
+{
+    uint32_t n = 0;
+    while (n < Count && index_ < items_.size() && Items)
+        Items[n++] = items_[index_++];
+    if (Fetched)
+        *Fetched = n;
+    return n == Count ? S_OK : S_FALSE;
+}
+
+HRESULT TFormatEtcEnumerator::Skip(uint32_t Count)
+{
+    if (index_ + Count <= items_.size()) {
+        index_ += Count;
+        return S_OK;
+    }
+    index_ = items_.size();
+    return S_FALSE;
+}
+
+HRESULT TFormatEtcEnumerator::Reset()
+{
+    index_ = 0;
+    return S_OK;
+}
+
+HRESULT TFormatEtcEnumerator::Clone(std::shared_ptr<IEnumFORMATETC> &Enum)
+{
+    Enum = std::make_shared<TFormatEtcEnumerator>(items_, index_);
+    return S_OK;
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -77,7 +188,8 @@ QMimeData *TDataObject::CloneMimeData() const
 std::vector<TClipboardFormat> TDataObject::Formats() const
 {
     std::vector<TClipboardFormat> out;
-    if (!Text().isEmpty()) {
+    // Text offered empty still counts as offered.
+    if (data_->hasFormat(textMime) || !Text().isEmpty()) {
         out.push_back(CF_UNICODETEXT);
         out.push_back(CF_TEXT);
     }
@@ -168,6 +280,76 @@ void TDataObject::SetFiles(const QStringList &Files)
     data_->setUrls(urls);
 }
 
+HRESULT TDataObject::QueryGetData(const FORMATETC &Format)
+{
+    if (Format.dwAspect != DVASPECT_CONTENT || !(Format.tymed & TYMED_HGLOBAL) || !HasFormat(Format.cfFormat))
+        return DV_E_FORMATETC;
+    return S_OK;
+}
+
+HRESULT TDataObject::GetData(const FORMATETC &Format, STGMEDIUM &Medium)
+{
+    Medium = STGMEDIUM();
+    if (QueryGetData(Format) != S_OK)
+        return DV_E_FORMATETC;
+    QByteArray bytes;
+    if (Format.cfFormat == CF_TEXT || Format.cfFormat == urlFormat()) {
+        bytes = StringToAnsi(Text());
+        bytes.append('\0');
+    } else if (Format.cfFormat == CF_UNICODETEXT) {
+        bytes = utf16Z(Text());
+    } else if (Format.cfFormat == CF_HDROP) {
+        DROPFILES head{sizeof(DROPFILES), 0, 0, 0, 1};
+        bytes = QByteArray(reinterpret_cast<const char *>(&head), sizeof head);
+        for (const QString &f : Files())
+            bytes += utf16Z(f);
+        bytes.append(2, '\0');
+    } else {
+        bytes = GetData(Format.cfFormat);
+    }
+    const HGLOBAL h = globalOf(bytes);
+    if (!h)
+        return DV_E_FORMATETC;
+    Medium.tymed = TYMED_HGLOBAL;
+    Medium.hGlobal = h;
+    return S_OK;
+}
+
+HRESULT TDataObject::GetDataHere(const FORMATETC &, STGMEDIUM &) { return DV_E_FORMATETC; }
+
+HRESULT TDataObject::GetCanonicalFormatEtc(const FORMATETC &, FORMATETC &Out)
+{
+    Out.ptd = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT TDataObject::SetData(const FORMATETC &, STGMEDIUM &, bool) { return E_NOTIMPL; }
+
+HRESULT TDataObject::EnumFormatEtc(uint32_t Direction, std::shared_ptr<IEnumFORMATETC> &Enum)
+{
+    Enum.reset();
+    if (Direction != DATADIR_GET)
+        return E_NOTIMPL;
+    std::vector<FORMATETC> items;
+    for (TClipboardFormat f : Formats()) {
+        FORMATETC e;
+        e.cfFormat = f;
+        items.push_back(e);
+    }
+    Enum = std::make_shared<TFormatEtcEnumerator>(std::move(items));
+    return S_OK;
+}
+
+HRESULT TDataObject::DAdvise(const FORMATETC &, uint32_t, void *, uint32_t &) { return OLE_E_ADVISENOTSUPPORTED; }
+
+HRESULT TDataObject::DUnadvise(uint32_t) { return OLE_E_ADVISENOTSUPPORTED; }
+
+HRESULT TDataObject::EnumDAdvise(void *&Enum)
+{
+    Enum = nullptr;
+    return OLE_E_ADVISENOTSUPPORTED;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 TDragScript::TDragScript() : outer_(currentScript) { currentScript = this; }
@@ -176,13 +358,19 @@ TDragScript::~TDragScript() { currentScript = outer_; }
 
 TDragScript &TDragScript::DropNext(uint32_t Effect)
 {
-    answers_.push_back({false, Effect});
+    answers_.push_back({false, Effect, nullptr, TPoint(), 0});
     return *this;
 }
 
 TDragScript &TDragScript::CancelNext()
 {
-    answers_.push_back({true, DROPEFFECT_NONE});
+    answers_.push_back({true, DROPEFFECT_NONE, nullptr, TPoint(), 0});
+    return *this;
+}
+
+TDragScript &TDragScript::DropNextOn(IDropTarget *Target, TPoint Pt, uint32_t KeyState)
+{
+    answers_.push_back({false, DROPEFFECT_NONE, Target, Pt, KeyState});
     return *this;
 }
 
@@ -233,21 +421,37 @@ HRESULT DoDragDrop(const TDataObject &Data, IDropSource *Source, uint32_t OKEffe
         TDragRecord rec;
         rec.Data = std::make_unique<TDataObject>(Data.MimeData());
         rec.OKEffects = OKEffects;
-        TDragScript::Answer a{false, DROPEFFECT_NONE};
+        TDragScript::Answer a{false, DROPEFFECT_NONE, nullptr, TPoint(), 0};
         if (script->next_ < script->answers_.size())
             a = script->answers_[script->next_++];
+        uint32_t over = a.Effect;
+        if (a.Target) {
+            uint32_t e = OKEffects;
+            a.Target->DragEnter(rec.Data.get(), a.Keys | MK_LBUTTON, a.Pt, e);
+            over = OKEffects;
+            a.Target->DragOver(a.Keys | MK_LBUTTON, a.Pt, over);
+        }
         // A target can only take an effect the source allows.
-        const uint32_t shown = a.Cancel ? DROPEFFECT_NONE : effectsOf(actionOf(a.Effect & OKEffects));
+        const uint32_t shown = a.Cancel ? DROPEFFECT_NONE : effectsOf(actionOf(over & OKEffects));
         HRESULT r = DRAGDROP_S_DROP;
         if (Source) {
             Source->GiveFeedback(shown);
-            r = Source->QueryContinueDrag(a.Cancel, script->keyState_ & ~uint32_t(MK_LBUTTON));
+            r = Source->QueryContinueDrag(a.Cancel, (a.Target ? a.Keys : script->keyState_) & ~uint32_t(MK_LBUTTON));
         }
         if (a.Cancel || r == DRAGDROP_S_CANCEL || shown == DROPEFFECT_NONE) {
             rec.Result = DRAGDROP_S_CANCEL;
+            if (a.Target)
+                a.Target->DragLeave();
         } else {
             rec.Result = DRAGDROP_S_DROP;
             rec.Effect = shown;
+            if (a.Target) {
+                uint32_t dropped = OKEffects;
+                a.Target->Drop(rec.Data.get(), a.Keys, a.Pt, dropped);
+                rec.Effect = effectsOf(actionOf(dropped & OKEffects));
+                if (rec.Effect == DROPEFFECT_NONE)
+                    rec.Result = DRAGDROP_S_CANCEL;
+            }
         }
         Effect = rec.Effect;
         const HRESULT result = rec.Result;
@@ -274,6 +478,38 @@ HRESULT DoDragDrop(const TDataObject &Data, IDropSource *Source, uint32_t OKEffe
         return DRAGDROP_S_CANCEL;
     Effect = effectsOf(done);
     return DRAGDROP_S_DROP;
+}
+
+HRESULT DoDragDrop(IDataObject *Data, IDropSource *Source, uint32_t OKEffects, uint32_t &Effect)
+{
+    if (auto *d = dynamic_cast<TDataObject *>(Data))
+        return DoDragDrop(*d, Source, OKEffects, Effect);
+    TDataObject copy;
+    std::shared_ptr<IEnumFORMATETC> formats;
+    if (Data && Data->EnumFormatEtc(DATADIR_GET, formats) == S_OK && formats) {
+        FORMATETC f;
+        bool unicode = false;
+        while (formats->Next(1, &f, nullptr) == S_OK) {
+            f.tymed = TYMED_HGLOBAL;
+            STGMEDIUM m;
+            const bool got = Data->GetData(f, m) == S_OK;
+            const auto *p = static_cast<const char *>(GlobalLock(m.hGlobal));
+            const QByteArray bytes = got && p ? QByteArray(p, qsizetype(GlobalSize(m.hGlobal))) : QByteArray();
+            ReleaseStgMedium(m);
+            if (f.cfFormat == CF_UNICODETEXT) {
+                QString t = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+                copy.SetText(t.left(t.indexOf(QChar(0))));
+                unicode = true;
+            } else if (f.cfFormat == CF_TEXT) {
+                if (!unicode)
+                    copy.SetText(AnsiToString(bytes.left(bytes.indexOf('\0'))));
+            } else if (got && f.cfFormat != CF_HDROP && f.cfFormat != CF_BITMAP &&
+                       !ClipboardFormatMimeType(f.cfFormat).isEmpty() && f.cfFormat != urlFormat()) {
+                copy.SetData(f.cfFormat, bytes);
+            }
+        }
+    }
+    return DoDragDrop(copy, Source, OKEffects, Effect);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -34,6 +34,8 @@ class TGridTransCombo;
 class TControlEdit;
 class TControlCombo;
 class TPopupMenu;
+class TListBox;
+class TGridDropTarget;
 using TGroupCalcEvent = std::function<void(TObject *Sender, int ACol, int FromRow, int ToRow, double &Res)>;
 using TFloatFormatEvent =
     std::function<void(TObject *Sender, int ACol, int ARow, bool &IsFloat, QString &FloatFormat)>;
@@ -3034,6 +3036,50 @@ private:
     void MoveSizing(int X, int Y);
     // The enhanced move's floating header, picture and arrows go away.
     void EndEnhancedMoveImage();
+
+    // ---- Drag and drop with other windows and programs (ProGridDragDrop.cpp) --------------------
+public:
+    using TOleDragDropEvent = std::function<void(TObject *Sender, int ARow, int ACol, const QString &Data, bool &Allow)>;
+    using TOleDragOverEvent = std::function<void(TObject *Sender, int ARow, int ACol, bool &Allow)>;
+    using TOleDropColEvent = std::function<void(TObject *Sender, int ARow, int ACol, int DropCol)>;
+    using TOleDroppedEvent = std::function<void(TObject *Sender, const TGridRect &ARect)>;
+    using TOleDragStartEvent = std::function<void(TObject *Sender, int ARow, int ACol)>;
+    using TOleDragStopEvent = std::function<void(TObject *Sender, int OLEEffect)>;
+    // A list box whose item AIndex stands for hidden column ACol announces it before dragging it.
+    void OleColumnDragStart(int ACol, int AIndex, TListBox *AList);
+    // The grid's registered drop target; nullptr before OleDropTarget is first set.
+    TGridDropTarget *GridDropTarget() const { return FGridDropTarget.get(); }
+    bool OleDropTargetAssigned() const { return FOleDropTargetAssigned; }
+    // The cells a running drag from this grid took (the selection when it started).
+    const TGridRect &DropSelection() const { return FDropSelection; }
+
+    TOleDragDropEvent OnOleDrop, OnOleDropFile, OnOleDropURL, OnOleDrag;
+    TOleDragOverEvent OnOleDragOver;
+    TOleDropColEvent OnOleDropCol;
+    TOleDroppedEvent OnOleDropped;
+    TOleDragStartEvent OnOleDragStart;
+    TOleDragStopEvent OnOleDragStop;
+
+private:
+    friend class TGridDropTarget;
+    friend class TGridDropSource;
+    friend class TDragDropSettings;
+    // A press in the selection dragged more than 3 pixels: runs the drag and cleans up after it.
+    void OleDragStart(int ACol, int ARow);
+    // After a move: the dragged cells are cleared or their rows removed, sparing a drop on this grid.
+    void ClearDraggedSource();
+    void SetOleDropTarget(bool Value);
+    // The accept options into the registered target.
+    void ApplyOleAcceptSettings();
+    std::shared_ptr<TGridDropTarget> FGridDropTarget;
+    bool FOleDropTargetAssigned = false;
+    int FOleDragCol = -1, FOleDragIndex = -1;
+    TListBox *FOleDragList = nullptr;
+    // Set while a drag from this grid runs; a drop on the grid itself meanwhile leaves where it
+    // wrote, which the source's clean-up spares.
+    bool FOleDragging = false;
+    bool FOleDroppedOnSelf = false;
+    TGridRect FOleDroppedRect{};
 
     // ---- Balloon tooltips and HTML hints (ProGridBalloon.cpp), form controls in cells
     // (ProGridFormControls.cpp) -------------------------------------------------------------------

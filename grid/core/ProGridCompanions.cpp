@@ -321,11 +321,19 @@ void TDragDropSettings::Assign(TPersistent *Source)
     auto *src = dynamic_cast<TDragDropSettings *>(Source);
     if (!src)
         return;
+    FOleDropTarget = src->FOleDropTarget;
+    FOleDropSource = src->FOleDropSource;
     FOleAcceptText = src->FOleAcceptText;
     FOleAcceptFiles = src->FOleAcceptFiles;
     FOleAcceptURLs = src->FOleAcceptURLs;
+    FOleDropRTF = src->FOleDropRTF;
     FOleEntireRows = src->FOleEntireRows;
-    FOleDropSource = src->FOleDropSource;
+    FOleInsertRows = src->FOleInsertRows;
+    FOleRemoveRows = src->FOleRemoveRows;
+    FOleCopyAlways = src->FOleCopyAlways;
+    FOleColumnDragDrop = src->FOleColumnDragDrop;
+    FOleColumnReorder = src->FOleColumnReorder;
+    FOleColumnsOnly = src->FOleColumnsOnly;
     FShowCells = src->FShowCells;
 }
 

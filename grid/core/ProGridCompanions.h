@@ -431,19 +431,43 @@ class TDragDropSettings : public TPersistent
 {
 public:
     explicit TDragDropSettings(TProStringGrid *AGrid) : FGrid(AGrid) {}
+    // Copies the flags alone: no registration happens.
     void Assign(TPersistent *Source) override;
+    // The grid takes drops from other windows and programs while this is on.
+    bool OleDropTarget() const { return FOleDropTarget; }
+    void SetOleDropTarget(bool Value);
+    // A press inside the selection may start dragging its cells out of the grid.
+    TARVIX_PLAIN_FIELD(bool, OleDropSource, false)
+    // Copied into the drop target when the grid finishes loading.
     TARVIX_PLAIN_FIELD(bool, OleAcceptText, true)
     TARVIX_PLAIN_FIELD(bool, OleAcceptFiles, true)
     TARVIX_PLAIN_FIELD(bool, OleAcceptURLs, true)
     // With row selection whole rows are taken, fixed columns included.
     TARVIX_PLAIN_FIELD(bool, OleEntireRows, false)
-    // A press inside the selection may start dragging its cells out of the grid.
-    TARVIX_PLAIN_FIELD(bool, OleDropSource, false)
+    // Dropped text goes into new rows at the drop row.
+    TARVIX_PLAIN_FIELD(bool, OleInsertRows, false)
+    // A moved row selection leaves the grid it came from.
+    TARVIX_PLAIN_FIELD(bool, OleRemoveRows, false)
+    // What was dragged stays in the source whatever the target did.
+    TARVIX_PLAIN_FIELD(bool, OleCopyAlways, false)
+    // Dragging a header cell drags its column.
+    TARVIX_PLAIN_FIELD(bool, OleColumnDragDrop, false)
+    // A column dropped on its own grid moves there.
+    TARVIX_PLAIN_FIELD(bool, OleColumnReorder, false)
+    // Only header cells start drags.
+    TARVIX_PLAIN_FIELD(bool, OleColumnsOnly, false)
     // A dragged column shows as a picture of its cells; off: as its header button.
     TARVIX_PLAIN_FIELD(bool, ShowCells, true)
 
+public:
+    // Rich text travels in drags; the switch is the whole program's.
+    bool OleDropRTF() const { return FOleDropRTF; }
+    void SetOleDropRTF(bool Value);
+
 private:
     TProStringGrid *FGrid;
+    bool FOleDropTarget = false;
+    bool FOleDropRTF = false;
 };
 
 // ---- Panels and windows --------------------------------------------------------------------------

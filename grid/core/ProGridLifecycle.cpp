@@ -430,6 +430,7 @@ void TProStringGrid::Loaded()
     FMinColWidthLoaded = 10;
     FMaxRowCount = RowCount();
     FGridLoaded = true;
+    ApplyOleAcceptSettings();
     if (FBalloonSettings->Enable())
         BalloonInit();
     if (Options().Contains(goAlwaysShowEditor)) {

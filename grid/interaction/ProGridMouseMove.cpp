@@ -75,13 +75,17 @@ void TProStringGrid::MouseMove(TShiftState Shift, int X, int Y)
     MoveFixedBorders(ACol, ARow, X, Y);
     // 10
     const bool onHandle = FSelectionResizer && FSelectionRectangle && PressInResizeHandle(X, Y);
-    // 11: a press inside the selection turns into a range selection once the pointer moves
+    // 11: a press inside the selection starts a drag once the pointer is more than 3 pixels
+    // away; where no drag can start, it turns into a range selection
     if (FSelectionClick && GridState() == gsNormal) {
         const bool moved = std::abs(X - Clickposx) > 3 || std::abs(Y - Clickposy) > 3;
-        if (onCell && Shift.Contains(ssLeft) && moved && FDragDropSettings->OleDropSource() && !onHandle)
-            FSelectionClick = false;
-        FGridState = gsSelecting;
-        SetMouseCapture(true);
+        const bool canDrag = onCell && Shift.Contains(ssLeft) && FDragDropSettings->OleDropSource() && !onHandle;
+        if (canDrag && moved) {
+            OleDragStart(ACol, ARow);
+        } else if (!canDrag) {
+            FGridState = gsSelecting;
+            SetMouseCapture(true);
+        }
     }
     // 12
     bool special = false;

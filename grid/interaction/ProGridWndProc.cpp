@@ -1,6 +1,7 @@
 // The grid's own steps of its window procedure: theme and proportional scroll-bar upkeep,
 // commands passed on to the child that sent them, middle-button panning with its direction
 // cursors and origin glyph, and the wheel (moving the current row, scrolling, zooming).
+#include "framework/os/DragDrop.h"
 #include "grid/core/ProGrid.h"
 #include "grid/core/ProGridCompanions.h"
 #include "framework/controls/Forms.h"
@@ -81,6 +82,10 @@ bool TProStringGrid::WndProcSteps(TMessage &Message)
         KillTimer(Handle(), 111);
         if (wheelpan)
             EndPan();
+        if (FOleDropTargetAssigned) {
+            RevokeDragDrop(Handle());
+            FOleDropTargetAssigned = false;
+        }
     }
     if (IsDestroying()) {
         TBaseGrid::WndProc(Message);

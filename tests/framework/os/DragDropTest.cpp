@@ -36,8 +36,9 @@ struct RecordingSource : IDropSource
 
 struct RecordingTarget : IDropTarget
 {
-    HRESULT DragEnter(TDataObject *DataObj, uint32_t KeyState, TPoint Pt, uint32_t &Effect) override
+    HRESULT DragEnter(IDataObject *Obj, uint32_t KeyState, TPoint Pt, uint32_t &Effect) override
     {
+        auto *DataObj = dynamic_cast<TDataObject *>(Obj);
         log << QString("enter %1 %2 %3,%4 %5").arg(DataObj->Text()).arg(KeyState).arg(Pt.X).arg(Pt.Y).arg(Effect);
         Effect = take;
         return S_OK;
@@ -53,8 +54,9 @@ struct RecordingTarget : IDropTarget
         log << "leave";
         return S_OK;
     }
-    HRESULT Drop(TDataObject *DataObj, uint32_t KeyState, TPoint Pt, uint32_t &Effect) override
+    HRESULT Drop(IDataObject *Obj, uint32_t KeyState, TPoint Pt, uint32_t &Effect) override
     {
+        auto *DataObj = dynamic_cast<TDataObject *>(Obj);
         log << QString("drop %1 %2").arg(DataObj->Files().join(';')).arg(QString::fromLatin1(DataObj->GetData(colFormat()).toHex()));
         Effect = take;
         return S_OK;
