@@ -31,6 +31,12 @@ class TProStringGridCheck;
 class TScrollControl;
 class TGridTransEdit;
 class TGridTransCombo;
+class TGridCombo;
+class TGridSpin;
+class TGridEditBtn;
+class TGridUnitEditBtn;
+class TGridCheckBox;
+class TGridButton;
 class TControlEdit;
 class TControlCombo;
 class TPopupMenu;
@@ -254,6 +260,13 @@ class TProStringGrid : public TBaseGrid, public IDUZStyle, public IDUZTones
     friend class TProInplaceEdit;
     friend class TGridTransEdit;
     friend class TGridTransCombo;
+    friend class TGridCombo;
+    friend class TGridSpin;
+    friend class TGridEditBtn;
+    friend class TGridUnitEditBtn;
+    friend class TGridCheckBox;
+    friend class TGridButton;
+    friend struct TGridEditorRules;
 
 public:
     explicit TProStringGrid(TComponent *AOwner);
@@ -2714,6 +2727,64 @@ protected:
     virtual void EditFormulaMode(bool AEnabled) {}
     // The characters an edValidChars editor takes when ValidChars is empty: 32 to 255 at first.
     std::bitset<256> FValidCharSet = std::bitset<256>().set() & ~std::bitset<256>(0xFFFFFFFFull);
+    // ----------------------------------------------------------------------------------------------
+
+    // ---- Combo, spin, edit-button, check-box and button editors (ProGridCellEditors.cpp,
+    // ProGridComboEditor.cpp, ProGridEditBtnEditor.cpp) ------------------------------------------
+public:
+    using TComboChangeEvent =
+        std::function<void(TObject *Sender, int ACol, int ARow, int AItemIndex, const QString &ASelection)>;
+    using TComboObjectChangeEvent = std::function<void(TObject *Sender, int ACol, int ARow, int AItemIndex,
+                                                       const QString &ASelection, TObject *AObject)>;
+    using TSpinClickEvent = std::function<void(TObject *Sender, int ACol, int ARow, int AValue, bool UpDown)>;
+    using TFloatSpinClickEvent =
+        std::function<void(TObject *Sender, int ACol, int ARow, double AValue, bool UpDown)>;
+    using TDateTimeSpinClickEvent =
+        std::function<void(TObject *Sender, int ACol, int ARow, TDateTime AValue, bool UpDown)>;
+    using TEllipsClickEvent = std::function<void(TObject *Sender, int ACol, int ARow, QString &S)>;
+    using TUnitChangedEvent = std::function<void(TObject *Sender, int ACol, int ARow, const QString &NewUnit)>;
+
+    // The special editors the grid lays over a cell; nil at design time. The spin editor is made
+    // on the first call of SpinEdit.
+    TGridCombo *Combobox() const { return EditCombo; }
+    TGridSpin *SpinEdit();
+    TGridEditBtn *BtnEdit() const { return EditBtn; }
+    TGridUnitEditBtn *BtnUnitEdit() const { return UnitEditBtn; }
+    TGridButton *Btn() const { return GridButton; }
+    TGridCheckBox *CheckEditor() const { return EditCheck; }
+    // OnEllipsClick on the current cell with Text; returns the text it leaves.
+    virtual QString DoEllipsClick(const QString &Text);
+    // The unit editor's unit changed: OnUnitChanged on the current cell.
+    void UnitChanged(TObject *Sender, const QString &NewUnit);
+
+    TComboChangeEvent OnComboChange;
+    TComboObjectChangeEvent OnComboObjectChange;
+    TSpinClickEvent OnSpinClick;
+    TFloatSpinClickEvent OnFloatSpinClick;
+    TDateTimeSpinClickEvent OnDateSpinClick;
+    TDateTimeSpinClickEvent OnTimeSpinClick;
+    TEllipsClickEvent OnEllipsClick;
+    TUnitChangedEvent OnUnitChanged;
+
+protected:
+    // The combo editor's notifications (WM_COMMAND from a child combo); the message goes on.
+    void ComboNotification(TMessage &Message);
+    // OnComboChange and OnComboObjectChange on the current cell (its real column).
+    void FireComboChange(int AItemIndex, const QString &ASelection, TObject *AObject);
+    // The same for the combo editor's selected item, or its text and no object without one.
+    void FireEditorComboChange();
+    // Made by the constructor (the combo before the fixed-cell editors, the others after them)
+    // and freed by the destructor.
+    void CreateComboEditor();
+    void CreateCellEditors();
+    void DestroyCellEditors();
+
+    TGridCombo *EditCombo = nullptr;
+    TGridCheckBox *EditCheck = nullptr;
+    TGridEditBtn *EditBtn = nullptr;
+    TGridUnitEditBtn *UnitEditBtn = nullptr;
+    TGridButton *GridButton = nullptr;
+    TGridSpin *FEditSpin = nullptr;
     // ----------------------------------------------------------------------------------------------
 
     // ---- Keyboard navigation and cell advance (ProGridKeys.cpp, ProGridAdvance.cpp) -------------

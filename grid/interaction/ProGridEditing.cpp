@@ -91,6 +91,10 @@ bool TProStringGrid::CanShowEditor()
         FEditing = true;
         focusHelper();
     }
+    // A special editor that a refused value keeps open goes on alone: the framework's editor
+    // showing under it would write its own copy of the cell back when the edit ends.
+    if (R && open && FSpecialEditor && !EditorMode())
+        return false;
     return R;
 }
 
