@@ -147,7 +147,8 @@ TEST_F(SpinEditorTest, EndKeysValidateARefusalStopsTheKeyAndEscPutsTheCellsTextB
     press(Qt::Key_Return);
     EXPECT_EQ(grid->Cells(1, 1), "8");
     EXPECT_FALSE(grid->EditMode());
-    EXPECT_EQ(grid->Row(), 2);
+    EXPECT_EQ(grid->Col(), 2);
+    EXPECT_EQ(grid->Row(), 1);
 }
 
 TEST_F(EditBtnEditorTest, TheEllipsisButtonTakesTheEventsTextAndWithStopEditAfterClickEndsTheEdit)
@@ -227,7 +228,9 @@ TEST_F(EditBtnEditorTest, EscInAUnitEditorPutsTheCellsWholeTextIntoTheTextPart)
     ASSERT_EQ(unit->Text(), "12");
     unit->SelectAll();
     type("7");
-    unit->SetUnitID("lb");
+    // The unit menu's second item.
+    unit->Perform(WM_COMMAND, MakeWParam(2, 0));
+    EXPECT_EQ(unit->UnitID(), "lb");
     EXPECT_EQ(units, std::vector<QString>{"lb"});
     press(Qt::Key_Escape);
     EXPECT_EQ(unit->UnitID(), "");

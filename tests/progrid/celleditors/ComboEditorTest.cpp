@@ -120,7 +120,8 @@ TEST_F(ComboEditorTest, ARefusedValueKeepsTheEditorOpenWithTheValidatedTextAndEn
     grid->OnCellValidate = nullptr;
     press(Qt::Key_Return);
     EXPECT_EQ(grid->Cells(2, 2), "NEW");
-    EXPECT_EQ(grid->Row(), 3);
+    EXPECT_EQ(grid->Col(), 3);
+    EXPECT_EQ(grid->Row(), 2);
     EXPECT_TRUE(grid->EditMode());
     EXPECT_EQ(grid->EditControl(), edComboEdit);
 }
@@ -237,8 +238,10 @@ TEST_F(ComboEditorTest, TheListOpeningAndClosingReachTheGridAndDirectComboCloseC
     std::vector<QString> changes;
     grid->OnComboChange = [&](TObject *, int, int, int, const QString &S) { changes.push_back(S); };
     TGridCombo *combo = openCombo(edComboList, 1, 2, {"A", "B"});
-    combo->SetDroppedDown(true);
-    combo->SetDroppedDown(false);
+    // What the list sends as it opens and closes (the framework's tests open the list itself; a
+    // list open here would take the focus on the test platform, which grabs no keyboard).
+    combo->Notify(CBN_DROPDOWN);
+    combo->Notify(CBN_CLOSEUP);
     using E = std::pair<QString, TPoint>;
     EXPECT_EQ(events, (std::vector<E>{{"drop", TPoint(1, 2)}, {"close", TPoint(1, 2)}}));
     EXPECT_TRUE(grid->EditMode());
@@ -246,8 +249,8 @@ TEST_F(ComboEditorTest, TheListOpeningAndClosingReachTheGridAndDirectComboCloseC
 
     grid->MouseActions()->SetDirectComboClose(true);
     combo->SetItemIndex(1);
-    combo->SetDroppedDown(true);
-    combo->SetDroppedDown(false);
+    combo->Notify(CBN_DROPDOWN);
+    combo->Notify(CBN_CLOSEUP);
     EXPECT_EQ(changes, std::vector<QString>{"B"});
     EXPECT_EQ(combo->Text(), "B");
     EXPECT_EQ(grid->EditControl(), edComboEdit);
