@@ -195,7 +195,7 @@ TEST_F(EditNotifyTest, CombosReportPicksEditsAndTheirListToTheParentBeforeTheirO
     typeText(QApplication::focusWidget(), "x");
     sendKey(QApplication::focusWidget(), Qt::Key_Down);
     EXPECT_EQ(codes(), (std::vector<WPARAM>{CBN_EDITCHANGE, CBN_SELCHANGE}));
-    EXPECT_EQ(panel->textsThen.back(), "Alpha");
+    EXPECT_EQ(panel->textsThen.back(), "Beta");
     combo->SetDroppedDown(true);
     combo->SetDroppedDown(false);
     EXPECT_EQ(codes(), (std::vector<WPARAM>{CBN_EDITCHANGE, CBN_SELCHANGE, CBN_DROPDOWN, CBN_CLOSEUP}));
