@@ -83,6 +83,27 @@ void TGridEditorRules::Done(TProStringGrid *Grid, Word Key, TShiftState Shift)
 
 void TGridEditorRules::GridKeyDown(TProStringGrid *Grid, Word Key) { Grid->Perform(WM_KEYDOWN, Key, 0); }
 
+void TGridEditorRules::WantEndKeys(TMessage &Message, bool Tab)
+{
+    const Word k = Message.CharCode();
+    if (k == VK_RETURN || k == VK_ESCAPE || (k == VK_TAB && Tab))
+        Message.Result = 1;
+}
+
+void TGridEditorRules::FreshEdit(TCustomEdit *Edit)
+{
+    Edit->SetSelLength(0);
+    Edit->SetSelStart(0);
+    Edit->SetModified(false);
+}
+
+void TGridEditorRules::TakeEllipsis(TProStringGrid *Grid, TCustomEdit *Edit)
+{
+    Edit->SetText(Grid->DoEllipsClick(Edit->Text()));
+    Edit->SelectAll();
+    Edit->Repaint();
+}
+
 // ---------------------------------------------------------------------------------------------
 // The grid's side
 
@@ -167,12 +188,7 @@ TGridSpin::TGridSpin(TComponent *AOwner) : TPsgSpinEdit(AOwner), FGrid(TGridEdit
     SetIncrement(1);
 }
 
-void TGridSpin::ReCreate()
-{
-    SetSelLength(0);
-    SetSelStart(0);
-    SetModified(false);
-}
+void TGridSpin::ReCreate() { TGridEditorRules::FreshEdit(this); }
 
 void TGridSpin::DoSpinClick(bool UpDown)
 {
@@ -213,9 +229,7 @@ void TGridSpin::Dispatch(TMessage &Message)
 {
     if (Message.Msg == CM_WANTSPECIALKEY) {
         TPsgSpinEdit::Dispatch(Message);
-        const Word k = Message.CharCode();
-        if (k == VK_RETURN || k == VK_ESCAPE || (k == VK_TAB && TGridEditorRules::WantsTabsOption(FGrid)))
-            Message.Result = 1;
+        TGridEditorRules::WantEndKeys(Message, TGridEditorRules::WantsTabsOption(FGrid));
         return;
     }
     TPsgSpinEdit::Dispatch(Message);

@@ -122,26 +122,18 @@ void TGridCombo::DoChange()
         return;
     const bool cs = FGrid->LookupCaseSensitive();
     const QString typed = Text().left(SelStart());
-    // The combo's own items first, then the grid's lookup list.
-    int i = LookupMatch(Items(), typed, cs);
-    const bool own = i >= 0;
-    TStrings *source = Items();
-    if (!own) {
-        source = FGrid->LookupItems();
-        i = LookupMatch(source, typed, cs);
-        if (i < 0)
-            return;
+    // The combo's own items first (the item becomes the selected one), then the grid's list.
+    const int i = LookupMatch(Items(), typed, cs);
+    if (i < 0) {
+        CompleteFromLookup(this, FGrid->LookupItems(), cs);
+        return;
     }
-    const QString completed = typed + source->Get(i).mid(typed.size(), 255);
-    SetText(completed);
-    if (own)
-        SetItemIndex(i);
+    SetText(typed + Items()->Get(i).mid(typed.size(), 255));
+    SetItemIndex(i);
     SetSelStart(int(typed.size()));
     SetSelLength(int(Text().size() - typed.size()));
-    if (own) {
-        ItemIdx = i;
-        ItemChange = true;
-    }
+    ItemIdx = i;
+    ItemChange = true;
 }
 
 void TGridCombo::WndProc(TMessage &Message)
@@ -175,9 +167,7 @@ void TGridCombo::Dispatch(TMessage &Message)
 {
     if (Message.Msg == CM_WANTSPECIALKEY) {
         TPsgComboBox::Dispatch(Message);
-        const Word k = Message.CharCode();
-        if (k == VK_RETURN || k == VK_ESCAPE || (k == VK_TAB && TGridEditorRules::WantsTab(FGrid)))
-            Message.Result = 1;
+        TGridEditorRules::WantEndKeys(Message, TGridEditorRules::WantsTab(FGrid));
         return;
     }
     TPsgComboBox::Dispatch(Message);

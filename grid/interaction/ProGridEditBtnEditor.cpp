@@ -56,19 +56,12 @@ TGridEditBtn::TGridEditBtn(TComponent *AOwner) : TPsgEditBtn(AOwner), FGrid(TGri
     OnClickBtn = [this](TObject *Sender) { EllipsButtonClick(Sender); };
 }
 
-void TGridEditBtn::ReCreate()
-{
-    SetSelLength(0);
-    SetSelStart(0);
-    SetModified(false);
-}
+void TGridEditBtn::ReCreate() { TGridEditorRules::FreshEdit(this); }
 
 void TGridEditBtn::EllipsButtonClick(TObject *Sender)
 {
     (void)Sender;
-    SetText(FGrid->DoEllipsClick(Text()));
-    SelectAll();
-    Repaint();
+    TGridEditorRules::TakeEllipsis(FGrid, this);
     if (FStopEditAfterClick)
         TGridEditorRules::CloseToGrid(FGrid);
 }
@@ -76,13 +69,10 @@ void TGridEditBtn::EllipsButtonClick(TObject *Sender)
 void TGridEditBtn::Dispatch(TMessage &Message)
 {
     switch (Message.Msg) {
-    case CM_WANTSPECIALKEY: {
+    case CM_WANTSPECIALKEY:
         TPsgEditBtn::Dispatch(Message);
-        const Word k = Message.CharCode();
-        if (k == VK_RETURN || k == VK_ESCAPE || (k == VK_TAB && TGridEditorRules::WantsTab(FGrid)))
-            Message.Result = 1;
+        TGridEditorRules::WantEndKeys(Message, TGridEditorRules::WantsTab(FGrid));
         return;
-    }
     case WM_PASTE:
         if (EditorEnabled() && !ReadOnly())
             Paste();
@@ -232,17 +222,8 @@ void TGridEditBtn::KeyUp(Word &Key, TShiftState Shift)
 
 void TGridEditBtn::DoChange()
 {
-    if (!WorkMode || SelLength() != 0 || !FGrid->Lookup())
-        return;
-    const QString typed = Text().left(SelStart());
-    TStringList *items = FGrid->LookupItems();
-    const int i = LookupMatch(items, typed, FGrid->LookupCaseSensitive());
-    if (i < 0)
-        return;
-    const QString completed = typed + items->Get(i).mid(typed.size(), 255);
-    SetText(completed);
-    SetSelStart(int(typed.size()));
-    SetSelLength(int(completed.size() - typed.size()));
+    if (WorkMode && SelLength() == 0 && FGrid->Lookup())
+        CompleteFromLookup(this, FGrid->LookupItems(), FGrid->LookupCaseSensitive());
 }
 
 void TGridEditBtn::DoExit()
@@ -266,19 +247,12 @@ TGridUnitEditBtn::TGridUnitEditBtn(TComponent *AOwner)
     OnClickBtn = [this](TObject *Sender) { EllipsButtonClick(Sender); };
 }
 
-void TGridUnitEditBtn::ReCreate()
-{
-    SetSelLength(0);
-    SetSelStart(0);
-    SetModified(false);
-}
+void TGridUnitEditBtn::ReCreate() { TGridEditorRules::FreshEdit(this); }
 
 void TGridUnitEditBtn::EllipsButtonClick(TObject *Sender)
 {
     (void)Sender;
-    SetText(FGrid->DoEllipsClick(Text()));
-    SelectAll();
-    Repaint();
+    TGridEditorRules::TakeEllipsis(FGrid, this);
 }
 
 void TGridUnitEditBtn::SetWholeText(const QString &S)
@@ -292,9 +266,7 @@ void TGridUnitEditBtn::Dispatch(TMessage &Message)
 {
     if (Message.Msg == CM_WANTSPECIALKEY) {
         TPsgUnitEditBtn::Dispatch(Message);
-        const Word k = Message.CharCode();
-        if (k == VK_RETURN || k == VK_ESCAPE || (k == VK_TAB && TGridEditorRules::WantsTabsOption(FGrid)))
-            Message.Result = 1;
+        TGridEditorRules::WantEndKeys(Message, TGridEditorRules::WantsTabsOption(FGrid));
         return;
     }
     TPsgUnitEditBtn::Dispatch(Message);

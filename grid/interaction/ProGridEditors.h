@@ -41,6 +41,12 @@ struct TGridEditorRules
     static void Done(TProStringGrid *Grid, Word Key, TShiftState Shift);
     // A key sent to the grid's own key-down handling.
     static void GridKeyDown(TProStringGrid *Grid, Word Key);
+    // Answers CM_WANTSPECIALKEY: Enter and Esc are wanted, Tab when Tab says so.
+    static void WantEndKeys(TMessage &Message, bool Tab);
+    // An edit control starts afresh: nothing selected or modified.
+    static void FreshEdit(TCustomEdit *Edit);
+    // The ellipsis button: the edit takes the text OnEllipsClick leaves, all selected.
+    static void TakeEllipsis(TProStringGrid *Grid, TCustomEdit *Edit);
     // The cell's text as the editor opened on it.
     static const QString &CellCache(TProStringGrid *Grid) { return Grid->FCellCache; }
 };

@@ -759,21 +759,11 @@ void TProInplaceEdit::DoChange()
 {
     if (!FGrid || !Workmode || SelLength() != 0)
         return;
-    const bool cs = FGrid->LookupCaseSensitive();
-    const QString typed = Text().left(SelStart());
-    if (typed.isEmpty())
-        return;
     TStringList *items = FGrid->LookupItems();
     if (!items || items->Count() == 0 || !FGrid->Lookup())
         return;
-    const int i = LookupMatch(items, typed, cs);
-    if (i < 0)
-        return;
-    const QString completed = typed + items->Get(i).mid(typed.size(), 255);
-    SetText(completed);
-    SetSelStart(int(typed.size()));
-    SetSelLength(int(completed.size() - typed.size()));
-    GotKey = false;
+    if (CompleteFromLookup(this, items, FGrid->LookupCaseSensitive()) >= 0)
+        GotKey = false;
 }
 
 int LookupMatch(const TStrings *Items, const QString &Typed, bool CaseSensitive)
