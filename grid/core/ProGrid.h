@@ -408,6 +408,9 @@ public:
     void FocusCell(int ACol, int ARow) { SetSelection(GridRect(ACol, ARow, ACol, ARow)); }
     void GotoCell(int ACol, int ARow);
     void EditCell(int ACol, int ARow);
+    // Runs the cell selection check for the current cell, so that editing follows what the
+    // cell allows now.
+    void UpdateEditMode();
     void SwapCells(const TGridCoord &FromCell, const TGridCoord &ToCell);
     bool ActiveCellShow() const { return FActiveCellShow; }
     void SetActiveCellShow(bool v);
@@ -2785,6 +2788,42 @@ protected:
     TGridUnitEditBtn *UnitEditBtn = nullptr;
     TGridButton *GridButton = nullptr;
     TGridSpin *FEditSpin = nullptr;
+    // ----------------------------------------------------------------------------------------------
+
+    // ---- Special editors over a cell and the combo editor's items (ProGridEditorDispatch.cpp) -----
+public:
+    // The combo editor's items. SetComboSelectionString of a string that is no item returns
+    // false and keeps the preset index.
+    void ClearComboString();
+    void AddComboString(const QString &s);
+    void AddComboStringObject(const QString &s, TObject *AObject);
+    bool RemoveComboString(const QString &s);
+    bool SetComboSelectionString(const QString &s);
+    void SetComboSelection(int idx);
+    int GetComboCount() const;
+    // The index of the cell's text among the items OnGetEditorProp leaves for the cell (-1 when
+    // absent); writing puts item Value into the cell.
+    int ComboIndex(int ACol, int ARow);
+    void SetComboIndex(int ACol, int ARow, int Value);
+    // The combo editor's longest text; 0: no limit.
+    TARVIX_PLAIN_FIELD(int, MaxComboLength, 0)
+
+protected:
+    // The item a combo editor selects when it opens on a text that is no item; -1: none.
+    int FComboIdx = -1;
+
+private:
+    // The control of a special editor type laid over the cell (ACol a real column) at R, W x H,
+    // in the cell's colour C and loaded from the cell; nothing for a type served elsewhere.
+    void ShowSpecialEditor(int ACol, int ARow, const TRect &R, int W, int H, TColor C);
+    void ShowSpinEditor(int ACol, int ARow, const TRect &R, int W, int H, TColor C, const QString &T);
+    void ShowComboEditor(int ACol, int ARow, const TRect &R, int W, int H, TColor C, const QString &T);
+    // Its value back into the cell and the control closed; nothing for a type served elsewhere.
+    void HideSpecialEditor(int ACol, int ARow);
+    // The key that started the edit, to the control that now has it.
+    void PostStartChar(TWinControl *Ctrl);
+    // The button colours of the edit-button, combo and spin editors, the combo's border and look.
+    void ToneCellEditors(const TColorTones &ATones);
     // ----------------------------------------------------------------------------------------------
 
     // ---- Keyboard navigation and cell advance (ProGridKeys.cpp, ProGridAdvance.cpp) -------------

@@ -54,6 +54,9 @@ struct TGridEditorRules
 // The combo editor: edComboEdit (csDropDown) and edComboList (csDropDownList).
 class TGridCombo : public TPsgComboBox
 {
+    // The grid runs the change notification when a list combo opens on its first item.
+    friend class TProStringGrid;
+
 public:
     explicit TGridCombo(TComponent *AOwner);
 
