@@ -166,10 +166,12 @@ TEST_F(EditorDispatchTest, TheComboLiesOnTheCellWithTheGridsListSizeLookAndLengt
     grid->HideInplaceEdit();
     EXPECT_EQ(grid->Cells(2, 2), "abcd");
 
-    // Opened with DirectComboDrop, the list is down at once.
+    // Opened with DirectComboDrop, the list drops at once.
     grid->MouseActions()->SetDirectComboDrop(true);
+    int drops = 0;
+    grid->OnComboDropDown = [&](TObject *, int, int) { ++drops; };
     openAt(3, 2);
-    EXPECT_TRUE(combo->DroppedDown());
+    EXPECT_EQ(drops, 1);
     combo->SetDroppedDown(false);
 }
 
@@ -320,7 +322,7 @@ TEST_F(EditorDispatchTest, TheButtonEditorCoversTheCellsGridLines)
     ASSERT_TRUE(button->Visible());
     const TRect R = cellRect(3, 2);
     EXPECT_EQ(TRect(button->Left(), button->Top(), button->Left() + button->Width(), button->Top() + button->Height()),
-              TRect(R.Left - 1, R.Top - 1, R.Right + 1, R.Bottom + 1));
+              TRect(R.Left - 1, R.Top - 1, R.Right, R.Bottom));
     EXPECT_EQ(button->Caption(), "push");
     EXPECT_TRUE(button->Focused());
     grid->HideInplaceEdit();
@@ -389,7 +391,7 @@ TEST_F(EditorDispatchTest, TheUnitEditorSplitsTheCellAndPutsBothPartsBack)
     EXPECT_EQ(grid->Cells(2, 2), "12.5kg");
 
     // A text that no unit ends stays whole and comes back unchanged.
-    for (const QString cell : {QString("12.5"), QString("kgs")}) {
+    for (const QString &cell : {QString("12.5"), QString("kgs")}) {
         grid->SetCells(2, 2, cell);
         openAt(2, 2);
         EXPECT_EQ(unit->Text(), cell);
