@@ -133,10 +133,12 @@ constexpr UINT WM_APP = 0x8000;
 
 constexpr Word EN_CHANGE = 0x0300;
 
-// Combo box messages and the notifications a combo box sends to itself as CN_COMMAND
-// (the code in the high word of WParam).
+// Combo box messages and the notifications a combo box sends to its parent as WM_COMMAND (the
+// code in the high word of WParam, its Handle in LParam) and then to itself as CN_COMMAND.
 constexpr UINT CB_GETDROPPEDWIDTH = 0x015F;
 constexpr UINT CB_SETDROPPEDWIDTH = 0x0160;
+constexpr Word CBN_SELCHANGE = 1;
+constexpr Word CBN_EDITCHANGE = 5;
 constexpr Word CBN_DROPDOWN = 7;
 constexpr Word CBN_CLOSEUP = 8;
 

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QShowEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -941,12 +942,27 @@ private:
     void notify(Word code)
     {
         if (auto *c = dynamic_cast<TComboBox *>(FindControlOfWidget(this)); c && c->Widget() == this)
-            SafeCall(c, [c, code] { c->Perform(CN_COMMAND, MakeWParam(0, code), 0); });
+            c->Notify(code);
     }
     QObject *watched_ = nullptr;
 };
 
 }  // namespace
+
+void TComboBox::Notify(Word Code)
+{
+    SafeCall(this, [this, Code] {
+        const WPARAM wp = MakeWParam(0, Code);
+        if (TWinControl *p = Parent()) {
+            // The parent's handler may free the box.
+            const QPointer<QWidget> alive = Widget();
+            p->Perform(WM_COMMAND, wp, LPARAM(Handle()));
+            if (!alive || IsDestroying())
+                return;
+        }
+        Perform(CN_COMMAND, wp, 0);
+    });
+}
 
 TComboBox::TComboBox(TComponent *AOwner) : TWinControl(AOwner, new TNotifyingComboBox)
 {
@@ -957,12 +973,8 @@ TComboBox::TComboBox(TComponent *AOwner) : TWinControl(AOwner, new TNotifyingCom
     Combo()->setInsertPolicy(QComboBox::NoInsert);
     SetStyle(csDropDown);
     SetDropDownCount(8);
-    QObject::connect(Combo(), QOverload<int>::of(&QComboBox::activated), SignalContext(), [this](int) {
-        SafeCall(this, [this] {
-            Click();
-            Select();
-        });
-    });
+    QObject::connect(Combo(), QOverload<int>::of(&QComboBox::activated), SignalContext(),
+                     [this](int) { Notify(CBN_SELCHANGE); });
 }
 
 TComboBox::~TComboBox() = default;
@@ -995,9 +1007,8 @@ void TComboBox::SetStyle(TComboBoxStyle v)
     Combo()->setCurrentIndex(index);
     if (editable) {
         Combo()->lineEdit()->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
-        QObject::connect(Combo()->lineEdit(), &QLineEdit::textEdited, SignalContext(), [this](const QString &) {
-            SafeCall(this, [this] { Change(); });
-        });
+        QObject::connect(Combo()->lineEdit(), &QLineEdit::textEdited, SignalContext(),
+                         [this](const QString &) { Notify(CBN_EDITCHANGE); });
     }
 }
 
@@ -1079,6 +1090,11 @@ void TComboBox::Dispatch(TMessage &Message)
 void TComboBox::CNCommand(TMessage &Message)
 {
     switch (Message.WParamHi()) {
+    case CBN_SELCHANGE:
+        Click();
+        Select();
+        break;
+    case CBN_EDITCHANGE: Change(); break;
     case CBN_DROPDOWN: DropDown(); break;
     case CBN_CLOSEUP: CloseUp(); break;
     default: break;
@@ -1108,6 +1124,13 @@ void TComboBox::DefaultHandler(TMessage &Message)
     case CB_GETDROPPEDWIDTH:
         Message.Result = std::max(Width(), Combo()->view()->window()->minimumWidth());
         break;
+    case EM_CHARFROMPOS: {
+        // The character of the edit field under a client point; -1 for a list-only box.
+        QLineEdit *e = Combo()->lineEdit();
+        const QPoint p = e ? e->mapFrom(Combo(), QPoint(Message.XPos(), Message.YPos())) : QPoint();
+        Message.Result = e ? LRESULT(e->cursorPositionAt(p)) : LRESULT(-1);
+        break;
+    }
     default:
         TWinControl::DefaultHandler(Message);
         break;

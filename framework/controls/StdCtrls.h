@@ -354,8 +354,11 @@ public:
 
     void Dispatch(TMessage &Message) override;
     // CB_SETDROPPEDWIDTH and CB_GETDROPPEDWIDTH: the list is at least that wide, and never
-    // narrower than the combo.
+    // narrower than the combo; EM_CHARFROMPOS: the character of the edit field under a point.
     void DefaultHandler(TMessage &Message) override;
+    // A notification (CBN_SELCHANGE when the user picks an item, CBN_EDITCHANGE when the user
+    // edits the text, CBN_DROPDOWN, CBN_CLOSEUP): WM_COMMAND to the parent, then CN_COMMAND here.
+    void Notify(Word Code);
 
 protected:
     QString GetText() const override;
@@ -366,7 +369,8 @@ protected:
     virtual void Select();
     virtual void DropDown();
     virtual void CloseUp();
-    // CBN_DROPDOWN and CBN_CLOSEUP arrive here (CN_COMMAND) when the list opens and closes.
+    // The notifications arrive here (CN_COMMAND): a picked item clicks and selects, an edit
+    // changes, the list opens and closes.
     virtual void CNCommand(TMessage &Message);
 
 private:

@@ -31,6 +31,12 @@ class TProStringGridCheck;
 class TScrollControl;
 class TGridTransEdit;
 class TGridTransCombo;
+class TGridCombo;
+class TGridSpin;
+class TGridEditBtn;
+class TGridUnitEditBtn;
+class TGridCheckBox;
+class TGridButton;
 class TControlEdit;
 class TControlCombo;
 class TPopupMenu;
@@ -256,6 +262,13 @@ class TProStringGrid : public TBaseGrid, public IDUZStyle, public IDUZTones
     friend class TProInplaceEdit;
     friend class TGridTransEdit;
     friend class TGridTransCombo;
+    friend class TGridCombo;
+    friend class TGridSpin;
+    friend class TGridEditBtn;
+    friend class TGridUnitEditBtn;
+    friend class TGridCheckBox;
+    friend class TGridButton;
+    friend struct TGridEditorRules;
 
 public:
     explicit TProStringGrid(TComponent *AOwner);
@@ -397,6 +410,9 @@ public:
     void FocusCell(int ACol, int ARow) { SetSelection(GridRect(ACol, ARow, ACol, ARow)); }
     void GotoCell(int ACol, int ARow);
     void EditCell(int ACol, int ARow);
+    // Runs the cell selection check for the current cell, so that editing follows what the
+    // cell allows now.
+    void UpdateEditMode();
     void SwapCells(const TGridCoord &FromCell, const TGridCoord &ToCell);
     bool ActiveCellShow() const { return FActiveCellShow; }
     void SetActiveCellShow(bool v);
@@ -2716,6 +2732,100 @@ protected:
     virtual void EditFormulaMode(bool AEnabled) {}
     // The characters an edValidChars editor takes when ValidChars is empty: 32 to 255 at first.
     std::bitset<256> FValidCharSet = std::bitset<256>().set() & ~std::bitset<256>(0xFFFFFFFFull);
+    // ----------------------------------------------------------------------------------------------
+
+    // ---- Combo, spin, edit-button, check-box and button editors (ProGridCellEditors.cpp,
+    // ProGridComboEditor.cpp, ProGridEditBtnEditor.cpp) ------------------------------------------
+public:
+    using TComboChangeEvent =
+        std::function<void(TObject *Sender, int ACol, int ARow, int AItemIndex, const QString &ASelection)>;
+    using TComboObjectChangeEvent = std::function<void(TObject *Sender, int ACol, int ARow, int AItemIndex,
+                                                       const QString &ASelection, TObject *AObject)>;
+    using TSpinClickEvent = std::function<void(TObject *Sender, int ACol, int ARow, int AValue, bool UpDown)>;
+    using TFloatSpinClickEvent =
+        std::function<void(TObject *Sender, int ACol, int ARow, double AValue, bool UpDown)>;
+    using TDateTimeSpinClickEvent =
+        std::function<void(TObject *Sender, int ACol, int ARow, TDateTime AValue, bool UpDown)>;
+    using TEllipsClickEvent = std::function<void(TObject *Sender, int ACol, int ARow, QString &S)>;
+    using TUnitChangedEvent = std::function<void(TObject *Sender, int ACol, int ARow, const QString &NewUnit)>;
+
+    // The special editors the grid lays over a cell; nil at design time. The spin editor is made
+    // on the first call of SpinEdit.
+    TGridCombo *Combobox() const { return EditCombo; }
+    TGridSpin *SpinEdit();
+    TGridEditBtn *BtnEdit() const { return EditBtn; }
+    TGridUnitEditBtn *BtnUnitEdit() const { return UnitEditBtn; }
+    TGridButton *Btn() const { return GridButton; }
+    TGridCheckBox *CheckEditor() const { return EditCheck; }
+    // OnEllipsClick on the current cell with Text; returns the text it leaves.
+    virtual QString DoEllipsClick(const QString &Text);
+    // The unit editor's unit changed: OnUnitChanged on the current cell.
+    void UnitChanged(TObject *Sender, const QString &NewUnit);
+
+    TComboChangeEvent OnComboChange;
+    TComboObjectChangeEvent OnComboObjectChange;
+    TSpinClickEvent OnSpinClick;
+    TFloatSpinClickEvent OnFloatSpinClick;
+    TDateTimeSpinClickEvent OnDateSpinClick;
+    TDateTimeSpinClickEvent OnTimeSpinClick;
+    TEllipsClickEvent OnEllipsClick;
+    TUnitChangedEvent OnUnitChanged;
+
+protected:
+    // The combo editor's notifications (WM_COMMAND from a child combo); the message goes on.
+    void ComboNotification(TMessage &Message);
+    // OnComboChange and OnComboObjectChange on the current cell (its real column).
+    void FireComboChange(int AItemIndex, const QString &ASelection, TObject *AObject);
+    // The same for the combo editor's selected item, or its text and no object without one.
+    void FireEditorComboChange();
+    // Made by the constructor (the combo before the fixed-cell editors, the others after them)
+    // and freed by the destructor.
+    void CreateComboEditor();
+    void CreateCellEditors();
+    void DestroyCellEditors();
+
+    TGridCombo *EditCombo = nullptr;
+    TGridCheckBox *EditCheck = nullptr;
+    TGridEditBtn *EditBtn = nullptr;
+    TGridUnitEditBtn *UnitEditBtn = nullptr;
+    TGridButton *GridButton = nullptr;
+    TGridSpin *FEditSpin = nullptr;
+    // ----------------------------------------------------------------------------------------------
+
+    // ---- Special editors over a cell and the combo editor's items (ProGridEditorDispatch.cpp) -----
+public:
+    // The combo editor's items. SetComboSelectionString of a string that is no item returns
+    // false and keeps the preset index.
+    void ClearComboString();
+    void AddComboString(const QString &s);
+    void AddComboStringObject(const QString &s, TObject *AObject);
+    bool RemoveComboString(const QString &s);
+    bool SetComboSelectionString(const QString &s);
+    void SetComboSelection(int idx);
+    int GetComboCount() const;
+    // The index of the cell's text among the items OnGetEditorProp leaves for the cell (-1 when
+    // absent); writing puts item Value into the cell.
+    int ComboIndex(int ACol, int ARow);
+    void SetComboIndex(int ACol, int ARow, int Value);
+    // The combo editor's longest text; 0: no limit.
+    TARVIX_PLAIN_FIELD(int, MaxComboLength, 0)
+
+protected:
+    // The item a combo editor selects when it opens on a text that is no item; -1: none.
+    int FComboIdx = -1;
+
+private:
+    // The control of a special editor type laid over the cell (ACol a real column) at R, W x H,
+    // in the cell's colour C and loaded from the cell; nothing for a type served elsewhere.
+    void ShowSpecialEditor(int ACol, int ARow, const TRect &R, int W, int H, TColor C);
+    void ShowSpinEditor(int ACol, int ARow, const TRect &R, int W, int H, TColor C, const QString &T);
+    void ShowComboEditor(int ACol, int ARow, const TRect &R, int W, int H, TColor C, const QString &T);
+    // Its value back into the cell and the control closed; nothing for a type served elsewhere.
+    void HideSpecialEditor(int ACol, int ARow);
+    // The key that started the edit, to the control that now has it.
+    void PostStartChar(TWinControl *Ctrl);
+    // The button colours of the edit-button, combo and spin editors, the combo's border and look.
+    void ToneCellEditors(const TColorTones &ATones);
     // ----------------------------------------------------------------------------------------------
 
     // ---- Keyboard navigation and cell advance (ProGridKeys.cpp, ProGridAdvance.cpp) -------------

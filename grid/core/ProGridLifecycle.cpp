@@ -199,6 +199,7 @@ void TProStringGrid::CreateOwnedObjects()
             *arrows[i] = new TArrowWindow(this);
             (*arrows[i])->Init(this, TArrowDirection(i));
         }
+        CreateComboEditor();
         EditTrans = new TGridTransEdit(this);
         EditTrans->SetParent(this);
         EditTrans->SetBorderStyle(bsNone);
@@ -206,6 +207,7 @@ void TProStringGrid::CreateOwnedObjects()
         ComboTrans = new TGridTransCombo(this);
         ComboTrans->SetParent(this);
         ComboTrans->SetVisible(false);
+        CreateCellEditors();
         MoveButton = new THeaderDragButton(this);
         MoveButton->Grid = this;
         MoveButton->SetParent(this);
@@ -344,6 +346,7 @@ void TProStringGrid::DestroyOwnedObjects()
         MoveForm = nullptr;
         delete MoveButton;
         MoveButton = nullptr;
+        DestroyCellEditors();
     }
     Sortlist.reset();
     delete FScrollHintWnd;

@@ -313,6 +313,11 @@ void TProStringGrid::EditCell(int ACol, int ARow)
     ShowInplaceEdit();
 }
 
+void TProStringGrid::UpdateEditMode()
+{
+    CanSelectCell(Col(), Row());
+}
+
 void TProStringGrid::SwapCells(const TGridCoord &FromCell, const TGridCoord &ToCell)
 {
     const QString text = GetGridCell(FromCell.X, FromCell.Y);

@@ -393,8 +393,9 @@ void TProStringGrid::SetColorTones(const TColorTones &ATones)
         FControlLook->SetRadioOffGlyph(g.get());
     FControlLook->SetFlatButton(true);
 
-    // The edit-button, combo, spin and date-time editors and the drop-down editors take the
-    // tones once the grid holds them; it holds none yet.
+    // The date-time and drop-down editors take the tones once the grid holds them; it holds none
+    // of them yet.
+    ToneCellEditors(ATones);
 
     FFloatingFooter->SetColor(ATones.Foreground.BrushColor);
     FSearchFooter->SetColor(ATones.Foreground.BrushColor);

@@ -91,6 +91,10 @@ bool TProStringGrid::CanShowEditor()
         FEditing = true;
         focusHelper();
     }
+    // A special editor that a refused value keeps open goes on alone: the framework's editor
+    // showing under it would write its own copy of the cell back when the edit ends.
+    if (R && open && FSpecialEditor && !EditorMode())
+        return false;
     return R;
 }
 
@@ -99,15 +103,28 @@ void TProStringGrid::ShowCellEditor(int ACol, int ARow)
     FEditing = true;
     FSpecialEditor = true;
     FEditActive = true;
+    TRect R = CellRect(ACol, ARow);
+    if (BiDiMode() == bdRightToLeft)
+        R.Left += 1;
+    const int W = R.Width() - 1, H = R.Height() - 1;
+    // The control takes the cell's own background, as an unselected cell paints it.
+    TBrush brush;
+    TFont font;
+    TColor colorTo = clNone, mirror = clNone, mirrorTo = clNone;
+    TAlignment HA = taLeftJustify;
+    TVAlignment VA = vtaTop;
+    bool WW = false;
+    TCellGradientDirection GD{};
+    TGridDrawState state;
+    GetVisualProperties(ACol, ARow, state, false, false, true, &brush, colorTo, mirror, mirrorTo, &font, HA, VA, WW,
+                        GD);
     FGridState = gsNormal;
     FEditCtrl = nullptr;
     if (FEditControl != edCustom)
         FLastValidation = true;
-    // Each special type lays its control over CellRect (ACol, ARow) and loads it from the cell
-    // where that control is built; edDataCheckBox has no control and opens the edit without one.
-    (void)ACol;
-    (void)ARow;
     FEditMode = true;
+    // edDataCheckBox has no control: the edit opens without one.
+    ShowSpecialEditor(RealColIndex(ACol), ARow, R, W, H, brush.Color());
     FStartEditChar = QChar();
 }
 
@@ -123,7 +140,7 @@ void TProStringGrid::HideCellEditor(int ACol, int ARow)
     }};
     const int rc = RealColIndex(ACol);
     FStartEditChar = QChar();
-    // Each special type takes its control's value back here where that control is built.
+    HideSpecialEditor(rc, ARow);
     if (FEditControl != edNormal && FEditActive)
         PostEditDone(rc, ARow);
 }

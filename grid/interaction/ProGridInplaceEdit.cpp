@@ -501,6 +501,34 @@ void TProInplaceEdit::KeyDown(Word &Key, TShiftState Shift)
     TInplaceEdit::KeyDown(Key, Shift);
 }
 
+bool NumberCharAllowed(TEditorType Type, QChar Ch, const QString &Text, const QString &Sel, int SelStart, bool Ctrl,
+                       bool &Beep)
+{
+    Beep = false;
+    const bool editKey = Ch == kBackspace || Ch == kTab || Ch == kEnter || Ch == kEsc;
+    if (Type == edNumeric || Type == edPositiveNumeric) {
+        if (editKey || IsDigit(Ch))
+            return true;
+        if (Ch == QChar('-') && Type == edNumeric && SelStart == 0 && !Text.contains(QChar('-')))
+            return true;
+        Beep = true;
+        return false;
+    }
+    const QChar ds = GridDecimalSeparator(), ts = GridThousandSeparator();
+    const bool minus = Ch == QChar('-') && Type == edFloat;
+    if (!(editKey || IsDigit(Ch) || Ch == QChar(',') || Ch == QChar('.') || minus))
+        return Ctrl;
+    if (Ch == ds && Text.contains(ds) && !Sel.contains(ds))
+        return false;
+    if (Ch == ts)
+        return false;
+    if (minus && !((SelStart == 0 && !Text.contains(QChar('-'))) || Sel.contains(QChar('-')))) {
+        Beep = true;
+        return false;
+    }
+    return true;
+}
+
 // The filter of the editor type; beeps where a key is refused loudly.
 bool TProInplaceEdit::FilterChar(TMessage &Message, bool &AfterMixedCase)
 {
@@ -512,7 +540,6 @@ bool TProInplaceEdit::FilterChar(TMessage &Message, bool &AfterMixedCase)
         Message.SetCharCode(0);
         return false;
     };
-    const bool editKey = ch == kBackspace || ch == kTab || ch == kEnter || ch == kEsc;
     const QString text = Text();
     const QString sel = SelText();
     switch (EditorType()) {
@@ -521,24 +548,10 @@ bool TProInplaceEdit::FilterChar(TMessage &Message, bool &AfterMixedCase)
         return true;
     case edNumeric:
     case edPositiveNumeric:
-        if (editKey || IsDigit(ch))
-            return true;
-        if (ch == QChar('-') && EditorType() == edNumeric && SelStart() == 0 && !text.contains(QChar('-')))
-            return true;
-        return refuse(true);
     case edFloat:
     case edPositiveFloat: {
-        const QChar ds = GridDecimalSeparator(), ts = GridThousandSeparator();
-        const bool minus = ch == QChar('-') && EditorType() == edFloat;
-        if (!(editKey || IsDigit(ch) || ch == QChar(',') || ch == QChar('.') || minus))
-            return ctrl ? true : refuse(false);
-        if (ch == ds && text.contains(ds) && !sel.contains(ds))
-            return refuse(false);
-        if (ch == ts)
-            return refuse(false);
-        if (minus && !((SelStart() == 0 && !text.contains(QChar('-'))) || sel.contains(QChar('-'))))
-            return refuse(true);
-        return true;
+        bool beep = false;
+        return NumberCharAllowed(EditorType(), ch, text, sel, SelStart(), ctrl, beep) ? true : refuse(beep);
     }
     case edCapital:
     case edUpperCase:
@@ -746,25 +759,24 @@ void TProInplaceEdit::DoChange()
 {
     if (!FGrid || !Workmode || SelLength() != 0)
         return;
-    const bool cs = FGrid->LookupCaseSensitive();
-    const QString typed = Text().left(SelStart());
-    if (typed.isEmpty())
-        return;
-    const QString P = cs ? typed : typed.toUpper();
     TStringList *items = FGrid->LookupItems();
     if (!items || items->Count() == 0 || !FGrid->Lookup())
         return;
-    for (int i = 0; i < items->Count(); ++i) {
-        const QString item = items->Get(i);
-        if (!(cs ? item : item.toUpper()).startsWith(P))
-            continue;
-        const QString completed = typed + item.mid(P.size(), 255);
-        SetText(completed);
-        SetSelStart(int(P.size()));
-        SetSelLength(int(completed.size() - P.size()));
+    if (CompleteFromLookup(this, items, FGrid->LookupCaseSensitive()) >= 0)
         GotKey = false;
-        return;
+}
+
+int LookupMatch(const TStrings *Items, const QString &Typed, bool CaseSensitive)
+{
+    if (!Items || Typed.isEmpty())
+        return -1;
+    const QString P = CaseSensitive ? Typed : Typed.toUpper();
+    for (int i = 0; i < Items->Count(); ++i) {
+        const QString item = Items->Get(i);
+        if ((CaseSensitive ? item : item.toUpper()).startsWith(P))
+            return i;
     }
+    return -1;
 }
 
 void TProInplaceEdit::Change()
@@ -786,31 +798,36 @@ void TProInplaceEdit::ClipboardAction(TMessage &Message, const std::function<voi
         TInplaceEdit::Dispatch(Message);
 }
 
+bool PreparePaste(TProStringGrid *Grid, TObject *Sender, const QString &Text, int SelStart, int SelLength,
+                  int LengthLimit, QString &New, int &NewSelStart, int &NewSelLength)
+{
+    bool Allow = Clipboard()->HasFormat(CF_TEXT);
+    QString Value = Allow ? CrLfBreaks(Clipboard()->AsText()) : QString();
+    if (Grid->OnClipboardPaste)
+        Grid->OnClipboardPaste(Sender, Allow);
+    if (Allow && Grid->OnClipboardBeforePasteCell)
+        Grid->OnClipboardBeforePasteCell(Sender, Grid->Col(), Grid->Row(), Value, Allow);
+    if (!Allow)
+        return false;
+    if (LengthLimit >= 1 && Value.size() > LengthLimit)
+        return false;
+    const qsizetype br = Value.indexOf(QStringLiteral("\r\n"));
+    if (br >= 0 && br == Value.size() - 2)
+        Value.chop(2);
+    New = Text.left(SelStart) + Value + Text.mid(SelStart + SelLength);
+    // A replaced selection stays selected over the pasted text; an insertion puts the caret after it.
+    NewSelStart = SelLength > 0 ? SelStart : SelStart + int(Value.size());
+    NewSelLength = SelLength > 0 ? int(Value.size()) : 0;
+    return !(LengthLimit >= 1 && New.size() > LengthLimit);
+}
+
 void TProInplaceEdit::Paste()
 {
     if (!FGrid || ReadOnly())
         return;
-    bool Allow = Clipboard()->HasFormat(CF_TEXT);
-    QString Value = Allow ? CrLfBreaks(Clipboard()->AsText()) : QString();
-    if (FGrid->OnClipboardPaste)
-        FGrid->OnClipboardPaste(this, Allow);
-    if (Allow && FGrid->OnClipboardBeforePasteCell)
-        FGrid->OnClipboardBeforePasteCell(this, FGrid->Col(), FGrid->Row(), Value, Allow);
-    if (!Allow)
-        return;
-    if (FLengthLimit >= 1 && Value.size() > FLengthLimit)
-        return;
-    const qsizetype br = Value.indexOf(QStringLiteral("\r\n"));
-    if (br >= 0 && br == Value.size() - 2)
-        Value.chop(2);
-
-    const QString old = Text();
-    const int start = SelStart(), len = SelLength();
-    const QString New = old.left(start) + Value + old.mid(start + len);
-    // A replaced selection stays selected over the pasted text; an insertion puts the caret after it.
-    const int selStart = len > 0 ? start : start + int(Value.size());
-    const int selLen = len > 0 ? int(Value.size()) : 0;
-    if (FLengthLimit >= 1 && New.size() > FLengthLimit)
+    QString New;
+    int selStart = 0, selLen = 0;
+    if (!PreparePaste(FGrid, this, Text(), SelStart(), SelLength(), FLengthLimit, New, selStart, selLen))
         return;
 
     bool take = true;

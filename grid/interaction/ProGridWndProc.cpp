@@ -117,6 +117,9 @@ bool TProStringGrid::WndProcSteps(TMessage &Message)
     if (Message.Msg == WM_COMMAND && Message.LParam != 0 && HWND(Message.LParam) != Handle() &&
         Message.WParamHi() != EN_CHANGE)
         SendMessage(HWND(Message.LParam), WM_COMMAND, Message.WParam, Message.LParam);
+    // The combo editor's (and other combos') notifications become the grid's combo events.
+    if (Message.Msg == WM_COMMAND)
+        ComboNotification(Message);
 
     const bool wheelKnown = wheelmsg != 0;
     if (Message.Msg == WM_TIMER && wheelKnown && wheelpan && FIntelliPan != ipNone)

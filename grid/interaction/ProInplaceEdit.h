@@ -8,6 +8,35 @@
 #include "framework/grids/Grids.h"
 #include <functional>
 
+// Whether a typed character may enter a number editor (edNumeric, edPositiveNumeric, edFloat,
+// edPositiveFloat) with Text, its selected text Sel and the caret at SelStart; Beep tells whether
+// a refusal beeps.
+bool NumberCharAllowed(TEditorType Type, QChar Ch, const QString &Text, const QString &Sel, int SelStart, bool Ctrl,
+                       bool &Beep);
+// The first of Items that the typed text starts (upper-cased unless CaseSensitive); -1 for none
+// or an empty text.
+int LookupMatch(const TStrings *Items, const QString &Typed, bool CaseSensitive);
+// Completes the text before an edit's caret from the first of Items it starts, selecting the
+// completed part; the item's index, or -1 when none matches.
+template <class TEditControl> int CompleteFromLookup(TEditControl *Edit, const TStrings *Items, bool CaseSensitive)
+{
+    const QString typed = Edit->Text().left(Edit->SelStart());
+    const int i = LookupMatch(Items, typed, CaseSensitive);
+    if (i < 0)
+        return -1;
+    const QString completed = typed + Items->Get(i).mid(typed.size(), 255);
+    Edit->SetText(completed);
+    Edit->SetSelStart(int(typed.size()));
+    Edit->SetSelLength(int(completed.size() - typed.size()));
+    return i;
+}
+// A paste into an editor of Grid's current cell, up to the new text: the clipboard's text, the
+// paste events (Sender the editor), a last line break dropped, the text put at the caret or in place
+// of the selection. False when nothing is to be pasted; LengthLimit 0 sets no limit. NewSelStart and
+// NewSelLength are the selection afterwards.
+bool PreparePaste(TProStringGrid *Grid, TObject *Sender, const QString &Text, int SelStart, int SelLength,
+                  int LengthLimit, QString &New, int &NewSelStart, int &NewSelLength);
+
 class TProInplaceEdit : public TInplaceEdit
 {
 public:

@@ -164,3 +164,46 @@ TEST_F(EditNotifyTest, TheBalloonShowsUnderTheEditUntilTheUserTypes)
     EXPECT_EQ(edit->Perform(EM_SHOWBALLOONTIP, 0, 0), 0);
     EXPECT_EQ(EditBalloonWindow(), nullptr);
 }
+
+TEST_F(EditNotifyTest, CombosReportPicksEditsAndTheirListToTheParentBeforeTheirOwnEvents)
+{
+    auto *combo = new TComboBox(&form);
+    combo->SetParent(panel);
+    combo->SetBounds(10, 10, 150, 24);
+    combo->Items()->Add("Alpha");
+    combo->Items()->Add("Beta");
+    panel->watched = combo;
+    std::vector<std::pair<QString, size_t>> events;
+    auto record = [&](const char *name) {
+        return [&, name](TObject *) { events.emplace_back(name, panel->commands.size()); };
+    };
+    combo->OnChange = record("change");
+    combo->OnSelect = record("select");
+    combo->OnDropDown = record("dropdown");
+    combo->OnCloseUp = record("closeup");
+    combo->SetFocus();
+    QApplication::processEvents();
+    auto codes = [&] {
+        std::vector<WPARAM> c;
+        for (const auto &[w, l] : panel->commands) {
+            EXPECT_EQ(HWND(l), combo->Handle());
+            c.push_back(w >> 16);
+        }
+        return c;
+    };
+
+    typeText(QApplication::focusWidget(), "x");
+    sendKey(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(codes(), (std::vector<WPARAM>{CBN_EDITCHANGE, CBN_SELCHANGE}));
+    EXPECT_EQ(panel->textsThen.back(), "Beta");
+    combo->SetDroppedDown(true);
+    combo->SetDroppedDown(false);
+    EXPECT_EQ(codes(), (std::vector<WPARAM>{CBN_EDITCHANGE, CBN_SELCHANGE, CBN_DROPDOWN, CBN_CLOSEUP}));
+    // Each event of the combo itself comes after its parent heard of it.
+    using E = std::pair<QString, size_t>;
+    EXPECT_EQ(events, (std::vector<E>{{"change", 1}, {"select", 2}, {"dropdown", 3}, {"closeup", 4}}));
+    // What the program sets is no user's pick or edit.
+    combo->SetItemIndex(1);
+    combo->SetText("typed");
+    EXPECT_EQ(panel->commands.size(), 4u);
+}
