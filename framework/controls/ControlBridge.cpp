@@ -370,6 +370,16 @@ bool TControlBridge::translate(QObject *obj, QEvent *ev)
         const bool in = ev->type() == QEvent::FocusIn;
         if (fe->reason() == Qt::PopupFocusReason)
             return false;
+        // The focus going into a pop-up of the control's own (a combo's open list) leaves the
+        // control in use: no exit, as the platform's list never takes the focus.
+        if (!in) {
+            QWidget *next = QApplication::focusWidget();
+            QWidget *popup = next ? next->window() : nullptr;
+            auto *self = static_cast<QWidget *>(obj);
+            if (popup && popup->windowType() == Qt::Popup && popup->parentWidget()
+                && (popup->parentWidget() == self || self->isAncestorOf(popup->parentWidget())))
+                return false;
+        }
         auto alive = alive_;
         // Enter and exit follow the focus inside the form; a window losing and regaining
         // the activation moves no focus there.

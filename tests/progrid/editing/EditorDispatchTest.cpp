@@ -172,6 +172,10 @@ TEST_F(EditorDispatchTest, TheComboLiesOnTheCellWithTheGridsListSizeLookAndLengt
     grid->OnComboDropDown = [&](TObject *, int, int) { ++drops; };
     openAt(3, 2);
     EXPECT_EQ(drops, 1);
+    // The open list keeps the edit going.
+    EXPECT_TRUE(combo->DroppedDown());
+    EXPECT_TRUE(combo->Visible());
+    EXPECT_TRUE(grid->EditMode());
     combo->SetDroppedDown(false);
 }
 
