@@ -97,11 +97,11 @@ void TCustomDateTimePicker::PaintLook(TCanvas *C)
 // TDodUderIrarErozaz
 
 TDodUderIrarErozaz::TDodUderIrarErozaz(TComponent *AOwner)
-    : TCustomDateTimePicker(AOwner), FLabelFont(std::make_unique<TFont>()), FMeasure(std::make_unique<TCanvas>())
+    : TCustomDateTimePicker(AOwner), FMeasure(std::make_unique<TCanvas>())
 {
     SetBorderStyle(bsSingle);
     SetCtl3D(true);
-    FLabelFont->OnChange = [this](TObject *) {
+    FEditLabel.Font->OnChange = [this](TObject *) {
         if (designing() && !loading())
             SetParentFont(false);
         placeLabel();
@@ -114,12 +114,8 @@ TDodUderIrarErozaz::TDodUderIrarErozaz(TComponent *AOwner)
 TDodUderIrarErozaz::~TDodUderIrarErozaz()
 {
     DetachBridge();
-    FLabelFont->OnChange = nullptr;
-    if (TLabel *label = FLabel) {
-        FLabel = nullptr;
-        label->SetParent(nullptr);
-        delete label;
-    }
+    FEditLabel.Font->OnChange = nullptr;
+    FEditLabel.Free();
     TCustomDateTimePicker *companion = FTimePicker;
     FTimePicker = nullptr;
     delete companion;
@@ -130,8 +126,7 @@ void TDodUderIrarErozaz::Notification(TComponent *AComponent, TOperation Operati
     TCustomDateTimePicker::Notification(AComponent, Operation);
     if (Operation != opRemove)
         return;
-    if (AComponent == FLabel)
-        FLabel = nullptr;
+    FEditLabel.Forget(AComponent);
     if (AComponent == FTimePicker)
         FTimePicker = nullptr;
 }
@@ -368,12 +363,11 @@ void TDodUderIrarErozaz::Loaded()
                 FTimePicker->SetEnabled(false);
         }
     }
-    if (FLabel) {
-        if (!FLabelAlwaysEnabled)
-            FLabel->SetEnabled(Enabled());
+    if (TLabel *label = FEditLabel.Label()) {
+        FEditLabel.FollowEnabled(Enabled());
         placeLabel();
         if (ParentFont())
-            FLabel->Font()->Assign(Font());
+            label->Font()->Assign(Font());
     }
     FParentFnt = ParentFont();
     placeLabel();
@@ -391,18 +385,18 @@ void TDodUderIrarErozaz::Dispatch(TMessage &Message)
         break;
     case CM_FONTCHANGED:
         TCustomDateTimePicker::Dispatch(Message);
-        if (FLabel && (designing() || loading() || ParentFont()) && FLabel->ParentFont())
-            FLabel->Font()->Assign(Font());
+        if (TLabel *label = FEditLabel.Label(); label && (designing() || loading() || ParentFont()) && label->ParentFont())
+            label->Font()->Assign(Font());
         break;
     case WM_SETFOCUS:
         TCustomDateTimePicker::Dispatch(Message);
-        if (FFocusLabel && !loading())
-            setLabelBold(true);
+        if (FEditLabel.FocusBold && !loading())
+            FEditLabel.SetBold(true);
         break;
     case WM_KILLFOCUS:
         TCustomDateTimePicker::Dispatch(Message);
-        if (FFocusLabel && !loading())
-            setLabelBold(false);
+        if (FEditLabel.FocusBold && !loading())
+            FEditLabel.SetBold(false);
         break;
     default: TCustomDateTimePicker::Dispatch(Message); break;
     }
@@ -421,15 +415,14 @@ void TDodUderIrarErozaz::SetEnabled(bool v)
 {
     TCustomDateTimePicker::SetEnabled(v);
     updateTimePickerEnabled();
-    if (FLabel && !FLabelAlwaysEnabled)
-        FLabel->SetEnabled(v);
+    FEditLabel.FollowEnabled(v);
 }
 
 void TDodUderIrarErozaz::SetVisible(bool v)
 {
     TCustomDateTimePicker::SetVisible(v);
-    if (FLabel)
-        FLabel->SetVisible(v);
+    if (TLabel *label = FEditLabel.Label())
+        label->SetVisible(v);
 }
 
 void TDodUderIrarErozaz::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
@@ -440,15 +433,15 @@ void TDodUderIrarErozaz::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
         return;
     if (resized)
         UpdateTimePicker();
-    if (FLabel && FLabel->Parent())
+    if (FEditLabel.Label() && FEditLabel.Label()->Parent())
         placeLabel();
 }
 
 void TDodUderIrarErozaz::SetParent(TWinControl *AParent)
 {
     TCustomDateTimePicker::SetParent(AParent);
-    if (FLabel && !IsDestroying()) {
-        FLabel->SetParent(AParent);
+    if (FEditLabel.Label() && !IsDestroying()) {
+        FEditLabel.SetParent(AParent);
         placeLabel();
     }
 }
@@ -456,76 +449,35 @@ void TDodUderIrarErozaz::SetParent(TWinControl *AParent)
 // ---------------------------------------------------------------------------------------------
 // Label
 
-QString TDodUderIrarErozaz::LabelCaption() const { return FLabel ? FLabel->Caption() : QString(); }
-
 void TDodUderIrarErozaz::SetLabelCaption(const QString &v)
 {
-    if (!FLabel) {
-        FLabel = new TLabel(this);
-        FLabel->SetParent(Parent());
-        FLabel->SetFocusControl(this);
-        FLabel->Font()->Assign(FLabelFont.get());
-        FLabel->OnClick = [this](TObject *) {
+    if (FEditLabel.Make(this)) {
+        FEditLabel.Label()->OnClick = [this](TObject *) {
             if (OnLabelClick)
                 OnLabelClick(this);
         };
-        FLabel->OnDblClick = [this](TObject *) {
+        FEditLabel.Label()->OnDblClick = [this](TObject *) {
             if (OnLabelDblClick)
                 OnLabelDblClick(this);
         };
     }
-    FLabel->SetCaption(v);
-    placeLabel();
-}
-
-void TDodUderIrarErozaz::SetLabelPosition(TLabelPosition v)
-{
-    FLabelPosition = v;
-    placeLabel();
-}
-
-void TDodUderIrarErozaz::SetLabelMargin(int v)
-{
-    FLabelMargin = v;
-    placeLabel();
-}
-
-void TDodUderIrarErozaz::SetLabelTransparent(bool v)
-{
-    FLabelTransparent = v;
+    FEditLabel.Label()->SetCaption(v);
     placeLabel();
 }
 
 void TDodUderIrarErozaz::SetLabelAlwaysEnabled(bool v)
 {
-    FLabelAlwaysEnabled = v;
-    if (v && FLabel)
-        FLabel->SetEnabled(true);
+    FEditLabel.AlwaysEnabled = v;
+    if (v && FEditLabel.Label())
+        FEditLabel.Label()->SetEnabled(true);
     placeLabel();
-}
-
-void TDodUderIrarErozaz::setLabelBold(bool v)
-{
-    if (!FLabel)
-        return;
-    TFontStyles s = FLabel->Font()->Style();
-    if (v)
-        s.Include(fsBold);
-    else
-        s.Exclude(fsBold);
-    FLabel->Font()->SetStyle(s);
 }
 
 void TDodUderIrarErozaz::placeLabel()
 {
-    if (!FLabel)
+    TLabel *label = FEditLabel.Label();
+    if (!label)
         return;
-    FLabel->SetTransparent(FLabelTransparent);
-    FLabel->Font()->Assign(FParentFnt ? Font() : FLabelFont.get());
-    TCanvas *lc = FLabel->Canvas();
-    lc->Font()->Assign(FLabel->Font());
-    const int w = lc->TextWidth(FLabel->Caption());
-    const TPoint at = LabelPlace(FLabelPosition, BoundsRect(), FLabel->Width(), FLabel->Height(), w, FLabelMargin);
-    FLabel->SetBounds(at.X, at.Y, FLabel->Width(), FLabel->Height());
-    FLabel->SetVisible(Visible());
+    label->Font()->Assign(FParentFnt ? Font() : FEditLabel.Font.get());
+    FEditLabel.Place(BoundsRect(), Visible(), label->Caption());
 }

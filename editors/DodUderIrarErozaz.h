@@ -4,6 +4,7 @@
 // completes a field moves on to the next one, and from the date's last field into the time part.
 // It carries an optional label and can paint in the flat date picker's metro look. The grid
 // builds its date-and-time cell editor on it.
+#include "editors/LabelPlace.h"
 #include "editors/LabelPosition.h"
 #include "editors/PsgDateTimePicker.h"
 #include "framework/controls/StdCtrls.h"
@@ -67,22 +68,22 @@ public:
     // The companion time picker; nullptr unless the kind is dkDateTime.
     TCustomDateTimePicker *TimePicker() const { return FTimePicker; }
 
-    TLabel *PickerLabel() const { return FLabel; }
+    TLabel *PickerLabel() const { return FEditLabel.Label(); }
     // The label is made on the first write; empty without a label.
-    QString LabelCaption() const;
+    QString LabelCaption() const { return FEditLabel.Caption(); }
     void SetLabelCaption(const QString &v);
-    TLabelPosition LabelPosition() const { return FLabelPosition; }
-    void SetLabelPosition(TLabelPosition v);
-    int LabelMargin() const { return FLabelMargin; }
-    void SetLabelMargin(int v);
-    bool LabelTransparent() const { return FLabelTransparent; }
-    void SetLabelTransparent(bool v);
-    bool LabelAlwaysEnabled() const { return FLabelAlwaysEnabled; }
+    TLabelPosition LabelPosition() const { return FEditLabel.Position; }
+    void SetLabelPosition(TLabelPosition v) { FEditLabel.Position = v; placeLabel(); }
+    int LabelMargin() const { return FEditLabel.Margin; }
+    void SetLabelMargin(int v) { FEditLabel.Margin = v; placeLabel(); }
+    bool LabelTransparent() const { return FEditLabel.Transparent; }
+    void SetLabelTransparent(bool v) { FEditLabel.Transparent = v; placeLabel(); }
+    bool LabelAlwaysEnabled() const { return FEditLabel.AlwaysEnabled; }
     void SetLabelAlwaysEnabled(bool v);
-    TFont *LabelFont() const { return FLabelFont.get(); }
-    void SetLabelFont(TFont *v) { FLabelFont->Assign(v); }
-    bool FocusLabel() const { return FFocusLabel; }
-    void SetFocusLabel(bool v) { FFocusLabel = v; }
+    TFont *LabelFont() const { return FEditLabel.Font.get(); }
+    void SetLabelFont(TFont *v) { FEditLabel.Font->Assign(v); }
+    bool FocusLabel() const { return FEditLabel.FocusBold; }
+    void SetFocusLabel(bool v) { FEditLabel.FocusBold = v; }
 
     // The end of loading the design-time properties; the owner's streaming code calls it after
     // setting them (while csLoading is on).
@@ -119,18 +120,11 @@ private:
     // The companion is enabled while the picker is, and checked when it shows a check box.
     void updateTimePickerEnabled();
     void placeLabel();
-    void setLabelBold(bool v);
 
     TProDateTimeKind FKind = dkDateTime;
     QString FTimeFormat;
     Word Fy = 0, Fm = 0, Fd = 0;
-    TLabel *FLabel = nullptr;
-    std::unique_ptr<TFont> FLabelFont;
-    TLabelPosition FLabelPosition = lpLeftTop;
-    int FLabelMargin = 4;
-    bool FLabelTransparent = false;
-    bool FFocusLabel = false;
-    bool FLabelAlwaysEnabled = false;
+    TEditLabel FEditLabel;
     bool FParentFnt = false;
     bool FIgnoreTimePickerCheck = false;
     bool FFirstRun = true;

@@ -1,4 +1,6 @@
 #include "editors/LabelPlace.h"
+#include "framework/controls/StdCtrls.h"
+#include "framework/graphics/Graphics.h"
 
 TPoint LabelPlace(TLabelPosition Position, const TRect &c, int lw, int lh, int w, int m)
 {
@@ -27,4 +29,76 @@ TPoint LabelPlace(TLabelPosition Position, const TRect &c, int lw, int lh, int w
     case lpBottomRight: top = below; left = c.Left + cw - lw; break;
     }
     return TPoint(left, top);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TEditLabel
+
+TEditLabel::TEditLabel() : Font(std::make_unique<TFont>()) {}
+
+TEditLabel::~TEditLabel() = default;
+
+QString TEditLabel::Caption() const { return FLabel ? FLabel->Caption() : QString(); }
+
+bool TEditLabel::Make(TWinControl *Control)
+{
+    if (FLabel)
+        return false;
+    FLabel = new TLabel(Control);
+    FLabel->SetParent(Control->Parent());
+    FLabel->SetFocusControl(Control);
+    FLabel->Font()->Assign(Font.get());
+    return true;
+}
+
+void TEditLabel::Free()
+{
+    if (TLabel *label = FLabel) {
+        FLabel = nullptr;
+        label->SetParent(nullptr);
+        delete label;
+    }
+}
+
+void TEditLabel::Forget(const TComponent *AComponent)
+{
+    if (AComponent == FLabel)
+        FLabel = nullptr;
+}
+
+void TEditLabel::SetParent(TWinControl *AParent)
+{
+    if (FLabel)
+        FLabel->SetParent(AParent);
+}
+
+void TEditLabel::FollowEnabled(bool Enabled)
+{
+    if (FLabel && !AlwaysEnabled)
+        FLabel->SetEnabled(Enabled);
+}
+
+void TEditLabel::SetBold(bool v)
+{
+    if (!FLabel)
+        return;
+    TFontStyles s = FLabel->Font()->Style();
+    if (v)
+        s.Include(fsBold);
+    else
+        s.Exclude(fsBold);
+    FLabel->Font()->SetStyle(s);
+}
+
+void TEditLabel::Place(const TRect &Bounds, bool Visible, const QString &Text)
+{
+    if (!FLabel)
+        return;
+    FLabel->SetTransparent(Transparent);
+    TCanvas *lc = FLabel->Canvas();
+    lc->Font()->Assign(FLabel->Font());
+    const int w = lc->TextWidth(Text);
+    const TPoint at = LabelPlace(Position, Bounds, FLabel->Width(), FLabel->Height(), w, Margin);
+    FLabel->SetBounds(at.X, at.Y, FLabel->Width(), FLabel->Height());
+    FLabel->SetVisible(Visible);
 }

@@ -26,10 +26,9 @@ TColor orElse(TColor v, TColor fallback) { return v != clNone ? v : fallback; }
 
 TPsgCustomCombo::TPsgCustomCombo(TComponent *AOwner)
     : TComboBox(AOwner), FButtonWidth(GetSystemMetrics(SM_CXVSCROLL) + 2),
-      FIsThemed((CommonControlsVersion() >> 16) > 5), FLabelFont(std::make_unique<TFont>()),
-      FCanvas(std::make_unique<TCanvas>())
+      FIsThemed((CommonControlsVersion() >> 16) > 5), FCanvas(std::make_unique<TCanvas>())
 {
-    FLabelFont->OnChange = [this](TObject *) {
+    FEditLabel.Font->OnChange = [this](TObject *) {
         if (designing() && !loading())
             SetParentFont(false);
         placeLabel();
@@ -42,8 +41,8 @@ TPsgCustomCombo::TPsgCustomCombo(TComponent *AOwner)
 TPsgCustomCombo::~TPsgCustomCombo()
 {
     DetachBridge();
-    FLabelFont->OnChange = nullptr;
-    delete FLabel;
+    FEditLabel.Font->OnChange = nullptr;
+    FEditLabel.Free();
 }
 
 void TPsgCustomCombo::SelectItem(const QString &AString)
@@ -65,11 +64,10 @@ void TPsgCustomCombo::Loaded()
     FOldColor = FLoadedColor;
     if (FFlat || !FFlatParentColor)
         SetColor(FLoadedColor);
-    if (FLabel) {
-        if (!FLabelAlwaysEnabled)
-            FLabel->SetEnabled(Enabled());
+    if (TLabel *label = FEditLabel.Label()) {
+        FEditLabel.FollowEnabled(Enabled());
         if (ParentFont())
-            FLabel->Font()->Assign(Font());
+            label->Font()->Assign(Font());
         placeLabel();
     }
     Init();
@@ -173,9 +171,8 @@ void TPsgCustomCombo::SetEnabled(bool v)
 {
     const bool changed = v != Enabled();
     TComboBox::SetEnabled(v);
-    if (changed && !loading() && !designing() && FLabel) {
-        if (!FLabelAlwaysEnabled)
-            FLabel->SetEnabled(v);
+    if (changed && !loading() && !designing() && FEditLabel.Label()) {
+        FEditLabel.FollowEnabled(v);
         placeLabel();
     }
 }
@@ -183,8 +180,8 @@ void TPsgCustomCombo::SetEnabled(bool v)
 void TPsgCustomCombo::SetVisible(bool v)
 {
     TComboBox::SetVisible(v);
-    if (FLabel)
-        FLabel->SetVisible(v);
+    if (TLabel *label = FEditLabel.Label())
+        label->SetVisible(v);
 }
 
 void TPsgCustomCombo::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
@@ -198,8 +195,8 @@ void TPsgCustomCombo::SetParent(TWinControl *AParent)
 {
     TComboBox::SetParent(AParent);
     // The label lives beside the combo, on the same parent.
-    if (FLabel && !IsDestroying()) {
-        FLabel->SetParent(AParent);
+    if (FEditLabel.Label() && !IsDestroying()) {
+        FEditLabel.SetParent(AParent);
         placeLabel();
     }
 }
@@ -207,78 +204,29 @@ void TPsgCustomCombo::SetParent(TWinControl *AParent)
 // ---------------------------------------------------------------------------------------------
 // Label
 
-QString TPsgCustomCombo::LabelCaption() const { return FLabel ? FLabel->Caption() : QString(); }
-
 void TPsgCustomCombo::SetLabelCaption(const QString &v)
 {
-    if (!FLabel) {
-        FLabel = new TLabel(this);
-        FLabel->SetParent(Parent());
-        FLabel->SetFocusControl(this);
-        FLabel->Font()->Assign(FLabelFont.get());
-        FLabel->SetParentFont(ParentFont());
-    }
-    FLabel->SetCaption(v);
+    if (FEditLabel.Make(this))
+        FEditLabel.Label()->SetParentFont(ParentFont());
+    FEditLabel.Label()->SetCaption(v);
     placeLabel();
-}
-
-void TPsgCustomCombo::SetLabelAlwaysEnabled(bool v)
-{
-    FLabelAlwaysEnabled = v;
-    placeLabel();
-}
-
-void TPsgCustomCombo::SetLabelTransparent(bool v)
-{
-    FLabelTransparent = v;
-    placeLabel();
-}
-
-void TPsgCustomCombo::SetLabelMargin(int v)
-{
-    FLabelMargin = v;
-    placeLabel();
-}
-
-void TPsgCustomCombo::SetLabelPosition(TLabelPosition v)
-{
-    FLabelPosition = v;
-    placeLabel();
-}
-
-void TPsgCustomCombo::setLabelBold(bool v)
-{
-    if (!FLabel)
-        return;
-    TFontStyles s = FLabel->Font()->Style();
-    if (v)
-        s.Include(fsBold);
-    else
-        s.Exclude(fsBold);
-    FLabel->Font()->SetStyle(s);
 }
 
 void TPsgCustomCombo::placeLabel()
 {
-    if (!FLabel)
+    TLabel *label = FEditLabel.Label();
+    if (!label)
         return;
-    FLabel->SetTransparent(FLabelTransparent);
     if (!ParentFont())
-        FLabel->Font()->Assign(FLabelFont.get());
-    TCanvas *lc = FLabel->Canvas();
-    lc->Font()->Assign(FLabel->Font());
-    const QString text = FLabel->ShowAccelChar() ? StripHotkey(FLabel->Caption()) : FLabel->Caption();
-    const int w = lc->TextWidth(text);
-    const TPoint at = LabelPlace(FLabelPosition, BoundsRect(), FLabel->Width(), FLabel->Height(), w, FLabelMargin);
-    FLabel->SetBounds(at.X, at.Y, FLabel->Width(), FLabel->Height());
-    FLabel->SetVisible(Visible());
+        label->Font()->Assign(FEditLabel.Font.get());
+    FEditLabel.Place(BoundsRect(), Visible(), label->ShowAccelChar() ? StripHotkey(label->Caption()) : label->Caption());
 }
 
 void TPsgCustomCombo::Notification(TComponent *AComponent, TOperation Operation)
 {
     TComboBox::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == FLabel)
-        FLabel = nullptr;
+    if (Operation == opRemove)
+        FEditLabel.Forget(AComponent);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -312,15 +260,15 @@ void TPsgCustomCombo::Dispatch(TMessage &Message)
         break;
     case CM_FONTCHANGED:
         TComboBox::Dispatch(Message);
-        if (!FLabel)
-            break;
-        if (ParentFont()) {
-            // The parent's font came down: the label (on the same parent) takes it too.
-            if (FLabel->ParentFont())
-                FLabel->SetParentFont(true);
-            placeLabel();
-        } else if ((designing() || loading()) && FLabel->ParentFont()) {
-            FLabel->Font()->Assign(Font());
+        if (TLabel *label = FEditLabel.Label()) {
+            if (ParentFont()) {
+                // The parent's font came down: the label (on the same parent) takes it too.
+                if (label->ParentFont())
+                    label->SetParentFont(true);
+                placeLabel();
+            } else if ((designing() || loading()) && label->ParentFont()) {
+                label->Font()->Assign(Font());
+            }
         }
         break;
     default:
@@ -347,8 +295,8 @@ void TPsgCustomCombo::DoEnter()
         Invalidate();
         if (FFocusColor != clNone)
             SetColor(FFocusColor);
-        if (FFocusLabel)
-            setLabelBold(true);
+        if (FEditLabel.FocusBold)
+            FEditLabel.SetBold(true);
     }
     TComboBox::DoEnter();
 }
@@ -360,7 +308,7 @@ void TPsgCustomCombo::DoExit()
         Invalidate();
         if (FNormalColor != clNone && FFocusColor != clNone)
             SetColor(FNormalColor);
-        setLabelBold(false);
+        FEditLabel.SetBold(false);
     }
     TComboBox::DoExit();
 }
@@ -372,8 +320,8 @@ void TPsgCustomCombo::WMSetFocus(TMessage &Message)
         Invalidate();
     if (FFocusColor != clNone)
         SetColor(FFocusColor);
-    if (FFocusLabel)
-        setLabelBold(true);
+    if (FEditLabel.FocusBold)
+        FEditLabel.SetBold(true);
 }
 
 void TPsgCustomCombo::WMKillFocus(TMessage &Message)
@@ -381,7 +329,7 @@ void TPsgCustomCombo::WMKillFocus(TMessage &Message)
     TComboBox::WMKillFocus(Message);
     if (FNormalColor != clNone && FFocusColor != clNone)
         SetColor(FNormalColor);
-    setLabelBold(false);
+    FEditLabel.SetBold(false);
     Invalidate();
 }
 

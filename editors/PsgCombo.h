@@ -2,6 +2,7 @@
 // A combo box with a flat look, border, focus and button colours, a drop button it draws itself
 // (custom-coloured, visual-style or classic), a drop-down list width, and an optional label
 // attached around it. The grid builds its combo cell editor on it.
+#include "editors/LabelPlace.h"
 #include "editors/LabelPosition.h"
 #include "framework/controls/StdCtrls.h"
 #include <memory>
@@ -50,22 +51,22 @@ public:
     // Visual styles can be used (decided once, when created).
     bool IsThemed() const { return FIsThemed; }
 
-    TLabel *ComboLabel() const { return FLabel; }
+    TLabel *ComboLabel() const { return FEditLabel.Label(); }
     // The label is made on the first write; empty without a label.
-    QString LabelCaption() const;
+    QString LabelCaption() const { return FEditLabel.Caption(); }
     void SetLabelCaption(const QString &v);
-    bool LabelAlwaysEnabled() const { return FLabelAlwaysEnabled; }
-    void SetLabelAlwaysEnabled(bool v);
-    bool LabelTransparent() const { return FLabelTransparent; }
-    void SetLabelTransparent(bool v);
-    int LabelMargin() const { return FLabelMargin; }
-    void SetLabelMargin(int v);
-    TLabelPosition LabelPosition() const { return FLabelPosition; }
-    void SetLabelPosition(TLabelPosition v);
-    TFont *LabelFont() const { return FLabelFont.get(); }
-    void SetLabelFont(TFont *v) { FLabelFont->Assign(v); }
-    bool FocusLabel() const { return FFocusLabel; }
-    void SetFocusLabel(bool v) { FFocusLabel = v; }
+    TLabelPosition LabelPosition() const { return FEditLabel.Position; }
+    void SetLabelPosition(TLabelPosition v) { FEditLabel.Position = v; placeLabel(); }
+    int LabelMargin() const { return FEditLabel.Margin; }
+    void SetLabelMargin(int v) { FEditLabel.Margin = v; placeLabel(); }
+    bool LabelTransparent() const { return FEditLabel.Transparent; }
+    void SetLabelTransparent(bool v) { FEditLabel.Transparent = v; placeLabel(); }
+    bool LabelAlwaysEnabled() const { return FEditLabel.AlwaysEnabled; }
+    void SetLabelAlwaysEnabled(bool v) { FEditLabel.AlwaysEnabled = v; placeLabel(); }
+    TFont *LabelFont() const { return FEditLabel.Font.get(); }
+    void SetLabelFont(TFont *v) { FEditLabel.Font->Assign(v); }
+    bool FocusLabel() const { return FEditLabel.FocusBold; }
+    void SetFocusLabel(bool v) { FEditLabel.FocusBold = v; }
 
     TColor FlatLineColor() const { return FFlatLineColor; }
     void SetFlatLineColor(TColor v);
@@ -127,7 +128,6 @@ private:
     // The mouse is over the combo or it is the screen's active control.
     bool active() const;
     void setColor(TColor &field, TColor v);
-    void setLabelBold(bool v);
     void placeLabel();
     void drawButton(TCanvas *c);
     void drawBorders(TCanvas *c);
@@ -146,12 +146,7 @@ private:
     bool FIsWinXP = false;
     bool FIsThemed;
     bool FButtonHover = false;
-    bool FLabelAlwaysEnabled = false;
-    bool FLabelTransparent = false;
-    int FLabelMargin = 4;
-    std::unique_ptr<TFont> FLabelFont;
-    TLabelPosition FLabelPosition = lpLeftTop;
-    TLabel *FLabel = nullptr;
+    TEditLabel FEditLabel;
     TColor FFlatLineColor = clNone;
     bool FFlatParentColor = true;
     TColor FFocusColor = clNone;
@@ -160,7 +155,6 @@ private:
     bool FDisabledBorder = true;
     TColor FNormalColor = clNone;
     bool FHasFocus = false;
-    bool FFocusLabel = false;
     TColor FButtonColorDown = clNone;
     TColor FButtonBorderColor = clNone;
     TColor FButtonTextColor = clNone;
