@@ -95,3 +95,98 @@ TEST_F(TrackbarEditorTest, EndKeysOfAClosedEditorValidateCloseAndMoveTheCursor)
         EXPECT_EQ(grid->Cells(2, 2), "5");
     }
 }
+
+TEST_F(TrackbarEditorTest, ARefusedValueKeepsTheEditorOpenWithTheValidatedTextAndEatsTheKey)
+{
+    grid->Navigation()->SetAdvanceOnEnter(true);
+    grid->SetCells(1, 1, "2");
+    grid->OnCellValidate = [](TObject *, int, int, QString &Value, bool &Valid) {
+        Valid = Value.toInt() <= 5;
+        if (!Valid)
+            Value = "5";
+    };
+    TGridTrackbarDropDown *tb = openTrackbar(1, 1);
+    for (int key : {Qt::Key_Return, Qt::Key_Down}) {
+        SCOPED_TRACE(key);
+        tb->SelectAll();
+        type("9");
+        keyDown(tb->Widget(), key);
+        settle();
+        EXPECT_TRUE(grid->EditMode());
+        EXPECT_TRUE(tb->Visible());
+        EXPECT_TRUE(tb->Focused());
+        EXPECT_EQ(tb->Text(), "5");
+        EXPECT_EQ(tb->Position(), 5);
+        EXPECT_EQ(tb->SelLength(), 1);
+        EXPECT_EQ(grid->Row(), 1);
+        EXPECT_EQ(grid->Col(), 1);
+        EXPECT_TRUE(grid->NoAutoAdvance());
+    }
+    // Accepted: the value goes in, Enter moves on and the next cell's editor opens at once.
+    grid->Navigation()->SetAdvanceAutoEdit(true);
+    tb->SelectAll();
+    type("3");
+    press(Qt::Key_Return);
+    settle();
+    EXPECT_EQ(grid->Cells(1, 1), "3");
+    EXPECT_EQ(grid->Col(), 2);
+    EXPECT_EQ(grid->Row(), 1);
+    EXPECT_TRUE(grid->EditMode());
+    EXPECT_TRUE(tb->Visible());
+    EXPECT_EQ(tb->Left(), grid->CellRect(2, 1).Left);
+}
+
+TEST_F(TrackbarEditorTest, TabEndsTheEditOnlyWhenTheGridTakesTabs)
+{
+    grid->SetCells(1, 1, "1");
+    TGridTrackbarDropDown *tb = openTrackbar(1, 1);
+    TMessage m{CM_WANTSPECIALKEY, VK_TAB, 0};
+    tb->Dispatch(m);
+    EXPECT_EQ(m.Result, 0);
+    TMessage enter{CM_WANTSPECIALKEY, VK_RETURN, 0};
+    tb->Dispatch(enter);
+    EXPECT_NE(enter.Result, 0);
+    grid->HideInplaceEdit();
+
+    grid->SetOptions(grid->Options() + goTabs);
+    tb = openTrackbar(1, 1);
+    TMessage t{CM_WANTSPECIALKEY, VK_TAB, 0};
+    tb->Dispatch(t);
+    EXPECT_NE(t.Result, 0);
+    tb->SelectAll();
+    type("6");
+    press(Qt::Key_Tab);
+    settle();
+    EXPECT_EQ(grid->Cells(1, 1), "6");
+    EXPECT_EQ(grid->Col(), 2);
+    EXPECT_EQ(grid->Row(), 1);
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(grid->Col(), 1);
+}
+
+TEST_F(TrackbarEditorTest, KeyPressesReachTheGridFirstAndKeysSetWorkModeAndForced)
+{
+    grid->SetCells(1, 1, "1");
+    QString pressed;
+    TObject *sender = nullptr;
+    grid->OnKeyPress = [&](TObject *Sender, QChar &Key) {
+        sender = Sender;
+        pressed += Key;
+        if (Key == QLatin1Char('7'))
+            Key = QLatin1Char('4');
+    };
+    TGridTrackbarDropDown *tb = openTrackbar(1, 1);
+    tb->SelectAll();
+    // A key the numeric edit refuses never gets this far.
+    type("x7");
+    EXPECT_EQ(sender, tb);
+    EXPECT_EQ(pressed, "7");
+    EXPECT_EQ(tb->Text(), "4");
+    tb->Forced = true;
+    press(Qt::Key_Backspace);
+    EXPECT_FALSE(tb->WorkMode);
+    EXPECT_FALSE(tb->Forced);
+    press(Qt::Key_Left);
+    EXPECT_TRUE(tb->WorkMode);
+    EXPECT_TRUE(grid->EditMode());
+}
