@@ -2,6 +2,8 @@
 // and closed, and a refused value.
 #include "tests/progrid/dropdowneditors/DropDownEditorsFixture.h"
 
+#include <QPointer>
+
 using MemoEditorTest = DropDownEditorTest;
 
 TEST_F(MemoEditorTest, TheCellsLinesOpenInTheMemoAndTheEditedLinesGoBackJoinedByLineBreaks)
@@ -113,4 +115,18 @@ TEST_F(MemoEditorTest, ARefusedValueKeepsTheEditorWithTheValidatedLines)
     EXPECT_TRUE(grid->NoAutoAdvance());
     grid->HideInplaceEdit();
     EXPECT_EQ(grid->Cells(1, 1), "fixed\r\nlines");
+}
+
+TEST_F(MemoEditorTest, AGridFreedWithItsMemoOpenFreesTheEditorAndItsPopup)
+{
+    grid->SetCells(1, 1, "x");
+    TGridMemoDropDown *memo = openMemo(1, 1);
+    press(Qt::Key_Down, Qt::AltModifier);
+    settle();
+    ASSERT_TRUE(memo->DroppedDown());
+    QPointer<QWidget> popup = memo->DropDownForm()->Widget();
+    delete grid;
+    grid = nullptr;
+    settle();
+    EXPECT_TRUE(popup.isNull());
 }
