@@ -9,6 +9,7 @@ public:
     using TProStringGrid::RestoreCellText;
     using TProStringGrid::WantsTab;
     void SetForceSel(bool v) { FForceSel = v; }
+    bool NoAutoAdvance() const { return FNoAutoAdvance; }
 };
 
 class EditingTest : public ShownGridTest<TEditingGrid>
