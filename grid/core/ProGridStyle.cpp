@@ -393,8 +393,7 @@ void TProStringGrid::SetColorTones(const TColorTones &ATones)
         FControlLook->SetRadioOffGlyph(g.get());
     FControlLook->SetFlatButton(true);
 
-    // The date-time and drop-down editors take the tones once the grid holds them; it holds none
-    // of them yet.
+    // The drop-down editors take the tones once the grid holds them; it holds none of them yet.
     ToneCellEditors(ATones);
 
     FFloatingFooter->SetColor(ATones.Foreground.BrushColor);
