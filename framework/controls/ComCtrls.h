@@ -217,6 +217,8 @@ public:
     bool DroppedDown() const;
     // Closes an open calendar.
     void CloseCalendar();
+    // Sizes an open calendar to the least it needs to show its month, with 2 pixels to spare.
+    void FitCalendar();
     // On: the style's sunken frame; off: no frame of the picker's own (a control built on it
     // draws the flat one it wants). ParentCtl3D is kept for the forms that set it; no parent
     // control here has a 3-D setting to follow.

@@ -751,6 +751,15 @@ void TDateTimePicker::CloseCalendar()
         popup->hide();
 }
 
+void TDateTimePicker::FitCalendar()
+{
+    auto *w = static_cast<TDateTimeEditWidget *>(Widget());
+    QWidget *popup = w->Popup();
+    if (!popup || !popup->isVisible())
+        return;
+    popup->resize(w->calendar_->minimumSizeHint() + QSize(2, 2));
+}
+
 void TDateTimePicker::SetCtl3D(bool v)
 {
     if (v == ctl3D_)

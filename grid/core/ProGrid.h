@@ -41,6 +41,8 @@ class TGridButton;
 class TGridDropDownLink;
 class TGridTrackbarDropDown;
 class TGridMemoDropDown;
+class TGridDatePicker;
+class TGridDateTimePicker;
 class TControlEdit;
 class TControlCombo;
 class TPopupMenu;
@@ -272,6 +274,8 @@ class TProStringGrid : public TBaseGrid, public IDUZStyle, public IDUZTones
     friend class TGridUnitEditBtn;
     friend class TGridCheckBox;
     friend class TGridButton;
+    friend class TGridDatePicker;
+    friend class TGridDateTimePicker;
     friend struct TGridEditorRules;
     friend struct TGridDropDownRules;
 
@@ -2829,7 +2833,8 @@ private:
     void HideSpecialEditor(int ACol, int ARow);
     // The key that started the edit, to the control that now has it.
     void PostStartChar(TWinControl *Ctrl);
-    // The button colours of the edit-button, combo and spin editors, the combo's border and look.
+    // The button colours of the edit-button, combo, spin and date editors, the combo's border and
+    // look, the date picker's border and metro look.
     void ToneCellEditors(const TColorTones &ATones);
 
     // ---- Drop-down cell editors (ProGridDropDownEditors.cpp) -----------------------------------------
@@ -2862,6 +2867,36 @@ private:
     std::vector<TGridDropDownLink *> FDropDownEditors;
     TGridTrackbarDropDown *FTrackbarDropDown = nullptr;
     TGridMemoDropDown *FMemoDropDown = nullptr;
+    // ----------------------------------------------------------------------------------------------
+
+    // ---- Date and time cell editors (ProGridDateEditors.cpp) ------------------------------------
+public:
+    // Reads a cell's text into ADate (which comes in as now) in place of the locale's rules.
+    using TCustomStrToDateEvent = std::function<void(TObject *Sender, const QString &Value, TDateTime &ADate)>;
+
+    // The date picker (edDateEdit, edDateEditUpDown, edTimeEdit) and the date-and-time picker
+    // (edDateTimeEdit): made hidden and disabled on first use, kept for the grid's life.
+    TGridDatePicker *GetDatePicker();
+    TGridDatePicker *DateTimePicker() { return GetDatePicker(); }
+    TGridDateTimePicker *DateAndTimePicker();
+
+    TCustomStrToDateEvent OnCustomStrToDate;
+
+protected:
+    // The value the date-and-time editor opened with; Esc there goes back to it.
+    TDateTime FOriginalDateTime = 0;
+
+private:
+    void ShowDateEditor(int ACol, int ARow, const TRect &R, int W, int H, TColor C, const QString &T);
+    void HideDateEditor(int ACol, int ARow);
+    // The date picker's buttons and border in the tones, and its metro look.
+    void ToneDateEditors(const TColorTones &ATones);
+    // The open calendar's week numbers, today line and today circle, from the date picker.
+    void StyleDateCalendar();
+    void DestroyDateEditors();
+
+    TGridDatePicker *FDatePicker = nullptr;
+    TGridDateTimePicker *FDateTimePicker = nullptr;
     // ----------------------------------------------------------------------------------------------
 
     // ---- Keyboard navigation and cell advance (ProGridKeys.cpp, ProGridAdvance.cpp) -------------

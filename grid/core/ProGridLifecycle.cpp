@@ -346,6 +346,7 @@ void TProStringGrid::DestroyOwnedObjects()
         MoveForm = nullptr;
         delete MoveButton;
         MoveButton = nullptr;
+        DestroyDateEditors();
         DestroyCellEditors();
     }
     Sortlist.reset();
@@ -699,6 +700,7 @@ void TProStringGrid::DatePickerCloseUpRelay()
 
 void TProStringGrid::DatePickerDropDownRelay()
 {
+    StyleDateCalendar();
     if (OnDatePickerDropDown)
         OnDatePickerDropDown(this, Row(), Col());
 }

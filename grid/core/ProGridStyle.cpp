@@ -392,7 +392,6 @@ void TProStringGrid::SetColorTones(const TColorTones &ATones)
         FControlLook->SetRadioOffGlyph(g.get());
     FControlLook->SetFlatButton(true);
 
-    // The date-time editor takes the tones once the grid holds it; it holds none yet.
     ToneCellEditors(ATones);
     DropDownEditorsTones(ATones);
 

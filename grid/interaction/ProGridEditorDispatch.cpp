@@ -117,6 +117,9 @@ void TProStringGrid::ShowSpecialEditor(int ACol, int ARow, const TRect &R, int W
         EditCheck->Show();
         EditCheck->SetFocus();
         return;
+    case edDateEdit: case edDateEditUpDown: case edTimeEdit: case edDateTimeEdit:
+        ShowDateEditor(ACol, ARow, R, W, H, C, T);
+        return;
     case edButton:
         GridButton->ReCreate();
         // The button covers the cell's grid lines.
@@ -295,6 +298,9 @@ void TProStringGrid::HideSpecialEditor(int ACol, int ARow)
         CloseControl(EditCheck);
         FEditMode = false;
         return;
+    case edDateEdit: case edDateEditUpDown: case edTimeEdit: case edDateTimeEdit:
+        HideDateEditor(ACol, ARow);
+        return;
     case edButton:
         CloseControl(GridButton);
         FEditMode = false;
@@ -334,6 +340,7 @@ void TProStringGrid::ToneCellEditors(const TColorTones &ATones)
     }
     // The spin editor is made now when it does not exist yet, so that it opens in the tones.
     buttons(SpinEdit()->Button());
+    ToneDateEditors(ATones);
 }
 
 // ---------------------------------------------------------------------------------------------
