@@ -417,7 +417,7 @@ void TProCalculatorDropdown::caretAfterFirst()
     SetSelLength(0);
 }
 
-bool TProCalculatorDropdown::editKeyPress(QChar &Key)
+void TProCalculatorDropdown::CalcKeyPress(QChar &Key)
 {
     const char16_t k = Key.unicode();
     const bool showing = DropDownForm() && DropDownForm()->Visible();
@@ -455,22 +455,25 @@ bool TProCalculatorDropdown::editKeyPress(QChar &Key)
     }
     const QChar ds = FormatSettings.DecimalSeparator;
     const bool digit = isDigitKey(Key);
-    if (!(digit || Key == ds || k == 8 || k == '-'))
-        return false;
+    if (!(digit || Key == ds || k == 8 || k == '-')) {
+        Key = QChar();
+        return;
+    }
     if (digit && (Text() == QLatin1String("0") || FNewval)) {
         SetText(QString(Key));
         caretAfterFirst();
         FNewval = false;
-        return false;
+        Key = QChar();
+        return;
     }
     if (Text().size() == 1 && k == 8) {
         SetText(QStringLiteral("0"));
         caretAfterFirst();
-        return false;
+        Key = QChar();
+        return;
     }
     if (Key == FormatSettings.ThousandSeparator || (Key == ds && Text().contains(ds)))
-        return false;
-    return true;
+        Key = QChar();
 }
 
 void TProCalculatorDropdown::Dispatch(TMessage &Message)
@@ -478,8 +481,10 @@ void TProCalculatorDropdown::Dispatch(TMessage &Message)
     switch (Message.Msg) {
     case WM_CHAR: {
         QChar key(Message.CharCode());
-        if (!editKeyPress(key))
+        CalcKeyPress(key);
+        if (key.isNull())
             return;
+        Message.SetCharCode(key.unicode());
         break;
     }
     case WM_KEYDOWN: {

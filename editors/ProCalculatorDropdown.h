@@ -284,6 +284,9 @@ protected:
     void Notification(TComponent *AComponent, TOperation Operation) override;
     // Runs first whenever a key of the panel or a character in the open pop-up is handled.
     virtual void BeforeCalcInput() {}
+    // The edit's own handling of a typed character (also one typed in the open pop-up), ahead of
+    // the typed-input rules; Key becomes #0 when the character goes no further.
+    virtual void CalcKeyPress(QChar &Key);
 
 private:
     enum { opNone = -1, opAdd = 0, opMultiply = 1, opSubtract = 2, opDivide = 3 };
@@ -300,9 +303,6 @@ private:
     void clearAll();
     // A key of the panel by its tag.
     void buttonClick(int32_t Index);
-    // The edit's own handling of a typed character, ahead of the typed-input rules; false when
-    // the character is swallowed.
-    bool editKeyPress(QChar &Key);
     // A digit at the text's length limit.
     bool digitBlocked(bool Digit);
     void caretAfterFirst();

@@ -41,6 +41,7 @@ class TGridButton;
 class TGridDropDownLink;
 class TGridTrackbarDropDown;
 class TGridMemoDropDown;
+class TGridCalculatorDropDown;
 class TControlEdit;
 class TControlCombo;
 class TPopupMenu;
@@ -2839,6 +2840,8 @@ public:
     // The track-bar editor's edit part takes typing.
     TGridTrackbarDropDown *TrackbarDropDown();
     TGridMemoDropDown *MemoDropDown();
+    // Its edit part takes typing (ProGridCalculatorEditor.cpp).
+    TGridCalculatorDropDown *CalculatorDropDown();
 
 private:
     // A drop-down editor just made becomes the grid's: parented, hidden, styled and toned, and
@@ -2862,6 +2865,7 @@ private:
     std::vector<TGridDropDownLink *> FDropDownEditors;
     TGridTrackbarDropDown *FTrackbarDropDown = nullptr;
     TGridMemoDropDown *FMemoDropDown = nullptr;
+    TGridCalculatorDropDown *FCalculatorDropDown = nullptr;
     // ----------------------------------------------------------------------------------------------
 
     // ---- Keyboard navigation and cell advance (ProGridKeys.cpp, ProGridAdvance.cpp) -------------
