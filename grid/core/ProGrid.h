@@ -43,6 +43,7 @@ class TGridTrackbarDropDown;
 class TGridMemoDropDown;
 class TGridDatePicker;
 class TGridDateTimePicker;
+class TGridCalculatorDropDown;
 class TControlEdit;
 class TControlCombo;
 class TPopupMenu;
@@ -2844,6 +2845,8 @@ public:
     // The track-bar editor's edit part takes typing.
     TGridTrackbarDropDown *TrackbarDropDown();
     TGridMemoDropDown *MemoDropDown();
+    // Its edit part takes typing (ProGridCalculatorEditor.cpp).
+    TGridCalculatorDropDown *CalculatorDropDown();
 
 private:
     // A drop-down editor just made becomes the grid's: parented, hidden, styled and toned, and
@@ -2867,6 +2870,7 @@ private:
     std::vector<TGridDropDownLink *> FDropDownEditors;
     TGridTrackbarDropDown *FTrackbarDropDown = nullptr;
     TGridMemoDropDown *FMemoDropDown = nullptr;
+    TGridCalculatorDropDown *FCalculatorDropDown = nullptr;
     // ----------------------------------------------------------------------------------------------
 
     // ---- Date and time cell editors (ProGridDateEditors.cpp) ------------------------------------

@@ -201,6 +201,7 @@ void TProStringGrid::FreeDropDownEditors()
         delete e->Picker();
     FTrackbarDropDown = nullptr;
     FMemoDropDown = nullptr;
+    FCalculatorDropDown = nullptr;
 }
 
 void TProStringGrid::DropDownEditorsStyle(TDUZStyle AStyle)

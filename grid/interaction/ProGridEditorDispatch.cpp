@@ -3,6 +3,7 @@
 // into the cell when it closes, and giving it the grid's tones; and the combo editor's item list.
 #include "grid/core/ProGrid.h"
 #include "grid/core/ProUtil.h"
+#include "grid/interaction/ProGridCalculatorEditor.h"
 #include "grid/interaction/ProGridDropDownEditors.h"
 #include "grid/interaction/ProGridEditors.h"
 #include "framework/rtl/SysUtils.h"
@@ -142,6 +143,11 @@ void TProStringGrid::ShowSpecialEditor(int ACol, int ARow, const TRect &R, int W
     case edMemoDropDown: {
         TGridMemoDropDown *memo = MemoDropDown();
         ShowDropDownEditor(memo, ACol, ARow, R, W, H, C, [memo, &T] { memo->RestoreText(T); });
+        return;
+    }
+    case edCalculatorDropDown: {
+        TGridCalculatorDropDown *calc = CalculatorDropDown();
+        ShowDropDownEditor(calc, ACol, ARow, R, W, H, C, [calc, &T] { calc->SetText(T); });
         return;
     }
     default:
@@ -313,6 +319,11 @@ void TProStringGrid::HideSpecialEditor(int ACol, int ARow)
     case edMemoDropDown: {
         TGridMemoDropDown *memo = MemoDropDown();
         CommitDropDownEditor(memo, [&] { WriteEditorValue(ACol, ARow, memo->ValueText()); });
+        return;
+    }
+    case edCalculatorDropDown: {
+        TGridCalculatorDropDown *calc = CalculatorDropDown();
+        CommitDropDownEditor(calc, [&] { WriteEditorValue(ACol, ARow, calc->Text()); });
         return;
     }
     default:
