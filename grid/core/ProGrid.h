@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,9 @@ class TGridEditBtn;
 class TGridUnitEditBtn;
 class TGridCheckBox;
 class TGridButton;
+class TGridDropDownLink;
+class TGridTrackbarDropDown;
+class TGridMemoDropDown;
 class TControlEdit;
 class TControlCombo;
 class TPopupMenu;
@@ -269,6 +273,7 @@ class TProStringGrid : public TBaseGrid, public IDUZStyle, public IDUZTones
     friend class TGridCheckBox;
     friend class TGridButton;
     friend struct TGridEditorRules;
+    friend struct TGridDropDownRules;
 
 public:
     explicit TProStringGrid(TComponent *AOwner);
@@ -2826,6 +2831,37 @@ private:
     void PostStartChar(TWinControl *Ctrl);
     // The button colours of the edit-button, combo and spin editors, the combo's border and look.
     void ToneCellEditors(const TColorTones &ATones);
+
+    // ---- Drop-down cell editors (ProGridDropDownEditors.cpp) -----------------------------------------
+public:
+    // Each made on first use with the grid as owner and parent, hidden, in the grid's style and
+    // tones, and kept for the grid's life.
+    // The track-bar editor's edit part takes typing.
+    TGridTrackbarDropDown *TrackbarDropDown();
+    TGridMemoDropDown *MemoDropDown();
+
+private:
+    // A drop-down editor just made becomes the grid's: parented, hidden, styled and toned, and
+    // in the list that follows the grid's style, tones and look.
+    void AdoptDropDownEditor(TGridDropDownLink *E);
+    void FreeDropDownEditors();
+    void DropDownEditorsStyle(TDUZStyle AStyle);
+    void DropDownEditorsTones(const TColorTones &ATones);
+    // The show step every drop-down type shares: the look's header and footer and the grid's
+    // style, the strip buttons routed to the grid, laid over the cell (ACol a real column) at R,
+    // W x H; Load fills it from the cell; then colour C, shown, focused, the start key posted, and
+    // opened with DirectComboDrop.
+    void ShowDropDownEditor(TGridDropDownLink *E, int ACol, int ARow, const TRect &R, int W, int H, TColor C,
+                            const std::function<void()> &Load);
+    // The commit every drop-down type shares: only while the edit is open, an open pop-up closes
+    // keeping what it holds, Write takes the value into the cell, and the editor is hidden and
+    // disabled.
+    void CommitDropDownEditor(TGridDropDownLink *E, const std::function<void()> &Write);
+
+    // Every drop-down editor made so far, in the order made.
+    std::vector<TGridDropDownLink *> FDropDownEditors;
+    TGridTrackbarDropDown *FTrackbarDropDown = nullptr;
+    TGridMemoDropDown *FMemoDropDown = nullptr;
     // ----------------------------------------------------------------------------------------------
 
     // ---- Keyboard navigation and cell advance (ProGridKeys.cpp, ProGridAdvance.cpp) -------------

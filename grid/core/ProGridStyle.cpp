@@ -279,8 +279,7 @@ void TProStringGrid::SetComponentStyle(TDUZStyle AStyle)
 {
     FComponentStyle = AStyle;
     SetStyle(TProGridStyle(AStyle));
-    // The drop-down editors (colour, image, grid and detail pickers, time picker, calculator,
-    // memo) take the style once the grid holds them; it holds none yet.
+    DropDownEditorsStyle(AStyle);
 }
 
 void TProStringGrid::ApplyOfficeTheme()
@@ -393,9 +392,9 @@ void TProStringGrid::SetColorTones(const TColorTones &ATones)
         FControlLook->SetRadioOffGlyph(g.get());
     FControlLook->SetFlatButton(true);
 
-    // The date-time and drop-down editors take the tones once the grid holds them; it holds none
-    // of them yet.
+    // The date-time editor takes the tones once the grid holds it; it holds none yet.
     ToneCellEditors(ATones);
+    DropDownEditorsTones(ATones);
 
     FFloatingFooter->SetColor(ATones.Foreground.BrushColor);
     FSearchFooter->SetColor(ATones.Foreground.BrushColor);
@@ -446,7 +445,8 @@ void TProStringGrid::SetLook(TGridLook V)
     case glDUZ:
     case glXP:
     case glListView: {
-        // The in-place drop-down pickers would take tsWindowsXP here; the grid creates none yet.
+        if (!ComponentState().Contains(csDesigning))
+            DropDownEditorsStyle(tsWindowsXP);
         SetSelectionStyle(ssDefault);
         if (loading)
             break;

@@ -148,6 +148,7 @@ void TProStringGrid::DestroyCellEditors()
     GridButton = nullptr;
     delete FEditSpin;
     FEditSpin = nullptr;
+    FreeDropDownEditors();
 }
 
 TGridSpin *TProStringGrid::SpinEdit()

@@ -1,8 +1,9 @@
-// The spin, combo, edit-button, unit, check-box and button cell editors as the grid drives them:
-// laying each over its cell, loading it from the cell's text, taking its value back into the cell
-// when it closes, and giving it the grid's tones; and the combo editor's item list.
+// The spin, combo, edit-button, unit, check-box, button and drop-down cell editors as the grid
+// drives them: laying each over its cell, loading it from the cell's text, taking its value back
+// into the cell when it closes, and giving it the grid's tones; and the combo editor's item list.
 #include "grid/core/ProGrid.h"
 #include "grid/core/ProUtil.h"
+#include "grid/interaction/ProGridDropDownEditors.h"
 #include "grid/interaction/ProGridEditors.h"
 #include "framework/rtl/SysUtils.h"
 
@@ -126,6 +127,20 @@ void TProStringGrid::ShowSpecialEditor(int ACol, int ARow, const TRect &R, int W
         GridButton->SetFocus();
         FEditCtrl = GridButton;
         return;
+    case edTrackbarDropDown: {
+        TGridTrackbarDropDown *tb = TrackbarDropDown();
+        ShowDropDownEditor(tb, ACol, ARow, R, W, H, C, [tb, &T] {
+            tb->SetPosition(LeadingInt(T));
+            // The edit shows the position even when the track bar stood there already.
+            tb->SetText(IntToStr(tb->Position()));
+        });
+        return;
+    }
+    case edMemoDropDown: {
+        TGridMemoDropDown *memo = MemoDropDown();
+        ShowDropDownEditor(memo, ACol, ARow, R, W, H, C, [memo, &T] { memo->RestoreText(T); });
+        return;
+    }
     default:
         return;
     }
@@ -284,6 +299,16 @@ void TProStringGrid::HideSpecialEditor(int ACol, int ARow)
         CloseControl(GridButton);
         FEditMode = false;
         return;
+    case edTrackbarDropDown: {
+        TGridTrackbarDropDown *tb = TrackbarDropDown();
+        CommitDropDownEditor(tb, [&] { WriteEditorValue(ACol, ARow, tb->Text()); });
+        return;
+    }
+    case edMemoDropDown: {
+        TGridMemoDropDown *memo = MemoDropDown();
+        CommitDropDownEditor(memo, [&] { WriteEditorValue(ACol, ARow, memo->ValueText()); });
+        return;
+    }
     default:
         return;
     }
