@@ -131,6 +131,13 @@ void TProDetailDropDown::SetText(const QString &Value)
     TProCustomDropDown::SetText(Value);
 }
 
+void TProDetailDropDown::SetEditText(const QString &Value)
+{
+    TOnExit restore{[this, writing = FWritingText] { FWritingText = writing; }};
+    FWritingText = true;
+    TProCustomDropDown::SetEditText(Value);
+}
+
 void TProDetailDropDown::SetItemIndex(int32_t v)
 {
     if (v == FItemIndex)

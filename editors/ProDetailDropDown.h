@@ -127,6 +127,8 @@ public:
     void HideDropDown(bool CancelChanges) override;
     // A text written by the program is taken as it is, without completion.
     void SetText(const QString &Value) override;
+    // The window text as it stands, without completion (hides the base's plain write).
+    void SetEditText(const QString &Value);
     void SetComponentStyle(TDUZStyle AStyle) override;
     void Dispatch(TMessage &Message) override;
 

@@ -41,6 +41,8 @@ class TGridButton;
 class TGridDropDownLink;
 class TGridTrackbarDropDown;
 class TGridMemoDropDown;
+class TGridTimepickerDropDown;
+class TGridDetailPickerDropDown;
 class TControlEdit;
 class TControlCombo;
 class TPopupMenu;
@@ -2839,6 +2841,9 @@ public:
     // The track-bar editor's edit part takes typing.
     TGridTrackbarDropDown *TrackbarDropDown();
     TGridMemoDropDown *MemoDropDown();
+    // ProGridPickerEditors.cpp.
+    TGridTimepickerDropDown *TimePickerDropDown();
+    TGridDetailPickerDropDown *DetailPickerDropDown();
 
 private:
     // A drop-down editor just made becomes the grid's: parented, hidden, styled and toned, and
@@ -2862,6 +2867,8 @@ private:
     std::vector<TGridDropDownLink *> FDropDownEditors;
     TGridTrackbarDropDown *FTrackbarDropDown = nullptr;
     TGridMemoDropDown *FMemoDropDown = nullptr;
+    TGridTimepickerDropDown *FTimePickerDropDown = nullptr;
+    TGridDetailPickerDropDown *FDetailPickerDropDown = nullptr;
     // ----------------------------------------------------------------------------------------------
 
     // ---- Keyboard navigation and cell advance (ProGridKeys.cpp, ProGridAdvance.cpp) -------------

@@ -201,6 +201,8 @@ void TProStringGrid::FreeDropDownEditors()
         delete e->Picker();
     FTrackbarDropDown = nullptr;
     FMemoDropDown = nullptr;
+    FTimePickerDropDown = nullptr;
+    FDetailPickerDropDown = nullptr;
 }
 
 void TProStringGrid::DropDownEditorsStyle(TDUZStyle AStyle)

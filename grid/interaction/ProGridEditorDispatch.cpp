@@ -5,6 +5,7 @@
 #include "grid/core/ProUtil.h"
 #include "grid/interaction/ProGridDropDownEditors.h"
 #include "grid/interaction/ProGridEditors.h"
+#include "grid/interaction/ProGridPickerEditors.h"
 #include "framework/rtl/SysUtils.h"
 
 #include <cstdint>
@@ -139,6 +140,25 @@ void TProStringGrid::ShowSpecialEditor(int ACol, int ARow, const TRect &R, int W
     case edMemoDropDown: {
         TGridMemoDropDown *memo = MemoDropDown();
         ShowDropDownEditor(memo, ACol, ARow, R, W, H, C, [memo, &T] { memo->RestoreText(T); });
+        return;
+    }
+    case edTimePickerDropDown: {
+        TGridTimepickerDropDown *tp = TimePickerDropDown();
+        ShowDropDownEditor(tp, ACol, ARow, R, W, H, C, [tp, &T] {
+            tp->SetText(T);
+            tp->SetEditorEnabled(true);
+        });
+        return;
+    }
+    case edDetailDropDown: {
+        TGridDetailPickerDropDown *dp = DetailPickerDropDown();
+        ShowDropDownEditor(dp, ACol, ARow, R, W, H, C, [dp, &T] {
+            dp->SetText(T);
+            dp->SetEditorEnabled(true);
+            const int i = dp->Items()->IndexOf(T);
+            if (i >= 0)
+                dp->SetItemIndex(i);
+        });
         return;
     }
     default:
@@ -307,6 +327,16 @@ void TProStringGrid::HideSpecialEditor(int ACol, int ARow)
     case edMemoDropDown: {
         TGridMemoDropDown *memo = MemoDropDown();
         CommitDropDownEditor(memo, [&] { WriteEditorValue(ACol, ARow, memo->ValueText()); });
+        return;
+    }
+    case edTimePickerDropDown: {
+        TGridTimepickerDropDown *tp = TimePickerDropDown();
+        CommitDropDownEditor(tp, [&] { WriteEditorValue(ACol, ARow, tp->Text()); });
+        return;
+    }
+    case edDetailDropDown: {
+        TGridDetailPickerDropDown *dp = DetailPickerDropDown();
+        CommitDropDownEditor(dp, [&] { WriteEditorValue(ACol, ARow, dp->Text()); });
         return;
     }
     default:
