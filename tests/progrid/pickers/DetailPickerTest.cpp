@@ -26,13 +26,6 @@ struct DetailPicker : PickerForm<TProDetailDropDown>
         picker->SetFocus();
         settle();
     }
-    void open()
-    {
-        ticks += 1000;
-        sendKey(edit(), Qt::Key_F4);
-        settle();
-        ASSERT_TRUE(picker->DroppedDown());
-    }
     TProCustomItemSelector *list() const { return picker->ItemSelector(); }
     QWidget *listWidget() const { return list()->Widget(); }
     // The centre of item Index in the list's panel.

@@ -39,13 +39,6 @@ struct TimePicker : PickerForm<TProTimePickerDropDown>
         picker->SetFocus();
         settle();
     }
-    void open()
-    {
-        ticks += 1000;
-        sendKey(edit(), Qt::Key_F4);
-        settle();
-        ASSERT_TRUE(picker->DroppedDown());
-    }
 };
 
 } // namespace
