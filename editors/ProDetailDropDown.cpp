@@ -1,5 +1,4 @@
 #include "editors/ProDetailDropDown.h"
-#include "editors/ProDropDownStrips.h"
 
 #include "framework/controls/Forms.h"
 #include "framework/controls/Messages.h"
