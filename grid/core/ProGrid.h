@@ -44,6 +44,8 @@ class TGridMemoDropDown;
 class TGridDatePicker;
 class TGridDateTimePicker;
 class TGridCalculatorDropDown;
+class TGridTimepickerDropDown;
+class TGridDetailPickerDropDown;
 class TControlEdit;
 class TControlCombo;
 class TPopupMenu;
@@ -2847,6 +2849,9 @@ public:
     TGridMemoDropDown *MemoDropDown();
     // Its edit part takes typing (ProGridCalculatorEditor.cpp).
     TGridCalculatorDropDown *CalculatorDropDown();
+    // ProGridPickerEditors.cpp.
+    TGridTimepickerDropDown *TimePickerDropDown();
+    TGridDetailPickerDropDown *DetailPickerDropDown();
 
 private:
     // A drop-down editor just made becomes the grid's: parented, hidden, styled and toned, and
@@ -2901,6 +2906,8 @@ private:
 
     TGridDatePicker *FDatePicker = nullptr;
     TGridDateTimePicker *FDateTimePicker = nullptr;
+    TGridTimepickerDropDown *FTimePickerDropDown = nullptr;
+    TGridDetailPickerDropDown *FDetailPickerDropDown = nullptr;
     // ----------------------------------------------------------------------------------------------
 
     // ---- Keyboard navigation and cell advance (ProGridKeys.cpp, ProGridAdvance.cpp) -------------

@@ -202,6 +202,8 @@ void TProStringGrid::FreeDropDownEditors()
     FTrackbarDropDown = nullptr;
     FMemoDropDown = nullptr;
     FCalculatorDropDown = nullptr;
+    FTimePickerDropDown = nullptr;
+    FDetailPickerDropDown = nullptr;
 }
 
 void TProStringGrid::DropDownEditorsStyle(TDUZStyle AStyle)

@@ -6,6 +6,7 @@
 #include "grid/interaction/ProGridCalculatorEditor.h"
 #include "grid/interaction/ProGridDropDownEditors.h"
 #include "grid/interaction/ProGridEditors.h"
+#include "grid/interaction/ProGridPickerEditors.h"
 #include "framework/rtl/SysUtils.h"
 
 #include <cstdint>
@@ -148,6 +149,25 @@ void TProStringGrid::ShowSpecialEditor(int ACol, int ARow, const TRect &R, int W
     case edCalculatorDropDown: {
         TGridCalculatorDropDown *calc = CalculatorDropDown();
         ShowDropDownEditor(calc, ACol, ARow, R, W, H, C, [calc, &T] { calc->SetText(T); });
+        return;
+    }
+    case edTimePickerDropDown: {
+        TGridTimepickerDropDown *tp = TimePickerDropDown();
+        ShowDropDownEditor(tp, ACol, ARow, R, W, H, C, [tp, &T] {
+            tp->SetText(T);
+            tp->SetEditorEnabled(true);
+        });
+        return;
+    }
+    case edDetailDropDown: {
+        TGridDetailPickerDropDown *dp = DetailPickerDropDown();
+        ShowDropDownEditor(dp, ACol, ARow, R, W, H, C, [dp, &T] {
+            dp->SetText(T);
+            dp->SetEditorEnabled(true);
+            const int i = dp->Items()->IndexOf(T);
+            if (i >= 0)
+                dp->SetItemIndex(i);
+        });
         return;
     }
     default:
@@ -324,6 +344,16 @@ void TProStringGrid::HideSpecialEditor(int ACol, int ARow)
     case edCalculatorDropDown: {
         TGridCalculatorDropDown *calc = CalculatorDropDown();
         CommitDropDownEditor(calc, [&] { WriteEditorValue(ACol, ARow, calc->Text()); });
+        return;
+    }
+    case edTimePickerDropDown: {
+        TGridTimepickerDropDown *tp = TimePickerDropDown();
+        CommitDropDownEditor(tp, [&] { WriteEditorValue(ACol, ARow, tp->Text()); });
+        return;
+    }
+    case edDetailDropDown: {
+        TGridDetailPickerDropDown *dp = DetailPickerDropDown();
+        CommitDropDownEditor(dp, [&] { WriteEditorValue(ACol, ARow, dp->Text()); });
         return;
     }
     default:

@@ -46,6 +46,14 @@ struct PickerForm : ::testing::Test
     }
     QWidget *edit() const { return picker->Widget(); }
     TDropDownForm *popup() const { return picker->DropDownForm(); }
+    // F4 in the edit opens the pop-up (past the pause that follows a closing).
+    void open()
+    {
+        ticks += 1000;
+        sendKey(edit(), Qt::Key_F4);
+        settle();
+        ASSERT_TRUE(picker->DroppedDown());
+    }
     // A click outside the pop-up: another window of the program takes the activation.
     void clickOutside()
     {

@@ -1,0 +1,32 @@
+// The time and detail cell editors and the grid's accessors that make them.
+#include "grid/interaction/ProGridPickerEditors.h"
+#include "grid/core/ProGrid.h"
+
+TGridTimepickerDropDown::TGridTimepickerDropDown(TComponent *AOwner)
+    : TGridDropDownEditor<TProTimePickerDropDown>(AOwner)
+{
+    SetFocusDraw(false);
+}
+
+TGridDetailPickerDropDown::TGridDetailPickerDropDown(TComponent *AOwner)
+    : TGridDropDownEditor<TProDetailDropDown>(AOwner)
+{
+}
+
+TGridTimepickerDropDown *TProStringGrid::TimePickerDropDown()
+{
+    if (!FTimePickerDropDown) {
+        FTimePickerDropDown = NewDropDown<TGridTimepickerDropDown>(this);
+        AdoptDropDownEditor(FTimePickerDropDown);
+    }
+    return FTimePickerDropDown;
+}
+
+TGridDetailPickerDropDown *TProStringGrid::DetailPickerDropDown()
+{
+    if (!FDetailPickerDropDown) {
+        FDetailPickerDropDown = NewDropDown<TGridDetailPickerDropDown>(this);
+        AdoptDropDownEditor(FDetailPickerDropDown);
+    }
+    return FDetailPickerDropDown;
+}
