@@ -269,6 +269,7 @@ class TProStringGrid : public TBaseGrid, public IDUZStyle, public IDUZTones
     friend class TGridCheckBox;
     friend class TGridButton;
     friend struct TGridEditorRules;
+    friend class TEditLink;
 
 public:
     explicit TProStringGrid(TComponent *AOwner);
@@ -2826,6 +2827,16 @@ private:
     void PostStartChar(TWinControl *Ctrl);
     // The button colours of the edit-button, combo and spin editors, the combo's border and look.
     void ToneCellEditors(const TColorTones &ATones);
+    // The program's own editor (edCustom) through EditLink: shown over the cell at R or in the
+    // pop-up form, with the cell's colour C and font F and the cell's edit text; taken back.
+    void ShowEditLink(int ACol, int ARow, const TRect &R, TColor C, TFont *F);
+    void HideEditLink(int ACol, int ARow);
+    // Put in place of the link's control's own procedure while an in-place link edits.
+    void EditLinkWndProc(TMessage &Message);
+    // OnComboChange for a link whose control is a combo.
+    void EditLinkComboNotification(TMessage &Message);
+    // The link's control's own procedure while EditLinkWndProc stands in for it.
+    TControl::TWndMethod FGridControlWndProc;
     // ----------------------------------------------------------------------------------------------
 
     // ---- Keyboard navigation and cell advance (ProGridKeys.cpp, ProGridAdvance.cpp) -------------

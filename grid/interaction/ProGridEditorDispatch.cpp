@@ -284,6 +284,9 @@ void TProStringGrid::HideSpecialEditor(int ACol, int ARow)
         CloseControl(GridButton);
         FEditMode = false;
         return;
+    case edCustom:
+        HideEditLink(ACol, ARow);
+        return;
     default:
         return;
     }
