@@ -22,8 +22,6 @@ public:
     // Y the row.
     TProStringGrid *Grid() const { return FOwner; }
     TPoint EditCell() const { return FEditCell; }
-    // The pop-up form once a pop-up edit has made it.
-    TForm *PopupForm() const { return FPopupForm; }
 
     // Ends the edit on an end key that no want-key flag keeps in the control.
     virtual void EditKeyDown(TObject *Sender, Word &Key, TShiftState Shift);
@@ -93,6 +91,8 @@ public:
 
 protected:
     void Notification(TComponent *AComponent, TOperation Operation) override;
+    // The pop-up form once a pop-up edit has made it.
+    TForm *PopupForm() const { return FPopupForm; }
 
 private:
     friend class TProStringGrid;

@@ -21,6 +21,7 @@ template <class TControlClass> class TLoggingLink : public TEditLink
 {
 public:
     using TEditLink::TEditLink;
+    using TEditLink::PopupForm;
 
     TWinControl *GetEditControl() override { return Control; }
     void CreateEditor(TWinControl *AParent) override
@@ -399,21 +400,21 @@ TEST_F(EditLinkTest, ThePopupFormIsPlacedAtTheCellOrWhereTheLinkSays)
         link->SetPopupLeft(c.left);
         link->SetPopupTop(c.top);
         edit(2, 3);
-        TForm *form = link->PopupForm();
-        ASSERT_NE(form, nullptr);
-        EXPECT_TRUE(form->Visible());
-        EXPECT_EQ(form->Left(), c.at.X);
-        EXPECT_EQ(form->Top(), c.at.Y);
-        EXPECT_EQ(form->ClientWidth(), 150);
-        EXPECT_EQ(form->ClientHeight(), 60);
-        EXPECT_EQ(form->BorderStyle(), bsNone);
-        EXPECT_EQ(form->FormStyle(), fsStayOnTop);
-        EXPECT_EQ(link->Control->Parent(), form);
-        EXPECT_EQ(link->GetParent(), form);
+        TForm *popupForm = link->PopupForm();
+        ASSERT_NE(popupForm, nullptr);
+        EXPECT_TRUE(popupForm->Visible());
+        EXPECT_EQ(popupForm->Left(), c.at.X);
+        EXPECT_EQ(popupForm->Top(), c.at.Y);
+        EXPECT_EQ(popupForm->ClientWidth(), 150);
+        EXPECT_EQ(popupForm->ClientHeight(), 60);
+        EXPECT_EQ(popupForm->BorderStyle(), bsNone);
+        EXPECT_EQ(popupForm->FormStyle(), fsStayOnTop);
+        EXPECT_EQ(link->Control->Parent(), popupForm);
+        EXPECT_EQ(link->GetParent(), popupForm);
         EXPECT_EQ(link->Control->BoundsRect(), Rect(0, 0, 150 - grid->GridLineWidth(), 60 - grid->GridLineWidth()));
         press(Qt::Key_Return);
         settle();
-        EXPECT_FALSE(form->Visible());
+        EXPECT_FALSE(popupForm->Visible());
     }
 
     link->SetAutoPopupWidth(true);
@@ -424,7 +425,7 @@ TEST_F(EditLinkTest, ThePopupFormIsPlacedAtTheCellOrWhereTheLinkSays)
 
 TEST_F(EditLinkTest, ThePopupFormIsTheApplicationsGridformMadeOnceAndHiddenAfterEachEdit)
 {
-    // A stale component of that name goes when the first pop-up form is made.
+    // A stale component of that name goes when the first pop-up popupForm is made.
     bool staleFreed = false;
     for (int i = Application->ComponentCount() - 1; i >= 0; --i)
         if (Application->Components(i)->Name().compare("gridform", Qt::CaseInsensitive) == 0)
@@ -436,28 +437,28 @@ TEST_F(EditLinkTest, ThePopupFormIsTheApplicationsGridformMadeOnceAndHiddenAfter
     grid->SetCells(1, 1, "birch");
     edit(1, 1);
     EXPECT_TRUE(staleFreed);
-    TForm *form = link->PopupForm();
-    ASSERT_NE(form, nullptr);
-    EXPECT_EQ(form->Owner(), Application);
-    EXPECT_EQ(str(form->Name()), "gridform");
-    EXPECT_EQ(Application->FindComponent("gridform"), form);
+    TForm *popupForm = link->PopupForm();
+    ASSERT_NE(popupForm, nullptr);
+    EXPECT_EQ(popupForm->Owner(), Application);
+    EXPECT_EQ(str(popupForm->Name()), "gridform");
+    EXPECT_EQ(Application->FindComponent("gridform"), popupForm);
     type("es");
     press(Qt::Key_Return);
     settle();
     EXPECT_EQ(str(grid->Cells(1, 1)), "birches");
-    EXPECT_FALSE(form->Visible());
+    EXPECT_FALSE(popupForm->Visible());
     EXPECT_EQ(link->Destroys, 1);
 
     edit(1, 1);
-    EXPECT_EQ(link->PopupForm(), form);
-    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(link->PopupForm(), popupForm);
+    EXPECT_TRUE(popupForm->Visible());
     EXPECT_EQ(link->Creates, 2);
     press(Qt::Key_Escape);
     settle();
 
-    // The form outlives the link; a later link frees it and makes its own.
+    // The popupForm outlives the link; a later link frees it and makes its own.
     link.reset();
-    EXPECT_EQ(Application->FindComponent("gridform"), form);
+    EXPECT_EQ(Application->FindComponent("gridform"), popupForm);
     TEditControlLink second(nullptr);
     second.SetEditStyle(esPopup);
     grid->SetEditLink(&second);
@@ -477,12 +478,12 @@ TEST_F(EditLinkTest, APopupFormThatLosesTheActivationEndsTheEditAndTheGridIgnore
     edit(2, 2);
     ASSERT_TRUE(editing());
     type("s");
-    TForm *form = link->PopupForm();
-    // The user activates another window.
-    form->Perform(WM_ACTIVATE, WA_INACTIVE, 0);
+    TForm *popupForm = link->PopupForm();
+    // The window system reports that the user activated another window.
+    popupForm->Perform(WM_ACTIVATE, WA_INACTIVE, 0);
     settle();
     EXPECT_FALSE(grid->EditMode());
-    EXPECT_FALSE(form->Visible());
+    EXPECT_FALSE(popupForm->Visible());
     EXPECT_EQ(str(grid->Cells(2, 2)), "alders");
     EXPECT_TRUE(grid->InvokedFocusChange());
 
