@@ -338,7 +338,7 @@ bool TControlBridge::translate(QObject *obj, QEvent *ev)
         m.WParam = MakeWParam(MouseKeysOf(we->modifiers(), we->buttons()), notches * WHEEL_DELTA);
         m.LParam = MakeLParam(gp.x(), gp.y());
         TContextScope scope(ev, &m);
-        c->WndProc(m);
+        c->DeliverMessage(m);
         return !(scope.ctx.PassNative && native);
     }
     case QEvent::Enter:
@@ -350,7 +350,7 @@ bool TControlBridge::translate(QObject *obj, QEvent *ev)
         TMessage m;
         m.Msg = ev->type() == QEvent::Enter ? CM_MOUSEENTER : CM_MOUSELEAVE;
         TContextScope scope(ev, &m);
-        c->WndProc(m);
+        c->DeliverMessage(m);
         return false;
     }
     case QEvent::ContextMenu: {
@@ -394,7 +394,7 @@ bool TControlBridge::translate(QObject *obj, QEvent *ev)
                 m.WParam = WPARAM(lost->Handle());
             LastFocusLost() = nullptr;
             TContextScope scope(ev, &m);
-            wc->WndProc(m);
+            wc->DeliverMessage(m);
             if (*alive && (!form || form->entered_ != wc)) {
                 if (form)
                     form->entered_ = wc;
@@ -413,7 +413,7 @@ bool TControlBridge::translate(QObject *obj, QEvent *ev)
         TMessage m;
         m.Msg = WM_KILLFOCUS;
         TContextScope scope(ev, &m);
-        wc->WndProc(m);
+        wc->DeliverMessage(m);
         return *alive && !scope.ctx.PassNative;
     }
     case QEvent::Paint: {
@@ -423,7 +423,7 @@ bool TControlBridge::translate(QObject *obj, QEvent *ev)
         m.Msg = WM_PAINT;
         TContextScope scope(ev, &m);
         scope.ctx.Target = obj;
-        c->WndProc(m);
+        c->DeliverMessage(m);
         return !scope.ctx.PassNative;
     }
     case QEvent::Resize: {
@@ -447,7 +447,7 @@ bool TControlBridge::translate(QObject *obj, QEvent *ev)
             QCoreApplication::sendEvent(obj, ev);
             g_PassThroughEvent = saved;
             c->LayoutWidget();
-            c->WndProc(m);
+            c->DeliverMessage(m);
             return true;
         }
         return false;
@@ -492,7 +492,7 @@ bool TControlBridge::mouse(QObject *obj, QMouseEvent *me)
     TInputScope in(me->modifiers(), buttons, me->globalPosition().toPoint());
     TContextScope scope(me, &m);
     auto alive = alive_;
-    c->WndProc(m);
+    c->DeliverMessage(m);
     const bool handled = !(*alive && scope.ctx.PassNative);
     // Each move asks the control for its cursor. It comes after the move itself, so that a
     // cursor that depends on what the move found (a border, a header) shows at once.
@@ -502,7 +502,7 @@ bool TControlBridge::mouse(QObject *obj, QMouseEvent *me)
         if (auto *wc = dynamic_cast<TWinControl *>(c))
             sc.WParam = WPARAM(wc->Handle());
         sc.LParam = MakeLParam(HTCLIENT, WM_MOUSEMOVE);
-        c->WndProc(sc);
+        c->DeliverMessage(sc);
     }
     return handled;
 }
@@ -620,7 +620,7 @@ bool TControlBridge::keyPress(QObject *obj, QKeyEvent *ke)
     bool downPassed = true;
     if (vk) {
         TContextScope scope(ke, &down);
-        c->WndProc(down);
+        c->DeliverMessage(down);
         downPassed = scope.ctx.PassNative;
     }
     if (!*alive || !downPassed)
@@ -634,7 +634,7 @@ bool TControlBridge::keyPress(QObject *obj, QKeyEvent *ke)
         cm.WParam = ch.unicode();
         cm.LParam = keyData;
         TContextScope scope(ke, &cm);
-        c->WndProc(cm);
+        c->DeliverMessage(cm);
         if (!*alive)
             return true;
         if (scope.ctx.PassNative && cm.CharCode() != 0)
@@ -673,7 +673,7 @@ bool TControlBridge::keyRelease(QObject *obj, QKeyEvent *ke)
     bool passed;
     {
         TContextScope scope(ke, &up);
-        c->WndProc(up);
+        c->DeliverMessage(up);
         passed = scope.ctx.PassNative;
     }
     if (*alive && passed && c->nativeInput_)

@@ -508,13 +508,20 @@ LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam)
     m.Msg = Msg;
     m.WParam = WParam;
     m.LParam = LParam;
-    WndProc(m);
+    DeliverMessage(m);
     return m.Result;
 }
 
 void TControl::WndProc(TMessage &Message)
 {
     Dispatch(Message);
+}
+
+TControl::TWndMethod TControl::WindowProc()
+{
+    if (windowProc_)
+        return windowProc_;
+    return [this](TMessage &Message) { WndProc(Message); };
 }
 
 void TControl::Dispatch(TMessage &Message)
@@ -1057,7 +1064,7 @@ void TWinControl::Dispatch(TMessage &Message)
     case CM_DIALOGCHAR:
         // Offered to every child until one takes it.
         for (size_t i = 0; i < controls_.size() && Message.Result == 0; ++i)
-            controls_[i]->WndProc(Message);
+            controls_[i]->DeliverMessage(Message);
         break;
     default: TControl::Dispatch(Message); break;
     }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -222,6 +223,21 @@ public:
     // Dispatches a message at once and returns its result.
     LRESULT Perform(UINT Msg, WPARAM WParam = 0, LPARAM LParam = 0);
     virtual void WndProc(TMessage &Message);
+    // The procedure every message reaches the control through: its own WndProc unless another
+    // has been put in its place (the control subclassed by someone who passes on what he
+    // leaves alone to the procedure he saved).
+    using TWndMethod = std::function<void(TMessage &Message)>;
+    TWndMethod WindowProc();
+    // An empty method puts the control's own WndProc back.
+    void SetWindowProc(TWndMethod Method) { windowProc_ = std::move(Method); }
+    // Delivers a message through WindowProc.
+    void DeliverMessage(TMessage &Message)
+    {
+        if (windowProc_)
+            windowProc_(Message);
+        else
+            WndProc(Message);
+    }
     // Runs the handler of Message.Msg; unknown messages reach DefaultHandler.
     virtual void Dispatch(TMessage &Message);
     // What the platform does with a message nobody handled: the widget's own processing of
@@ -334,6 +350,7 @@ private:
     TControlStyle controlStyle_;
     TControlState controlState_;
     int wheelAccumulator_ = 0;
+    TWndMethod windowProc_;
 };
 
 class TWinControl : public TControl

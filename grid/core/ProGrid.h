@@ -281,6 +281,7 @@ class TProStringGrid : public TBaseGrid, public IDUZStyle, public IDUZTones
     friend class TGridDateTimePicker;
     friend struct TGridEditorRules;
     friend struct TGridDropDownRules;
+    friend class TEditLink;
 
 public:
     explicit TProStringGrid(TComponent *AOwner);
@@ -2839,6 +2840,16 @@ private:
     // The button colours of the edit-button, combo, spin and date editors, the combo's border and
     // look, the date picker's border and metro look.
     void ToneCellEditors(const TColorTones &ATones);
+    // The program's own editor (edCustom) through EditLink: shown over the cell at R or in the
+    // pop-up form, with the cell's colour C and font F and the cell's edit text; taken back.
+    void ShowEditLink(int ACol, int ARow, const TRect &R, TColor C, TFont *F);
+    void HideEditLink(int ACol, int ARow);
+    // Put in place of the link's control's own procedure while an in-place link edits.
+    void EditLinkWndProc(TMessage &Message);
+    // OnComboChange for a link whose control is a combo.
+    void EditLinkComboNotification(TMessage &Message);
+    // The link's control's own procedure while EditLinkWndProc stands in for it.
+    TControl::TWndMethod FGridControlWndProc;
 
     // ---- Drop-down cell editors (ProGridDropDownEditors.cpp) -----------------------------------------
 public:

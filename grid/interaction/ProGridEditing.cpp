@@ -67,6 +67,8 @@ bool TProStringGrid::CanShowEditor()
             ShowFocusWindow(CellRect(Col(), Row()));
     };
     if (R && !open) {
+        // A pop-up link's deactivation is over once another edit starts.
+        FInvokedFocusChange = false;
         FNoEditChange = true;
         FCellCache = CurrentCell();
         FEditControl = DefaultEditor();
@@ -124,7 +126,10 @@ void TProStringGrid::ShowCellEditor(int ACol, int ARow)
         FLastValidation = true;
     FEditMode = true;
     // edDataCheckBox has no control: the edit opens without one.
-    ShowSpecialEditor(RealColIndex(ACol), ARow, R, W, H, brush.Color());
+    if (FEditControl == edCustom)
+        ShowEditLink(RealColIndex(ACol), ARow, R, brush.Color(), &font);
+    else
+        ShowSpecialEditor(RealColIndex(ACol), ARow, R, W, H, brush.Color());
     FStartEditChar = QChar();
 }
 
@@ -622,8 +627,11 @@ void TProStringGrid::DoExit()
 
 void TProStringGrid::FocusGained(TMessage &Message)
 {
-    if (FInvokedFocusChange)
+    // The focus change a pop-up link's form caused by losing the activation is ignored, once.
+    if (FInvokedFocusChange) {
+        FInvokedFocusChange = false;
         return;
+    }
     const HWND lost = HWND(Message.WParam);
     TBaseGrid::WndProc(Message);
     const int rc = RealColIndex(Col());

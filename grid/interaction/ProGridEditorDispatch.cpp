@@ -356,6 +356,9 @@ void TProStringGrid::HideSpecialEditor(int ACol, int ARow)
         CommitDropDownEditor(dp, [&] { WriteEditorValue(ACol, ARow, dp->Text()); });
         return;
     }
+    case edCustom:
+        HideEditLink(ACol, ARow);
+        return;
     default:
         return;
     }

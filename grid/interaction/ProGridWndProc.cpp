@@ -118,8 +118,10 @@ bool TProStringGrid::WndProcSteps(TMessage &Message)
         Message.WParamHi() != EN_CHANGE)
         SendMessage(HWND(Message.LParam), WM_COMMAND, Message.WParam, Message.LParam);
     // The combo editor's (and other combos') notifications become the grid's combo events.
-    if (Message.Msg == WM_COMMAND)
+    if (Message.Msg == WM_COMMAND) {
+        EditLinkComboNotification(Message);
         ComboNotification(Message);
+    }
 
     const bool wheelKnown = wheelmsg != 0;
     if (Message.Msg == WM_TIMER && wheelKnown && wheelpan && FIntelliPan != ipNone)
