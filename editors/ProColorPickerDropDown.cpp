@@ -389,7 +389,7 @@ void TProColorPickerDropDown::SizeDropDownForm()
     if (!panelStyle()) {
         SizeSelectorToPanel(FItemSelector, DropDownWidth(), DropDownHeight());
         TProCustomDropDown::SizeDropDownForm();
-        WidenForSelectorScrollBar(FItemSelector, form, DropDownBorderWidth());
+        FitFormToSelector(FItemSelector, form, DropDownWidth(), DropDownBorderWidth());
         return;
     }
     // A panel has the size it needs; the pop-up fits round it.

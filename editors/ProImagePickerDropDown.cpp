@@ -229,7 +229,7 @@ void TProImagePickerDropDown::SizeDropDownForm()
 {
     SizeSelectorToPanel(FItemSelector, DropDownWidth(), DropDownHeight());
     TProCustomDropDown::SizeDropDownForm();
-    WidenForSelectorScrollBar(FItemSelector, DropDownForm(), DropDownBorderWidth());
+    FitFormToSelector(FItemSelector, DropDownForm(), DropDownWidth(), DropDownBorderWidth());
 }
 
 void TProImagePickerDropDown::HideDropDown(bool CancelChanges)

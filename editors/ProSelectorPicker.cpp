@@ -21,7 +21,7 @@ void SizeSelectorToPanel(TProCustomItemSelector *Selector, int32_t DropDownWidth
         Selector->SetHeight(size.cy);
 }
 
-void WidenForSelectorScrollBar(TProCustomItemSelector *Selector, TDropDownForm *Form, int32_t BorderWidth)
+void FitFormToSelector(TProCustomItemSelector *Selector, TDropDownForm *Form, int32_t DropDownWidth, int32_t BorderWidth)
 {
     if (!Selector || !Form)
         return;
@@ -32,8 +32,10 @@ void WidenForSelectorScrollBar(TProCustomItemSelector *Selector, TDropDownForm *
         room -= Form->Header()->Height();
     if (Form->Footer() && Form->Footer()->Visible())
         room -= Form->Footer()->Height();
-    if (size.cy > room)
-        Form->SetWidth(Form->Width() + GetSystemMetrics(SM_CXVSCROLL));
+    const int bar = size.cy > room ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+    // The frame is inside the window's width too: without it the panel would need a horizontal bar.
+    const int width = DropDownWidth >= 1 ? Form->Width() : std::max(Form->Width(), size.cx + 2 * BorderWidth);
+    Form->SetWidth(width + bar);
 }
 
 TSelectorPickerKeys::TSelectorPickerKeys(TComponent *AOwner) : FKeyTimer(new TTimer(AOwner))

@@ -18,9 +18,9 @@ using TOnDrawSelectedItem = std::function<void(TObject *Sender, TCanvas *Canvas,
 
 // Gives the selector the size of its panel, unless the picker's own width or height is set.
 void SizeSelectorToPanel(TProCustomItemSelector *Selector, int32_t DropDownWidth, int32_t DropDownHeight);
-// The vertical scroll bar the selector will show in the pop-up (its panel taller than the room
-// left there); the pop-up then grows by the bar's width.
-void WidenForSelectorScrollBar(TProCustomItemSelector *Selector, TDropDownForm *Form, int32_t BorderWidth);
+// Widens the pop-up so that the selector's panel fits inside its frame (unless the picker's own
+// width is set), and by the scroll bar's width when the panel is taller than the room left for it.
+void FitFormToSelector(TProCustomItemSelector *Selector, TDropDownForm *Form, int32_t DropDownWidth, int32_t BorderWidth);
 
 // The list keys of a picker (after the edit's own handling, with the control enabled and Alt not
 // held) and its typed search, which ends 500 ms after the key that started it.
