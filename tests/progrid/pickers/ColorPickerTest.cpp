@@ -135,6 +135,13 @@ TEST_F(ColorPicker, NoneShowsNeitherBoxNorText)
     // From where the box would start to the button.
     for (int x = 5; x < picker->Width() - picker->Button()->Width() - 4; ++x)
         ASSERT_EQ(none.pixel(x, picker->Height() / 2), background) << x;
+    // A drawing handler takes the edit over, with the area left of the button.
+    TRect given;
+    picker->OnDrawSelectedColor = [&](TObject *, TCanvas *, TRect R) { given = R; };
+    picker->SetSelectedColor(clBlack);
+    settle();
+    EXPECT_EQ(given, TRect(1, 1, picker->Width() - picker->Button()->Width() - 2, picker->Height() - 2));
+    EXPECT_NE(pixelAt(edit(), boxCentre().x(), boxCentre().y()), clBlack);
 }
 
 TEST_F(ColorPicker, ClosedKeysStepThroughTheColoursAndEveryWriteFiresOnSelect)
