@@ -472,27 +472,33 @@ void TProColorPickerDropDown::HideDropDown(bool CancelChanges)
     TProCustomDropDown::HideDropDown(CancelChanges);
     if (!CancelChanges || !wasOpen)
         return;
-    if (FColorSelectionStyle == csList) {
-        if (FItemSelector)
-            SetItemIndex(FOldItemIndex);
-    } else if (FColorSelectionStyle == csDiscrete && FColorSelector) {
-        // The boxes give their colour back through their selection; a colour that none of
-        // them has is given back here.
+    if (FColorSelectionStyle == csList && FItemSelector)
+        SetItemIndex(FOldItemIndex);
+    else if (FColorSelectionStyle == csDiscrete && FColorSelector)
+        // The boxes give their colour back through their selection.
         FColorSelector->SetSelectedColor(FOldSelectedColor);
-        if (FSelectedColor != FOldSelectedColor)
-            SetSelectedColor(FOldSelectedColor);
-    }
+    else
+        return;
+    // A colour that no named colour or box has (or a list without a choice) is given back here.
+    if (FSelectedColor != FOldSelectedColor)
+        SetSelectedColor(FOldSelectedColor);
 }
 
 void TProColorPickerDropDown::Dispatch(TMessage &Message)
 {
+    if (Message.Msg == WM_CHAR && !EditorEnabled()) {
+        // The edit takes no typing, but a character sent to it (the key that opened a cell
+        // editor) still reaches its key-press handling.
+        QChar key(Message.CharCode());
+        KeyPress(key);
+        Message.SetCharCode(key.unicode());
+    }
     if (Message.Msg != WM_KEYDOWN) {
         TProCustomDropDown::Dispatch(Message);
         return;
     }
-    const Word key = Message.CharCode();
     bool handled = false;
-    if (key == VK_RETURN && DroppedDown() && Enabled()) {
+    if (Message.CharCode() == VK_RETURN && DroppedDown() && Enabled()) {
         if (FColorSelectionStyle == csList && FItemSelector && FItemSelector->ItemHot() >= 0) {
             FItemSelector->SetItemIndex(FItemSelector->ItemHot());
             handled = true;
@@ -502,7 +508,9 @@ void TProColorPickerDropDown::Dispatch(TMessage &Message)
         }
     }
     TProCustomDropDown::Dispatch(Message);
-    if (!Enabled() || GetKeyState(VK_MENU) < 0)
+    // A key that the handling ate (a cell editor's end key) goes no further.
+    const Word key = Message.CharCode();
+    if (key == 0 || !Enabled() || GetKeyState(VK_MENU) < 0)
         return;
     if (FColorSelectionStyle == csList && FItemSelector) {
         if (key == VK_RETURN) {

@@ -256,18 +256,26 @@ void TProImagePickerDropDown::Notification(TComponent *AComponent, TOperation Op
 
 void TProImagePickerDropDown::Dispatch(TMessage &Message)
 {
+    if (Message.Msg == WM_CHAR && !EditorEnabled()) {
+        // The edit takes no typing, but a character sent to it (the key that opened a cell
+        // editor) still reaches its key-press handling.
+        QChar key(Message.CharCode());
+        KeyPress(key);
+        Message.SetCharCode(key.unicode());
+    }
     if (Message.Msg != WM_KEYDOWN) {
         TProCustomDropDown::Dispatch(Message);
         return;
     }
-    const Word key = Message.CharCode();
     bool handled = false;
-    if (key == VK_RETURN && DroppedDown() && Enabled() && FItemSelector && FItemSelector->ItemHot() >= 0) {
+    if (Message.CharCode() == VK_RETURN && DroppedDown() && Enabled() && FItemSelector && FItemSelector->ItemHot() >= 0) {
         FItemSelector->SetItemIndex(FItemSelector->ItemHot());
         handled = true;
     }
     TProCustomDropDown::Dispatch(Message);
-    if (!Enabled() || GetKeyState(VK_MENU) < 0)
+    // A key that the handling ate (a cell editor's end key) goes no further.
+    const Word key = Message.CharCode();
+    if (key == 0 || !Enabled() || GetKeyState(VK_MENU) < 0)
         return;
     if (key == VK_RETURN) {
         if (!handled && OnSelect)

@@ -202,6 +202,15 @@ TEST_F(ColorPicker, TypedLettersFindAColourUntilTheKeyTimerEndsTheSearch)
     EXPECT_FALSE(picker->DroppedDown());
 }
 
+TEST_F(ColorPicker, ACharacterSentToTheDisplayReachesItsKeyPress)
+{
+    QString pressed;
+    picker->OnKeyPress = [&](TObject *, QChar &Key) { pressed += Key; };
+    SendMessage(picker->Handle(), WM_CHAR, WPARAM('r'), 0);
+    EXPECT_EQ(pressed, QStringLiteral("r"));
+    EXPECT_TRUE(picker->Text().isEmpty());
+}
+
 TEST_F(ColorPicker, OpenListKeysMoveWithoutClosingAndEnterTakesTheHotItem)
 {
     picker->AddDefaultColors();
@@ -251,6 +260,14 @@ TEST_F(ColorPicker, CancellingTheListRestoresTheColourChosenAtTheOpening)
     EXPECT_EQ(picker->ItemIndex(), 3);
     EXPECT_EQ(picker->SelectedColor(), clOlive);
     EXPECT_EQ(log, QStringList({"select 3"}));
+    // Opened on a colour without a name, the list gives that colour back as well.
+    picker->SetSelectedColor(TColor(0x123456));
+    picker->ShowDropDown();
+    key(Qt::Key_Down);
+    EXPECT_EQ(picker->SelectedColor(), clNavy);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(picker->ItemIndex(), 3);
+    EXPECT_EQ(picker->SelectedColor(), TColor(0x123456));
 }
 
 TEST_F(ColorPicker, TheDiscreteBoxesChooseAColourAndACancelGivesTheOldOneBack)
