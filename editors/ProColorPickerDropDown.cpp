@@ -1,4 +1,5 @@
 #include "editors/ProColorPickerDropDown.h"
+#include "editors/SelectionSteps.h"
 
 #include "editors/ProDropDownStrips.h"
 #include "framework/controls/Forms.h"
@@ -162,37 +163,13 @@ QString TProColorPickerDropDown::GetSelectedColorText()
     }
 }
 
-void TProColorPickerDropDown::SelectFirst()
-{
-    if (FColors->Count() > 0)
-        SetItemIndex(0);
-}
+void TProColorPickerDropDown::SelectFirst() { StepItemIndex(*this, FItemIndex, FColors->Count(), TSelectionStep::First); }
 
-void TProColorPickerDropDown::SelectLast()
-{
-    if (FColors->Count() > 0)
-        SetItemIndex(FColors->Count() - 1);
-}
+void TProColorPickerDropDown::SelectLast() { StepItemIndex(*this, FItemIndex, FColors->Count(), TSelectionStep::Last); }
 
-void TProColorPickerDropDown::SelectNext()
-{
-    if (FColors->Count() == 0)
-        return;
-    if (FItemIndex < 0)
-        SetItemIndex(0);
-    else if (FItemIndex + 1 < FColors->Count())
-        SetItemIndex(FItemIndex + 1);
-}
+void TProColorPickerDropDown::SelectNext() { StepItemIndex(*this, FItemIndex, FColors->Count(), TSelectionStep::Next); }
 
-void TProColorPickerDropDown::SelectPrevious()
-{
-    if (FColors->Count() == 0)
-        return;
-    if (FItemIndex < 0)
-        SetItemIndex(0);
-    else if (FItemIndex > 0)
-        SetItemIndex(FItemIndex - 1);
-}
+void TProColorPickerDropDown::SelectPrevious() { StepItemIndex(*this, FItemIndex, FColors->Count(), TSelectionStep::Previous); }
 
 // ---- the panels ------------------------------------------------------------------------------
 
@@ -537,29 +514,17 @@ void TProColorPickerDropDown::Dispatch(TMessage &Message)
 void TProColorPickerDropDown::WheelDownAction()
 {
     TProCustomDropDown::WheelDownAction();
-    if (!Enabled() || ReadOnly())
-        return;
-    const bool open = DroppedDown();
-    FInternalCall = !open;
-    TOnExit restore([this] { FInternalCall = false; });
-    if (FColorSelectionStyle == csList && FItemSelector) {
-        if (open) {
-            FItemSelector->HotNext();
-        } else {
-            loadItemSelector();
-            FItemSelector->SelectNext();
-        }
-    } else if (FColorSelectionStyle == csDiscrete && FColorSelector) {
-        if (open)
-            FColorSelector->HotNext();
-        else
-            FColorSelector->SelectNext();
-    }
+    wheelStep(true);
 }
 
 void TProColorPickerDropDown::WheelUpAction()
 {
     TProCustomDropDown::WheelUpAction();
+    wheelStep(false);
+}
+
+void TProColorPickerDropDown::wheelStep(bool Down)
+{
     if (!Enabled() || ReadOnly())
         return;
     const bool open = DroppedDown();
@@ -567,16 +532,16 @@ void TProColorPickerDropDown::WheelUpAction()
     TOnExit restore([this] { FInternalCall = false; });
     if (FColorSelectionStyle == csList && FItemSelector) {
         if (open) {
-            FItemSelector->HotPrevious();
+            Down ? FItemSelector->HotNext() : FItemSelector->HotPrevious();
         } else {
             loadItemSelector();
-            FItemSelector->SelectPrevious();
+            Down ? FItemSelector->SelectNext() : FItemSelector->SelectPrevious();
         }
     } else if (FColorSelectionStyle == csDiscrete && FColorSelector) {
         if (open)
-            FColorSelector->HotPrevious();
+            Down ? FColorSelector->HotNext() : FColorSelector->HotPrevious();
         else
-            FColorSelector->SelectPrevious();
+            Down ? FColorSelector->SelectNext() : FColorSelector->SelectPrevious();
     }
 }
 

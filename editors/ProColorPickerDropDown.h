@@ -151,6 +151,8 @@ private:
     void createCube();
     void createSpectrum();
     void loadItemSelector();
+    // The wheel moves the hot item (open) or the selection (closed) one on or back.
+    void wheelStep(bool Down);
     // Shows the style's panel, hides the others and gives the panel the picker's colour.
     void prepareStyle();
     void hideAllBut(TControl *Keep);

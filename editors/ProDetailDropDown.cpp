@@ -1,4 +1,5 @@
 #include "editors/ProDetailDropDown.h"
+#include "editors/SelectionSteps.h"
 
 #include "framework/controls/Forms.h"
 #include "framework/controls/Messages.h"
@@ -156,37 +157,13 @@ void TProDetailDropDown::SetItemIndex(int32_t v)
     }
 }
 
-void TProDetailDropDown::SelectFirst()
-{
-    if (FItems->Count() > 0)
-        SetItemIndex(0);
-}
+void TProDetailDropDown::SelectFirst() { StepItemIndex(*this, FItemIndex, FItems->Count(), TSelectionStep::First); }
 
-void TProDetailDropDown::SelectLast()
-{
-    if (FItems->Count() > 0)
-        SetItemIndex(FItems->Count() - 1);
-}
+void TProDetailDropDown::SelectLast() { StepItemIndex(*this, FItemIndex, FItems->Count(), TSelectionStep::Last); }
 
-void TProDetailDropDown::SelectNext()
-{
-    if (FItems->Count() == 0)
-        return;
-    if (FItemIndex < 0)
-        SetItemIndex(0);
-    else if (FItemIndex < FItems->Count() - 1)
-        SetItemIndex(FItemIndex + 1);
-}
+void TProDetailDropDown::SelectNext() { StepItemIndex(*this, FItemIndex, FItems->Count(), TSelectionStep::Next); }
 
-void TProDetailDropDown::SelectPrevious()
-{
-    if (FItems->Count() == 0)
-        return;
-    if (FItemIndex < 0)
-        SetItemIndex(0);
-    else if (FItemIndex > 0)
-        SetItemIndex(FItemIndex - 1);
-}
+void TProDetailDropDown::SelectPrevious() { StepItemIndex(*this, FItemIndex, FItems->Count(), TSelectionStep::Previous); }
 
 // ---- the pop-up ------------------------------------------------------------------------------
 

@@ -1,4 +1,5 @@
 #include "editors/ProImagePickerDropDown.h"
+#include "editors/SelectionSteps.h"
 
 #include "editors/ProDropDownStrips.h"
 #include "framework/controls/Messages.h"
@@ -131,37 +132,13 @@ void TProImagePickerDropDown::SetImageIndex(int32_t Value)
     SetItemIndex(-1);
 }
 
-void TProImagePickerDropDown::SelectFirst()
-{
-    if (FItems->Count() > 0)
-        SetItemIndex(0);
-}
+void TProImagePickerDropDown::SelectFirst() { StepItemIndex(*this, FItemIndex, FItems->Count(), TSelectionStep::First); }
 
-void TProImagePickerDropDown::SelectLast()
-{
-    if (FItems->Count() > 0)
-        SetItemIndex(FItems->Count() - 1);
-}
+void TProImagePickerDropDown::SelectLast() { StepItemIndex(*this, FItemIndex, FItems->Count(), TSelectionStep::Last); }
 
-void TProImagePickerDropDown::SelectNext()
-{
-    if (FItems->Count() == 0)
-        return;
-    if (FItemIndex < 0)
-        SetItemIndex(0);
-    else if (FItemIndex + 1 < FItems->Count())
-        SetItemIndex(FItemIndex + 1);
-}
+void TProImagePickerDropDown::SelectNext() { StepItemIndex(*this, FItemIndex, FItems->Count(), TSelectionStep::Next); }
 
-void TProImagePickerDropDown::SelectPrevious()
-{
-    if (FItems->Count() == 0)
-        return;
-    if (FItemIndex < 0)
-        SetItemIndex(0);
-    else if (FItemIndex > 0)
-        SetItemIndex(FItemIndex - 1);
-}
+void TProImagePickerDropDown::SelectPrevious() { StepItemIndex(*this, FItemIndex, FItems->Count(), TSelectionStep::Previous); }
 
 // ---- the pop-up ------------------------------------------------------------------------------
 

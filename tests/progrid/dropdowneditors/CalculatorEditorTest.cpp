@@ -24,7 +24,7 @@ class CalculatorEditorTest : public DropDownEditorTest
 protected:
     TGridCalculatorDropDown *openCalculator(int ACol, int ARow)
     {
-        openAt(edCalculatorDropDown, ACol, ARow);
+        openWith(edCalculatorDropDown, ACol, ARow);
         return grid->CalculatorDropDown();
     }
     void click(TGridCalculatorDropDown *calc, const QString &caption)

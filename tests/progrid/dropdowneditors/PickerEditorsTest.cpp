@@ -9,7 +9,7 @@ using PickerEditorsTest = DropDownEditorTest;
 TEST_F(PickerEditorsTest, TheTimeEditorOpensOnTheCellsTimeTypesAndWritesItBack)
 {
     grid->SetCells(2, 3, "10:25:30");
-    openAt(edTimePickerDropDown, 2, 3);
+    openWith(edTimePickerDropDown, 2, 3);
     TGridTimepickerDropDown *tp = grid->TimePickerDropDown();
     ASSERT_TRUE(grid->EditMode());
     EXPECT_EQ(grid->EditCtrl(), tp);
@@ -30,7 +30,7 @@ TEST_F(PickerEditorsTest, TheTimeEditorOpensOnTheCellsTimeTypesAndWritesItBack)
     EXPECT_EQ(grid->Cells(2, 3), "07:30:15");
 
     // Esc puts the cell's text back; Down validates, closes and moves on.
-    openAt(edTimePickerDropDown, 2, 3);
+    openWith(edTimePickerDropDown, 2, 3);
     tp->SelectAll();
     type("111111");
     press(Qt::Key_Escape);
@@ -38,7 +38,7 @@ TEST_F(PickerEditorsTest, TheTimeEditorOpensOnTheCellsTimeTypesAndWritesItBack)
     EXPECT_FALSE(grid->EditMode());
     EXPECT_EQ(grid->Cells(2, 3), "07:30:15");
     EXPECT_EQ(tp->Text(), "07:30:15");
-    openAt(edTimePickerDropDown, 2, 3);
+    openWith(edTimePickerDropDown, 2, 3);
     tp->SelectAll();
     type("120000");
     press(Qt::Key_Down);
@@ -50,7 +50,7 @@ TEST_F(PickerEditorsTest, TheTimeEditorOpensOnTheCellsTimeTypesAndWritesItBack)
 TEST_F(PickerEditorsTest, AltDownOpensTheClockInACellAndEnterThereEndsTheEditWithItsTime)
 {
     grid->SetCells(1, 1, "09:00:00");
-    openAt(edTimePickerDropDown, 1, 1);
+    openWith(edTimePickerDropDown, 1, 1);
     TGridTimepickerDropDown *tp = grid->TimePickerDropDown();
     press(Qt::Key_Down, Qt::AltModifier);
     settle();
@@ -74,7 +74,7 @@ TEST_F(PickerEditorsTest, TheDetailEditorSelectsTheCellsItemCompletesAndWritesTh
         dp->Items()->Add()->SetCaption(QString::fromLatin1(c));
     EXPECT_FALSE(dp->Visible());
     grid->SetCells(3, 2, "Apricot");
-    openAt(edDetailDropDown, 3, 2);
+    openWith(edDetailDropDown, 3, 2);
     ASSERT_TRUE(grid->EditMode());
     EXPECT_EQ(grid->EditCtrl(), dp);
     EXPECT_EQ(dp->ItemIndex(), 1);
@@ -92,7 +92,7 @@ TEST_F(PickerEditorsTest, TheDetailEditorSelectsTheCellsItemCompletesAndWritesTh
 
     // In the open list Down moves the selection; Enter there ends the edit with it.
     grid->SetCells(3, 2, "Apple");
-    openAt(edDetailDropDown, 3, 2);
+    openWith(edDetailDropDown, 3, 2);
     press(Qt::Key_Down, Qt::AltModifier);
     settle();
     ASSERT_TRUE(dp->DroppedDown());
@@ -109,7 +109,7 @@ TEST_F(PickerEditorsTest, TheDetailEditorSelectsTheCellsItemCompletesAndWritesTh
 
     // Esc puts the cell's text back as it stands, without completing it.
     grid->SetCells(3, 2, "Ap");
-    openAt(edDetailDropDown, 3, 2);
+    openWith(edDetailDropDown, 3, 2);
     dp->SelectAll();
     type("Ba");
     press(Qt::Key_Escape);
