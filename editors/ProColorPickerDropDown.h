@@ -3,6 +3,7 @@
 // colour's text; the pop-up offers a list of named colours, the discrete colour boxes, the colour
 // cube or the spectrum.
 #include "editors/ProColorSelectors.h"
+#include "editors/PickerItems.h"
 #include "editors/ProDropDown.h"
 #include "editors/ProSelectorPicker.h"
 
@@ -42,22 +43,10 @@ private:
     QString FHint;
 };
 
-class TColorItems : public TOwnedCollection
+class TColorItems : public TPickerItems<TColorItem>
 {
 public:
-    explicit TColorItems(TPersistent *AOwner) : TOwnedCollection(AOwner, CollectionItemClass<TColorItem>()) {}
-    TColorItem *Add() { return static_cast<TColorItem *>(TCollection::Add()); }
-    TColorItem *Insert(int Index) { return static_cast<TColorItem *>(TCollection::Insert(Index)); }
-    TColorItem *Items(int Index) const { return static_cast<TColorItem *>(TCollection::Items(Index)); }
-
-    TNotifyEvent OnChange;
-
-protected:
-    void Update(TCollectionItem *) override
-    {
-        if (OnChange)
-            OnChange(this);
-    }
+    using TPickerItems::TPickerItems;
 };
 
 class TProColorPickerDropDown : public TProCustomDropDown

@@ -391,14 +391,6 @@ void TColorBoxItem::SetColor(TColor Value)
     Changed(false);
 }
 
-TColorBoxItems::TColorBoxItems(TPersistent *AOwner) : TOwnedCollection(AOwner, CollectionItemClass<TColorBoxItem>()) {}
-
-void TColorBoxItems::Update(TCollectionItem *)
-{
-    if (OnChange)
-        OnChange(this);
-}
-
 TCustomColorSelector::TCustomColorSelector(TComponent *AOwner) : TProCustomColorSelectorPanel(AOwner)
 {
     FColorBoxAppearance = new TColorBoxAppearance;

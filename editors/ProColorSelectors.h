@@ -2,6 +2,7 @@
 // The colour panels a colour picker shows in its pop-up: a honeycomb of 127 colour cells, a colour
 // spectrum to sample from, and a grid of discrete colour boxes (the office palette by default).
 #include "editors/ProDropDown.h"
+#include "editors/PickerItems.h"
 
 #include "framework/controls/Controls.h"
 #include "framework/controls/ExtCtrls.h"
@@ -182,18 +183,10 @@ private:
     TItemPos FColorBoxPos = ipStandAlone;
 };
 
-class TColorBoxItems : public TOwnedCollection
+class TColorBoxItems : public TPickerItems<TColorBoxItem>
 {
 public:
-    explicit TColorBoxItems(TPersistent *AOwner);
-    TColorBoxItem *Add() { return static_cast<TColorBoxItem *>(TCollection::Add()); }
-    TColorBoxItem *Insert(int Index) { return static_cast<TColorBoxItem *>(TCollection::Insert(Index)); }
-    TColorBoxItem *Items(int Index) const { return static_cast<TColorBoxItem *>(TCollection::Items(Index)); }
-
-    TNotifyEvent OnChange;
-
-protected:
-    void Update(TCollectionItem *Item) override;
+    using TPickerItems::TPickerItems;
 };
 
 class TCustomColorSelector : public TProCustomColorSelectorPanel

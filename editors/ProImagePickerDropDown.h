@@ -2,6 +2,7 @@
 // A display-only drop-down edit that holds one image out of a list: each item has its own picture
 // or an index into the picker's image list; the edit paints the chosen image centred.
 #include "editors/ProDropDown.h"
+#include "editors/PickerItems.h"
 #include "editors/ProSelectorPicker.h"
 
 #include "framework/controls/Controls.h"
@@ -44,22 +45,10 @@ private:
     QString FHint;
 };
 
-class TImageItems : public TOwnedCollection
+class TImageItems : public TPickerItems<TImageItem>
 {
 public:
-    explicit TImageItems(TPersistent *AOwner) : TOwnedCollection(AOwner, CollectionItemClass<TImageItem>()) {}
-    TImageItem *Add() { return static_cast<TImageItem *>(TCollection::Add()); }
-    TImageItem *Insert(int Index) { return static_cast<TImageItem *>(TCollection::Insert(Index)); }
-    TImageItem *Items(int Index) const { return static_cast<TImageItem *>(TCollection::Items(Index)); }
-
-    TNotifyEvent OnChange;
-
-protected:
-    void Update(TCollectionItem *) override
-    {
-        if (OnChange)
-            OnChange(this);
-    }
+    using TPickerItems::TPickerItems;
 };
 
 class TProImagePickerDropDown : public TProCustomDropDown
