@@ -269,31 +269,27 @@ void TProImagePickerDropDown::Dispatch(TMessage &Message)
 void TProImagePickerDropDown::WheelDownAction()
 {
     TProCustomDropDown::WheelDownAction();
-    if (!Enabled() || ReadOnly() || !FItemSelector)
-        return;
-    if (DroppedDown()) {
-        FItemSelector->HotNext();
-        return;
-    }
-    FInternalCall = true;
-    TOnExit restore([this] { FInternalCall = false; });
-    loadItemSelector();
-    FItemSelector->SelectNext();
+    wheelStep(true);
 }
 
 void TProImagePickerDropDown::WheelUpAction()
 {
     TProCustomDropDown::WheelUpAction();
+    wheelStep(false);
+}
+
+void TProImagePickerDropDown::wheelStep(bool Down)
+{
     if (!Enabled() || ReadOnly() || !FItemSelector)
         return;
     if (DroppedDown()) {
-        FItemSelector->HotPrevious();
+        Down ? FItemSelector->HotNext() : FItemSelector->HotPrevious();
         return;
     }
     FInternalCall = true;
     TOnExit restore([this] { FInternalCall = false; });
     loadItemSelector();
-    FItemSelector->SelectPrevious();
+    Down ? FItemSelector->SelectNext() : FItemSelector->SelectPrevious();
 }
 
 // ---- the edit --------------------------------------------------------------------------------

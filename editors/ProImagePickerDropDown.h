@@ -122,6 +122,8 @@ protected:
 
 private:
     void loadItemSelector();
+    // The wheel moves the hot item (open) or the selection (closed) one on or back.
+    void wheelStep(bool Down);
     void itemSelectorSelect();
     void drawSelectedImage();
 
