@@ -1,5 +1,4 @@
 #include "editors/ProColorPickerDropDown.h"
-#include "editors/SelectionSteps.h"
 
 #include "editors/ProDropDownStrips.h"
 #include "framework/controls/Forms.h"
@@ -44,8 +43,7 @@ void TColorItem::SetColor(TColor Value)
 // ---- TProColorPickerDropDown -----------------------------------------------------------------
 
 TProColorPickerDropDown::TProColorPickerDropDown(TComponent *AOwner)
-    : TProCustomDropDown(AOwner), FColors(new TColorItems(this)), FItemAppearance(new TItemAppearance(this)),
-      FKeys(this)
+    : TProSelectorPicker(AOwner), FColors(new TColorItems(this))
 {
     FColors->OnChange = [](TObject *) {};
     FDesignTime = ComponentState().Contains(csDesigning) && !ComponentState().Contains(csLoading) &&
@@ -55,12 +53,10 @@ TProColorPickerDropDown::TProColorPickerDropDown(TComponent *AOwner)
 TProColorPickerDropDown::~TProColorPickerDropDown()
 {
     // The panels belong to the pop-up; their events must not reach a picker being taken down.
-    for (TControl *c : {static_cast<TControl *>(FItemSelector), static_cast<TControl *>(FColorSelector),
-                        static_cast<TControl *>(FColorCubePanel), static_cast<TControl *>(FSpectrumPanel)})
+    for (TControl *c : {static_cast<TControl *>(FColorSelector), static_cast<TControl *>(FColorCubePanel),
+                        static_cast<TControl *>(FSpectrumPanel)})
         if (c)
             c->RemoveFreeNotification(this);
-    if (FItemSelector)
-        FItemSelector->OnItemSelect = nullptr;
     if (FColorSelector)
         FColorSelector->OnItemSelect = nullptr;
     if (FColorCubePanel)
@@ -69,18 +65,14 @@ TProColorPickerDropDown::~TProColorPickerDropDown()
         FSpectrumPanel->OnSelect = nullptr;
     FColors->OnChange = nullptr;
     delete FColors;
-    delete FItemAppearance;
 }
 
 void TProColorPickerDropDown::AfterConstruction()
 {
-    TProCustomDropDown::AfterConstruction();
-    SetEditorEnabled(false);
-    SetDropDownEnabled(true);
+    TProSelectorPicker::AfterConstruction();
     SetDropDownHeight(200);
     DropDownHeader()->SetVisible(false);
     DropDownFooter()->SetVisible(false);
-    SetCursor(crArrow);
     // A picker placed in the designer starts with the standard colours.
     if (FDesignTime && FColors->Count() == 0) {
         FDesignTime = false;
@@ -163,29 +155,7 @@ QString TProColorPickerDropDown::GetSelectedColorText()
     }
 }
 
-void TProColorPickerDropDown::SelectFirst() { StepItemIndex(*this, FItemIndex, FColors->Count(), TSelectionStep::First); }
-
-void TProColorPickerDropDown::SelectLast() { StepItemIndex(*this, FItemIndex, FColors->Count(), TSelectionStep::Last); }
-
-void TProColorPickerDropDown::SelectNext() { StepItemIndex(*this, FItemIndex, FColors->Count(), TSelectionStep::Next); }
-
-void TProColorPickerDropDown::SelectPrevious() { StepItemIndex(*this, FItemIndex, FColors->Count(), TSelectionStep::Previous); }
-
 // ---- the panels ------------------------------------------------------------------------------
-
-void TProColorPickerDropDown::createList()
-{
-    if (FItemSelector || !DropDownForm())
-        return;
-    FItemSelector = new TProCustomItemSelector(this);
-    FItemSelector->FreeNotification(this);
-    FItemSelector->SetParent(DropDownForm());
-    FItemSelector->SetSelectorType(stColor);
-    FItemSelector->SetBounds(0, 0, FItemSelector->Width(), 150);
-    FItemSelector->SetColor(DropDownColor());
-    FItemSelector->UpdateSelectorPanel();
-    SetControl(FItemSelector);
-}
 
 void TProColorPickerDropDown::createColorSelector()
 {
@@ -227,42 +197,26 @@ void TProColorPickerDropDown::createSpectrum()
 
 void TProColorPickerDropDown::CreateDropDownForm()
 {
-    TProCustomDropDown::CreateDropDownForm();
+    TProSelectorPicker::CreateDropDownForm();
     switch (FColorSelectionStyle) {
-    case csList: createList(); break;
+    case csList: CreateItemSelector(stColor); break;
     case csDiscrete: createColorSelector(); break;
     case csColorCube: createCube(); break;
     case csSpectrum: createSpectrum(); break;
     }
 }
 
-void TProColorPickerDropDown::loadItemSelector()
+void TProColorPickerDropDown::FillSelector(TSelectorItems *Items)
 {
-    if (!FItemSelector)
-        return;
-    FItemSelector->OnItemSelect = nullptr;
-    FItemSelector->SetColumns(FColumns);
-    FItemSelector->SetImages(Images());
-    FItemSelector->SetItemLayout(FLayout);
-    FItemSelector->SetColor(DropDownColor());
-    TSelectorItems *items = FItemSelector->Items();
-    items->BeginUpdate();
-    items->Clear();
     for (int i = 0; i < FColors->Count(); ++i) {
         TColorItem *c = FColors->Items(i);
-        TSelectorItem *item = items->Add();
+        TSelectorItem *item = Items->Add();
         item->SetCaption(c->Caption());
         item->SetColor(c->Color());
         item->SetHint(c->Hint());
     }
-    items->EndUpdate();
     FItemSelector->SetColorBoxHeight(FColorBoxHeight);
     FItemSelector->SetColorBoxWidth(FColorBoxWidth);
-    FItemSelector->SetItemAppearance(FItemAppearance);
-    FItemSelector->UpdateSelectorPanel();
-    FItemSelector->SetItemIndex(FItemIndex);
-    FItemSelector->OnItemSelect = [this](TObject *) { itemSelectorSelect(); };
-    FItemSelector->SetShowHint(ShowHint());
 }
 
 void TProColorPickerDropDown::hideAllBut(TControl *Keep)
@@ -277,17 +231,12 @@ void TProColorPickerDropDown::prepareStyle()
 {
     switch (FColorSelectionStyle) {
     case csList:
-        createList();
+        CreateItemSelector(stColor);
         hideAllBut(FItemSelector);
         if (!FItemSelector)
             break;
-        loadItemSelector();
-        if (OnDrawColor)
-            FItemSelector->OnDrawItem = [this](TObject *, TCanvas *Canvas, TRect R, int32_t Index) {
-                OnDrawColor(this, Canvas, R, Index);
-            };
-        else
-            FItemSelector->OnDrawItem = nullptr;
+        LoadItemSelector();
+        HookDrawItem(OnDrawColor);
         FOldItemIndex = FItemIndex;
         FItemSelector->SetVisible(true);
         SetControl(FItemSelector);
@@ -337,7 +286,7 @@ void TProColorPickerDropDown::prepareStyle()
 
 void TProColorPickerDropDown::BeforeDropDown()
 {
-    TProCustomDropDown::BeforeDropDown();
+    TProSelectorPicker::BeforeDropDown();
     prepareStyle();
 }
 
@@ -364,9 +313,7 @@ void TProColorPickerDropDown::SizeDropDownForm()
     if (!form)
         return;
     if (!panelStyle()) {
-        SizeSelectorToPanel(FItemSelector, DropDownWidth(), DropDownHeight());
-        TProCustomDropDown::SizeDropDownForm();
-        FitFormToSelector(FItemSelector, form, DropDownWidth(), DropDownBorderWidth());
+        SizeToSelector();
         return;
     }
     // A panel has the size it needs; the pop-up fits round it.
@@ -384,7 +331,7 @@ void TProColorPickerDropDown::SizeDropDownForm()
 
 void TProColorPickerDropDown::PlaceDropDownControl()
 {
-    TProCustomDropDown::PlaceDropDownControl();
+    TProSelectorPicker::PlaceDropDownControl();
     if (!panelStyle() || !DropDownForm())
         return;
     DropDownForm()->SetSizeable(false);
@@ -395,7 +342,7 @@ void TProColorPickerDropDown::PlaceDropDownControl()
 
 void TProColorPickerDropDown::DropDownFormDestroyed()
 {
-    TProCustomDropDown::DropDownFormDestroyed();
+    TProSelectorPicker::DropDownFormDestroyed();
     if (IsDestroying())
         return;
     FItemSelector = nullptr;
@@ -406,11 +353,9 @@ void TProColorPickerDropDown::DropDownFormDestroyed()
 
 void TProColorPickerDropDown::Notification(TComponent *AComponent, TOperation Operation)
 {
-    TProCustomDropDown::Notification(AComponent, Operation);
+    TProSelectorPicker::Notification(AComponent, Operation);
     if (Operation != opRemove)
         return;
-    if (AComponent == FItemSelector)
-        FItemSelector = nullptr;
     if (AComponent == FColorSelector)
         FColorSelector = nullptr;
     if (AComponent == FColorCubePanel)
@@ -420,13 +365,6 @@ void TProColorPickerDropDown::Notification(TComponent *AComponent, TOperation Op
 }
 
 // ---- choosing --------------------------------------------------------------------------------
-
-void TProColorPickerDropDown::itemSelectorSelect()
-{
-    SetItemIndex(FItemSelector->ItemIndex());
-    if (!FInternalCall)
-        HideDropDown(false);
-}
 
 void TProColorPickerDropDown::colorBoxSelect()
 {
@@ -446,7 +384,7 @@ void TProColorPickerDropDown::panelSelect(TColor Color)
 void TProColorPickerDropDown::HideDropDown(bool CancelChanges)
 {
     const bool wasOpen = DroppedDown();
-    TProCustomDropDown::HideDropDown(CancelChanges);
+    TProSelectorPicker::HideDropDown(CancelChanges);
     if (!CancelChanges || !wasOpen)
         return;
     if (FColorSelectionStyle == csList && FItemSelector)
@@ -461,104 +399,51 @@ void TProColorPickerDropDown::HideDropDown(bool CancelChanges)
         SetSelectedColor(FOldSelectedColor);
 }
 
-void TProColorPickerDropDown::Dispatch(TMessage &Message)
+bool TProColorPickerDropDown::TakeHotItem()
 {
-    if (Message.Msg == WM_CHAR && !EditorEnabled()) {
-        // The edit takes no typing, but a character sent to it (the key that opened a cell
-        // editor) still reaches its key-press handling.
-        QChar key(Message.CharCode());
-        KeyPress(key);
-        Message.SetCharCode(key.unicode());
-    }
-    if (Message.Msg != WM_KEYDOWN) {
-        TProCustomDropDown::Dispatch(Message);
-        return;
-    }
-    bool handled = false;
-    if (Message.CharCode() == VK_RETURN && DroppedDown() && Enabled()) {
-        if (FColorSelectionStyle == csList && FItemSelector && FItemSelector->ItemHot() >= 0) {
-            FItemSelector->SetItemIndex(FItemSelector->ItemHot());
-            handled = true;
-        } else if (FColorSelectionStyle == csDiscrete && FColorSelector && FColorSelector->ItemHot() >= 0) {
-            FColorSelector->SetItemIndex(FColorSelector->ItemHot());
-            handled = true;
-        }
-    }
-    TProCustomDropDown::Dispatch(Message);
-    // A key that the handling ate (a cell editor's end key) goes no further.
-    const Word key = Message.CharCode();
-    if (key == 0 || !Enabled() || GetKeyState(VK_MENU) < 0)
-        return;
+    if (FColorSelectionStyle == csList)
+        return TProSelectorPicker::TakeHotItem();
+    if (FColorSelectionStyle != csDiscrete || !FColorSelector || FColorSelector->ItemHot() < 0)
+        return false;
+    FColorSelector->SetItemIndex(FColorSelector->ItemHot());
+    return true;
+}
+
+void TProColorPickerDropDown::ListKey(Word Key, bool Handled)
+{
     if (FColorSelectionStyle == csList && FItemSelector) {
-        if (key == VK_RETURN) {
-            if (!handled && OnSelect)
-                OnSelect(this);
-            return;
-        }
-        FKeys.HandleKey(FItemSelector, key, GetShiftState(), DroppedDown(), EditorEnabled(), FColumns,
-                        FColors->Count(), [this] { loadItemSelector(); },
-                        {[this] { SelectFirst(); }, [this] { SelectLast(); }, [this] { SelectPrevious(); },
-                         [this] { SelectNext(); }},
-                        FInternalCall);
+        TProSelectorPicker::ListKey(Key, Handled);
     } else if (FColorSelectionStyle == csDiscrete && FColorSelector) {
         {
             FInternalCall = true;
             TOnExit restore([this] { FInternalCall = false; });
-            FColorSelector->HandleKey(key, EditorEnabled(), DroppedDown());
+            FColorSelector->HandleKey(Key, EditorEnabled(), DroppedDown());
         }
-        if (key == VK_RETURN && !handled && OnSelect)
+        if (Key == VK_RETURN && !Handled && OnSelect)
             OnSelect(this);
     }
 }
 
-void TProColorPickerDropDown::WheelDownAction()
+void TProColorPickerDropDown::WheelStep(bool Down)
 {
-    TProCustomDropDown::WheelDownAction();
-    wheelStep(true);
-}
-
-void TProColorPickerDropDown::WheelUpAction()
-{
-    TProCustomDropDown::WheelUpAction();
-    wheelStep(false);
-}
-
-void TProColorPickerDropDown::wheelStep(bool Down)
-{
-    if (!Enabled() || ReadOnly())
+    if (FColorSelectionStyle == csList) {
+        ListWheelStep(Down);
+        return;
+    }
+    if (FColorSelectionStyle != csDiscrete || !FColorSelector)
         return;
     const bool open = DroppedDown();
     FInternalCall = !open;
     TOnExit restore([this] { FInternalCall = false; });
-    if (FColorSelectionStyle == csList && FItemSelector) {
-        if (open) {
-            Down ? FItemSelector->HotNext() : FItemSelector->HotPrevious();
-        } else {
-            loadItemSelector();
-            Down ? FItemSelector->SelectNext() : FItemSelector->SelectPrevious();
-        }
-    } else if (FColorSelectionStyle == csDiscrete && FColorSelector) {
-        if (open)
-            Down ? FColorSelector->HotNext() : FColorSelector->HotPrevious();
-        else
-            Down ? FColorSelector->SelectNext() : FColorSelector->SelectPrevious();
-    }
+    if (open)
+        Down ? FColorSelector->HotNext() : FColorSelector->HotPrevious();
+    else
+        Down ? FColorSelector->SelectNext() : FColorSelector->SelectPrevious();
 }
 
 // ---- the edit --------------------------------------------------------------------------------
 
-void TProColorPickerDropDown::DrawDisplayText()
-{
-    TProCustomDropDown::DrawDisplayText();
-    // Drawing happens inside the edit's painting.
-    if (!PaintingDisplay()) {
-        Invalidate();
-        return;
-    }
-    drawSelectedColor();
-}
-
-void TProColorPickerDropDown::drawSelectedColor()
+void TProColorPickerDropDown::DrawSelected()
 {
     TControlCanvas canvas(this);
     if (!canvas.Painter())
@@ -590,17 +475,4 @@ void TProColorPickerDropDown::drawSelectedColor()
     canvas.FillRect(r);
     canvas.Brush()->SetStyle(bsClear);
     canvas.DrawText(GetSelectedColorText(), r, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS | DT_NOPREFIX);
-}
-
-void TProColorPickerDropDown::SetSelectionColorStyle(TSelectionColorStyle Value)
-{
-    TProCustomDropDown::SetSelectionColorStyle(Value);
-    if (FItemSelector)
-        FItemSelector->ItemAppearance()->SetColorStyle(Value);
-}
-
-void TProColorPickerDropDown::SetComponentStyle(TDUZStyle AStyle)
-{
-    TProCustomDropDown::SetComponentStyle(AStyle);
-    SetItemAppearanceStyle(FItemAppearance, AStyle);
 }

@@ -51,12 +51,11 @@ public:
     using TPickerItems::TPickerItems;
 };
 
-class TProImagePickerDropDown : public TProCustomDropDown
+class TProImagePickerDropDown : public TProSelectorPicker
 {
 public:
     explicit TProImagePickerDropDown(TComponent *AOwner);
     ~TProImagePickerDropDown() override;
-    void AfterConstruction() override;
 
     // One item per entry of the folder that matches the mask of AFolder ("C:/pics/*.png"), folders
     // included; a file that is no readable picture gives an item with an empty picture.
@@ -64,76 +63,30 @@ public:
     // One item per image of the picker's image list.
     void AddImagesFromImageList();
 
-    int32_t Columns() const { return FColumns; }
-    void SetColumns(int32_t Value) { FColumns = Value; }
-    TItemLayout Layout() const { return FLayout; }
-    void SetLayout(TItemLayout Value) { FLayout = Value; }
     TImageItems *Items() const { return FItems; }
     void SetItems(TImageItems *Value) { FItems->Assign(Value); }
-    int32_t ItemIndex() const { return FItemIndex; }
-    void SetItemIndex(int32_t Value);
+    void SetItemIndex(int32_t Value) override;
     // The chosen item's image index; writing picks the first item with that index, or none.
     int32_t ImageIndex() const;
     void SetImageIndex(int32_t Value);
-    TItemAppearance *ItemAppearance() const { return FItemAppearance; }
-    void SetItemAppearance(TItemAppearance *Value) { FItemAppearance->Assign(Value); }
 
-    void SelectFirst();
-    void SelectLast();
-    void SelectNext();
-    void SelectPrevious();
-
-    TProCustomItemSelector *ItemSelector() const { return FItemSelector; }
-    TTimer *KeyTimer() const { return FKeys.KeyTimer(); }
-    const QString &CurSearch() const { return FKeys.CurSearch(); }
-
-    using TProCustomDropDown::DropDownEnabled;
-    using TProCustomDropDown::DropDownFooter;
-    using TProCustomDropDown::DropDownHeader;
-    using TProCustomDropDown::DropDownHeight;
-    using TProCustomDropDown::DropDownWidth;
-    using TProCustomDropDown::EditorEnabled;
     using TProCustomDropDown::Images;
-    using TProCustomDropDown::SetDropDownFooter;
-    using TProCustomDropDown::SetDropDownHeader;
-    using TProCustomDropDown::SetDropDownHeight;
-    using TProCustomDropDown::SetDropDownWidth;
-    using TProCustomDropDown::SetEditorEnabled;
     using TProCustomDropDown::SetImages;
-    using TProCustomDropDown::SetSelectionColorStyle;
 
     void HideDropDown(bool CancelChanges) override;
-    void Dispatch(TMessage &Message) override;
-    void SetComponentStyle(TDUZStyle AStyle) override;
 
-    TNotifyEvent OnSelect;
     TOnDrawSelectedItem OnDrawSelectedImage;
     TDrawItemEvent OnDrawItem;
 
 protected:
+    int32_t PickerItemCount() const override { return FItems->Count(); }
+    void FillSelector(TSelectorItems *Items) override;
+    void DrawSelected() override;
+
     void CreateDropDownForm() override;
     void BeforeDropDown() override;
-    void SizeDropDownForm() override;
-    void WheelDownAction() override;
-    void WheelUpAction() override;
-    void DrawDisplayText() override;
-    void SetSelectionColorStyle(TSelectionColorStyle Value) override;
-    void Notification(TComponent *AComponent, TOperation Operation) override;
+    void SizeDropDownForm() override { SizeToSelector(); }
 
 private:
-    void loadItemSelector();
-    // The wheel moves the hot item (open) or the selection (closed) one on or back.
-    void wheelStep(bool Down);
-    void itemSelectorSelect();
-    void drawSelectedImage();
-
-    TProCustomItemSelector *FItemSelector = nullptr;
-    int32_t FColumns = 1;
-    TItemLayout FLayout = ilCaptionRight;
     TImageItems *FItems = nullptr;
-    int32_t FItemIndex = -1;
-    TItemAppearance *FItemAppearance = nullptr;
-    bool FInternalCall = false;
-    TSelectorPickerKeys FKeys;
-    int32_t FOldItemIndex = -1;
 };
