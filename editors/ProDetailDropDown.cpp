@@ -44,39 +44,12 @@ void TDetailItem::SetImageIndex(int32_t v)
     Changed(false);
 }
 
-// An item joins the collection before its own fields exist: the change it reports waits until
-// it is whole.
-TDetailItems::TDetailItems(TPersistent *AOwner)
-    : TCollection([](TCollection *c) -> TCollectionItem * {
-          auto *items = static_cast<TDetailItems *>(c);
-          ++items->FCreating;
-          TDetailItem *item = nullptr;
-          try {
-              item = new TDetailItem(c);
-          } catch (...) {
-              --items->FCreating;
-              throw;
-          }
-          --items->FCreating;
-          items->Update(item);
-          return item;
-      }),
-      FMyOwner(AOwner)
-{
-}
-
 int TDetailItems::IndexOf(const QString &AValue) const
 {
     for (int i = 0; i < Count(); ++i)
         if (Items(i)->Caption() == AValue)
             return i;
     return -1;
-}
-
-void TDetailItems::Update(TCollectionItem *)
-{
-    if (FCreating == 0 && OnChange)
-        OnChange(this);
 }
 
 // ---- TProDetailDropDown ----------------------------------------------------------------------

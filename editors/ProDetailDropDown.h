@@ -2,6 +2,7 @@
 // A text edit that chooses one of a list of detail items (caption, mini-HTML notes, picture or
 // image of the list): typing completes the text with the first caption that starts with it, and
 // the pop-up shows the items in one column, drawn by the picker, with incremental search.
+#include "editors/PickerItems.h"
 #include "editors/ProDropDown.h"
 
 #include "framework/controls/Controls.h"
@@ -45,25 +46,12 @@ private:
     QString FNotes;
 };
 
-class TDetailItems : public TCollection
+class TDetailItems : public TPickerItems<TDetailItem>
 {
 public:
-    explicit TDetailItems(TPersistent *AOwner);
-    TPersistent *GetOwner() const override { return FMyOwner; }
-    TDetailItem *Add() { return static_cast<TDetailItem *>(TCollection::Add()); }
-    TDetailItem *Insert(int Index) { return static_cast<TDetailItem *>(TCollection::Insert(Index)); }
-    TDetailItem *Items(int Index) const { return static_cast<TDetailItem *>(TCollection::Items(Index)); }
+    using TPickerItems::TPickerItems;
     // The first item whose caption equals AValue exactly (case-sensitive); -1 for none.
     int IndexOf(const QString &AValue) const;
-
-    TNotifyEvent OnChange;
-
-protected:
-    void Update(TCollectionItem *Item) override;
-
-private:
-    TPersistent *FMyOwner;
-    int FCreating = 0;
 };
 
 using TOnDrawSelectedItem = std::function<void(TObject *Sender, TCanvas *Canvas, TRect R)>;

@@ -3,6 +3,7 @@
 // opens a frameless pop-up window holding the picker's control; the pop-up window, the edit's
 // button, and the drawing helpers the drop-down classes share.
 #include "editors/LabelPosition.h"
+#include "editors/PickerItems.h"
 #include "framework/controls/Buttons.h"
 #include "framework/controls/Controls.h"
 #include "framework/controls/Forms.h"
@@ -693,23 +694,10 @@ private:
     QString FHint;
 };
 
-class TSelectorItems : public TCollection
+class TSelectorItems : public TPickerItems<TSelectorItem>
 {
 public:
-    explicit TSelectorItems(TPersistent *AOwner);
-    TPersistent *GetOwner() const override { return FMyOwner; }
-    TSelectorItem *Add() { return static_cast<TSelectorItem *>(TCollection::Add()); }
-    TSelectorItem *Insert(int Index) { return static_cast<TSelectorItem *>(TCollection::Insert(Index)); }
-    TSelectorItem *Items(int Index) const { return static_cast<TSelectorItem *>(TCollection::Items(Index)); }
-
-    TNotifyEvent OnChange;
-
-protected:
-    void Update(TCollectionItem *Item) override;
-
-private:
-    TPersistent *FMyOwner;
-    int FCreating = 0;
+    using TPickerItems::TPickerItems;
 };
 
 // The colours of hot and selected items, after one of three presets or custom.

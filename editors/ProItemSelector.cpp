@@ -59,33 +59,6 @@ void TSelectorItem::SetImageIndex(int32_t v)
     Changed(false);
 }
 
-// An item joins the collection before its own fields exist: the change it reports then waits
-// until it is whole.
-TSelectorItems::TSelectorItems(TPersistent *AOwner)
-    : TCollection([](TCollection *c) -> TCollectionItem * {
-          auto *items = static_cast<TSelectorItems *>(c);
-          ++items->FCreating;
-          TSelectorItem *item = nullptr;
-          try {
-              item = new TSelectorItem(c);
-          } catch (...) {
-              --items->FCreating;
-              throw;
-          }
-          --items->FCreating;
-          items->Update(item);
-          return item;
-      }),
-      FMyOwner(AOwner)
-{
-}
-
-void TSelectorItems::Update(TCollectionItem *)
-{
-    if (FCreating == 0 && OnChange)
-        OnChange(this);
-}
-
 // ---- TItemAppearance -------------------------------------------------------------------------
 
 TItemAppearance::TItemAppearance(TPersistent *AOwner) : FOwner(AOwner), FFont(new TFont)
