@@ -365,24 +365,9 @@ void TProCalculatorDropdown::FormKeyPress(QChar &Key)
     case 27:
         HideDropDown(true);
         break;
-    case '%':
-        doPercent();
-        break;
     case '&':
         if (GetKeyState(VK_MENU) < 0)
             HideDropDown(true);
-        break;
-    case '*':
-        doOperator(opMultiply);
-        break;
-    case '+':
-        doOperator(opAdd);
-        break;
-    case '-':
-        doOperator(opSubtract);
-        break;
-    case '/':
-        doOperator(opDivide);
         break;
     case '=':
         CalcResult();
@@ -393,9 +378,34 @@ void TProCalculatorDropdown::FormKeyPress(QChar &Key)
         FNewval = true;
         break;
     default:
+        if (operatorKey(Key.unicode()))
+            break;
         if (isDigitKey(Key) && (Text() == QLatin1String("0") || FNewval))
             FNewval = false;
         break;
+    }
+}
+
+bool TProCalculatorDropdown::operatorKey(char16_t Key)
+{
+    switch (Key) {
+    case '%':
+        doPercent();
+        return true;
+    case '*':
+        doOperator(opMultiply);
+        return true;
+    case '+':
+        doOperator(opAdd);
+        return true;
+    case '-':
+        doOperator(opSubtract);
+        return true;
+    case '/':
+        doOperator(opDivide);
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -428,21 +438,6 @@ void TProCalculatorDropdown::CalcKeyPress(QChar &Key)
         case '=':
             CalcResult();
             break;
-        case '%':
-            doPercent();
-            break;
-        case '*':
-            doOperator(opMultiply);
-            break;
-        case '+':
-            doOperator(opAdd);
-            break;
-        case '-':
-            doOperator(opSubtract);
-            break;
-        case '/':
-            doOperator(opDivide);
-            break;
         case 'C':
         case 'c':
             SetText(QStringLiteral("0"));
@@ -450,6 +445,7 @@ void TProCalculatorDropdown::CalcKeyPress(QChar &Key)
             FPrevop = opNone;
             break;
         default:
+            operatorKey(k);
             break;
         }
     }

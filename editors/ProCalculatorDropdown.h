@@ -300,6 +300,8 @@ private:
     bool doPendingOperation();
     void doOperator(int Op);
     void doPercent();
+    // %, *, +, - and / act the same in the pop-up and in the closed edit; false for other keys.
+    bool operatorKey(char16_t Key);
     void clearAll();
     // A key of the panel by its tag.
     void buttonClick(int32_t Index);
