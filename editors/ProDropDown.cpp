@@ -2,6 +2,7 @@
 #include "editors/ProButton.h"
 #include "editors/ProDropDownStrips.h"
 
+#include "framework/controls/Messages.h"
 #include "framework/controls/SysMetrics.h"
 #include "framework/graphics/Themes.h"
 #include "framework/rtl/SysUtils.h"
@@ -12,6 +13,17 @@
 #include <algorithm>
 #include <iterator>
 #include <vector>
+
+namespace {
+
+// Posted to the edit when its pop-up was activated after it had closed.
+UINT ReturnFocusMessage()
+{
+    static const UINT message = RegisterWindowMessage(QStringLiteral("ProDropDownReturnFocus"));
+    return message;
+}
+
+} // namespace
 
 // ---- Drawing helpers -------------------------------------------------------------------------
 
@@ -298,6 +310,16 @@ void TDropDownForm::WMActivate(TMessage &Message)
     if (FBlockActivate)
         return;
     if (Message.WParamLo() != WA_INACTIVE) {
+        // The window system may activate the pop-up after it has already closed (a choice made
+        // before its activation came): the edit's window takes the activation back, or no
+        // window would have the keys.
+        // The activation takes the focus from the edit only after this, so the edit asks for it
+        // back later.
+        if (!Visible()) {
+            if (FProDropDown)
+                PostMessage(FProDropDown->Handle(), ReturnFocusMessage());
+            return;
+        }
         // The window of the edit keeps its active look while the pop-up has the focus.
         if (auto *owner = dynamic_cast<TControl *>(Owner())) {
             TControl *top = owner;
@@ -927,6 +949,11 @@ void TProCustomDropDown::HideDropDown(bool CancelChanges)
 void TProCustomDropDown::DropDownClosed()
 {
     FDroppedDown = false;
+    returnFocus();
+}
+
+void TProCustomDropDown::returnFocus()
+{
     if (!TabStop() || !CanFocus() || Focused() || IsDestroying())
         return;
     // A window that took the activation from the pop-up keeps it.
@@ -1324,6 +1351,11 @@ void TProCustomDropDown::WndProc(TMessage &Message)
 
 void TProCustomDropDown::Dispatch(TMessage &Message)
 {
+    if (Message.Msg == ReturnFocusMessage()) {
+        if (!DroppedDown())
+            returnFocus();
+        return;
+    }
     switch (Message.Msg) {
     case WM_KEYDOWN:
         wmKeyDown(Message);

@@ -610,6 +610,9 @@ private:
     void hotChanged();
     void appearanceChanged();
     void toggleDropDown();
+    // The closed pop-up hands the focus back to the edit, unless another window took the
+    // activation or the edit cannot take it.
+    void returnFocus();
     void wmKeyDown(TMessage &Message);
     void wmMouseDown(TMessage &Message);
     void wmMouseUp(TMessage &Message);

@@ -46,6 +46,8 @@ class TGridDateTimePicker;
 class TGridCalculatorDropDown;
 class TGridTimepickerDropDown;
 class TGridDetailPickerDropDown;
+class TGridColorDropDown;
+class TGridImageDropDown;
 class TControlEdit;
 class TControlCombo;
 class TPopupMenu;
@@ -220,6 +222,9 @@ using TCheckBoxClickEvent = std::function<void(TObject *Sender, int ACol, int AR
 using TRatingChangeEvent = std::function<void(TObject *Sender, int ACol, int ARow, double &NewRate, bool &Allow)>;
 using TColorSelectEvent = std::function<void(TObject *Sender, int ACol, int ARow, TColor Color, const QString &Value)>;
 using TImageSelectEvent = std::function<void(TObject *Sender, int ACol, int ARow, int Index)>;
+// The colour or image an ending edit is about to write; the handler may change it.
+using TColorSelectedEvent = std::function<void(TObject *Sender, int ACol, int ARow, TColor &Color, QString &Value)>;
+using TImageSelectedEvent = std::function<void(TObject *Sender, int ACol, int ARow, int &Index)>;
 using TGridComboEvent = std::function<void(TObject *Sender, int ARow, int ACol)>;
 using TCanShowFixedDropDownEvent = std::function<void(TObject *Sender, int ACol, bool &CanShow)>;
 using TScrollCellEvent = std::function<void(TObject *Sender, int ACol, int ARow, int ScrollPosition, int ScrollMin, int ScrollMax)>;
@@ -2863,6 +2868,26 @@ public:
     // ProGridPickerEditors.cpp.
     TGridTimepickerDropDown *TimePickerDropDown();
     TGridDetailPickerDropDown *DetailPickerDropDown();
+    // ProGridColorImageEditors.cpp. Filled with the standard colours; each choice fires
+    // ColorSelect.
+    TGridColorDropDown *ColorPickerDropDown();
+    // Each choice fires ImageSelect.
+    TGridImageDropDown *ImagePickerDropDown();
+
+    // A choice in the open colour or image editor, with the current cell.
+    TColorSelectEvent OnColorSelect;
+    TImageSelectEvent OnImageSelect;
+    // Before the ending colour editor writes its colour (as the cell's background, or a shape
+    // cell's fill) and the colour's text.
+    TColorSelectedEvent OnColorSelected;
+    // Before the ending image editor writes its image index into an image-list or data-image cell.
+    TImageSelectedEvent OnImageSelected;
+
+protected:
+    // Fire OnColorSelect with the colour editor's colour and its text, OnImageSelect with the
+    // image editor's item index.
+    virtual void ColorSelect();
+    virtual void ImageSelect();
 
 private:
     // A drop-down editor just made becomes the grid's: parented, hidden, styled and toned, and
@@ -2887,6 +2912,14 @@ private:
     TGridTrackbarDropDown *FTrackbarDropDown = nullptr;
     TGridMemoDropDown *FMemoDropDown = nullptr;
     TGridCalculatorDropDown *FCalculatorDropDown = nullptr;
+    // The colour and image editors' show and commit steps. A shape cell's colour is its fill; an
+    // image-list cell's image is its index, a data-image cell's its number.
+    void ShowColorEditor(int ACol, int ARow, const TRect &R, int W, int H, TColor C);
+    void CommitColorEditor(int ACol, int ARow);
+    void ShowImageEditor(int ACol, int ARow, const TRect &R, int W, int H, TColor C);
+    void CommitImageEditor(int ACol, int ARow);
+    TGridColorDropDown *FColorPickerDropDown = nullptr;
+    TGridImageDropDown *FImagePickerDropDown = nullptr;
     // ----------------------------------------------------------------------------------------------
 
     // ---- Date and time cell editors (ProGridDateEditors.cpp) ------------------------------------

@@ -204,6 +204,8 @@ void TProStringGrid::FreeDropDownEditors()
     FCalculatorDropDown = nullptr;
     FTimePickerDropDown = nullptr;
     FDetailPickerDropDown = nullptr;
+    FColorPickerDropDown = nullptr;
+    FImagePickerDropDown = nullptr;
 }
 
 void TProStringGrid::DropDownEditorsStyle(TDUZStyle AStyle)

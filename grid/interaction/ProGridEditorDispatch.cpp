@@ -4,6 +4,7 @@
 #include "grid/core/ProGrid.h"
 #include "grid/core/ProUtil.h"
 #include "grid/interaction/ProGridCalculatorEditor.h"
+#include "grid/interaction/ProGridColorImageEditors.h"
 #include "grid/interaction/ProGridDropDownEditors.h"
 #include "grid/interaction/ProGridEditors.h"
 #include "grid/interaction/ProGridPickerEditors.h"
@@ -170,6 +171,12 @@ void TProStringGrid::ShowSpecialEditor(int ACol, int ARow, const TRect &R, int W
         });
         return;
     }
+    case edColorPickerDropDown:
+        ShowColorEditor(ACol, ARow, R, W, H, C);
+        return;
+    case edImagePickerDropDown:
+        ShowImageEditor(ACol, ARow, R, W, H, C);
+        return;
     default:
         return;
     }
@@ -356,6 +363,12 @@ void TProStringGrid::HideSpecialEditor(int ACol, int ARow)
         CommitDropDownEditor(dp, [&] { WriteEditorValue(ACol, ARow, dp->Text()); });
         return;
     }
+    case edColorPickerDropDown:
+        CommitColorEditor(ACol, ARow);
+        return;
+    case edImagePickerDropDown:
+        CommitImageEditor(ACol, ARow);
+        return;
     case edCustom:
         HideEditLink(ACol, ARow);
         return;

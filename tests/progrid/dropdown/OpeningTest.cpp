@@ -187,6 +187,21 @@ TEST_F(DropDownForm, EscapeRestoresTheAssignedTextAndEnterKeepsTheTypedOne)
     EXPECT_EQ(log.size(), 8);
 }
 
+TEST_F(DropDownForm, APopupClosedBeforeItsActivationCameGivesTheFocusBackToTheEdit)
+{
+    // Opened and closed again before the window system's activation of the pop-up is handled,
+    // as a quick choice does: the late activation must not leave the program without focus.
+    sendKey(edit->Widget(), Qt::Key_F4);
+    ASSERT_TRUE(edit->DroppedDown());
+    sendKey(popup()->Widget(), Qt::Key_Return);
+    ASSERT_FALSE(edit->DroppedDown());
+    settle();
+    EXPECT_FALSE(popup()->Visible());
+    EXPECT_TRUE(form->Active());
+    EXPECT_TRUE(edit->Focused());
+    EXPECT_EQ(QApplication::focusWidget(), edit->Widget());
+}
+
 TEST_F(DropDownForm, TheTextKeepsPrefixAndSuffixOutAndCancelRestoresItWithThem)
 {
     edit->SetPrefix(QStringLiteral("$"));
