@@ -46,6 +46,7 @@ class TGridDateTimePicker;
 class TGridCalculatorDropDown;
 class TGridTimepickerDropDown;
 class TGridDetailPickerDropDown;
+class TGridGridDropDown;
 class TControlEdit;
 class TControlCombo;
 class TPopupMenu;
@@ -2863,6 +2864,7 @@ public:
     // ProGridPickerEditors.cpp.
     TGridTimepickerDropDown *TimePickerDropDown();
     TGridDetailPickerDropDown *DetailPickerDropDown();
+    TGridGridDropDown *GridDropDown();
 
 private:
     // A drop-down editor just made becomes the grid's: parented, hidden, styled and toned, and
@@ -2919,6 +2921,7 @@ private:
     TGridDateTimePicker *FDateTimePicker = nullptr;
     TGridTimepickerDropDown *FTimePickerDropDown = nullptr;
     TGridDetailPickerDropDown *FDetailPickerDropDown = nullptr;
+    TGridGridDropDown *FGridDropDown = nullptr;
     // ----------------------------------------------------------------------------------------------
 
     // ---- Keyboard navigation and cell advance (ProGridKeys.cpp, ProGridAdvance.cpp) -------------
