@@ -196,6 +196,7 @@ void TProMultiColumnDropDown::BeforeDropDown()
             FProColGrid->SetRow(row < FProColGrid->FixedRows() ? 1 : row);
     }
     FOldItemIndex = FItemIndex;
+    FOpenText = Text();
 }
 
 void TProMultiColumnDropDown::ShowDropDown()
@@ -295,11 +296,13 @@ void TProMultiColumnDropDown::HideDropDown(bool CancelChanges)
     }
     TProCustomDropDown::HideDropDown(CancelChanges);
     if (CancelChanges) {
-        // Without an item at the opening the base has put the opening's text back: it stays.
-        if (FOldItemIndex >= 0)
+        // Without an item at the opening, the text of the opening comes back (not an empty one).
+        if (FOldItemIndex >= 0) {
             SetItemIndex(FOldItemIndex);
-        else
+        } else {
             FItemIndex = -1;
+            SetText(FOpenText);
+        }
         return;
     }
     if (FProColGrid && FProColGrid->ConfirmSelection())

@@ -292,6 +292,8 @@ private:
     int32_t FDropDownRowHeight = 22;
     QString FLookupEntry;
     bool FCaseSensitive = false;
+    // The text at the opening, which a cancelled close restores when no item was chosen then.
+    QString FOpenText;
     // Set while the program writes the text.
     bool FWritingText = false;
 };

@@ -294,6 +294,20 @@ TEST_F(MultiColumnPicker, ArrowsAndClicksTakeTheRowTheWheelOnlyHighlights)
     EXPECT_EQ(picker->ItemIndex(), 1);
     EXPECT_EQ(picker->Text(), "Apricot");
 
+    // Without an item at the opening, Esc gives back the text typed before it.
+    picker->SetItemIndex(-1);
+    focus();
+    typeText(edit(), "zz");
+    ASSERT_EQ(picker->Text(), "zz");
+    open();
+    sendKey(listWidget(), Qt::Key_Down); // from the first row, highlighted on opening
+    EXPECT_EQ(picker->Text(), "Apricot");
+    sendKey(listWidget(), Qt::Key_Escape);
+    settle();
+    EXPECT_FALSE(picker->DroppedDown());
+    EXPECT_EQ(picker->ItemIndex(), -1);
+    EXPECT_EQ(picker->Text(), "zz");
+
     // A click on a data row chooses it, closes the list and reports the choice.
     focus();
     open();
