@@ -48,6 +48,7 @@ class TGridTimepickerDropDown;
 class TGridDetailPickerDropDown;
 class TGridColorDropDown;
 class TGridImageDropDown;
+class TGridGridDropDown;
 class TControlEdit;
 class TControlCombo;
 class TPopupMenu;
@@ -2868,6 +2869,7 @@ public:
     // ProGridPickerEditors.cpp.
     TGridTimepickerDropDown *TimePickerDropDown();
     TGridDetailPickerDropDown *DetailPickerDropDown();
+    TGridGridDropDown *GridDropDown();
     // ProGridColorImageEditors.cpp. Filled with the standard colours; each choice fires
     // ColorSelect.
     TGridColorDropDown *ColorPickerDropDown();
@@ -2952,6 +2954,7 @@ private:
     TGridDateTimePicker *FDateTimePicker = nullptr;
     TGridTimepickerDropDown *FTimePickerDropDown = nullptr;
     TGridDetailPickerDropDown *FDetailPickerDropDown = nullptr;
+    TGridGridDropDown *FGridDropDown = nullptr;
     // ----------------------------------------------------------------------------------------------
 
     // ---- Keyboard navigation and cell advance (ProGridKeys.cpp, ProGridAdvance.cpp) -------------

@@ -206,6 +206,7 @@ void TProStringGrid::FreeDropDownEditors()
     FDetailPickerDropDown = nullptr;
     FColorPickerDropDown = nullptr;
     FImagePickerDropDown = nullptr;
+    FGridDropDown = nullptr;
 }
 
 void TProStringGrid::DropDownEditorsStyle(TDUZStyle AStyle)

@@ -160,6 +160,19 @@ void TProStringGrid::ShowSpecialEditor(int ACol, int ARow, const TRect &R, int W
         });
         return;
     }
+    case edGridDropDown: {
+        TGridGridDropDown *gd = GridDropDown();
+        ShowDropDownEditor(gd, ACol, ARow, R, W, H, C, [gd, C, &T] {
+            gd->SetColor(C);
+            gd->SetEditorEnabled(true);
+            // Items the program added without closing its own bracket take part in completion.
+            gd->BeginUpdate();
+            gd->EndUpdate();
+            gd->SetItemIndex(T.isEmpty() ? 0 : gd->GetItemIndex(T));
+            gd->SetText(T);
+        });
+        return;
+    }
     case edDetailDropDown: {
         TGridDetailPickerDropDown *dp = DetailPickerDropDown();
         ShowDropDownEditor(dp, ACol, ARow, R, W, H, C, [dp, &T] {
@@ -356,6 +369,11 @@ void TProStringGrid::HideSpecialEditor(int ACol, int ARow)
     case edTimePickerDropDown: {
         TGridTimepickerDropDown *tp = TimePickerDropDown();
         CommitDropDownEditor(tp, [&] { WriteEditorValue(ACol, ARow, tp->Text()); });
+        return;
+    }
+    case edGridDropDown: {
+        TGridGridDropDown *gd = GridDropDown();
+        CommitDropDownEditor(gd, [&] { WriteEditorValue(ACol, ARow, gd->Text()); });
         return;
     }
     case edDetailDropDown: {

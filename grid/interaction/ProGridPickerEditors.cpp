@@ -1,4 +1,4 @@
-// The time and detail cell editors and the grid's accessors that make them.
+// The time, detail and multi-column cell editors and the grid's accessors that make them.
 #include "grid/interaction/ProGridPickerEditors.h"
 #include "grid/core/ProGrid.h"
 
@@ -10,6 +10,11 @@ TGridTimepickerDropDown::TGridTimepickerDropDown(TComponent *AOwner)
 
 TGridDetailPickerDropDown::TGridDetailPickerDropDown(TComponent *AOwner)
     : TGridDropDownEditor<TProDetailDropDown>(AOwner)
+{
+}
+
+TGridGridDropDown::TGridGridDropDown(TComponent *AOwner)
+    : TGridDropDownEditor<ProMultiColumnDropDown::TProMultiColumnDropDown>(AOwner)
 {
 }
 
@@ -29,4 +34,13 @@ TGridDetailPickerDropDown *TProStringGrid::DetailPickerDropDown()
         AdoptDropDownEditor(FDetailPickerDropDown);
     }
     return FDetailPickerDropDown;
+}
+
+TGridGridDropDown *TProStringGrid::GridDropDown()
+{
+    if (!FGridDropDown) {
+        FGridDropDown = NewDropDown<TGridGridDropDown>(this);
+        AdoptDropDownEditor(FGridDropDown);
+    }
+    return FGridDropDown;
 }

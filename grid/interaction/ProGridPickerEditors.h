@@ -1,8 +1,9 @@
 #pragma once
-// The time picker and the detail picker as the grid's cell editors, on the shared drop-down
-// editor rules.
+// The time picker, the detail picker and the multi-column picker as the grid's cell editors, on
+// the shared drop-down editor rules.
 #include "grid/interaction/ProGridDropDownEditors.h"
 #include "editors/ProDetailDropDown.h"
+#include "editors/ProMultiColumnDropDown.h"
 #include "editors/ProTimePickerDropDown.h"
 #include "framework/rtl/Classes.h"
 
@@ -23,4 +24,15 @@ public:
 
     // The plain edit text: no completion runs on a value put back.
     void RestoreText(const QString &S) override { TProDetailDropDown::SetEditText(S); }
+};
+
+// The multi-column picker as a cell editor (edGridDropDown); its own key-down and key press move
+// the list and complete the text.
+class TGridGridDropDown : public TGridDropDownEditor<ProMultiColumnDropDown::TProMultiColumnDropDown>
+{
+public:
+    explicit TGridGridDropDown(TComponent *AOwner);
+
+    // The plain edit text: no completion runs on a value put back.
+    void RestoreText(const QString &S) override { TProMultiColumnDropDown::SetEditText(S); }
 };
