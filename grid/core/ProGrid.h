@@ -46,6 +46,7 @@ class TGridDateTimePicker;
 class TGridCalculatorDropDown;
 class TGridTimepickerDropDown;
 class TGridDetailPickerDropDown;
+class TGridProGridDropDown;
 class TControlEdit;
 class TControlCombo;
 class TPopupMenu;
@@ -2863,6 +2864,8 @@ public:
     // ProGridPickerEditors.cpp.
     TGridTimepickerDropDown *TimePickerDropDown();
     TGridDetailPickerDropDown *DetailPickerDropDown();
+    // The grid drop-down (ProGridProGridEditor.cpp).
+    TGridProGridDropDown *ProGridDropDown();
 
 private:
     // A drop-down editor just made becomes the grid's: parented, hidden, styled and toned, and
@@ -2887,6 +2890,7 @@ private:
     TGridTrackbarDropDown *FTrackbarDropDown = nullptr;
     TGridMemoDropDown *FMemoDropDown = nullptr;
     TGridCalculatorDropDown *FCalculatorDropDown = nullptr;
+    TGridProGridDropDown *FProGridDropDown = nullptr;
     // ----------------------------------------------------------------------------------------------
 
     // ---- Date and time cell editors (ProGridDateEditors.cpp) ------------------------------------

@@ -204,6 +204,7 @@ void TProStringGrid::FreeDropDownEditors()
     FCalculatorDropDown = nullptr;
     FTimePickerDropDown = nullptr;
     FDetailPickerDropDown = nullptr;
+    FProGridDropDown = nullptr;
 }
 
 void TProStringGrid::DropDownEditorsStyle(TDUZStyle AStyle)

@@ -7,6 +7,7 @@
 #include "grid/interaction/ProGridDropDownEditors.h"
 #include "grid/interaction/ProGridEditors.h"
 #include "grid/interaction/ProGridPickerEditors.h"
+#include "grid/interaction/ProGridProGridEditor.h"
 #include "framework/rtl/SysUtils.h"
 
 #include <cstdint>
@@ -167,6 +168,18 @@ void TProStringGrid::ShowSpecialEditor(int ACol, int ARow, const TRect &R, int W
             const int i = dp->Items()->IndexOf(T);
             if (i >= 0)
                 dp->SetItemIndex(i);
+        });
+        return;
+    }
+    case edProGridDropDown: {
+        TGridProGridDropDown *gd = ProGridDropDown();
+        ShowDropDownEditor(gd, ACol, ARow, R, W, H, C, [gd, &T] {
+            gd->SetEditorEnabled(true);
+            if (TProStringGrid *grid = gd->Grid())
+                grid->SetFixedRowAlways(true);
+            gd->BeginUpdate();
+            gd->EndUpdate();
+            gd->SetText(T);
         });
         return;
     }
@@ -354,6 +367,11 @@ void TProStringGrid::HideSpecialEditor(int ACol, int ARow)
     case edDetailDropDown: {
         TGridDetailPickerDropDown *dp = DetailPickerDropDown();
         CommitDropDownEditor(dp, [&] { WriteEditorValue(ACol, ARow, dp->Text()); });
+        return;
+    }
+    case edProGridDropDown: {
+        TGridProGridDropDown *gd = ProGridDropDown();
+        CommitDropDownEditor(gd, [&] { WriteEditorValue(ACol, ARow, gd->Text()); });
         return;
     }
     case edCustom:
