@@ -41,6 +41,10 @@ TCustomProGridDropDown::~TCustomProGridDropDown()
         FProColGrid->OnKeyUp = nullptr;
         FProColGrid->OnKeyPress = nullptr;
         FProColGrid->SetDropDown(nullptr);
+        // Freed before the picker's own parts go, so that nothing it does on the way reaches them.
+        TProColGrid *grid = FProColGrid;
+        FProColGrid = nullptr;
+        delete grid;
     }
 }
 

@@ -293,6 +293,8 @@ public:
     using TProCustomDropDown::SelectionColorTo;
     using TProCustomDropDown::SetSelectionColorTo;
     using TProCustomDropDown::Version;
+    using TProCustomDropDown::ReturnIsTab;
+    using TProCustomDropDown::SetReturnIsTab;
 
     void ShowDropDown() override;
     void HideDropDown(bool CancelChanges) override;
