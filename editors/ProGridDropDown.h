@@ -110,6 +110,9 @@ public:
     bool ConfirmSelection() const { return FConfirmSelection; }
     void SetConfirmSelection(bool v) { FConfirmSelection = v; }
 
+    // A wheel turn is no choice: the row it moves to is not taken (see the wheel overrides).
+    void WndProc(TMessage &Message) override;
+
     // Kept for the program; the grid paints as a string grid and never fires them.
     TDrawCellEvent OnDrawCell;
     TGetCellPropEvent OnGetCellProp;
@@ -134,6 +137,8 @@ private:
     // The text of a data row's cell in a column: the item's string in the items mode, else the
     // grid's own cell.
     QString contentText(int ACol, int ARow);
+    template <class TStep>
+    auto wheelStep(TStep &&Step);
 
     TCustomProGridDropDown *FProDropDown = nullptr;
     std::unique_ptr<TDropDownColumns> FColumns;

@@ -5,6 +5,7 @@
 #include "framework/controls/Forms.h"
 #include "framework/controls/Messages.h"
 #include "framework/controls/SysMetrics.h"
+#include "framework/rtl/OnExit.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -285,22 +286,34 @@ void TProColGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
         DoSelect();
 }
 
-bool TProColGrid::DoMouseWheelDown(TShiftState Shift, TPoint MousePos)
+// The string grid moves its row on a wheel turn in its window procedure, before the framework's
+// wheel steps: the flags stand around both.
+template <class TStep>
+auto TProColGrid::wheelStep(TStep &&Step)
 {
+    const bool outer = FMouseWheelSelection;
     FMouseWheelSelection = true;
     FConfirmSelection = false;
-    const bool handled = TProStringGrid::DoMouseWheelDown(Shift, MousePos);
-    FMouseWheelSelection = false;
-    return handled;
+    TOnExit restore{[this, outer] { FMouseWheelSelection = outer; }};
+    return Step();
+}
+
+void TProColGrid::WndProc(TMessage &Message)
+{
+    if (Message.Msg == WM_MOUSEWHEEL)
+        wheelStep([&] { TProStringGrid::WndProc(Message); });
+    else
+        TProStringGrid::WndProc(Message);
+}
+
+bool TProColGrid::DoMouseWheelDown(TShiftState Shift, TPoint MousePos)
+{
+    return wheelStep([&] { return TProStringGrid::DoMouseWheelDown(Shift, MousePos); });
 }
 
 bool TProColGrid::DoMouseWheelUp(TShiftState Shift, TPoint MousePos)
 {
-    FMouseWheelSelection = true;
-    FConfirmSelection = false;
-    const bool handled = TProStringGrid::DoMouseWheelUp(Shift, MousePos);
-    FMouseWheelSelection = false;
-    return handled;
+    return wheelStep([&] { return TProStringGrid::DoMouseWheelUp(Shift, MousePos); });
 }
 
 } // namespace ProGridDropDownUnit

@@ -414,3 +414,22 @@ TEST_F(GridDropDown, GridEventsComeBackOutOfThePicker)
     EXPECT_GE(keyDowns, 1);
     EXPECT_EQ(keyPresses, 1);
 }
+
+TEST_F(GridDropDown, AWheelTurnMovesTheRowButChoosesNothing)
+{
+    picker->MouseActions()->SetWheelAction(waMoveSelection);
+    picker->SetItemIndex(0);
+    focus();
+    open();
+    mouseWheel(cellArea(), cellCentre(0, 2), -1);
+    settle();
+    EXPECT_GT(grid()->Row(), 1);
+    EXPECT_EQ(picker->ItemIndex(), 0);
+    EXPECT_FALSE(grid()->ConfirmSelection());
+    // Closing without a key or a click keeps the item chosen before.
+    clickOutside();
+    EXPECT_FALSE(picker->DroppedDown());
+    EXPECT_EQ(picker->ItemIndex(), 0);
+    EXPECT_EQ(picker->Text(), "Delta");
+    EXPECT_EQ(selects, 0);
+}
