@@ -433,3 +433,65 @@ TEST_F(GridDropDown, AWheelTurnMovesTheRowButChoosesNothing)
     EXPECT_EQ(picker->Text(), "Delta");
     EXPECT_EQ(selects, 0);
 }
+
+TEST_F(GridDropDown, AnEmptyListOpensOnItsHeaderAlone)
+{
+    picker->Items()->Clear();
+    focus();
+    open();
+    EXPECT_EQ(shownRows(), (Rows{"Name"}));
+    EXPECT_EQ(grid()->FixedRows(), 1);
+    EXPECT_EQ(picker->DataRowCount(), 0);
+    picker->SelectNext();
+    sendKey(gridWidget(), Qt::Key_Down);
+    sendKey(gridWidget(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    settle();
+    EXPECT_FALSE(picker->DroppedDown());
+    EXPECT_EQ(picker->ItemIndex(), -1);
+    EXPECT_EQ(picker->Text(), "");
+}
+
+namespace {
+
+struct TaggedItem : ProGridDropDownUnit::TDropDownItem
+{
+    using ProGridDropDownUnit::TDropDownItem::TDropDownItem;
+};
+
+struct TaggedItems : ProGridDropDownUnit::TDropDownItems
+{
+    using ProGridDropDownUnit::TDropDownItems::TDropDownItems;
+    TItemClass GetItemClass() const override
+    {
+        return [](TCollection *Collection) -> ProGridDropDownUnit::TDropDownItem * { return new TaggedItem(Collection); };
+    }
+};
+
+struct TaggedPicker : TCustomProGridDropDown
+{
+    using TCustomProGridDropDown::TCustomProGridDropDown;
+
+protected:
+    TDropDownItems *CreateItems(TPersistent *AOwner) override { return new TaggedItems(AOwner); }
+};
+
+} // namespace
+
+TEST(GridDropDownItems, ADescendantCollectionMakesItsOwnItems)
+{
+    auto *form = new TForm(nullptr);
+    TaggedPicker *picker = NewDropDown<TaggedPicker>(form);
+    ASSERT_NE(dynamic_cast<TaggedItems *>(picker->Items()), nullptr);
+    auto *item = picker->Items()->Add();
+    item->Text()->Add(QStringLiteral("Larix"));
+    EXPECT_NE(dynamic_cast<TaggedItem *>(item), nullptr);
+
+    // A copy of the items is made of the same class, texts included.
+    TaggedItems copy(nullptr);
+    copy.Assign(picker->Items());
+    ASSERT_EQ(copy.Count(), 1);
+    EXPECT_NE(dynamic_cast<TaggedItem *>(copy.Items(0)), nullptr);
+    EXPECT_EQ(copy.Items(0)->ColumnText(0), "Larix");
+    EXPECT_EQ(copy.IndexInColumn(0, QStringLiteral("Larix")), 0);
+    delete form;
+}
