@@ -121,12 +121,27 @@ int TCustomProGridDropDown::ItemOfRow(int Row)
 
 int TCustomProGridDropDown::RowOfItem(int Index)
 {
+    const int r = shownRowOfItem(Index);
+    return r >= 0 ? r : FItemIndex;
+}
+
+int TCustomProGridDropDown::shownRowOfItem(int Index)
+{
     if (!FProColGrid || Index < 0)
-        return FItemIndex;
+        return -1;
     for (int r = FProColGrid->FixedRows(); r < FProColGrid->RowCount(); ++r)
         if (ItemOfRow(r) == Index)
             return r;
-    return FItemIndex;
+    return -1;
+}
+
+void TCustomProGridDropDown::clearNarrowDown()
+{
+    // Through the narrow-down itself, so that it also forgets the last entry: the next one
+    // filters afresh instead of taking off a level that is gone.
+    if (FProColGrid)
+        FProColGrid->NarrowDown(QString(), FLookupColumn);
+    FNarrowed.clear();
 }
 
 QString TCustomProGridDropDown::lookupCell(int ARow)
@@ -281,10 +296,11 @@ int TCustomProGridDropDown::IncrementalLookup(QChar Ch)
         if (!FProColGrid)
             return -1;
         if (entry.isEmpty()) {
-            FProColGrid->RemoveAllFilters();
+            clearNarrowDown();
         } else {
             FProColGrid->SetFixedRowAlways(true);
             FProColGrid->NarrowDown(entry, FLookupColumn);
+            FNarrowed = entry;
             if (FStyle == dsDropDown && FProColGrid->RowCount() > FProColGrid->FixedRows())
                 writeFound(lookupCell(FProColGrid->FixedRows()), int(entry.size()), true);
         }
@@ -364,11 +380,19 @@ void TCustomProGridDropDown::BeforeDropDown()
 
     if (FUseItems) {
         TProCustomDropDown::BeforeDropDown();
+        // The rows are made afresh from the items: a narrow-down still in force is laid over the
+        // new rows again rather than over rows that are gone.
+        const QString narrowed = FNarrowed;
+        clearNarrowDown();
         grid->SetRowCount(FItems->Count() + 1);
         grid->SetFixedRows(1);
         grid->FillFromItems();
-        const int r = RowOfItem(FItemIndex);
-        if (r >= grid->FixedRows() && r < grid->RowCount())
+        if (!narrowed.isEmpty()) {
+            grid->NarrowDown(narrowed, FLookupColumn);
+            FNarrowed = narrowed;
+        }
+        const int r = shownRowOfItem(FItemIndex);
+        if (r >= 0)
             grid->SetRow(r);
     } else {
         QString found;
@@ -382,8 +406,8 @@ void TCustomProGridDropDown::BeforeDropDown()
     if (sort->Column() >= 0 && sort->Show()) {
         grid->QSort();
         // The chosen item's row moved with the sort.
-        const int r = FUseItems && FItemIndex >= 0 ? RowOfItem(FItemIndex) : -1;
-        if (r >= grid->FixedRows() && r < grid->RowCount())
+        const int r = FUseItems ? shownRowOfItem(FItemIndex) : -1;
+        if (r >= 0)
             grid->SetRow(r);
     }
 
@@ -411,8 +435,8 @@ void TCustomProGridDropDown::wireGrid()
         DoGridCanSort(Sender, ACol, DoSort);
     };
     g->OnClickSort = [this](TObject *Sender, int ACol) {
-        const int r = RowOfItem(FTempItemIndex);
-        if (r >= FProColGrid->FixedRows() && r < FProColGrid->RowCount()) {
+        const int r = FUseItems ? shownRowOfItem(FTempItemIndex) : -1;
+        if (r >= 0) {
             FProColGrid->SetRow(r);
             FSelRow = r;
         }
@@ -602,8 +626,7 @@ void TCustomProGridDropDown::WheelUpAction()
 void TCustomProGridDropDown::DoEnter()
 {
     TProCustomDropDown::DoEnter();
-    if (FProColGrid)
-        FProColGrid->RemoveAllFilters();
+    clearNarrowDown();
     FLookupEntry.clear();
 }
 
@@ -712,7 +735,7 @@ void TCustomProGridDropDown::ControlKeyPress(QChar &Key)
         int r = IncrementalLookup(Key);
         // An item found by the lookup is wherever the grid's sorting put it.
         if (r >= 0 && FUseItems && FLookupMethod == lmLookup)
-            r = RowOfItem(r);
+            r = shownRowOfItem(r);
         if (r >= FProColGrid->FixedRows() && r < FProColGrid->RowCount())
             showLookupRow(r);
         else

@@ -457,6 +457,9 @@ private:
     void gridSelect();
     // The columns stretched (or shrunk) to the pop-up's width.
     void fitColumnsToWidth();
+    // The grid row that shows item Index; -1 when none does.
+    int shownRowOfItem(int Index);
+    void clearNarrowDown();
     // The lookup text of a data row: the grid's cell in the lookup column.
     QString lookupCell(int ARow);
     // The text as the picker writes it (no completion), the part after Typed selected when
@@ -517,6 +520,8 @@ private:
     bool FRowMoving = false;
     bool FRowSizing = false;
     bool FAutoShowDropDown = false;
+    // The entry the grid's rows are narrowed down to; empty when they are not.
+    QString FNarrowed;
     // Set while the picker writes its own text, so that the change handling takes it for no typing.
     bool FWritingText = false;
 };

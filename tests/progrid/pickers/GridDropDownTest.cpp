@@ -214,6 +214,41 @@ TEST_F(GridDropDown, NarrowDownKeepsTheRowsThatContainTheEntry)
     EXPECT_TRUE(picker->LookupEntry().isEmpty());
 }
 
+TEST_F(GridDropDown, ANarrowDownOutlivesAReopeningAndEnteringTheEditEndsIt)
+{
+    addItem({"Echo", "5"});
+    picker->SetLookupMethod(lmNarrowDown);
+    focus();
+    open();
+    typeText(gridWidget(), QStringLiteral("ab"));
+    sendKey(gridWidget(), Qt::Key_Down);
+    sendKey(gridWidget(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    settle();
+    EXPECT_EQ(picker->ItemIndex(), 2);
+    // The rows are made again from the items, under the same filter, on the chosen item.
+    ticks += 1000;
+    sendKey(edit(), Qt::Key_F4);
+    settle();
+    ASSERT_TRUE(picker->DroppedDown());
+    EXPECT_EQ(shownRows(), (Rows{"Name", "Cab", "ABC"}));
+    EXPECT_EQ(grid()->Row(), 2);
+    sendKey(gridWidget(), Qt::Key_Escape);
+    settle();
+
+    // Entering the edit again ends the filter; a new entry filters afresh, also one that is the
+    // start of the last.
+    auto *elsewhere = new TEdit(form);
+    elsewhere->SetParent(form);
+    elsewhere->SetBounds(20, 100, 100, 21);
+    elsewhere->SetFocus();
+    settle();
+    focus();
+    open();
+    EXPECT_EQ(shownRows(), (Rows{"Name", "Delta", "Cab", "ABC", "Bravo", "Echo"}));
+    typeText(gridWidget(), QStringLiteral("a"));
+    EXPECT_EQ(shownRows(), (Rows{"Name", "Delta", "Cab", "ABC", "Bravo"}));
+}
+
 TEST_F(GridDropDown, LookupStyles)
 {
     // dsDropDown: typed in the edit, the entry stays when it finds nothing.
