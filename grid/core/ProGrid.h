@@ -49,6 +49,7 @@ class TGridDetailPickerDropDown;
 class TGridColorDropDown;
 class TGridImageDropDown;
 class TGridGridDropDown;
+class TGridProGridDropDown;
 class TControlEdit;
 class TControlCombo;
 class TPopupMenu;
@@ -2870,6 +2871,8 @@ public:
     TGridTimepickerDropDown *TimePickerDropDown();
     TGridDetailPickerDropDown *DetailPickerDropDown();
     TGridGridDropDown *GridDropDown();
+    // The grid drop-down (ProGridProGridEditor.cpp).
+    TGridProGridDropDown *ProGridDropDown();
     // ProGridColorImageEditors.cpp. Filled with the standard colours; each choice fires
     // ColorSelect.
     TGridColorDropDown *ColorPickerDropDown();
@@ -2922,6 +2925,7 @@ private:
     void CommitImageEditor(int ACol, int ARow);
     TGridColorDropDown *FColorPickerDropDown = nullptr;
     TGridImageDropDown *FImagePickerDropDown = nullptr;
+    TGridProGridDropDown *FProGridDropDown = nullptr;
     // ----------------------------------------------------------------------------------------------
 
     // ---- Date and time cell editors (ProGridDateEditors.cpp) ------------------------------------

@@ -207,6 +207,7 @@ void TProStringGrid::FreeDropDownEditors()
     FColorPickerDropDown = nullptr;
     FImagePickerDropDown = nullptr;
     FGridDropDown = nullptr;
+    FProGridDropDown = nullptr;
 }
 
 void TProStringGrid::DropDownEditorsStyle(TDUZStyle AStyle)

@@ -8,6 +8,7 @@
 #include "grid/interaction/ProGridDropDownEditors.h"
 #include "grid/interaction/ProGridEditors.h"
 #include "grid/interaction/ProGridPickerEditors.h"
+#include "grid/interaction/ProGridProGridEditor.h"
 #include "framework/rtl/SysUtils.h"
 
 #include <cstdint>
@@ -190,6 +191,18 @@ void TProStringGrid::ShowSpecialEditor(int ACol, int ARow, const TRect &R, int W
     case edImagePickerDropDown:
         ShowImageEditor(ACol, ARow, R, W, H, C);
         return;
+    case edProGridDropDown: {
+        TGridProGridDropDown *gd = ProGridDropDown();
+        ShowDropDownEditor(gd, ACol, ARow, R, W, H, C, [gd, &T] {
+            gd->SetEditorEnabled(true);
+            if (TProStringGrid *grid = gd->Grid())
+                grid->SetFixedRowAlways(true);
+            gd->BeginUpdate();
+            gd->EndUpdate();
+            gd->SetText(T);
+        });
+        return;
+    }
     default:
         return;
     }
@@ -387,6 +400,11 @@ void TProStringGrid::HideSpecialEditor(int ACol, int ARow)
     case edImagePickerDropDown:
         CommitImageEditor(ACol, ARow);
         return;
+    case edProGridDropDown: {
+        TGridProGridDropDown *gd = ProGridDropDown();
+        CommitDropDownEditor(gd, [&] { WriteEditorValue(ACol, ARow, gd->Text()); });
+        return;
+    }
     case edCustom:
         HideEditLink(ACol, ARow);
         return;
