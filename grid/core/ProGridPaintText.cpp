@@ -4,8 +4,10 @@
 #include "grid/core/ProGrid.h"
 #include "framework/controls/SysMetrics.h"
 #include "framework/graphics/Graphics.h"
-#include "grid/core/ProRichEdit.h"
 #include "framework/graphics/Themes.h"
+#include "grid/core/ProRichEdit.h"
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
