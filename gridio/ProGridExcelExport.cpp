@@ -8,7 +8,6 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/ImgList.h"
 #include "framework/graphics/Jpeg.h"
-#include "framework/graphics/RichText.h"
 #include "framework/os/Printers.h"
 #include "framework/rtl/Exceptions.h"
 #include "framework/rtl/SysUtils.h"
@@ -252,17 +251,13 @@ struct TCountRestore
 
 namespace {
 
-// Rich text as its plain text (unless raw RTF is wanted), and every line break as a line feed.
-QString CleanText(const QString &S, bool RawRTF)
+// Rich text as its plain text through the grid's rich edit (unless raw RTF is wanted), and every
+// line break as a line feed.
+QString CleanText(TProStringGrid *Grid, const QString &S, bool RawRTF)
 {
     QString t = S;
-    if (!RawRTF && StartsWithRtf(t)) {
-        try {
-            t = RichTextPlain(RTFToRichText(t.toLatin1()));
-        } catch (const ERichTextError &) {
-            // Text that only starts like RTF goes out as it stands.
-        }
-    }
+    if (!RawRTF && StartsWithRtf(t))
+        t = Grid->RichToPlainText(t);
     if (t.contains(QLatin1Char('\r'))) {
         t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -656,8 +651,8 @@ void TSheetWriter::Cell(int gc, int gr, int32_t r, int32_t c)
 
     QString Saved;
     Grid->SaveCell(gc, gr, Saved);
-    QString T = CleanText(Unicode ? Grid->GetWideCells(gc, gr) : Saved, O.ExportRawRTF());
-    QString FT = CleanText(Saved, O.ExportRawRTF());
+    QString T = CleanText(Grid, Unicode ? Grid->GetWideCells(gc, gr) : Saved, O.ExportRawRTF());
+    QString FT = CleanText(Grid, Saved, O.ExportRawRTF());
     if (IO->OnGetCellFormula)
         IO->OnGetCellFormula(Grid, gc, gr, T, FT);
     if (!O.ExportHTMLTags())
@@ -827,7 +822,7 @@ void TSheetWriter::Comment(int gc, int gr, int32_t r, int32_t c)
         return;
     const TXlsCellRange B = File->GetCellMergedBounds(r, c);
     int Width = CommentBoxWidth, Height = CommentBoxHeight;
-    Text = CleanText(Text, O.ExportRawRTF());
+    Text = CleanText(Grid, Text, O.ExportRawRTF());
     if (IO->OnGetCommentBoxSize)
         IO->OnGetCommentBoxSize(Grid, Text, Height, Width);
     const TImageProperties Box =

@@ -412,6 +412,9 @@ bool TControlBridge::translate(QObject *obj, QEvent *ev)
             return true;
         TMessage m;
         m.Msg = WM_KILLFOCUS;
+        // As on the platform, WParam names the window taking the focus (0 for none).
+        if (auto *next = dynamic_cast<TWinControl *>(FindControlOfWidget(QApplication::focusWidget())); next && next != wc)
+            m.WParam = WPARAM(next->Handle());
         TContextScope scope(ev, &m);
         wc->DeliverMessage(m);
         return *alive && !scope.ctx.PassNative;

@@ -1,6 +1,7 @@
 #include "framework/controls/StdCtrls.h"
 #include "framework/controls/EditBalloon.h"
 #include "framework/controls/Forms.h"
+#include "framework/controls/TextEditors.h"
 #include "framework/rtl/SysUtils.h"
 #include <QAbstractItemModel>
 #include <QAction>
@@ -626,17 +627,7 @@ public:
         const int count = GetCount();
         if (Index < 0 || Index >= count)
             listIndexError(Index);
-        QTextBlock b = doc()->findBlockByNumber(Index);
-        QTextCursor c(b);
-        if (b.next().isValid()) {
-            c.setPosition(b.next().position(), QTextCursor::KeepAnchor);
-        } else if (b.previous().isValid()) {
-            c.setPosition(b.previous().position() + b.previous().length() - 1);
-            c.setPosition(b.position() + b.length() - 1, QTextCursor::KeepAnchor);
-        } else {
-            c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-        }
-        c.removeSelectedText();
+        DeleteDocumentLine(doc(), Index);
     }
     void Clear() override { memo_->Clear(); }
     void SetText(const QString &Value) override { memo_->SetLinesText(LfLineBreaks(Value)); }
@@ -760,34 +751,11 @@ void TMemo::SetAlignment(TAlignment v)
 bool TMemo::Modified() const { return Editor()->document()->isModified(); }
 void TMemo::SetModified(bool v) { Editor()->document()->setModified(v); }
 
-int TMemo::SelStart() const { return Editor()->textCursor().selectionStart(); }
-
-void TMemo::SetSelStart(int v)
-{
-    QTextCursor c = Editor()->textCursor();
-    c.setPosition(std::clamp(v, 0, Editor()->document()->characterCount() - 1));
-    Editor()->setTextCursor(c);
-}
-
-int TMemo::SelLength() const
-{
-    const QTextCursor c = Editor()->textCursor();
-    return c.selectionEnd() - c.selectionStart();
-}
-
-void TMemo::SetSelLength(int v)
-{
-    QTextCursor c = Editor()->textCursor();
-    const int start = c.selectionStart();
-    c.setPosition(start);
-    c.setPosition(std::clamp(start + v, start, Editor()->document()->characterCount() - 1), QTextCursor::KeepAnchor);
-    Editor()->setTextCursor(c);
-}
-
-QString TMemo::SelText() const
-{
-    return Editor()->textCursor().selectedText().replace(QChar(0x2029), QLatin1String("\r\n"));
-}
+int TMemo::SelStart() const { return EditorSelStart(Editor()); }
+void TMemo::SetSelStart(int v) { SetEditorSelStart(Editor(), v); }
+int TMemo::SelLength() const { return EditorSelLength(Editor()); }
+void TMemo::SetSelLength(int v) { SetEditorSelLength(Editor(), v); }
+QString TMemo::SelText() const { return EditorSelText(Editor()); }
 
 void TMemo::SetSelText(const QString &v)
 {

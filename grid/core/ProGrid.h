@@ -50,6 +50,8 @@ class TGridColorDropDown;
 class TGridImageDropDown;
 class TGridGridDropDown;
 class TGridProGridDropDown;
+class TProRichEdit;
+class TCustomRichEdit;
 class TControlEdit;
 class TControlCombo;
 class TPopupMenu;
@@ -289,6 +291,7 @@ class TProStringGrid : public TBaseGrid, public IDUZStyle, public IDUZTones
     friend struct TGridEditorRules;
     friend struct TGridDropDownRules;
     friend class TEditLink;
+    friend class TProRichEdit;
 
 public:
     explicit TProStringGrid(TComponent *AOwner);
@@ -2959,6 +2962,34 @@ private:
     TGridTimepickerDropDown *FTimePickerDropDown = nullptr;
     TGridDetailPickerDropDown *FDetailPickerDropDown = nullptr;
     TGridGridDropDown *FGridDropDown = nullptr;
+    // ----------------------------------------------------------------------------------------------
+
+    // ---- Rich edits and rich-text cells (ProGridRichEdit.cpp) ---------------------------------------
+public:
+    // The hidden rich edit that converts and measures rich-text cells: made on first use, 0 x 0,
+    // without border, letting the mouse through.
+    TProRichEdit *RichEdit();
+    // The in-place editor of edRichEdit cells: made hidden on first use; its selection changes
+    // fire OnRichEditSelectionChange.
+    TProRichEdit *InplaceRichEdit();
+    // The cell's text (ACol a real column) into the rich edit: each character as one byte, read
+    // as RTF, or as plain text when it is none; an empty cell clears it.
+    void CellToRich(int ACol, int ARow, TCustomRichEdit *ARichEdit);
+    // The rich edit's text as RTF, one character per byte; empty while the grid is destroyed.
+    QString RichToString(TCustomRichEdit *ARichEdit);
+    void RichToCell(int ACol, int ARow, TCustomRichEdit *ARichEdit);
+    // The plain text of a rich-text cell's text, through RichEdit.
+    QString RichToPlainText(const QString &Text);
+
+    TNotifyEvent OnRichEditSelectionChange;
+
+private:
+    void ShowRichEditor(int ACol, int ARow, const TRect &R, int W, int H, TColor C);
+    void HideRichEditor(int ACol, int ARow);
+    void DestroyRichEdits();
+
+    TProRichEdit *FRichEdit = nullptr;
+    TProRichEdit *FInplaceRichEdit = nullptr;
     // ----------------------------------------------------------------------------------------------
 
     // ---- Keyboard navigation and cell advance (ProGridKeys.cpp, ProGridAdvance.cpp) -------------

@@ -1,7 +1,7 @@
 // Text measuring and sizing columns and rows to their contents.
 #include "grid/core/ProGrid.h"
 #include "framework/controls/SysMetrics.h"
-#include "framework/graphics/RichText.h"
+#include "grid/core/ProRichEdit.h"
 #include "grid/core/ProUtil.h"
 #include "grid/core/PsgHTMLE.h"
 #include <cmath>
@@ -71,24 +71,18 @@ TSize TProStringGrid::GetCellTextSize(int ACol, int ARow, bool VS, bool SB)
     }
 
     const bool designing = ComponentState().Contains(csDesigning);
-    TRichText runs;
-    bool rich = false;
+    TProRichEdit *re = nullptr;
     if (kind == ctkRichText && !designing) {
-        try {
-            runs = RTFToRichText(s.toLatin1());
-            rich = true;
-            if (!runs.empty()) {
-                const TRichRun &f = runs.front();
-                if (!f.FontName.isEmpty())
-                    C->Font()->SetName(f.FontName);
-                if (f.FontSize > 0)
-                    C->Font()->SetSize(f.FontSize);
-                C->Font()->SetStyle(f.Style);
-            }
-            s = RichTextPlain(runs);
-        } catch (const ERichTextError &) {
-            rich = false;
-        }
+        re = RichEdit();
+        re->Clear();
+        re->SetBounds(0, 0, 0, 0);
+        re->SetWordWrap(false);
+        CellToRich(ACol, ARow, re);
+        TTextAttributes *f = re->SelAttributes();
+        C->Font()->SetName(f->Name());
+        C->Font()->SetSize(f->Size());
+        C->Font()->SetStyle(f->Style());
+        s = re->Text();
     }
 
     int angle = 0;
@@ -150,8 +144,15 @@ TSize TProStringGrid::GetCellTextSize(int ACol, int ARow, bool VS, bool SB)
         sz.cy = std::abs(int(std::lround(h0 * std::cos(a)))) + std::abs(int(std::lround(w0 * std::sin(a)))) + 12;
     }
 
-    if (rich)
-        sz = RichTextExtent(C, runs, WordWrap() ? R.Right - R.Left : 0);
+    if (re) {
+        // The room the text asks for at the cell's width, wrapped as the grid wraps.
+        re->SetBounds(R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top);
+        re->SetWordWrap(true);
+        re->SetWordWrap(false);
+        re->SetWordWrap(WordWrap());
+        AddWindowExStyle(re->Handle(), WS_EX_TRANSPARENT);
+        sz = TSize{re->ReqWidth(), re->ReqHeight()};
+    }
     return sz;
 }
 

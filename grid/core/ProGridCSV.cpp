@@ -3,7 +3,6 @@
 #include "grid/core/ProUtil.h"
 #include "grid/core/ProGridText.h"
 #include "grid/core/PsgHTMLE.h"
-#include "framework/graphics/RichText.h"
 
 #include "framework/rtl/CodePage.h"
 #include "framework/rtl/Streams.h"
@@ -164,11 +163,7 @@ void TProStringGrid::SaveCell(int ACol, int ARow, QString &Value)
             Value.remove(QLatin1Char('\r'));
             Value.remove(QLatin1Char('\n'));
         } else {
-            // Text that does not read as RTF goes out as it is rather than as nothing.
-            try {
-                Value = RichTextPlain(RTFToRichText(Value.toLatin1()));
-            } catch (const ERichTextError &) {
-            }
+            Value = RichToPlainText(Value);
         }
     }
     if (OnSaveCell)

@@ -2,7 +2,6 @@
 #include "grid/core/ProGrid.h"
 #include "grid/core/ProGridBin.h"
 #include "grid/core/ProGridUndo.h"
-#include "framework/graphics/RichText.h"
 #include "framework/os/Clipbrd.h"
 #include "framework/rtl/ComponentStream.h"
 #include "framework/rtl/Streams.h"
@@ -161,11 +160,7 @@ QString TProStringGrid::ClipboardText(const TRect &Rect, bool Disjunct)
             if (!withTags && v.contains(QStringLiteral("</"))) {
                 v = GetStrippedCell(rc, r);
             } else if (v.contains(QStringLiteral("{\\"))) {
-                try {
-                    v = RichTextPlain(RTFToRichText(v.toLatin1()));
-                } catch (const Exception &) {
-                    // Text that only looks like rich text goes as it stands.
-                }
+                v = RichToPlainText(v);
             }
             if (excel && HasLineBreak(v))
                 QuoteCSVMultiLine(v);

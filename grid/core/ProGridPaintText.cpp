@@ -4,8 +4,10 @@
 #include "grid/core/ProGrid.h"
 #include "framework/controls/SysMetrics.h"
 #include "framework/graphics/Graphics.h"
-#include "framework/graphics/RichText.h"
 #include "framework/graphics/Themes.h"
+#include "grid/core/ProRichEdit.h"
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -843,24 +845,36 @@ void TProStringGrid::DrawRichCellText(int ACol, int ARow, const TRect &ARect, TC
 {
     if (ComponentState().Contains(csDesigning))
         return;
-    TRichText runs;
-    try {
-        runs = RTFToRichText(GetGridCell(RealColIndex(ACol), ARow).toLatin1());
-    } catch (const ERichTextError &) {
-        return;
-    }
+    TProRichEdit *re = RichEdit();
+    CellToRich(RealColIndex(ACol), ARow, re);
 
     const TMouseActions *ma = FMouseActions.get();
     const bool focusedPlain = ACol == Col() && ARow == Row() && !Options().Contains(goDrawFocusSelected);
     const bool shown = (!ma->DisjunctRowSelect() && IsSelected(ACol, ARow) && !focusedPlain) ||
                        (ma->DisjunctRowSelect() && RowSelect(ARow)) || (ma->DisjunctColSelect() && ColSelect(ACol));
-    if (shown && !SelectionRTFKeep() && FSelectionTextColor != clNone)
-        for (TRichRun &run : runs)
-            run.Color = FSelectionTextColor;
+    if (shown && !SelectionRTFKeep() && ACanvas->MapMode() == mmText && FSelectionTextColor != clNone) {
+        re->SelectAll();
+        re->SelAttributes()->SetColor(FSelectionTextColor);
+    }
 
-    // The margin follows the canvas's resolution, so a printer gets the screen's margin in inches.
-    const int dpiX = std::max(1, ACanvas->PixelsPerInchX());
+    // The rectangle in device pixels; the margin follows the canvas's resolution, so a printer
+    // gets the screen's margin in inches.
+    const TMapMode mode = ACanvas->MapMode();
+    const TPoint origin = ACanvas->LPtoDP(TPoint(0, 0));
+    const TPoint a = ACanvas->LPtoDP(TPoint(ARect.Left, ARect.Top)), b = ACanvas->LPtoDP(TPoint(ARect.Right, ARect.Bottom));
+    const TRect px(std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y));
+    const int dpiX = std::max(1, ACanvas->PixelsPerInchX()), dpiY = std::max(1, ACanvas->PixelsPerInchY());
     const int e = (FXYOffset.X * dpiX + 48) / 96;
-    const TRect target(ARect.Left + e, ARect.Top + e, ARect.Right - e, ARect.Bottom - e);
-    DrawRichText(ACanvas, runs, target);
+    auto twips = [](int v, int dpi) { return int(std::lround(double(v) / dpi * 1440.0)); };
+    TFormatRange range;
+    range.hdc = ACanvas;
+    range.rc.Left = twips(px.Left + e, dpiX);
+    range.rc.Top = twips(px.Top + e, dpiY);
+    range.rc.Right = range.rc.Left + twips(px.Right - px.Left - 2 * e, dpiX);
+    range.rc.Bottom = range.rc.Top + twips(px.Bottom - px.Top - 2 * e, dpiY);
+    range.rcPage = range.rc;
+    ACanvas->SetMapMode(mmText);
+    re->Perform(EM_FORMATRANGE, 1, reinterpret_cast<LPARAM>(&range));
+    re->Perform(EM_FORMATRANGE, 0, 0);
+    ACanvas->SetMapMode(mode, origin);
 }

@@ -1,7 +1,6 @@
 // The selection as a rectangle and as text, running numbers, swapping two columns or rows, and
 // the small hooks the input code calls.
 #include "grid/core/ProGrid.h"
-#include "framework/graphics/RichText.h"
 #include "grid/core/ProUtil.h"
 
 void TProStringGrid::SelectCells(int FromCol, int FromRow, int ToCol, int ToRow)
@@ -9,22 +8,6 @@ void TProStringGrid::SelectCells(int FromCol, int FromRow, int ToCol, int ToRow)
     SetSelection(GridRect(FromCol, FromRow, ToCol, ToRow));
 }
 
-namespace {
-
-// The plain text of a rich-text cell; a text that does not read as RTF stays as it is.
-QString RichCellPlain(const QString &Text)
-{
-    try {
-        QString plain = RichTextPlain(RTFToRichText(Text.toLatin1()));
-        if (plain.endsWith(QLatin1Char('\n')))
-            plain.chop(1);
-        return plain;
-    } catch (const ERichTextError &) {
-        return Text;
-    }
-}
-
-} // namespace
 
 QString TProStringGrid::SelectedText()
 {
@@ -52,7 +35,7 @@ QString TProStringGrid::SelectedText()
                 out += QLatin1Char('\t');
             QString s = GetCellEx(c, rows[i]);
             if (s.contains(QLatin1String("{\\")))
-                s = RichCellPlain(s);
+                s = RichToPlainText(s);
             if (CountTextLines(s, true) > 1 && ExcelClipboardFormat())
                 QuoteCSVMultiLine(s);
             out += s;

@@ -3,7 +3,6 @@
 #include "grid/core/ProGrid.h"
 #include "editors/ProDropDown.h"
 #include "framework/controls/Layered.h"
-#include "framework/graphics/RichText.h"
 #include <algorithm>
 
 namespace {
@@ -340,11 +339,7 @@ bool TProStringGrid::BalloonTextRequest(const TPoint &P, TBalloonAnswer &Answer)
             text = StripHTMLText(text);
             break;
         case ctkRichText:
-            try {
-                text = RichTextPlain(RTFToRichText(text.toLatin1()));
-            } catch (const ERichTextError &) {
-                // Text that does not read as rich text is shown as it stands.
-            }
+            text = RichToPlainText(text);
             break;
         case ctkWide:
             text = DecodeWideCellText(text);

@@ -149,6 +149,7 @@ void TProStringGrid::DestroyCellEditors()
     delete FEditSpin;
     FEditSpin = nullptr;
     FreeDropDownEditors();
+    DestroyRichEdits();
 }
 
 TGridSpin *TProStringGrid::SpinEdit()

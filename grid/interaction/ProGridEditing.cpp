@@ -6,6 +6,7 @@
 #include "grid/core/ProGridUndo.h"
 #include "grid/core/ProUtil.h"
 #include "editors/psgcheck.h"
+#include "grid/core/ProRichEdit.h"
 #include "framework/controls/EditBalloon.h"
 #include "framework/rtl/OnExit.h"
 
@@ -637,6 +638,8 @@ void TProStringGrid::FocusGained(TMessage &Message)
     const int rc = RealColIndex(Col());
     if (HasCheckBox(rc, Row()))
         return;
+    if (FInplaceRichEdit && FInplaceRichEdit->Visible())
+        HideInplaceEdit();
     if (FNavigation->AlwaysEdit()) {
         auto editable = [&] {
             const TPoint b = BaseCell(rc, Row());

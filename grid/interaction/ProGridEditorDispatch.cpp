@@ -1,4 +1,4 @@
-// The spin, combo, edit-button, unit, check-box, button and drop-down cell editors as the grid
+// The spin, combo, edit-button, unit, check-box, button, rich and drop-down cell editors as the grid
 // drives them: laying each over its cell, loading it from the cell's text, taking its value back
 // into the cell when it closes, and giving it the grid's tones; and the combo editor's item list.
 #include "grid/core/ProGrid.h"
@@ -133,6 +133,9 @@ void TProStringGrid::ShowSpecialEditor(int ACol, int ARow, const TRect &R, int W
         GridButton->SetEnabled(true);
         GridButton->SetFocus();
         FEditCtrl = GridButton;
+        return;
+    case edRichEdit:
+        ShowRichEditor(ACol, ARow, R, W, H, C);
         return;
     case edTrackbarDropDown: {
         TGridTrackbarDropDown *tb = TrackbarDropDown();
@@ -407,6 +410,9 @@ void TProStringGrid::HideSpecialEditor(int ACol, int ARow)
     }
     case edCustom:
         HideEditLink(ACol, ARow);
+        return;
+    case edRichEdit:
+        HideRichEditor(ACol, ARow);
         return;
     default:
         return;

@@ -205,8 +205,9 @@ TEST_F(Export, AMergedAreaIsOneRangeWithOneFormatAndItsCoveredCellsWriteNothing)
 
 TEST_F(Export, TextsAreCleanedOfRichTextLineBreaksAndMarkup)
 {
-    Grid.SetColCount(6);
+    Grid.SetColCount(7);
     Grid.SetCells(1, 1, QStringLiteral("{\\rtf1\\ansi plain words}"));
+    Grid.SetCells(6, 1, QStringLiteral("{\\rtf1\\ansi {\\b Hi}\\par}"));
     Grid.SetCells(2, 1, QStringLiteral("a\r\nb\rc"));
     Grid.SetCells(3, 1, QStringLiteral("a<BR>b"));
     Grid.SetCells(4, 1, QStringLiteral("<b>bold</b> &amp; &NBSP;&quot;q&quot;"));
@@ -223,6 +224,7 @@ TEST_F(Export, TextsAreCleanedOfRichTextLineBreaksAndMarkup)
         EXPECT_EQ(S.Text(2, 5), QStringLiteral("bold &  \"q\""));
         EXPECT_FALSE(S.Format(2, 5).WrapText);
         EXPECT_EQ(S.Text(2, 6), QStringLiteral("{\\rtf1 not closed"));
+        EXPECT_EQ(S.Text(2, 7), QStringLiteral("Hi"));
     }
     // Markup kept, and the raw RTF when asked for.
     Comp.Options()->SetExportHTMLTags(true);

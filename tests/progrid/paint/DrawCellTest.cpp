@@ -222,7 +222,7 @@ TEST(DrawCell, RichCellPaintsItsBoldRunBoldAndSavesAsPlainText)
 
     QString saved;
     g.SaveCell(1, 2, saved);
-    EXPECT_EQ(saved, QStringLiteral("abcd\n"));
+    EXPECT_EQ(saved, QStringLiteral("abcd"));
     g.SetSaveWithRTF(true);
     g.SetCells(1, 2, QStringLiteral("{\\rtf1\\ansi ab\r\n{\\b cd}\\par\r\n}"));
     g.SaveCell(1, 2, saved);
