@@ -17,8 +17,8 @@ using ProGridDropDownUnit::TProColGrid;
 
 TCustomProGridDropDown::TCustomProGridDropDown(TComponent *AOwner)
     : TProCustomDropDown(AOwner), FHeaderFont(std::make_unique<TFont>()),
-      FLookupItems(std::make_unique<TStringList>()), FNavigation(std::make_unique<TNavigation>()),
-      FMouseActions(std::make_unique<TMouseActions>()), FBands(std::make_unique<TBands>())
+      FLookupItems(std::make_unique<TStringList>()), FBands(std::make_unique<TBands>()),
+      FNavigation(std::make_unique<TNavigation>()), FMouseActions(std::make_unique<TMouseActions>())
 {
     const TComponentState ownerState = AOwner ? AOwner->ComponentState() : TComponentState{};
     FDesignTime = ComponentState().Contains(csDesigning) && !ownerState.Contains(csReading) &&
