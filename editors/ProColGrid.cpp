@@ -121,21 +121,9 @@ void TProColGrid::AutoSizeDropDownColumn(int Index)
     TDropDownColumn *column = FColumns->Items(Index);
     if (!column->AutoSize())
         return;
-    canvas->Font()->Assign(column->Font());
-    int widest = 0;
-    for (int r = 1; r < RowCount(); ++r) {
-        int w = 0;
-        if (column->ColumnType() == ctImage && FImages && FProDropDown && r - 1 < FProDropDown->Items()->Count() &&
-            FProDropDown->Items()->Items(r - 1)->ImageIndex() >= 0)
-            w += FImages->Width() + 4;
-        const QString text = itemText(Index, r);
-        if (!text.isEmpty()) {
-            TRect box(0, 0, 1000, 500);
-            canvas->DrawText(text, box, DT_CALCRECT | DT_SINGLELINE);
-            w += box.Width() + 6;
-        }
-        widest = std::max(widest, w);
-    }
+    const int widest = ColumnContentWidth(
+        canvas, column, RowCount(), FImages ? FImages->Width() : 0, [&](int r) { return itemText(Index, r); },
+        [&](int r) { return itemHasImage(r); });
     column->SetWidth(widest);
     SetColWidths(Index, widest);
 }
@@ -150,34 +138,18 @@ void TProColGrid::AutoSizeDropDownColumns()
 void TProColGrid::AutoSizeWordwrapRows()
 {
     TCanvas *canvas = formCanvas();
-    if (!canvas)
+    if (!canvas || !AnyWordwrap(FColumns.get()))
         return;
-    bool wraps = false;
-    for (int i = 0; i < FColumns->Count(); ++i)
-        wraps = wraps || FColumns->Items(i)->Wordwrap();
-    if (!wraps)
-        return;
-    for (int r = 1; r < RowCount(); ++r) {
-        int height = 24;
-        for (int c = 0; c < FColumns->Count() && c < ColCount(); ++c) {
-            TDropDownColumn *column = FColumns->Items(c);
-            if (!column->Wordwrap())
-                continue;
-            int image = 0;
-            if (column->ColumnType() == ctImage && FImages && FProDropDown && r - 1 < FProDropDown->Items()->Count() &&
-                FProDropDown->Items()->Items(r - 1)->ImageIndex() >= 0)
-                image = FImages->Height() + 6;
-            int text = 0;
-            const QString s = itemText(c, r);
-            if (!s.isEmpty()) {
-                canvas->Font()->Assign(column->Font());
-                TRect box(0, 0, ColWidths(c), 500);
-                text = canvas->DrawText(s, box, DT_CALCRECT | DT_WORDBREAK) + 6;
-            }
-            height = std::max(height, std::max(image, text));
-        }
-        SetRowHeights(r, height);
-    }
+    for (int r = 1; r < RowCount(); ++r)
+        SetRowHeights(r, WrappedRowHeight(
+                             canvas, FColumns.get(), ColCount(), itemHasImage(r), FImages ? FImages->Height() : 0,
+                             [&](int c) { return ColWidths(c); }, [&](int c) { return itemText(c, r); }));
+}
+
+bool TProColGrid::itemHasImage(int ARow) const
+{
+    return FImages && FProDropDown && ARow - 1 < FProDropDown->Items()->Count() &&
+           FProDropDown->Items()->Items(ARow - 1)->ImageIndex() >= 0;
 }
 
 int TProColGrid::TotalColumnWidth() const

@@ -1,5 +1,7 @@
 #include "editors/ProDropDownColumns.h"
 
+#include <algorithm>
+
 namespace ProMultiColumnDropDown
 {
 
@@ -79,6 +81,56 @@ int TDropDownItems::IndexInColumn(int Column, const QString &Value) const
             return i;
     }
     return -1;
+}
+
+
+int ColumnContentWidth(TCanvas *Canvas, TDropDownColumn *Column, int RowCount, int ImageWidth,
+                       const std::function<QString(int Row)> &Text, const std::function<bool(int Row)> &HasImage)
+{
+    Canvas->Font()->Assign(Column->Font());
+    int widest = 0;
+    for (int r = 1; r < RowCount; ++r) {
+        int w = 0;
+        if (Column->ColumnType() == ctImage && HasImage(r))
+            w += ImageWidth + 4;
+        const QString text = Text(r);
+        if (!text.isEmpty()) {
+            TRect box(0, 0, 1000, 500);
+            Canvas->DrawText(text, box, DT_CALCRECT | DT_SINGLELINE);
+            w += box.Width() + 6;
+        }
+        widest = std::max(widest, w);
+    }
+    return widest;
+}
+
+int WrappedRowHeight(TCanvas *Canvas, TDropDownColumns *Columns, int ColCount, bool HasImage, int ImageHeight,
+                     const std::function<int(int Col)> &ColWidth, const std::function<QString(int Col)> &Text)
+{
+    int height = 24;
+    for (int c = 0; c < Columns->Count() && c < ColCount; ++c) {
+        TDropDownColumn *column = Columns->Items(c);
+        if (!column->Wordwrap())
+            continue;
+        int need = column->ColumnType() == ctImage && HasImage ? ImageHeight + 6 : 0;
+        const QString text = Text(c);
+        if (!text.isEmpty()) {
+            Canvas->Font()->Assign(column->Font());
+            TRect box(0, 0, ColWidth(c), 500);
+            Canvas->DrawText(text, box, DT_CALCRECT | DT_WORDBREAK);
+            need = std::max(need, box.Height() + 6);
+        }
+        height = std::max(height, need);
+    }
+    return height;
+}
+
+bool AnyWordwrap(TDropDownColumns *Columns)
+{
+    for (int c = 0; c < Columns->Count(); ++c)
+        if (Columns->Items(c)->Wordwrap())
+            return true;
+    return false;
 }
 
 } // namespace ProMultiColumnDropDown

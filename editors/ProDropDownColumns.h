@@ -124,4 +124,15 @@ using TDrawCellEvent = std::function<void(TObject *Sender, int Column, int Row, 
 using TGetCellPropEvent =
     std::function<void(TObject *Sender, int Column, int Row, TFont *Font, TColor &AColor, TColor &AColorTo)>;
 
+// What a list's content needs. Rows count from 1 (row 0 is the header); an image column shows
+// an image in a row when HasImage(row).
+// The widest row of a column: its image (ImageWidth + 4) beside its text on one line (+ 6).
+int ColumnContentWidth(TCanvas *Canvas, TDropDownColumn *Column, int RowCount, int ImageWidth,
+                       const std::function<QString(int Row)> &Text, const std::function<bool(int Row)> &HasImage);
+// The height a row needs over its word-wrapped columns, at least 24: the image (ImageHeight + 6)
+// or the text wrapped at the column's width (+ 6), whichever is taller.
+int WrappedRowHeight(TCanvas *Canvas, TDropDownColumns *Columns, int ColCount, bool HasImage, int ImageHeight,
+                     const std::function<int(int Col)> &ColWidth, const std::function<QString(int Col)> &Text);
+bool AnyWordwrap(TDropDownColumns *Columns);
+
 } // namespace ProMultiColumnDropDown

@@ -136,6 +136,8 @@ protected:
 private:
     // The text of a data row's cell in a column: the item's string in the items mode, else the
     // grid's own cell.
+    // The row's item has an image to show in an image column.
+    bool itemHasImage(int ARow);
     QString contentText(int ACol, int ARow);
     template <class TStep>
     auto wheelStep(TStep &&Step);

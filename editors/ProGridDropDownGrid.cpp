@@ -140,24 +140,9 @@ void TProColGrid::AutoSizeDropDownColumn(int Index)
     if (!form || Index < 0 || Index >= FColumns->Count() || Index >= ColCount())
         return;
     TDropDownColumn *column = FColumns->Items(Index);
-    TCanvas *canvas = form->Canvas();
-    canvas->Font()->Assign(column->Font());
-    int widest = 0;
-    for (int r = 1; r < RowCount(); ++r) {
-        int w = 0;
-        if (column->ColumnType() == ctImage && FImages && FProDropDown && FProDropDown->UseItems()) {
-            const int item = r - 1;
-            if (item < FProDropDown->Items()->Count() && FProDropDown->Items()->Items(item)->ImageIndex() >= 0)
-                w += FImages->Width() + 4;
-        }
-        const QString text = contentText(Index, r);
-        if (!text.isEmpty()) {
-            TRect box = Rect(0, 0, 1000, 500);
-            canvas->DrawText(text, box, DT_CALCRECT | DT_SINGLELINE);
-            w += box.Width() + 6;
-        }
-        widest = std::max(widest, w);
-    }
+    const int widest = ProMultiColumnDropDown::ColumnContentWidth(
+        form->Canvas(), column, RowCount(), FImages ? FImages->Width() : 0,
+        [&](int r) { return contentText(Index, r); }, [&](int r) { return itemHasImage(r); });
     column->SetWidth(widest);
     SetColWidths(Index, widest);
 }
@@ -172,36 +157,19 @@ void TProColGrid::AutoSizeDropDownColumns()
 void TProColGrid::AutoSizeWordwrapRows()
 {
     auto *form = dynamic_cast<TDropDownForm *>(Parent());
-    if (!form)
+    if (!form || !ProMultiColumnDropDown::AnyWordwrap(FColumns.get()))
         return;
-    bool any = false;
-    for (int c = 0; c < FColumns->Count(); ++c)
-        any = any || FColumns->Items(c)->Wordwrap();
-    if (!any)
-        return;
-    TCanvas *canvas = form->Canvas();
-    for (int r = 1; r < RowCount(); ++r) {
-        int height = 24;
-        for (int c = 0; c < FColumns->Count() && c < ColCount(); ++c) {
-            TDropDownColumn *column = FColumns->Items(c);
-            if (!column->Wordwrap())
-                continue;
-            int need = 0;
-            const int item = r - 1;
-            if (column->ColumnType() == ctImage && FImages && FProDropDown && FProDropDown->UseItems() &&
-                item < FProDropDown->Items()->Count() && FProDropDown->Items()->Items(item)->ImageIndex() >= 0)
-                need = FImages->Height() + 6;
-            const QString text = contentText(c, r);
-            if (!text.isEmpty()) {
-                canvas->Font()->Assign(column->Font());
-                TRect box = Rect(0, 0, ColWidths(c), 500);
-                canvas->DrawText(text, box, DT_CALCRECT | DT_WORDBREAK);
-                need = std::max(need, box.Height() + 6);
-            }
-            height = std::max(height, need);
-        }
-        SetRowHeights(r, height);
-    }
+    for (int r = 1; r < RowCount(); ++r)
+        SetRowHeights(r, ProMultiColumnDropDown::WrappedRowHeight(
+                             form->Canvas(), FColumns.get(), ColCount(), itemHasImage(r), FImages ? FImages->Height() : 0,
+                             [&](int c) { return ColWidths(c); }, [&](int c) { return contentText(c, r); }));
+}
+
+bool TProColGrid::itemHasImage(int ARow)
+{
+    const int item = ARow - 1;
+    return FImages && FProDropDown && FProDropDown->UseItems() && item >= 0 && item < FProDropDown->Items()->Count() &&
+           FProDropDown->Items()->Items(item)->ImageIndex() >= 0;
 }
 
 int TProColGrid::TotalColumnWidth()

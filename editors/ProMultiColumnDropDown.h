@@ -93,6 +93,8 @@ protected:
 private:
     // The text of a data cell: the item's string, else the cell's own text.
     QString itemText(int ACol, int ARow) const;
+    // The row's item has an image to show in an image column.
+    bool itemHasImage(int ARow) const;
     TCanvas *formCanvas() const;
 
     TProMultiColumnDropDown *FProDropDown = nullptr;

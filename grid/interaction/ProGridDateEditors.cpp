@@ -84,9 +84,9 @@ void TGridDatePicker::CNNotify(TMessage &Message)
 {
     Message.Result = 0;
     if (const auto *hdr = reinterpret_cast<const NMHDR *>(Message.LParam)) {
-        if (hdr->code == UINT(DTN_DROPDOWN))
+        if (hdr->code == DTN_DROPDOWN)
             FOldDropped = true;
-        else if (hdr->code == UINT(DTN_CLOSEUP))
+        else if (hdr->code == DTN_CLOSEUP)
             FOldDropped = false;
     }
     TPsgDateTimePicker::CNNotify(Message);
