@@ -1,5 +1,7 @@
 #include "editors/ProDropDownColumns.h"
 
+#include "framework/rtl/System.h"
+
 #include <algorithm>
 
 namespace ProMultiColumnDropDown
@@ -131,6 +133,27 @@ bool AnyWordwrap(TDropDownColumns *Columns)
         if (Columns->Items(c)->Wordwrap())
             return true;
     return false;
+}
+
+void FitColumnWidths(TDropDownColumns *Columns, int Count, int Available,
+                     const std::function<void(int Col, int Width)> &SetWidth)
+{
+    int total = 1;
+    for (int i = 0; i < Columns->Count(); ++i)
+        total += Columns->Items(i)->Width();
+    const double ratio = double(Available) / total;
+    double carry = 0;
+    for (int i = 0; i < Count && i < Columns->Count(); ++i) {
+        const double exact = Columns->Items(i)->Width() * ratio;
+        const int rounded = int(Round(exact));
+        carry += exact - rounded;
+        if (carry > 1.0) {
+            SetWidth(i, rounded + 1);
+            carry -= 1.0;
+        } else {
+            SetWidth(i, rounded);
+        }
+    }
 }
 
 } // namespace ProMultiColumnDropDown

@@ -134,5 +134,9 @@ int ColumnContentWidth(TCanvas *Canvas, TDropDownColumn *Column, int RowCount, i
 int WrappedRowHeight(TCanvas *Canvas, TDropDownColumns *Columns, int ColCount, bool HasImage, int ImageHeight,
                      const std::function<int(int Col)> &ColWidth, const std::function<QString(int Col)> &Text);
 bool AnyWordwrap(TDropDownColumns *Columns);
+// Stretches the first Count columns to Available pixels in proportion to their widths (their
+// total counted one wider); each rounding is carried on, so that together they fill the width.
+void FitColumnWidths(TDropDownColumns *Columns, int Count, int Available,
+                     const std::function<void(int Col, int Width)> &SetWidth);
 
 } // namespace ProMultiColumnDropDown

@@ -551,27 +551,12 @@ void TCustomProGridDropDown::fitColumnsToWidth()
     if (!grid || !DropDownForm() || !FColumnSizeWithDropDown || FColumns->Count() == 0)
         return;
     grid->SetScrollBars(ssVertical);
-    int total = 1;
-    for (int i = 0; i < FColumns->Count(); ++i)
-        total += FColumns->Items(i)->Width();
     int available = DropDownForm()->Width();
     if (grid->VisibleRowCount() < grid->RowCount() - grid->FixedRows())
         available -= GetSystemMetrics(SM_CXVSCROLL);
-    const double ratio = double(available) / double(total);
-    double carry = 0;
     // Grid columns past the picker's columns keep their widths.
-    const int n = std::min(grid->ColCount(), FColumns->Count());
-    for (int i = 0; i < n; ++i) {
-        const double exact = FColumns->Items(i)->Width() * ratio;
-        const double rounded = std::round(exact);
-        carry += exact - rounded;
-        if (carry > 1.0) {
-            grid->SetColWidths(i, int(rounded) + 1);
-            carry -= 1.0;
-        } else {
-            grid->SetColWidths(i, int(rounded));
-        }
-    }
+    ProMultiColumnDropDown::FitColumnWidths(FColumns.get(), grid->ColCount(), available,
+                                            [grid](int c, int w) { grid->SetColWidths(c, w); });
 }
 
 void TCustomProGridDropDown::gridSelectCell(int ARow)

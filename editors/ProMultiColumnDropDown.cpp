@@ -242,28 +242,12 @@ void TProMultiColumnDropDown::FitColumnsToWidth()
     if (!FColumnSizeWithDropDown || FColumns->Count() == 0 || !FProColGrid || !DropDownForm())
         return;
     FProColGrid->SetScrollBars(ssVertical);
-    // The list's own copy of the columns holds the widths sized to the content.
-    TDropDownColumns *columns = FProColGrid->Columns();
-    int total = 1;
-    for (int i = 0; i < columns->Count(); ++i)
-        total += columns->Items(i)->Width();
     int available = DropDownForm()->Width();
     if (FProColGrid->VisibleRowCount() < FProColGrid->RowCount() - FProColGrid->FixedRows())
         available -= GetSystemMetrics(SM_CXVSCROLL);
-    const double ratio = double(available) / total;
-    // The rounding of each column is carried on, so that the columns fill the width together.
-    double carry = 0;
-    for (int i = 0; i < FProColGrid->ColCount() && i < columns->Count(); ++i) {
-        const double exact = columns->Items(i)->Width() * ratio;
-        const int rounded = int(Round(exact));
-        carry += exact - rounded;
-        if (carry > 1.0) {
-            FProColGrid->SetColWidths(i, rounded + 1);
-            carry -= 1.0;
-        } else {
-            FProColGrid->SetColWidths(i, rounded);
-        }
-    }
+    // The list's own copy of the columns holds the widths sized to the content.
+    FitColumnWidths(FProColGrid->Columns(), FProColGrid->ColCount(), available,
+                    [this](int c, int w) { FProColGrid->SetColWidths(c, w); });
 }
 
 void TProMultiColumnDropDown::DropDownFormResize()
