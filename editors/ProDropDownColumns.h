@@ -139,4 +139,15 @@ bool AnyWordwrap(TDropDownColumns *Columns);
 void FitColumnWidths(TDropDownColumns *Columns, int Count, int Available,
                      const std::function<void(int Col, int Width)> &SetWidth);
 
+// Makes the list grid as wide as its columns and the pop-up form as wide as the grid in its
+// frame; the grid then fills the form again.
+template <class Form, class Grid>
+void FitFormToColumns(Form *AForm, Grid *AGrid, int BorderWidth)
+{
+    AGrid->SetAlign(alNone);
+    AGrid->SetWidth(AGrid->TotalColumnWidth());
+    AForm->SetWidth(AGrid->Width() + 2 * BorderWidth);
+    AGrid->SetAlign(alClient);
+}
+
 } // namespace ProMultiColumnDropDown

@@ -533,10 +533,7 @@ void TCustomProGridDropDown::SizeDropDownForm()
     TProCustomDropDown::SizeDropDownForm();
     if (!FDropDownAutoWidth || !DropDownForm() || !FProColGrid)
         return;
-    FProColGrid->SetAlign(alNone);
-    FProColGrid->SetWidth(FProColGrid->TotalColumnWidth());
-    DropDownForm()->SetWidth(FProColGrid->Width() + 2 * DropDownBorderWidth());
-    FProColGrid->SetAlign(alClient);
+    ProMultiColumnDropDown::FitFormToColumns(DropDownForm(), FProColGrid, DropDownBorderWidth());
 }
 
 void TCustomProGridDropDown::DropDownFormResize()

@@ -231,10 +231,7 @@ void TProMultiColumnDropDown::SizeDropDownForm()
     TProCustomDropDown::SizeDropDownForm();
     if (!FDropDownAutoWidth || !DropDownForm() || !FProColGrid)
         return;
-    FProColGrid->SetAlign(alNone);
-    FProColGrid->SetWidth(FProColGrid->TotalColumnWidth());
-    DropDownForm()->SetWidth(FProColGrid->Width() + 2 * DropDownBorderWidth());
-    FProColGrid->SetAlign(alClient);
+    FitFormToColumns(DropDownForm(), FProColGrid, DropDownBorderWidth());
 }
 
 void TProMultiColumnDropDown::FitColumnsToWidth()
