@@ -208,8 +208,10 @@ void TProStringGrid::AddShape(int ACol, int ARow, TCellShape Shape, TColor FillC
 
 void TProStringGrid::SetShapeColor(int ACol, int ARow, TColor FillColor)
 {
-    if (TCellGraphic *g = GetCellGraphic(ACol, ARow); g && g->CellType() == ctShape)
+    if (TCellGraphic *g = GetCellGraphic(ACol, ARow); g && g->CellType() == ctShape) {
         g->SetCellIndex(int(FillColor));
+        RepaintCell(DisplColIndex(ACol), ARow);
+    }
 }
 
 TColor TProStringGrid::GetShapeColor(int ACol, int ARow)

@@ -117,8 +117,10 @@ bool TProStringGrid::GetImageIdx(int ACol, int ARow, int &idx)
 void TProStringGrid::SetImageIdx(int ACol, int ARow, int Idx)
 {
     TCellGraphic *g = FGridImages ? GetCellGraphic(ACol, ARow) : nullptr;
-    if (g && g->CellType() == ctImageList)
+    if (g && g->CellType() == ctImageList) {
         g->SetCellIndex(Idx);
+        RepaintCell(DisplColIndex(ACol), ARow);
+    }
 }
 
 void TProStringGrid::RemoveImageIdx(int ACol, int ARow) { RemoveCellGraphicOfType(ACol, ARow, ctImageList); }

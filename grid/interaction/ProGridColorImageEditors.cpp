@@ -116,12 +116,10 @@ void TProStringGrid::CommitColorEditor(int ACol, int ARow)
         if (OnColorSelected)
             OnColorSelected(this, ACol, ARow, color, value);
         WriteEditorValue(ACol, ARow, value);
-        if (GetCellType(ACol, ARow) == ctShape) {
+        if (GetCellType(ACol, ARow) == ctShape)
             SetShapeColor(ACol, ARow, color);
-            RepaintCell(DisplColIndex(ACol), ARow);
-        } else {
+        else
             SetColors(ACol, ARow, color);
-        }
     });
 }
 
@@ -162,7 +160,6 @@ void TProStringGrid::CommitImageEditor(int ACol, int ARow)
         switch (GetCellType(ACol, ARow)) {
         case ctImageList:
             SetImageIdx(ACol, ARow, index);
-            RepaintCell(DisplColIndex(ACol), ARow);
             break;
         case ctDataImage:
             WriteEditorValue(ACol, ARow, IntToStr(index));
