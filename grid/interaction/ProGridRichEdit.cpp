@@ -13,16 +13,21 @@ namespace {
 
 constexpr int32_t kScriptTwips = 40;
 
-// The text into the rich edit as the platform streams it: each character as one byte.
+// The text into the rich edit as the platform streams it: each character as one byte of the
+// code page that RichToString reads back.
 void LoadRich(TCustomRichEdit *ARichEdit, const QString &Text)
 {
     if (Text.isEmpty()) {
         ARichEdit->Clear();
         return;
     }
-    QByteArray bytes(Text.size(), '\0');
-    for (qsizetype i = 0; i < Text.size(); ++i)
-        bytes[i] = char(Text[i].unicode() & 0xFF);
+    // Text that cannot be RTF is plain text: it goes in whole, every character kept.
+    if (!Trim(Text).startsWith(QLatin1String("{\\"))) {
+        ARichEdit->Lines()->SetText(Text);
+        ARichEdit->SetModified(false);
+        return;
+    }
+    const QByteArray bytes = StringToAnsi(Text);
     TMemoryStream ms;
     ms.WriteBuffer(bytes.constData(), bytes.size());
     ms.SetPosition(0);

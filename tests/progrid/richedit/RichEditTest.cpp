@@ -64,6 +64,26 @@ TEST_F(RichEditTest, CellsConvertToAndFromTheHiddenRichEdit)
     EXPECT_EQ(re->Lines()->Count(), 0);
 }
 
+// Characters beyond ASCII: plain text goes in whole; in RTF a raw byte is a code-page character,
+// so "€" (0x80 in the code page) must not arrive as the byte of its low eight bits ("¬").
+TEST_F(RichEditTest, CellsKeepTheirCharacters)
+{
+    TProRichEdit *re = grid->RichEdit();
+    const struct
+    {
+        QString cell, text;
+    } cases[] = {
+        {QStringLiteral("\u03A9mega \u20AC 5"), QStringLiteral("\u03A9mega \u20AC 5")},
+        {QStringLiteral("{\\rtf1\\ansi 5 \u20AC \u201Cq\u201D}"), QStringLiteral("5 \u20AC \u201Cq\u201D")},
+    };
+    for (const auto &c : cases) {
+        grid->SetCells(1, 1, c.cell);
+        grid->CellToRich(1, 1, re);
+        EXPECT_EQ(re->Text(), c.text) << c.cell.toStdString();
+        EXPECT_FALSE(re->Modified()) << c.cell.toStdString();
+    }
+}
+
 TEST_F(RichEditTest, SelectionScriptsAreReadBack)
 {
     TProRichEdit *re = grid->InplaceRichEdit();
@@ -200,8 +220,9 @@ TEST_F(RichEditTest, AnUneditedCellKeepsItsTextAndBadRtfLoadsAsPlainText)
     for (const QString &text : {QStringLiteral("{\\rtf1 not closed"), QStringLiteral("{\\rtf1 {\\b a} }}"), kBoldHi}) {
         grid->SetCells(1, 2, text);
         TProRichEdit *re = edit(1, 2);
-        if (text != kBoldHi)
+        if (text != kBoldHi) {
             EXPECT_EQ(re->Text(), text);
+        }
         grid->SetFocus();
         settle();
         EXPECT_FALSE(grid->EditMode());
