@@ -2972,8 +2972,9 @@ public:
     // The in-place editor of edRichEdit cells: made hidden on first use; its selection changes
     // fire OnRichEditSelectionChange.
     TProRichEdit *InplaceRichEdit();
-    // The cell's text (ACol a real column) into the rich edit: each character as one byte, read
-    // as RTF, or as plain text when it is none; an empty cell clears it.
+    // The cell's text (ACol a real column) into the rich edit: text that starts as RTF as its
+    // code-page bytes, read as RTF or as plain text when it is none; any other text whole, as
+    // plain text; an empty cell clears it.
     void CellToRich(int ACol, int ARow, TCustomRichEdit *ARichEdit);
     // The rich edit's text as RTF, one character per byte; empty while the grid is destroyed.
     QString RichToString(TCustomRichEdit *ARichEdit);
