@@ -1,7 +1,10 @@
 # One static library per layer; sources are every .cpp/.h in the listed folders of this project
-# (its own source dir, so that the project also builds when another project adds it).
+# (its own source dir, so that the project also builds when another project adds it). No
+# precompiled headers: measured, they cost more than they save (most of a unit is parsing, and
+# loading a 300 MB header image in every unit costs as much), and without them the normal build
+# itself shows that every source compiles with what it includes.
 function(tarvix_library name)
-  cmake_parse_arguments(ARG "" "PCH" "DIRS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;LIBS" ${ARGN})
   set(srcs)
   foreach(d IN LISTS ARG_DIRS)
     file(GLOB found CONFIGURE_DEPENDS
@@ -16,14 +19,10 @@ function(tarvix_library name)
   add_library(${name} STATIC ${srcs} "${stub}")
   target_include_directories(${name} PUBLIC "${Tarvix_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
-  if(ARG_PCH)
-    target_precompile_headers(${name} PRIVATE "<${ARG_PCH}>")
-  endif()
 endfunction()
 
 # Every public header compiles on its own, and all of them compile together: one unit per header
-# plus one unit that includes them all, without precompiled headers (they would hide a missing
-# include). Nothing is linked. The units are rewritten only when their text changes, so a build
+# plus one unit that includes them all. Nothing is linked. The units are rewritten only when their text changes, so a build
 # recompiles only the units of changed headers.
 function(tarvix_header_check name)
   cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE;LIBS" ${ARGN})
@@ -49,36 +48,6 @@ function(tarvix_header_check name)
   target_compile_options(${name} PRIVATE -O0 -g0)
 endfunction()
 
-# Every source of the given libraries compiles without their precompiled headers, which would
-# hide a missing include: one object library of them, compiled cheaply (-O0 -g0) and never linked.
-# Built by default, so a source that leans on the precompiled headers fails the normal build.
-function(tarvix_sources_check name)
-  cmake_parse_arguments(ARG "" "" "TARGETS" ${ARGN})
-  set(srcs)
-  foreach(t IN LISTS ARG_TARGETS)
-    get_target_property(found ${t} SOURCES)
-    foreach(f IN LISTS found)
-      # The project's own sources, not the layer anchors made in the build tree.
-      string(FIND "${f}" "${Tarvix_SOURCE_DIR}/" at)
-      if(at EQUAL 0 AND f MATCHES "\\.cpp$")
-        list(APPEND srcs "${f}")
-      endif()
-    endforeach()
-  endforeach()
-  add_library(${name} OBJECT ${srcs})
-  # The libraries' usage requirements without linking them: a link would make these units wait
-  # until the libraries are built. Their headers count as system headers here: warnings are the
-  # normal build's business.
-  foreach(t IN LISTS ARG_TARGETS)
-    target_include_directories(${name} SYSTEM PRIVATE "$<TARGET_PROPERTY:${t},INTERFACE_INCLUDE_DIRECTORIES>")
-    foreach(p IN ITEMS COMPILE_DEFINITIONS COMPILE_OPTIONS)
-      set_property(TARGET ${name} APPEND PROPERTY ${p} "$<TARGET_PROPERTY:${t},INTERFACE_${p}>")
-    endforeach()
-  endforeach()
-  set_target_properties(${name} PROPERTIES AUTOMOC OFF DISABLE_PRECOMPILE_HEADERS ON)
-  target_compile_options(${name} PRIVATE -O0 -g0)
-endfunction()
-
 # One test executable per folder of tests/<layer>/<folder>, run with the offscreen platform. A folder
 # that holds no sources of its own but folders (tests/progrid/xls/<engine layer>) groups them: each
 # of its folders is an executable named after both, test_<layer>_<group>_<folder>.
@@ -100,7 +69,12 @@ function(tarvix_tests_in dir lib)
       set(exe "test_${ARG_LAYER}_${ARG_PREFIX}${leaf}")
       add_executable(${exe} ${tsrcs})
       target_link_libraries(${exe} PRIVATE ${lib} tarvix_test_main GTest::gtest GTest::gmock)
-      target_precompile_headers(${exe} REUSE_FROM tarvix_test_main)
+      # Test code needs no more: -O2 costs a quarter more time on gtest's macros.
+      target_compile_options(${exe} PRIVATE -O1)
+      # One unit per program: the test headers (gtest, gmock, Qt, the grid) are parsed once, not
+      # once per source. Names in a source's anonymous namespace must therefore differ from its
+      # neighbours'.
+      set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
       add_test(NAME ${exe} COMMAND ${exe})
       set_tests_properties(${exe} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1"

@@ -4,7 +4,8 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 bash "$ROOT/scripts/deps.sh"
-bash "$ROOT/scripts/build.sh"
+# The program and its help file only; the tests and benchmarks are the test command's.
+TARGETS="tarvix_app tarvix_help" bash "$ROOT/scripts/build.sh"
 BIN=${BUILD_DIR:-$ROOT/build}/app/tarvix
 # Tarvix opens its help file from the directory it starts in; the build puts it beside the program.
 cd "$(dirname "$BIN")"

@@ -4,6 +4,7 @@
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Forms.h"
 #include <QImage>
+#include <QPainter>
 #include <QRegion>
 #include <QWidget>
 #include <gtest/gtest.h>
