@@ -28,7 +28,7 @@ QByteArray save(TCustomRichEdit *E)
 }
 
 // Records the resize requests that reach it as WM_NOTIFY.
-class TListeningPanel : public TPanel
+class TResizeListeningPanel : public TPanel
 {
 public:
     using TPanel::TPanel;
@@ -127,7 +127,7 @@ TEST(RichEdit, TypedLinesAskTheParentForRoomAndWrapFollowsTheWidth)
 {
     TForm form(nullptr);
     form.SetBounds(50, 50, 400, 300);
-    auto *panel = new TListeningPanel(&form);
+    auto *panel = new TResizeListeningPanel(&form);
     panel->SetParent(&form);
     panel->SetBounds(0, 0, 400, 300);
     auto *e = new TRichEdit(&form);

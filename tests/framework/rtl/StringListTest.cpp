@@ -9,11 +9,11 @@ namespace {
 QStringList items(const TStrings &l) { return l.ToStringList(); }
 
 // Counts its own destructions, to see who frees what.
-struct Tracked : TObject
+struct TTrackedItem : TObject
 {
     int *deaths;
-    explicit Tracked(int *d) : deaths(d) {}
-    ~Tracked() override { ++*deaths; }
+    explicit TTrackedItem(int *d) : deaths(d) {}
+    ~TTrackedItem() override { ++*deaths; }
 };
 } // namespace
 
@@ -132,9 +132,9 @@ TEST(StringList, ObjectsOwnershipAndEvents)
     int deaths = 0;
     {
         TStringList l(true);
-        l.AddObject(QStringLiteral("a"), new Tracked(&deaths));
-        l.AddObject(QStringLiteral("b"), new Tracked(&deaths));
-        l.AddObject(QStringLiteral("c"), new Tracked(&deaths));
+        l.AddObject(QStringLiteral("a"), new TTrackedItem(&deaths));
+        l.AddObject(QStringLiteral("b"), new TTrackedItem(&deaths));
+        l.AddObject(QStringLiteral("c"), new TTrackedItem(&deaths));
         TObject *b = l.Objects(1);
         EXPECT_EQ(l.IndexOfObject(b), 1);
         l.Move(1, 2); // moving keeps the object alive
@@ -144,7 +144,7 @@ TEST(StringList, ObjectsOwnershipAndEvents)
         EXPECT_EQ(l.Objects(0), b);
         l.Delete(0);
         EXPECT_EQ(deaths, 1);
-        l.SetObjects(0, new Tracked(&deaths)); // replacing frees the old one
+        l.SetObjects(0, new TTrackedItem(&deaths)); // replacing frees the old one
         EXPECT_EQ(deaths, 2);
     }
     EXPECT_EQ(deaths, 4);

@@ -8,6 +8,8 @@
 #include <bit>
 #include <cmath>
 
+namespace cell_records_test {
+
 using namespace rec;
 
 namespace {
@@ -218,3 +220,5 @@ TEST(MulRecords, OtherCellsBreakARun)
     EXPECT_EQ(row.GetTotalSize(), out.size());
     EXPECT_EQ(GetWord(reinterpret_cast<const uint8_t *>(out.constData()), 10), xlr_MULRK);
 }
+
+} // namespace cell_records_test

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace col_info_test {
+
 using namespace rec;
 
 namespace {
@@ -211,3 +213,5 @@ TEST(ColInfo, CopyingColumns)
     EXPECT_EQ(Columns(copy), Columns(left));
     EXPECT_NE(copy.Items(0), left.Items(0));
 }
+
+} // namespace col_info_test

@@ -3,6 +3,8 @@
 #include "framework/rtl/Streams.h"
 #include "xlsAdapter/records/duzUXlsStrings.h"
 
+namespace excel_string_test {
+
 using namespace rec;
 
 namespace {
@@ -138,3 +140,5 @@ TEST(ExcelString, TruncatedRecordsAreRefused)
     int32_t pos = 0;
     EXPECT_EQ(MessageOf([&] { TExcelString s(2, at, pos); }), QStringLiteral("Error reading record"));
 }
+
+} // namespace excel_string_test

@@ -5,6 +5,8 @@
 #include "xlsAdapter/records/duzUXlsPalette.h"
 #include "xlsAdapter/records/duzUXlsXF.h"
 
+namespace formats_test {
+
 using namespace rec;
 
 namespace {
@@ -311,3 +313,5 @@ TEST(Formats, ReadAsFormatRecords)
     ASSERT_NE(dynamic_cast<TPaletteRecord *>(r[4].get()), nullptr);
     EXPECT_EQ(static_cast<TPaletteRecord *>(r[4].get())->GetColor(1), 0xFFFFFFu);
 }
+
+} // namespace formats_test

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace hyper_link_test {
+
 using namespace rec;
 
 namespace {
@@ -390,3 +392,5 @@ TEST(HyperLinkList, LinksPushedPastTheSheetAreRefusedAndNothingMoves)
     EXPECT_EQ(r->FirstRow(), 0);
     EXPECT_EQ(r->LastCol(), 255);
 }
+
+} // namespace hyper_link_test

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace page_breaks_test {
+
 using namespace rec;
 
 namespace {
@@ -209,3 +211,5 @@ TEST(PageBreaks, RecordsWhoseCountExceedsTheirDataAreRefused)
     EXPECT_EQ(v->BreakData(0).Row2, 300);
     EXPECT_FALSE(MessageOf([&] { v->BreakData(1); }).isEmpty());
 }
+
+} // namespace page_breaks_test

@@ -3,6 +3,8 @@
 #include "RecordFixture.h"
 #include "xlsAdapter/records/duzUXlsBaseRecordLists.h"
 
+namespace record_framework_test {
+
 using namespace rec;
 
 namespace {
@@ -259,3 +261,5 @@ TEST(ContinuedReads, StringWhoseCharactersTurnWideInAContinueRecord)
     EXPECT_EQ(pos, 5);
     EXPECT_EQ(at, r->Continue);
 }
+
+} // namespace record_framework_test

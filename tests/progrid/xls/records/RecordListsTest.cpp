@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+namespace record_lists_test {
+
 using namespace rec;
 
 namespace {
@@ -279,3 +281,5 @@ TEST(RowRecord, FieldsOptionsAndFormat)
     EXPECT_EQ(read->MinCol(), 1);
     EXPECT_EQ(read->MaxCol(), 9);
 }
+
+} // namespace record_lists_test

@@ -10,6 +10,8 @@
 #include <iterator>
 #include <memory>
 
+namespace s_s_t_test {
+
 using namespace rec;
 
 namespace {
@@ -342,3 +344,5 @@ TEST(SST, ReadAsTextCells)
     ASSERT_NE(dynamic_cast<TRStringRecord *>(c.get()), nullptr);
     EXPECT_EQ(static_cast<TRStringRecord *>(c.get())->Value().AsString(), "r");
 }
+
+} // namespace s_s_t_test

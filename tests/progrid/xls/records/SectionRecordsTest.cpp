@@ -5,6 +5,8 @@
 
 #include <bit>
 
+namespace section_records_test {
+
 using namespace rec;
 
 namespace {
@@ -357,3 +359,5 @@ TEST(SectionRecords, ShortRecordsAreRefused)
     EXPECT_EQ(MessageOf([] { Make<TObjRecord>(0x5D, Le16(0x15) + Le16(0x12)); }), Invalid(0x5D));
     EXPECT_EQ(MessageOf([] { Make<TObjRecord>(0x5D, B({0x15})); }), Invalid(0x5D));
 }
+
+} // namespace section_records_test

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <cmath>
 
+namespace wb_types_test {
+
 TEST(WbTypes, ColumnLetters)
 {
     const struct
@@ -95,3 +97,5 @@ TEST(WbTypes, SearchTemplateFile)
     EXPECT_EQ(ole::MessageOf([&] { SearchTemplateFile("", "none-such-template.xls"); }),
               "Can't find the file \"none-such-template.xls\"");
 }
+
+} // namespace wb_types_test

@@ -5,6 +5,8 @@
 #include "xlsAdapter/records/duzUXlsColInfo.h"
 #include "xlsAdapter/workbook/duzUXlsRowColEntries.h"
 
+namespace cell_formula_test {
+
 using namespace glob;
 
 namespace {
@@ -150,3 +152,5 @@ TEST(CellFormula, TextsThatDoNotEncodeChangeNothing)
     EXPECT_EQ(b.cells.RowList()->Count(), 1);
     EXPECT_EQ(b.list.Count(), 1);
 }
+
+} // namespace cell_formula_test

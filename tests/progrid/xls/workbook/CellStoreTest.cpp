@@ -12,6 +12,8 @@
 #include <typeinfo>
 #include <vector>
 
+namespace cell_store_test {
+
 using namespace rec;
 
 namespace {
@@ -459,3 +461,5 @@ TEST(CellStore, FormulasAttachedRecordsAndSharedFormulas)
     EXPECT_TRUE(s.list.GetValue(3, 0).IsFormula);
     EXPECT_EQ(s.Cell(3, 2), nullptr);
 }
+
+} // namespace cell_store_test

@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+namespace chart_links_test {
+
 using namespace book;
 using frm::Area3D;
 using frm::Ref3D;
@@ -263,3 +265,5 @@ TEST(ChartLinks, CopiedRowsHoldingAChartGiveAChartOnTheCopiedCells)
     auto Back = Loaded(first);
     EXPECT_EQ(Saved(*Back), first);
 }
+
+} // namespace chart_links_test

@@ -2,6 +2,8 @@
 // chart blocks nested to any real depth, and embedded charts held the same way.
 #include "BookFixture.h"
 
+namespace chart_sheet_test {
+
 using namespace book;
 
 namespace {
@@ -131,3 +133,5 @@ TEST(EmbeddedChart, AnObjChartIsHeldAsAChartSheet)
     EXPECT_EQ(Written([&](TOle2File &f) { copy->SaveToStream(&f); }), expected);
     EXPECT_EQ(copy->TotalSize(), expected.size());
 }
+
+} // namespace chart_sheet_test

@@ -2,6 +2,8 @@
 // the section's order, the sizes, options, palette, sheets and name rules.
 #include "GlobalsFixture.h"
 
+namespace globals_test {
+
 using namespace glob;
 
 namespace {
@@ -304,3 +306,5 @@ TEST(Globals, BadInput)
         EXPECT_EQ(G.TotalSize(), Saved(G).size()) << n;
     }
 }
+
+} // namespace globals_test

@@ -10,6 +10,8 @@
 
 #include <typeinfo>
 
+namespace load_record_test {
+
 using namespace rec;
 
 namespace {
@@ -199,3 +201,5 @@ TEST(LoadRecord, TruncatedStreamsFailCleanly)
             << n << " " << m.toStdString();
     }
 }
+
+} // namespace load_record_test

@@ -7,6 +7,8 @@
 #include <typeinfo>
 #include <vector>
 
+namespace merged_cells_test {
+
 using namespace rec;
 
 namespace {
@@ -270,3 +272,5 @@ TEST(MergedCells, SavingARangeAndTheRangeList)
               Record(0x00E5, Le16(1) + Range(0, 1, 0, 1)));
     EXPECT_EQ(list.TotalRangeSize(TXlsCellRange{0, 0, 3, 3}), 14);
 }
+
+} // namespace merged_cells_test

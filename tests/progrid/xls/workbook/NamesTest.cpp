@@ -4,6 +4,8 @@
 #include "framework/rtl/SysUtils.h"
 #include "xlsAdapter/formulas/duzUXlsFormulaParser.h"
 
+namespace names_test {
+
 using namespace glob;
 
 namespace {
@@ -166,3 +168,5 @@ TEST(Names, FollowRowsColumnsAndSheets)
     EXPECT_EQ(G.Names().Items(3)->RangeSheet(), 1);
     EXPECT_EQ(G.TotalSize(), Saved(G).size());
 }
+
+} // namespace names_test

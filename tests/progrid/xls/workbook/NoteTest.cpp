@@ -3,6 +3,8 @@
 #include "tests/progrid/xls/drawing/EscherFixture.h"
 #include "xlsAdapter/workbook/duzUXlsNotes.h"
 
+namespace note_test {
+
 using namespace esc;
 
 namespace {
@@ -172,3 +174,5 @@ TEST(Notes, ACopySharingItsSourceBoxLeavesItWhenFreed)
     EXPECT_EQ(Shapes(d), 2);
     EXPECT_EQ(NoteAt(notes, 0)->Text(), QStringLiteral("kept"));
 }
+
+} // namespace note_test

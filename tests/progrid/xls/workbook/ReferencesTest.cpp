@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace references_test {
+
 using namespace glob;
 
 namespace {
@@ -203,3 +205,5 @@ TEST(References, BadInput)
     EXPECT_EQ(MessageOf([&] { Cut.GetSheetName(0, nullptr); }), "Error reading record");
     EXPECT_EQ(MessageOf([&] { Make<TSupBookRecord>(0x01AE, B({1})); }), "Record with ID 0x1AE is invalid");
 }
+
+} // namespace references_test

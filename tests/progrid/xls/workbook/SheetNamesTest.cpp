@@ -1,6 +1,8 @@
 // Sheet names: legal names, unique names for new sheets, the sorted index and the BOUNDSHEET list.
 #include "GlobalsFixture.h"
 
+namespace sheet_names_test {
+
 using namespace glob;
 
 namespace {
@@ -132,3 +134,5 @@ TEST(SheetNames, RecordListNameAndVisibility)
     L.SetSheetVisible(0, sv_Visible);
     EXPECT_EQ(L.Items(0)->OptionFlags(), 0x0100);
 }
+
+} // namespace sheet_names_test

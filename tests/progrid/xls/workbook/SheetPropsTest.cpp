@@ -12,6 +12,8 @@
 #include <cstring>
 #include <functional>
 
+namespace sheet_props_test {
+
 using namespace sheet;
 
 namespace {
@@ -647,3 +649,5 @@ TEST(SheetProps, PicturesAndCommentsReachTheDrawing)
     s->DeleteImage(0);
     EXPECT_EQ(s->DrawingCount(), 0);
 }
+
+} // namespace sheet_props_test

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <random>
 
+namespace sheet_round_trip_test {
+
 using namespace sheet;
 
 namespace {
@@ -208,3 +210,5 @@ TEST(WorkSheetBadInput, CutAtEveryByteOrShuffledLoadsOrIsRefused)
     }
     EXPECT_TRUE(someLoaded);
 }
+
+} // namespace sheet_round_trip_test

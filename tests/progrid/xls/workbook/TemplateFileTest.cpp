@@ -4,6 +4,8 @@
 
 #include <map>
 
+namespace template_file_test {
+
 using namespace tpl;
 
 TEST(TemplateFile, HeaderFields)
@@ -180,3 +182,5 @@ TEST(TemplateFile, WriterCopiesTheSummariesFirst)
     g.SelectStream("Workbook");
     EXPECT_EQ(ole::ReadAll(g), QByteArray(5000, 0x5A));
 }
+
+} // namespace template_file_test

@@ -7,6 +7,8 @@
 
 #include <type_traits>
 
+namespace template_store_test {
+
 namespace {
 
 class FakeEngine : public TEncryptionEngine
@@ -53,3 +55,4 @@ TEST(EncryptionHook, TotalSizeComesFromTheEngineOnly)
     EXPECT_EQ(d.TotalSize(), 58);
 }
 
+} // namespace template_store_test

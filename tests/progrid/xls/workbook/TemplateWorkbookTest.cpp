@@ -5,6 +5,8 @@
 
 #include <QtEndian>
 
+namespace template_workbook_test {
+
 using namespace tpl;
 
 namespace {
@@ -211,3 +213,5 @@ TEST(TemplateWorkbook, GlobalsAndSheetLoad)
     }
     EXPECT_EQ(k + 1, listed.size());
 }
+
+} // namespace template_workbook_test

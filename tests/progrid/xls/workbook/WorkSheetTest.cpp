@@ -8,6 +8,8 @@
 #include "xlsAdapter/records/duzUXlsHyperLink.h"
 #include "xlsAdapter/workbook/duzUXlsRowColEntries.h"
 
+namespace work_sheet_test {
+
 using namespace sheet;
 
 namespace {
@@ -257,3 +259,5 @@ TEST(WorkSheetBadInput, MisplacedRecordsAreRefused)
     EXPECT_EQ(MessageOf([&] { Saved(*s); }), NotLoaded);
     EXPECT_EQ(MessageOf([&] { Written([&](TOle2File &f) { s->SaveRangeToStream(&f, 0, {}); }); }), NotLoaded);
 }
+
+} // namespace work_sheet_test

@@ -8,6 +8,8 @@
 #include "xlsAdapter/records/duzUXlsRangeRecords.h"
 #include "xlsAdapter/workbook/duzUXlsRowColEntries.h"
 
+namespace workbook_test {
+
 using namespace book;
 
 namespace {
@@ -299,3 +301,5 @@ TEST(Workbook, SaveRangeWritesOneSheetInItsRange)
     EXPECT_TRUE(B->IsXltTemplate());
     EXPECT_EQ(B->WorkSheets(0)->Cells()->CellList()->GetValue(0, 0).Value, Variant(1.0));
 }
+
+} // namespace workbook_test
