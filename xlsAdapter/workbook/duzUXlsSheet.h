@@ -203,6 +203,9 @@ public:
     // Row, column and copy edits (duzUXlsSheetEdits.cpp): cells, merged ranges, notes, page
     // breaks, hyperlinks and the drawing move together.
     TSheet *DoCopyTo() override;
+    // Refuses with "Too many entries ..." when RowsIn rows inserted at DestRow (ColsIn columns at
+    // DestCol) would push anything of the sheet past its last row (column); nothing changes.
+    void CheckInsertFits(int32_t DestRow, int64_t RowsIn, int32_t DestCol, int64_t ColsIn) const;
     void InsertAndCopyRowsAndCols(int32_t FirstRow, int32_t LastRow, int32_t DestRow, int32_t aRowCount,
                                   int32_t FirstCol, int32_t LastCol, int32_t DestCol, int32_t aColCount,
                                   const TSheetInfo &SheetInfo, bool OnlyFormulas) override;
