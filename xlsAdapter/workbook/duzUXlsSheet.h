@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 class TWorkbookGlobals;
 class TExcelFile;
@@ -193,6 +194,8 @@ public:
     void DeleteHPageBreak(uint16_t aRow) override;
     void DeleteVPageBreak(uint16_t aCol) override;
     void InsertHPageBreak(uint16_t aRow) override;
+    // Raises, changing nothing, when breaks before all these distinct rows would not fit.
+    void CheckHPageBreaksFit(const std::vector<int32_t> &Rows) const;
     void InsertVPageBreak(uint16_t aCol) override;
     bool HasHPageBreak(int32_t Row);
     bool HasVPageBreak(int32_t Col);

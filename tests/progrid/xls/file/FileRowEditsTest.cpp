@@ -263,6 +263,21 @@ TEST(FileRowEdits, MarkedRowsAreDeletedOrBecomePageBreaks)
     EXPECT_TRUE(G.HasHPageBreak(1));
     EXPECT_TRUE(G.HasHPageBreak(3));
     EXPECT_FALSE(G.HasHPageBreak(2));
+
+    // A sheet without room for every break the marks ask for is refused with the marks in place.
+    Connected q;
+    TXLSFile &H = q.F;
+    H.NewFile(1);
+    for (int r = 1; r <= 1020; ++r)
+        H.InsertHPageBreak(2000 + r);
+    for (int r = 1; r <= 10; ++r)
+        H.SetCellValue(r, 1, Variant(QStringLiteral("page")));
+    H.SetInvalidateFormulas(false);
+    const QByteArray before = SavedToMemory(H);
+    EXPECT_EQ(ole::MessageOf([&] { H.MakePageBreaks(QStringLiteral("page")); }),
+              "Too many manual Page breaks for this sheet");
+    EXPECT_EQ(Text(H, 1, 1), QStringLiteral("page"));
+    EXPECT_EQ(SavedToMemory(H), before);
 }
 
 TEST(FileRowEdits, ACopiedSheetIsASheetOfItsOwn)
@@ -436,4 +451,22 @@ TEST(FileRowEdits, AnInsertThatWouldPushAnythingOffTheSheetIsRefusedBeforeAnythi
         F.SetInvalidateFormulas(false);
         EXPECT_EQ(SavedToMemory(F), before);
     }
+}
+
+TEST(FileRowEdits, SheetsBeyondTheLastSheetNumberAreRefusedBeforeAnyIsMade)
+{
+    Connected c;
+    TXLSFile &F = c.F;
+    F.NewFile(2);
+    F.SetActiveSheet(2);
+    F.SetCellFormula(1, 1, QStringLiteral("=Sheet1!A1"));
+    F.SetInvalidateFormulas(false);
+    const QByteArray before = SavedToMemory(F);
+    EXPECT_EQ(ole::MessageOf([&] { F.InsertAndCopySheets(-1, 1, 65000); }),
+              "Too many entries for this kind of record (65001 out of a maximum of 65000)");
+    EXPECT_EQ(F.SheetCount(), 2);
+    EXPECT_EQ(SavedToMemory(F), before);
+    // The last number that fits.
+    F.InsertAndCopySheets(-1, 3, 3);
+    EXPECT_EQ(F.SheetCount(), 5);
 }
