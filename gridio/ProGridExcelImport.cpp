@@ -8,15 +8,18 @@
 #include "framework/os/Printers.h"
 #include "framework/rtl/Exceptions.h"
 #include "framework/rtl/Streams.h"
+#include "framework/rtl/SysUtils.h"
 #include "framework/rtl/System.h"
 #include "framework/rtl/Variants.h"
 #include "grid/core/ProGrid.h"
 #include "grid/core/ProGridSettings.h"
 #include "xlsAdapter/file/duzUExcelFile.h"
 #include "xlsAdapter/file/duzUXlsAnchors.h"
+#include "xlsAdapter/file/duzUXlsTypedEntry.h"
 #include "xlsAdapter/numformat/duzUWbNumberFormat.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <memory>
 #include <unordered_map>
@@ -167,6 +170,54 @@ private:
     bool FOverlap = false;
 };
 
+
+// The text a date or time cell goes into the grid with. The export reads the grid's texts back
+// by typed entry, so the text shown in the sheet's own format stays only when typed entry reads
+// it back as the same moment. A day and month the locale reads the other way round, a year it
+// does not read or a part the format leaves out would change the value: such a cell shows year,
+// month and day (and the time to the second), which every locale reads the same.
+QString DateTextThatReadsBack(const QString &Shown, double When)
+{
+    const TTypedEntry e = ReadTypedEntry(Shown, QString(), QString(), ActiveFormatSettings());
+    if (e.Kind == TTypedEntry::teDateTime && e.Value.AsDouble() == When)
+        return Shown;
+    // Outside the days a date text can name the value is no moment at all.
+    if (!(When >= 0 && When < 2958466))
+        return Shown;
+    double Day = std::floor(When);
+    int64_t Seconds = std::llround((When - Day) * 86400.0);
+    if (Seconds >= 86400) {
+        Day += 1;
+        Seconds -= 86400;
+    }
+    QString Text;
+    if (Day >= 1) {
+        Word y = 0, m = 0, d = 0;
+        DecodeDate(Day, y, m, d);
+        Text = QString::asprintf("%04d-%02d-%02d", int(y), int(m), int(d));
+    }
+    if (Seconds != 0 || Day < 1) {
+        if (!Text.isEmpty())
+            Text += QLatin1Char(' ');
+        Text += QString::asprintf("%02d:%02d:%02d", int(Seconds / 3600), int(Seconds / 60 % 60), int(Seconds % 60));
+    }
+    return Text;
+}
+
+bool IsNumberVariant(const Variant &V)
+{
+    switch (V.VType()) {
+    case varSmallint:
+    case varInteger:
+    case varByte:
+    case varSingle:
+    case varDouble:
+    case varCurrency:
+    case varInt64:
+    case varDate: return true;
+    default: return false;
+    }
+}
 
 bool IsStringVariant(const Variant &V)
 {
@@ -352,6 +403,9 @@ void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
             f.Number->Render(V, Dates1904, K, usedDate, usedTime, T);
             if (Props)
                 Grid->SetFontColors(gc, gr, K);
+            const double D = Dates1904 ? 1462 : 0;
+            if ((usedDate || usedTime) && IsNumberVariant(V))
+                T = DateTextThatReadsBack(T, V.AsDouble() + D);
 
             const auto PutText = [&] {
                 if (FUseUnicode) {
@@ -374,7 +428,6 @@ void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
             case varDouble:
             case varCurrency:
             case varInt64: {
-                const double D = Dates1904 ? 1462 : 0;
                 if (f.HasDate && f.HasTime)
                     PutText();
                 else if (f.HasDate)

@@ -665,15 +665,24 @@ void TProStringGrid::LoadAtPointFromBinStream(const TPoint &Point, TStream *Stre
                 SetRowCount(tr + 1);
         }
         inside = inside && tc < ColCount() + FNumHidden && tr < RowCount();
-        if (inside) {
-            SetCellEx(tc, tr, cell.Cell);
+        // The text goes in once the cell's properties are known: a cell under a merged area is
+        // saved with its base cell's text, which is not its own.
+        const auto PutText = [&](bool Covered) {
+            if (!inside)
+                return;
+            if (Covered)
+                SetGridCell(tc, tr, QString());
+            else
+                SetCellEx(tc, tr, cell.Cell);
             if (tr != lastRow) {
                 lastRow = tr;
                 progress.Report(tr, std::max(1, RowCount()));
             }
-        }
-        if (!cell.HasProp)
+        };
+        if (!cell.HasProp) {
+            PutText(false);
             continue;
+        }
 
         TGridCellPropIO propIO(this);
         if (inside)
@@ -690,6 +699,7 @@ void TProStringGrid::LoadAtPointFromBinStream(const TPoint &Point, TStream *Stre
             target->SetBrushColorTo(read->BrushColorTo());
             target->SetGradientDirection(read->GradientDirection());
         }
+        PutText(!propIO.CellProperties()->IsBaseCell());
         if (!propIO.HasGraphic)
             continue;
         TGridGraphicIO graphicIO(nullptr);

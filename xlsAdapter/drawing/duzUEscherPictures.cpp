@@ -5,6 +5,8 @@
 #include "framework/rtl/SysUtils.h"
 #include "xlsAdapter/drawing/duzUXlsMD5.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -90,6 +92,48 @@ constexpr uint8_t EmptyBmpBytes[54] = {
     40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x12, 0x0B, 0, 0,
     0x12, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
+constexpr int32_t BmpFileHeadSize = 14;
+
+// The file header of a bitmap file holding Dib: "BM", the file's size, two reserved words and
+// where the pixels start (after the info header, the colour masks and the colour table). A Dib
+// whose info header cannot be read gets 0 there.
+QByteArray BmpFileHeadFor(const QByteArray &Dib)
+{
+    const auto *d = reinterpret_cast<const uint8_t *>(Dib.constData());
+    const int64_t n = Dib.size();
+    int64_t pixels = 0;
+    const uint32_t infoSize = n >= 4 ? GetLongWord(d, 0) : 0;
+    if (infoSize == 12 && n >= 12) {
+        const uint16_t bits = GetWord(d, 10);
+        pixels = BmpFileHeadSize + 12 + (bits <= 8 ? 3 * (int64_t(1) << bits) : 0);
+    } else if (infoSize >= 40 && infoSize <= 124 && n >= 40) {
+        const uint16_t bits = GetWord(d, 14);
+        const uint32_t compression = GetLongWord(d, 16);
+        const uint32_t used = GetLongWord(d, 32);
+        const int64_t masks = infoSize == 40 ? (compression == 3 ? 12 : compression == 6 ? 16 : 0) : 0;
+        const int64_t colors = used != 0 ? used : bits <= 8 ? int64_t(1) << bits : 0;
+        pixels = BmpFileHeadSize + infoSize + masks + 4 * colors;
+    }
+    const int64_t size = BmpFileHeadSize + n;
+    if (pixels > size || size > UINT32_MAX)
+        pixels = 0;
+    uint8_t head[BmpFileHeadSize] = {'B', 'M'};
+    SetLongWord(head, 2, uint32_t(std::min<int64_t>(size, UINT32_MAX)));
+    SetLongWord(head, 10, uint32_t(pixels));
+    return QByteArray(reinterpret_cast<const char *>(head), BmpFileHeadSize);
+}
+
+// A workbook keeps bitmaps without their file header. A file whose header is the one its bitmap
+// would be given back with is stored without it; any other header stays, so that the picture
+// reads back exactly as it came.
+QByteArray StoredBitmap(const QByteArray &Picture)
+{
+    if (Picture.size() <= BmpFileHeadSize || !Picture.startsWith("BM"))
+        return Picture;
+    const QByteArray dib = Picture.mid(BmpFileHeadSize);
+    return BmpFileHeadFor(dib) == Picture.left(BmpFileHeadSize) ? dib : Picture;
+}
+
 } // namespace
 
 void CheckBlipKind(TXlsImgTypes aDataType, TEscherDwgGroupCache *aDwgGroupCache)
@@ -105,6 +149,11 @@ TEscherBSERecord *CreateBlipRecord(const QByteArray &aPicture, TXlsImgTypes aDat
                                    TEscherDwgGroupCache *aDwgGroupCache)
 {
     CheckBlipKind(aDataType, aDwgGroupCache);
+    if (aDataType == xli_Bmp && aPicture.startsWith("BM")) {
+        const QByteArray stored = StoredBitmap(aPicture);
+        if (stored.size() != aPicture.size())
+            return CreateBlipRecord(stored, aDataType, aDwgGroupCache);
+    }
     TEscherBStoreRecord *store = aDwgGroupCache->BStore;
     const TMd5Digest digest = Md5Of(aPicture.constData(), aPicture.size());
     QByteArray body(reinterpret_cast<const char *>(digest.data()), 16);
@@ -185,9 +234,11 @@ void TEscherBSERecord::SaveGraphicToStream(TStream *Data_, TXlsImgTypes &DataTyp
     // An entry from a file whose blip is missing or cut short has no picture to give.
     if (TotalDataSize < from || int64_t(GetLongWord(Data, BseHeadSize + 4)) > TotalDataSize - BseBlipOfs)
         ErrLoadingEscher();
-    if (DataType == xli_Bmp) {
-        uint8_t fileHead[14] = {'B', 'M'};
-        Data_->WriteBuffer(fileHead, sizeof fileHead);
+    // A bitmap comes back as a file; one stored with its own header already is one.
+    if (DataType == xli_Bmp && !(TotalDataSize - from >= 2 && Data[from] == 'B' && Data[from + 1] == 'M')) {
+        const QByteArray head = BmpFileHeadFor(
+            QByteArray::fromRawData(reinterpret_cast<const char *>(Data + from), TotalDataSize - from));
+        Data_->WriteBuffer(head.constData(), head.size());
     }
     Data_->WriteBuffer(Data + from, TotalDataSize - from);
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -96,10 +97,19 @@ void TXLSFile::MakePageBreaks(const QString &Mark)
         return;
     TCellList *Cells = ws->Cells()->CellList();
     const bool Is1904 = Book()->Globals()->Is1904();
-    ScanMarkedRows(ws, Mark, [&](int32_t r) {
-        TXlsCellValue Empty;
-        Cells->SetValueX2(r, 0, Empty, nullptr, Is1904);
-        ws->InsertHPageBreak(uint16_t(r));
-    });
+    // The marked rows are found and their breaks counted first: a sheet without room for them
+    // all is refused with every mark still in place.
+    std::vector<int32_t> Marked;
+    ScanMarkedRows(ws, Mark, [&](int32_t r) { Marked.push_back(r); });
+    ws->CheckHPageBreaksFit(Marked);
+    for (const int32_t r : Marked) {
+        try {
+            // The break first, so that a row whose break is refused keeps its mark.
+            ws->InsertHPageBreak(uint16_t(r));
+            TXlsCellValue Empty;
+            Cells->SetValueX2(r, 0, Empty, nullptr, Is1904);
+        } catch (const Exception &) {
+        }
+    }
     IsFileModified = true;
 }

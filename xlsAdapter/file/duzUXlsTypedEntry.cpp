@@ -196,6 +196,21 @@ bool ScanDate(TextScanner &sc, const TFormatSettings &Settings, double &Value)
     return true;
 }
 
+// Year, month and day as yyyy-mm-dd: read in every locale, as the text cannot be taken for
+// another date.
+bool ScanIsoDate(TextScanner &sc, double &Value)
+{
+    int year = 0, month = 0, day = 0, digits = 0;
+    if (!sc.Number(4, year, digits) || digits != 4 || !sc.Char(QLatin1Char('-')) || !sc.Number(2, month, digits)
+        || !sc.Char(QLatin1Char('-')) || !sc.Number(2, day, digits))
+        return false;
+    TDateTime d;
+    if (!TryEncodeDate(year, month, day, d))
+        return false;
+    Value = d;
+    return true;
+}
+
 // h:mm or h:mm:ss, then an optional AM or PM marker.
 bool ScanTime(TextScanner &sc, const TFormatSettings &Settings, double &Value)
 {
@@ -229,6 +244,10 @@ bool ScanDateTime(const QString &S, const TFormatSettings &Settings, double &Val
     TextScanner sc{S};
     double d = 0, t = 0;
     ReadDate = ScanDate(sc, Settings, d);
+    if (!ReadDate) {
+        sc.i = 0;
+        ReadDate = ScanIsoDate(sc, d);
+    }
     ReadTime = false;
     if (ReadDate) {
         if (!sc.AtEnd()) {

@@ -178,6 +178,20 @@ template <class TBreak, class TRecord> bool TPageBreakList<TBreak, TRecord>::Has
 }
 
 template <class TBreak, class TRecord>
+void TPageBreakList<TBreak, TRecord>::CheckRoomFor(const std::vector<int32_t> &Places)
+{
+    // As AddAt counts: the limit is checked first, also for a place that already has a break.
+    int64_t n = Count();
+    for (const int32_t place : Places) {
+        if (n > MaxPageBreaks - 1)
+            TooManyPageBreaks();
+        int32_t index = 0;
+        if (!Find(place, index))
+            ++n;
+    }
+}
+
+template <class TBreak, class TRecord>
 void TPageBreakList<TBreak, TRecord>::CopyFrom(const TPageBreakList *aBreakList)
 {
     if (!aBreakList)

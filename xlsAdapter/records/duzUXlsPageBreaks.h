@@ -4,6 +4,7 @@
 #include "xlsAdapter/records/duzUXlsBaseRecordLists.h"
 
 #include <cstdint>
+#include <vector>
 
 class TOle2File;
 
@@ -79,6 +80,9 @@ public:
     void AddRecord(TRecord *aRecord);
     void DeleteBreak(int32_t aPlace);
     bool HasPageBreak(int32_t aPlace);
+    // Raises what adding breaks at these distinct places one after the other would raise for the
+    // list's size ("Too many manual Page breaks ..."), changing nothing.
+    void CheckRoomFor(const std::vector<int32_t> &Places);
     // Appends copies of all breaks of aBreakList (nothing for nil).
     void CopyFrom(const TPageBreakList *aBreakList);
     void SaveToStream(TOle2File *DataStream);

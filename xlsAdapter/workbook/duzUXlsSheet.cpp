@@ -504,6 +504,8 @@ void TWorkSheet::EnsurePane(bool Needed)
 void TWorkSheet::DeleteHPageBreak(uint16_t aRow) { FHPageBreaks->DeleteBreak(aRow); }
 void TWorkSheet::DeleteVPageBreak(uint16_t aCol) { FVPageBreaks->DeleteBreak(aCol); }
 void TWorkSheet::InsertHPageBreak(uint16_t aRow) { FHPageBreaks->AddBreak(aRow); }
+
+void TWorkSheet::CheckHPageBreaksFit(const std::vector<int32_t> &Rows) const { FHPageBreaks->CheckRoomFor(Rows); }
 void TWorkSheet::InsertVPageBreak(uint16_t aCol) { FVPageBreaks->AddBreak(aCol); }
 bool TWorkSheet::HasHPageBreak(int32_t Row) { return FHPageBreaks->HasPageBreak(Row); }
 bool TWorkSheet::HasVPageBreak(int32_t Col) { return FVPageBreaks->HasPageBreak(Col); }

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 class TWorkbookGlobals;
 class TExcelFile;
@@ -193,6 +194,8 @@ public:
     void DeleteHPageBreak(uint16_t aRow) override;
     void DeleteVPageBreak(uint16_t aCol) override;
     void InsertHPageBreak(uint16_t aRow) override;
+    // Raises, changing nothing, when breaks before all these distinct rows would not fit.
+    void CheckHPageBreaksFit(const std::vector<int32_t> &Rows) const;
     void InsertVPageBreak(uint16_t aCol) override;
     bool HasHPageBreak(int32_t Row);
     bool HasVPageBreak(int32_t Col);
@@ -203,6 +206,9 @@ public:
     // Row, column and copy edits (duzUXlsSheetEdits.cpp): cells, merged ranges, notes, page
     // breaks, hyperlinks and the drawing move together.
     TSheet *DoCopyTo() override;
+    // Refuses with "Too many entries ..." when RowsIn rows inserted at DestRow (ColsIn columns at
+    // DestCol) would push anything of the sheet past its last row (column); nothing changes.
+    void CheckInsertFits(int32_t DestRow, int64_t RowsIn, int32_t DestCol, int64_t ColsIn) const;
     void InsertAndCopyRowsAndCols(int32_t FirstRow, int32_t LastRow, int32_t DestRow, int32_t aRowCount,
                                   int32_t FirstCol, int32_t LastCol, int32_t DestCol, int32_t aColCount,
                                   const TSheetInfo &SheetInfo, bool OnlyFormulas) override;

@@ -3,15 +3,20 @@
 #include "xlsAdapter/workbook/duzUXlsSheet.h"
 
 #include "framework/rtl/Exceptions.h"
+#include "xlsAdapter/duzXlsMessages.h"
 #include "xlsAdapter/drawing/duzUEscherRecords.h"
 #include "xlsAdapter/drawing/duzUXlsClientData.h"
 #include "xlsAdapter/drawing/duzUXlsEscher.h"
+#include "xlsAdapter/records/duzUXlsBaseRecordLists.h"
+#include "xlsAdapter/records/duzUXlsBaseRecords.h"
 #include "xlsAdapter/records/duzUXlsColInfo.h"
 #include "xlsAdapter/records/duzUXlsHyperLink.h"
 #include "xlsAdapter/records/duzUXlsPageBreaks.h"
 #include "xlsAdapter/workbook/duzUXlsNotes.h"
 #include "xlsAdapter/workbook/duzUXlsRowColEntries.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 namespace {
@@ -55,7 +60,62 @@ void TrimEmptyRows(TCells *Cells)
         List->Delete(List->Count() - 1);
 }
 
+// The farthest row and column at or after From that a list of row-indexed records holds; -1 for
+// none.
+void FarthestOf(const TBaseRowColRecordList *List, int32_t FromRow, int32_t FromCol, int64_t &Row, int64_t &Col)
+{
+    for (int j = 0; List && j < List->Count(); ++j)
+        if (const TBaseRowColRecord *r = List->Items(j)) {
+            if (r->Row() >= FromRow)
+                Row = std::max<int64_t>(Row, r->Row());
+            if (r->Column() >= FromCol)
+                Col = std::max<int64_t>(Col, r->Column());
+        }
+}
+
+void FarthestOf(const TBaseRowColList *List, int32_t FromRow, int32_t FromCol, int64_t &Row, int64_t &Col)
+{
+    for (int i = 0; List && i < List->Count(); ++i)
+        FarthestOf(List->Items(i), FromRow, FromCol, Row, Col);
+}
+
+// "Too many entries ..." when the farthest place that moves would leave the sheet.
+void CheckFits(int64_t Farthest, int64_t Moved, int32_t Max)
+{
+    if (Farthest < 0 || Moved <= 0 || Farthest + Moved <= Max)
+        return;
+    uint16_t w = uint16_t(Farthest);
+    IncWordChecked(w, int32_t(std::min<int64_t>(Moved, INT32_MAX)), Max);
+}
+
 } // namespace
+
+void TWorkSheet::CheckInsertFits(int32_t DestRow, int64_t RowsIn, int32_t DestCol, int64_t ColsIn) const
+{
+    // Everything of this sheet at or after the insertion point moves; drawings and merged ranges
+    // keep to the sheet by themselves, the rest would refuse half-way.
+    int64_t Row = -1, Col = -1;
+    FarthestOf(FCells->CellList(), DestRow, DestCol, Row, Col);
+    FarthestOf(FCells->RowList(), DestRow, DestCol, Row, Col);
+    FarthestOf(FNotes, DestRow, DestCol, Row, Col);
+    for (int i = 0; i < FHPageBreaks->Count(); ++i)
+        if (const int32_t r = FHPageBreaks->Items(i)->BreakData.Row; r >= DestRow)
+            Row = std::max<int64_t>(Row, r);
+    for (int i = 0; i < FVPageBreaks->Count(); ++i)
+        if (const int32_t c = FVPageBreaks->Items(i)->BreakData.Col; c >= DestCol)
+            Col = std::max<int64_t>(Col, c);
+    for (int i = 0; i < FHLinks->Count(); ++i) {
+        const THLinkRecord *l = FHLinks->Items(i);
+        for (const int32_t r : {l->FirstRow(), l->LastRow()})
+            if (r >= DestRow)
+                Row = std::max<int64_t>(Row, r);
+        for (const int32_t c : {l->FirstCol(), l->LastCol()})
+            if (c >= DestCol)
+                Col = std::max<int64_t>(Col, c);
+    }
+    CheckFits(Row, RowsIn, LastRow);
+    CheckFits(Col, ColsIn, LastCol);
+}
 
 TSheet *TWorkSheet::DoCopyTo()
 {
@@ -85,6 +145,8 @@ void TWorkSheet::InsertAndCopyRowsAndCols(int32_t FirstRow, int32_t LastRow_, in
                                           int32_t FirstCol, int32_t LastCol_, int32_t DestCol, int32_t aColCount,
                                           const TSheetInfo &SheetInfo, bool OnlyFormulas)
 {
+    CheckInsertFits(DestRow, aRowCount > 0 ? int64_t(LastRow_ - FirstRow + 1) * aRowCount : 0, DestCol,
+                    aColCount > 0 ? int64_t(LastCol_ - FirstCol + 1) * aColCount : 0);
     if (aRowCount > 0) {
         FCells->InsertAndCopyRows(FirstRow, LastRow_, DestRow, aRowCount, SheetInfo, OnlyFormulas);
         FRanges->InsertAndCopyRowsOrCols(FirstRow, LastRow_, DestRow, aRowCount, SheetInfo, false);

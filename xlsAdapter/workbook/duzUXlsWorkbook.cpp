@@ -7,6 +7,8 @@
 #include "xlsAdapter/duzXlsMessages.h"
 
 #include <QSet>
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -15,6 +17,10 @@ namespace {
 const char *const SInvalidSheetNumber = "Sheet number \"%d\" invalid. Must be between %d and %d";
 const char *const SInvalidInsertArguments = "Ivalid arguments to call InsertAndCopyRows";
 const char *const SNoVisibleSheetSelected = "To save this file, you must select a visible sheet";
+
+// The sheet references and defined names keep a sheet's number in fields that hold at most this
+// last number.
+constexpr int32_t LastSheetNumber = 65000;
 
 constexpr uint16_t BOFGlobals = 0x0005;
 constexpr uint16_t BOFWorksheet = 0x0010;
@@ -291,6 +297,11 @@ void TWorkbook::InsertSheets(int32_t CopyFrom, int32_t InsertBefore, int32_t She
         InvalidSheetNumber(InsertBefore, 0, FSheets->Count());
     if (SheetCount <= 0)
         return;
+    // Refused before any sheet is made: the renumbering would stop half-way.
+    if (int64_t(FSheets->Count()) - 1 + SheetCount > LastSheetNumber) {
+        uint16_t last = uint16_t(std::max(FSheets->Count() - 1, 0));
+        IncWordChecked(last, SheetCount, LastSheetNumber);
+    }
 
     TSheet *Source = CopyFrom >= 0 ? FSheets->Items(CopyFrom) : nullptr;
     // Every new sheet is made before the globals change, so a copy that fails (a sheet holding an

@@ -158,6 +158,14 @@ TEST_F(CsvTest, BinGraphicsColoursFontsAndMergesSurviveAFile)
     EXPECT_EQ(t.CellSpan(2, 1), s.CellSpan(2, 1));
     EXPECT_TRUE(t.IsMergedCell(3, 2));
     EXPECT_EQ(t.Cells(3, 2), "merged");
+    // The stream gives a covered cell its base cell's text; the cell itself stays empty, so
+    // that splitting the area shows the text once.
+    for (const TPoint c : {TPoint(3, 1), TPoint(2, 2), TPoint(3, 2)})
+        EXPECT_EQ(t.GetGridCell(c.X, c.Y), QString()) << c.X << "," << c.Y;
+    EXPECT_EQ(t.GetGridCell(2, 1), "merged");
+    t.SplitCells(2, 1);
+    EXPECT_EQ(t.Cells(2, 1), "merged");
+    EXPECT_EQ(t.Cells(3, 2), QString());
     EXPECT_EQ(t.GetColors(1, 2), clRed);
     TCellProperties *q = t.GetCellProperties(4, 4);
     EXPECT_EQ(q->FontName(), "Courier");

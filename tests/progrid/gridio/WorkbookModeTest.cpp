@@ -215,3 +215,25 @@ TEST_F(WorkbookMode, GridSheetsWhoseNamesClashWithTheNewFilesOwnAreWritten)
 }
 
 } // namespace
+
+TEST_F(WorkbookMode, CellsUnderAMergedAreaStayEmptyAfterSwitchingSheets)
+{
+    // A7:B8 is merged with "merged" in A7; the other three cells are empty.
+    Comp.XLSImport(TestDataPath(QStringLiteral("xls-roundtrip/libreoffice-three-sheets.xls")));
+    TProStringGrid *g = wb->Grid();
+    const auto Covered = [&] {
+        std::vector<QString> t;
+        for (const TPoint c : {TPoint(2, 7), TPoint(1, 8), TPoint(2, 8)})
+            t.push_back(g->GetGridCell(c.X, c.Y));
+        return t;
+    };
+    ASSERT_EQ(g->Cells(1, 7), QStringLiteral("merged"));
+    const std::vector<QString> imported = Covered();
+    EXPECT_EQ(imported, std::vector<QString>(3));
+    wb->SetActiveSheet(1);
+    wb->SetActiveSheet(0);
+    EXPECT_EQ(Covered(), imported);
+    EXPECT_EQ(g->GetGridCell(1, 7), QStringLiteral("merged"));
+    g->SplitCells(1, 7);
+    EXPECT_EQ(g->Cells(2, 8), QString());
+}

@@ -145,7 +145,9 @@ TEST(Pictures, ClearedPicturesShareTheEmptyBitmapWhichReadsBackAsABitmapFile)
                                "12 0B 00 00 00 00 00 00 00 00 00 00 FF FF FF 00 00 00 00 00 00 00 00 00 00 00");
     EXPECT_EQ(EmptyBmp(), bmp);
     TXlsImgTypes kind = xli_Unknown;
-    EXPECT_EQ(b.Picture(1, kind), QByteArray("BM") + QByteArray(12, 0) + bmp);
+    // A bitmap file: its header gives the file's size (68) and where the pixels start (62, after
+    // the two colours).
+    EXPECT_EQ(b.Picture(1, kind), Hex("42 4D 44 00 00 00 00 00 00 00 3E 00 00 00") + bmp);
     EXPECT_EQ(kind, xli_Bmp);
     // A picture added without data is the empty bitmap too.
     b.Add(QByteArray(), xli_Jpeg);
@@ -403,4 +405,22 @@ TEST(Pictures, AStoreOrDggInsideASheetDrawingIsNotTheWorkbooks)
         EXPECT_EQ(b.g.RecordCache()->Dgg, dgg);
     }
     EXPECT_EQ(b.Store()->Count(), 1);
+}
+
+TEST(Pictures, ABitmapFileIsStoredWithoutItsFileHeaderAndReadsBackWhole)
+{
+    // 2 x 1 pixels of 24 bits: a row of 6 bytes padded to 8.
+    const QByteArray dib = Hex("28 00 00 00 02 00 00 00 01 00 00 00 01 00 18 00 00 00 00 00 08 00 00 00 "
+                               "13 0B 00 00 13 0B 00 00 00 00 00 00 00 00 00 00 01 02 03 04 05 06 00 00");
+    const QByteArray file = Hex("42 4D 3E 00 00 00 00 00 00 00 36 00 00 00") + dib;
+    Book b;
+    b.Add(file, xli_Bmp);
+    // Other programs read the store's bitmaps without a file header.
+    EXPECT_EQ(BodyOf(b.Entry(0)).mid(44 + 17), dib);
+    TXlsImgTypes kind = xli_Unknown;
+    EXPECT_EQ(b.Picture(0, kind), file);
+    // The same picture given without its header is the same entry.
+    b.Add(dib, xli_Bmp);
+    ASSERT_EQ(b.Store()->Count(), 1);
+    EXPECT_EQ(b.Entry(0)->References(), 2u);
 }

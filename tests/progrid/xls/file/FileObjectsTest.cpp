@@ -7,6 +7,8 @@
 #include "xlsAdapter/workbook/duzUXlsNotes.h"
 #include "xlsAdapter/workbook/duzUXlsSheet.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <map>
 
 using namespace xfile;
@@ -304,5 +306,54 @@ TEST(FileObjects, SheetsThatAreNoWorksheetHaveNoCellsOrObjects)
         F.PasteFromXlsClipboardFormat(1, 1, m.get());
         EXPECT_EQ(SavedToMemory(F), before);
         EXPECT_FALSE(F.IsFileModified);
+    }
+}
+
+namespace {
+
+QByteArray BmpFileOf(const QImage &Image)
+{
+    QByteArray out;
+    QBuffer b(&out);
+    b.open(QIODevice::WriteOnly);
+    Image.save(&b, "BMP");
+    return out;
+}
+
+} // namespace
+
+TEST(FileObjects, BitmapFilesReadBackByteForByteAlsoAfterSaveAndReopen)
+{
+    QImage rgb(3, 3, QImage::Format_RGB32);
+    rgb.fill(qRgb(10, 200, 30));
+    rgb.setPixel(1, 2, qRgb(1, 2, 3));
+    QImage indexed(5, 2, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 0, 255)});
+    indexed.fill(1);
+    indexed.setPixel(4, 1, 2);
+    // A header this system would not write (a reserved field set) is kept as it came.
+    QByteArray odd = BmpFileOf(rgb);
+    odd[6] = 7;
+    const std::vector<QByteArray> files = {BmpFileOf(rgb), BmpFileOf(indexed), odd};
+    ASSERT_EQ(files[0].size(), 90);
+
+    Connected c;
+    TXLSFile &F = c.F;
+    F.NewFile(1);
+    for (size_t i = 0; i < files.size(); ++i)
+        F.AddImage(Bytes(files[i]), xli_Bmp, Box(1, 1 + 3 * int(i), 2, 2 + 3 * int(i)), at_MoveAndResize);
+    Connected again;
+    LoadBytes(again.F, SavedToMemory(F));
+    for (TXLSFile *G : {&F, &again.F}) {
+        G->BeginSheet();
+        for (size_t i = 0; i < files.size(); ++i) {
+            SCOPED_TRACE(i);
+            TMemoryStream pic;
+            TXlsImgTypes type = xli_Unknown;
+            TClientAnchor a;
+            G->GetPicture(0, int(i), &pic, type, a);
+            EXPECT_EQ(type, xli_Bmp);
+            EXPECT_EQ(pic.Bytes().toHex(), files[i].toHex());
+        }
     }
 }

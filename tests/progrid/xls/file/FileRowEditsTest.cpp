@@ -263,6 +263,21 @@ TEST(FileRowEdits, MarkedRowsAreDeletedOrBecomePageBreaks)
     EXPECT_TRUE(G.HasHPageBreak(1));
     EXPECT_TRUE(G.HasHPageBreak(3));
     EXPECT_FALSE(G.HasHPageBreak(2));
+
+    // A sheet without room for every break the marks ask for is refused with the marks in place.
+    Connected q;
+    TXLSFile &H = q.F;
+    H.NewFile(1);
+    for (int r = 1; r <= 1020; ++r)
+        H.InsertHPageBreak(2000 + r);
+    for (int r = 1; r <= 10; ++r)
+        H.SetCellValue(r, 1, Variant(QStringLiteral("page")));
+    H.SetInvalidateFormulas(false);
+    const QByteArray before = SavedToMemory(H);
+    EXPECT_EQ(ole::MessageOf([&] { H.MakePageBreaks(QStringLiteral("page")); }),
+              "Too many manual Page breaks for this sheet");
+    EXPECT_EQ(Text(H, 1, 1), QStringLiteral("page"));
+    EXPECT_EQ(SavedToMemory(H), before);
 }
 
 TEST(FileRowEdits, ACopiedSheetIsASheetOfItsOwn)
@@ -384,4 +399,74 @@ TEST(FileRowEdits, AnEditedWorkbookSavesLoadsAndSavesAgainTheSame)
     EXPECT_EQ(B.GetCellFormula(1, 1), QStringLiteral("='Sheet1'!B11*2"));
     EXPECT_EQ(B.GetRangeR1(1), 11);
     EXPECT_EQ(SavedToMemory(B), first);
+}
+
+TEST(FileRowEdits, AnInsertThatWouldPushAnythingOffTheSheetIsRefusedBeforeAnythingMoves)
+{
+    // Each case puts one thing near the sheet's far edge, then inserts rows or columns that
+    // would push it past; the workbook must stay as it was, byte for byte.
+    const struct
+    {
+        const char *What;
+        std::function<void(TXLSFile &)> Put;
+        bool Columns;
+    } cases[] = {
+        {"a page break", [](TXLSFile &F) { F.InsertHPageBreak(65533); }, false},
+        {"a cell", [](TXLSFile &F) { F.SetCellValue(65530, 2, Variant(1.5)); }, false},
+        {"a note", [](TXLSFile &F) { F.SetCellComment(65530, 3, QStringLiteral("low"), Box(4, 65520, 6, 65525)); },
+         false},
+        {"a link", [](TXLSFile &F) { F.AddHyperLink(TXlsCellRange{2, 65531, 2, 65531}, Url(QStringLiteral("x"))); },
+         false},
+        {"a column break", [](TXLSFile &F) { F.InsertVPageBreak(250); }, true},
+        {"a cell in column 250", [](TXLSFile &F) { F.SetCellValue(3, 250, Variant(2.5)); }, true},
+        {"a link in column 252", [](TXLSFile &F) { F.AddHyperLink(TXlsCellRange{252, 4, 252, 4}, Url(QStringLiteral("y"))); },
+         true},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.What);
+        Connected c;
+        TXLSFile &F = c.F;
+        F.NewFile(2);
+        F.SetActiveSheet(2);
+        F.SetActiveSheetName(QStringLiteral("Other"));
+        F.SetCellFormula(1, 1, QStringLiteral("=Sheet1!A60"));
+        F.SetActiveSheet(1);
+        for (int r = 1; r <= 60; ++r)
+            F.SetCellValue(r, 1, Variant(r));
+        F.SetCellFormula(5, 2, QStringLiteral("=A60+Other!A1"));
+        k.Put(F);
+        F.SetInvalidateFormulas(false);
+        const QByteArray before = SavedToMemory(F);
+        const QString formula = F.GetCellFormula(5, 2);
+        const QString message = ole::MessageOf([&] {
+            if (k.Columns)
+                F.InsertAndCopyCols(1, 1, 1, 10, false);
+            else
+                F.InsertAndCopyRows(1, 1, 1, 10, false);
+        });
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Too many entries for this kind of record"))) << message.toStdString();
+        EXPECT_EQ(Text(F, 60, 1), QStringLiteral("60"));
+        EXPECT_EQ(Text(F, 11, 1), QStringLiteral("11"));
+        EXPECT_EQ(F.GetCellFormula(5, 2), formula);
+        F.SetInvalidateFormulas(false);
+        EXPECT_EQ(SavedToMemory(F), before);
+    }
+}
+
+TEST(FileRowEdits, SheetsBeyondTheLastSheetNumberAreRefusedBeforeAnyIsMade)
+{
+    Connected c;
+    TXLSFile &F = c.F;
+    F.NewFile(2);
+    F.SetActiveSheet(2);
+    F.SetCellFormula(1, 1, QStringLiteral("=Sheet1!A1"));
+    F.SetInvalidateFormulas(false);
+    const QByteArray before = SavedToMemory(F);
+    EXPECT_EQ(ole::MessageOf([&] { F.InsertAndCopySheets(-1, 1, 65000); }),
+              "Too many entries for this kind of record (65001 out of a maximum of 65000)");
+    EXPECT_EQ(F.SheetCount(), 2);
+    EXPECT_EQ(SavedToMemory(F), before);
+    // The last number that fits.
+    F.InsertAndCopySheets(-1, 3, 3);
+    EXPECT_EQ(F.SheetCount(), 5);
 }

@@ -72,6 +72,8 @@ TEST(FileValues, TypedTextBecomesNumbersBooleansDatesOrTextAndSurvivesSaveAndReo
         // 2011-03-04 is day 40606 after 1899-12-30.
         {"3/4/2011 10:00", 40606 + 10 * 3600 / Day, "M/d/yyyy h:mm AM/PM"},
         {"3/4/2011", 40606.0, "M/d/yyyy"},
+        // Year first is read in every locale and written in the locale's format.
+        {"2011-03-04", 40606.0, "M/d/yyyy"},
         {"0.30", 0.3, nullptr},
         {"3/4", QStringLiteral("3/4"), nullptr},
         {"25:00", QStringLiteral("25:00"), nullptr},
@@ -220,6 +222,10 @@ TEST(FileValues, DatesFollowTheShortDateFormatAndNumberLikeTextsAreNoTimes)
         {"10.00 PM", true, 22 * 3600 / Day, "hh.mm"},
         {"4.3.2011x", false, 0, nullptr},
         {"4..2011", false, 0, nullptr},
+        {"2011-03-04", true, 40606, "dd/MM/yyyy"},
+        {"2011-3-4 10.00", true, 40606 + 10 * 3600 / Day, "dd/MM/yyyy hh.mm"},
+        {"2011-02-30", false, 0, nullptr},
+        {"11-03-04", false, 0, nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Text);
