@@ -246,6 +246,25 @@ TEST_F(PrintTest, PrintStartChoosesThePagesPrinted)
     Printer()->SetOutputFileName(QString());
 }
 
+// A start that chooses no page prints nothing at all: the job is dropped and no file is left.
+TEST_F(PrintTest, PrintStartWithoutPagesLeavesNoFile)
+{
+    QTemporaryDir dir;
+    FivePages(g);
+    for (const auto &[from, to] : {std::pair{1, 0}, std::pair{0, 3}, std::pair{3, 2}}) {
+        const QString file = dir.filePath(QStringLiteral("none%1%2.pdf").arg(from).arg(to));
+        Printer()->SetOutputFileName(file);
+        g.OnPrintStart = [&](TObject *, int, int &From, int &To) {
+            From = from;
+            To = to;
+        };
+        g.Print();
+        EXPECT_FALSE(QFile::exists(file)) << from << ".." << to;
+        EXPECT_FALSE(Printer()->Printing());
+    }
+    Printer()->SetOutputFileName(QString());
+}
+
 TEST_F(PrintTest, PreviewDrawsThePageChosen)
 {
     FivePages(g);
