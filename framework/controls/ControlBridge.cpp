@@ -1,6 +1,7 @@
 #include "framework/controls/ControlBridge.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/Menus.h"
+#include "framework/controls/WinHooks.h"
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QApplication>
@@ -18,6 +19,21 @@
 QEvent *g_PassThroughEvent = nullptr;
 
 namespace {
+
+// A window that has moved or changed size tells the thread's window-procedure hooks.
+void WindowPosChanged(TWinControl *Control)
+{
+    if (!AnyWindowsHook())
+        return;
+    const QRect g = Control->Widget()->geometry();
+    WINDOWPOS pos;
+    pos.hwnd = Control->Handle();
+    pos.x = g.x();
+    pos.y = g.y();
+    pos.cx = g.width();
+    pos.cy = g.height();
+    CallWndProcHooks(pos.hwnd, WM_WINDOWPOSCHANGED, 0, LPARAM(&pos));
+}
 
 TQtEventContext *g_context = nullptr;
 
@@ -436,6 +452,8 @@ bool TControlBridge::translate(QObject *obj, QEvent *ev)
                 wc->Realign();
             return false;
         }
+        if (wc)
+            WindowPosChanged(wc);
         QWidget *w = c->Widget();
         // Only sizes that did not come from SetBounds (a window resized from outside) are news.
         if (w->width() != c->width_ || w->height() != c->height_) {
@@ -461,6 +479,8 @@ bool TControlBridge::translate(QObject *obj, QEvent *ev)
             c->left_ = c->Widget()->geometry().x();
             c->top_ = c->Widget()->geometry().y();
         }
+        if (obj == c->Widget() && wc)
+            WindowPosChanged(wc);
         return false;
     }
     default:

@@ -62,6 +62,8 @@ void TCustomGrid::init()
 {
     colWidths_.assign(colCount_, defaultColWidth_);
     rowHeights_.assign(rowCount_, defaultRowHeight_);
+    // A new grid's selection is its current cell alone.
+    FAnchor = current_;
     auto *sa = scrollArea(this);
     sa->setFrameShape(QFrame::NoFrame);
     sa->setFocusPolicy(Qt::StrongFocus);

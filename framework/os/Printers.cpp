@@ -1,4 +1,5 @@
 #include "framework/os/Printers.h"
+#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -82,10 +83,13 @@ void TPrinter::Abort()
 {
     if (!printing_)
         throw EPrinter(QStringLiteral("Printer is not currently printing"));
-    printer_->abort();
+    const bool dropped = printer_->abort();
     canvas_->release();
     printing_ = false;
     aborted_ = true;
+    // A file job cannot be called back once painting ends; what it wrote is removed instead.
+    if (!dropped && printer_->outputFormat() == QPrinter::PdfFormat && !printer_->outputFileName().isEmpty())
+        QFile::remove(printer_->outputFileName());
     canvas_->Font()->SetPixelsPerInch(96);
 }
 

@@ -195,7 +195,8 @@ bool TProStringGrid::IsFixed(int ACol, int ARow)
         return false;
     const TPoint b = BaseCell(RealColIndex(ACol), ARow);
     const int d = DisplColIndex(b.X);
-    if (b.Y >= RowCount() - FFixedFooters || (d >= ColCount() - FFixedRightCols && d < ColCount()))
+    // A hidden right fixed column takes no place on screen, so it makes no other column fixed.
+    if (b.Y >= RowCount() - FFixedFooters || (d >= ColCount() - VisibleFixedRightCols() && d < ColCount()))
         return true;
     bool fixed = false;
     IsFixedCell(d, b.Y, fixed);

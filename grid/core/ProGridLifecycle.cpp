@@ -6,13 +6,11 @@
 #include "framework/controls/Forms.h"
 #include "framework/controls/Layered.h"
 #include "framework/controls/SysMetrics.h"
+#include "framework/controls/WinHooks.h"
 #include "framework/graphics/Themes.h"
 #include "framework/os/Clipbrd.h"
 #include "framework/rtl/Streams.h"
-#include <QCoreApplication>
-#include <QEvent>
 #include <QFileInfo>
-#include <QObject>
 #include <algorithm>
 #include <exception>
 
@@ -28,31 +26,30 @@ namespace {
 
 int GridUnitInitCount = 0;
 
-// Stands in for the thread's window-procedure hook: while windows move or change size, the
-// focus window of the grid that shows one stays on that grid's current cell.
-class TWindowPosHook : public QObject
+// The focus window of the grid that shows one is put round that grid's current cell.
+void FollowCurrentCell(TProStringGrid *Grid)
 {
-public:
-    bool eventFilter(QObject *Watched, QEvent *Event) override
-    {
-        if (FocusWindowGrid && Watched->isWidgetType() &&
-            (Event->type() == QEvent::Move || Event->type() == QEvent::Resize))
-            FollowCurrentCell(FocusWindowGrid);
-        return false;
-    }
-    static void FollowCurrentCell(TProStringGrid *Grid)
-    {
-        TGridFocusWindow *fw = Grid->FocusWindow();
-        if (!fw || fw->Widget() == nullptr)
-            return;
-        const TRect r = Grid->CellRect(Grid->Col(), Grid->Row());
-        const TPoint tl = Grid->ClientToScreen(TPoint(r.Left, r.Top));
-        const TPoint br = Grid->ClientToScreen(TPoint(r.Right, r.Bottom));
-        fw->SetBounds(tl.X - 4, tl.Y - 4, br.X - tl.X + 9, br.Y - tl.Y + 9);
-    }
-};
+    TGridFocusWindow *fw = Grid->FocusWindow();
+    if (!fw || fw->Widget() == nullptr)
+        return;
+    const TRect r = Grid->CellRect(Grid->Col(), Grid->Row());
+    const TPoint tl = Grid->ClientToScreen(TPoint(r.Left, r.Top));
+    const TPoint br = Grid->ClientToScreen(TPoint(r.Right, r.Bottom));
+    fw->SetBounds(tl.X - 4, tl.Y - 4, br.X - tl.X + 9, br.Y - tl.Y + 9);
+}
 
-TWindowPosHook *WindowPosHook = nullptr;
+HHOOK GridWndProcHook = 0;
+
+// The thread's window-procedure hook: while any window moves or changes size (a form dragged
+// about, a grid resized), the focus window stays on its grid's current cell.
+LRESULT CallWndProcHook(int Code, WPARAM WParam, LPARAM LParam)
+{
+    const auto *msg = reinterpret_cast<const CWPSTRUCT *>(LParam);
+    if (Code == HC_ACTION && msg && FocusWindowGrid &&
+        (msg->message == WM_WINDOWPOSCHANGING || msg->message == WM_WINDOWPOSCHANGED))
+        FollowCurrentCell(FocusWindowGrid);
+    return CallNextHookEx(GridWndProcHook, Code, WParam, LParam);
+}
 
 } // namespace
 
@@ -61,10 +58,8 @@ void InitializeGridUnit()
     if (GridUnitInitCount++ > 0)
         return;
     FocusWindowGrid = nullptr;
-    if (!WindowPosHook && QCoreApplication::instance()) {
-        WindowPosHook = new TWindowPosHook;
-        QCoreApplication::instance()->installEventFilter(WindowPosHook);
-    }
+    if (!GridWndProcHook)
+        GridWndProcHook = SetWindowsHookEx(WH_CALLWNDPROC, CallWndProcHook, nullptr, 0);
     ComCtrlOk = GetDllVersion(QStringLiteral("comctl32.dll")) > 262213;
     CF_GRIDCELLS = uint16_t(RegisterClipboardFormat(QStringLiteral("TProStringGrid Cells")));
     WM_GRIDEDITDONE = uint16_t(RegisterWindowMessage(QStringLiteral("GridEditDone")));
@@ -75,8 +70,8 @@ void FinalizeGridUnit()
 {
     if (GridUnitInitCount == 0 || --GridUnitInitCount > 0)
         return;
-    delete WindowPosHook;
-    WindowPosHook = nullptr;
+    UnhookWindowsHookEx(GridWndProcHook);
+    GridWndProcHook = 0;
     FocusWindowGrid = nullptr;
 }
 

@@ -758,8 +758,16 @@ int TProStringGrid::PrintRowCells(int y, int FirstCol, int LastCol, int ARow)
             TRect tr2(tl, tt, tr, tb);
             const bool rotated = g && g->CellType() == ctRotated;
             if (rotated) {
-                C->Font()->SetOrientation(g->CellAngle() * 10);
-                C->TextOut(tl, tt, s);
+                // Placed in the cell by the rule the screen uses, measured with the print font;
+                // the rule counts y downwards, the page upwards.
+                const int angle = g->CellAngle();
+                const double a = angle * M_PI / 180.0;
+                const int w = C->TextWidth(s), h = C->TextHeight(s);
+                TRect origin(tl, -tt, tr, -tb);
+                PlaceRotatedText(origin, ha, va, Round(std::abs(h * std::cos(a))), Round(std::abs(w * std::sin(a))),
+                                 Round(std::abs(h * std::sin(a))), Round(std::abs(w * std::cos(a))), angle);
+                C->Font()->SetOrientation(angle * 10);
+                C->TextOut(origin.Left, -origin.Top, s);
                 C->Font()->SetOrientation(0);
             } else if (WordWrap() && ps->NoAutoSize) {
                 C->DrawText(s, tr2, hf | DT_WORDBREAK | DT_NOPREFIX);

@@ -617,9 +617,12 @@ void TProStringGrid::TopLeftChanged()
     } else if ((disp == bdGradientHorz || disp == bdGradientVert) && FBackGround->ColorTo() != clNone) {
         Invalidate();
     }
-    // A drop-down or date editor does not follow the scroll; the text editor does.
+    // A drop-down or date editor does not follow the scroll; the text editor does, and takes the
+    // keys again once its cell is back in view.
     if (EditMode() && FEditControl != edNormal)
         HideInplaceEdit();
+    else if (EditMode() && EditorMode() && Focused() && InplaceEditor() && InplaceEditor()->Visible())
+        InplaceEditor()->SetFocus();
     SyncFlatVScrollBar();
     SyncFlatHScrollBar();
     if (FFooterPanel)

@@ -473,7 +473,7 @@ void TProStringGrid::GetVisualProperties(int ACol, int ARow, TGridDrawState &ASt
             FBands->TotalLength() > 0)
             background = (ARow - fr) % FBands->TotalLength() < FBands->PrimaryLength() ? FBands->PrimaryColor()
                                                                                      : FBands->SecondaryColor();
-        if (ACol < fc || ARow < fr || DisplColIndex(ACol) >= ColCount() - FFixedRightCols ||
+        if (ACol < fc || ARow < fr || DisplColIndex(ACol) >= ColCount() - VisibleFixedRightCols() ||
             ARow >= RowCount() - FFixedFooters)
             background = FixedColor();
         ABrush->SetColor(background);

@@ -72,4 +72,29 @@ void TProStringGrid::Notification(TComponent *AComponent, TOperation Operation)
         FSyncGrid->FGrid = nullptr;
     if (AComponent == FGridImages)
         FGridImages = nullptr;
+    // A control freed while it sits in cells leaves them, shown or hidden rows alike.
+    if (!FControlList || FControlList->Count() == 0)
+        return;
+    bool listed = false;
+    for (int i = FControlList->Count() - 1; i >= 0; --i)
+        if (FControlList->GetControl(i)->FObject == AComponent) {
+            FControlList->RemoveControl(i);
+            listed = true;
+        }
+    if (!listed)
+        return;
+    auto forget = [AComponent](TObject *Obj) {
+        if (auto *p = dynamic_cast<TCellProperties *>(Obj); p && p->Control() == AComponent)
+            p->SetControl(nullptr);
+    };
+    const int cols = ColCount() + FNumHidden;
+    for (int c = 0; c < cols; ++c)
+        for (int r = 0; r < RowCount(); ++r)
+            if (HasCellProperties(c, r))
+                forget(GetCellProperties(c, r));
+    for (int i = 0; i < FGridItems->Count(); ++i)
+        if (TStringList *row = FGridItems->Items(i)->Items())
+            for (int c = 0; c < row->Count(); ++c)
+                forget(row->Objects(c));
+    FNumCellControls = FControlList->Count();
 }

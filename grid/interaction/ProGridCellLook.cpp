@@ -139,6 +139,21 @@ void TProStringGrid::SetCellFont(int ACol, int ARow, const TFont *AFont)
 // ---------------------------------------------------------------------------------------------
 // Controls in cells
 
+namespace {
+
+// A control that no cell holds any more need not tell the grid of its end.
+void StopWatchingControl(TControlList *List, TControl *Control, TComponent *Grid)
+{
+    if (!Control)
+        return;
+    for (int i = 0; i < List->Count(); ++i)
+        if (List->GetControl(i)->FObject == Control)
+            return;
+    Control->RemoveFreeNotification(Grid);
+}
+
+} // namespace
+
 TControl *TProStringGrid::GetCellControls(int ACol, int ARow)
 {
     return HasCellProperties(ACol, ARow) ? GetCellProperties(ACol, ARow)->Control() : nullptr;
@@ -157,16 +172,23 @@ void TProStringGrid::SetCellControls(int ACol, int ARow, TControl *Value)
         if (const int i = FControlList->ControlIndex(ACol, realRow); i >= 0)
             FControlList->RemoveControl(i);
         FNumCellControls = std::max(0, FNumCellControls - 1);
+        TControl *old = p->Control();
         p->SetControl(nullptr);
+        StopWatchingControl(FControlList.get(), old, this);
         return;
     }
     TCellProperties *p = GetCellProperties(ACol, ARow);
     if (const int i = FControlList->ControlIndex(ACol, realRow); i >= 0)
         FControlList->RemoveControl(i);
-    if (!p->Control())
+    TControl *old = p->Control();
+    if (!old)
         ++FNumCellControls;
     FControlList->AddControl(ACol, realRow, Value);
     p->SetControl(Value);
+    if (old && old != Value)
+        StopWatchingControl(FControlList.get(), old, this);
+    // The grid hears when the control is freed, so that it forgets it.
+    Value->FreeNotification(this);
     Value->SetParent(this);
     // One pixel more at the left and top covers the grid line before the cell.
     const TRect r = CellRect(DisplColIndex(ACol), ARow);

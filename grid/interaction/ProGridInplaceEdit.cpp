@@ -264,6 +264,12 @@ void TProInplaceEdit::WMKillFocus(TMessage &Message)
         TInplaceEdit::WMKillFocus(Message);
         return;
     }
+    // Its cell scrolled out of view, the editor hides and the grid takes the focus: the edit goes
+    // on, and the editor takes the focus back when the cell comes into view again.
+    if (FGrid->EditorMode() && !Visible() && FGrid->Focused()) {
+        TInplaceEdit::WMKillFocus(Message);
+        return;
+    }
     FGrid->FStartEditChar = QChar();
     if (FGrid->LookupHistory()) {
         TStringList *items = FGrid->LookupItems();

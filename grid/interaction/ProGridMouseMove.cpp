@@ -242,7 +242,10 @@ void TProStringGrid::MoveHeaderSelection(int ACol, int ARow, int Y, bool &Scroll
             FSizeSelection = Selection();
         }
     };
-    // 7: rows, scrolling one row at the top and bottom edges
+    // 7: rows, scrolling one row at the top and bottom edges. Above or below the grid no row
+    // lies under the pointer; the row at that edge stands for it.
+    if (ARow < 0 && ma->RowSelect() && FMouseSelectMode == msRow && (Y < 0 || Y >= ClientHeight()))
+        ARow = MouseCoord(0, std::clamp(Y, 0, std::max(0, ClientHeight() - 1))).Y;
     if (ma->RowSelect() && FMouseSelectMode == msRow && ARow >= 0 && ARow < RowCount() - FixedFooters()) {
         apply(GridRect(FixedCols(), FMouseSelectStart, ColCount() - 1, std::max(ARow, FixedRows())));
         if (Y > Height() - 4) {
@@ -421,6 +424,11 @@ void TProStringGrid::EndEnhancedMoveImage()
 void TProStringGrid::MoveSelectMode(int ACol, int ARow, int X, int Y, bool OnHandle, bool ScrolledUp, bool &Special)
 {
     TMouseActions *ma = FMouseActions.get();
+    // A row header drag that has left the grid above or below goes on as one.
+    if (FMouseSelectMode == msRow && FMouseSelectStart != -1 && ARow < 0 && (Y < 0 || Y >= ClientHeight())) {
+        Special = true;
+        return;
+    }
     FMouseSelectMode = msNormal;
     if (OnHandle) {
         FMouseSelectMode = msResize;

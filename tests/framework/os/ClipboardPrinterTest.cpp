@@ -107,3 +107,21 @@ TEST(Printer, PrintsPagesToPdf)
     EXPECT_THROW(p.Canvas()->TextOut(0, 0, "x"), EInvalidOperation);
     EXPECT_THROW(p.SetPaperSize(12345), EPrinter);
 }
+
+TEST(Printer, AnAbortedJobLeavesNoFile)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("dropped.pdf");
+    TPrinter p;
+    p.SetOutputFileName(pdf);
+    p.BeginDoc();
+    p.Canvas()->TextOut(100, 100, "Page one");
+    p.NewPage();
+    p.Abort();
+    EXPECT_FALSE(QFile::exists(pdf));
+    // The next job prints as usual.
+    p.BeginDoc();
+    p.Canvas()->TextOut(100, 100, "Again");
+    p.EndDoc();
+    EXPECT_TRUE(QFile::exists(pdf));
+}

@@ -209,6 +209,41 @@ TEST_F(CellLookTest, ACellControlIsListedUnderItsRealRowAndFollowsScrolling)
     EXPECT_EQ(grid->NumCellControls(), 0);
 }
 
+// A control freed while it sits in a cell, shown or in a hidden row, is forgotten by the grid:
+// scrolling, showing the row again and clearing the grid do not reach for it.
+TEST_F(CellLookTest, AFreedCellControlIsForgotten)
+{
+    grid->SetRowCount(40);
+    auto *shown = new TEdit(&form);
+    auto *hidden = new TEdit(&form);
+    auto *kept = new TEdit(&form);
+    grid->SetCellControls(2, 3, shown);
+    grid->SetCellControls(3, 5, hidden);
+    grid->SetCellControls(4, 3, kept);
+    grid->HideRow(5);
+    ASSERT_EQ(grid->NumCellControls(), 3);
+    delete shown;
+    delete hidden;
+    EXPECT_EQ(grid->GetCellControls(2, 3), nullptr);
+    EXPECT_EQ(grid->NumCellControls(), 1);
+    EXPECT_EQ(grid->ControlList()->Count(), 1);
+    EXPECT_EQ(grid->ControlList()->GetControl(0)->FObject, kept);
+
+    // Scrolling places every listed control anew.
+    grid->SetFocus();
+    QCoreApplication::processEvents();
+    sendKey(client(), Qt::Key_PageDown);
+    sendKey(client(), Qt::Key_PageDown);
+    QCoreApplication::processEvents();
+    EXPECT_GT(grid->TopRow(), 1) << "the page keys scrolled";
+    EXPECT_FALSE(kept->Visible()) << "the control left goes out of view with its row";
+    grid->UnHideRow(5);
+    EXPECT_EQ(grid->GetCellControls(3, 5), nullptr);
+    grid->CellControlsUpdate(true);
+    EXPECT_EQ(grid->NumCellControls(), 1);
+    grid->ClearRect(0, 0, grid->ColCount() - 1, grid->RowCount() - 1);
+}
+
 TEST_F(CellLookTest, ClearingARowColourTakesOnlyThatColourAway)
 {
     grid->SetFixedCols(1);

@@ -1,6 +1,7 @@
 // Copying, cutting and pasting cells: the text form, the grid's own form between grids, the smart
 // paste, and clipboard data the grid cannot read.
 #include "../grid/GridFixture.h"
+#include "tests/progrid/grid/ShownGridFixture.h"
 #include "framework/os/Clipbrd.h"
 #include "framework/rtl/SysUtils.h"
 #include "grid/core/ProGridUndo.h"
@@ -293,4 +294,33 @@ TEST(ClipboardPaste, ATextPasteUndoesAndRedoesAsOneStep)
     undo.Redo();
     EXPECT_EQ(QStringList({g.Cells(0, 0), g.Cells(1, 0), g.Cells(0, 1)}), QStringList({"x", "y", "z"}));
     EXPECT_EQ(undo.Level(), undo.Items()->Count());
+}
+
+namespace {
+class ClipboardKeysTest : public ShownGridTest<TTestGrid>
+{
+};
+} // namespace
+
+// Ctrl+V on a grid nobody has clicked yet pastes the block at the current cell, whole.
+TEST_F(ClipboardKeysTest, CtrlVBeforeAnyClickFillsTheBlockFromTheCurrentCell)
+{
+    MakeGrid(400, 200, 4, 4);
+    grid->SetOptions(grid->Options() + goEditing);
+    grid->Navigation()->SetAllowClipboardShortCuts(true);
+    ShowAndFocus();
+    ASSERT_EQ(grid->Col(), 1);
+    ASSERT_EQ(grid->Row(), 1);
+    const TGridRect sel = grid->Selection();
+    EXPECT_EQ(sel.Left, 1);
+    EXPECT_EQ(sel.Top, 1);
+    SetClipText("a\tb\r\nc\td");
+    sendKey(keys(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(grid->Cells(1, 1), QString("a"));
+    EXPECT_EQ(grid->Cells(2, 1), QString("b"));
+    EXPECT_EQ(grid->Cells(1, 2), QString("c"));
+    EXPECT_EQ(grid->Cells(2, 2), QString("d"));
+    EXPECT_EQ(grid->Cells(3, 3), QString());
+    EXPECT_EQ(grid->RowCount(), 4);
+    EXPECT_EQ(grid->ColCount(), 4);
 }

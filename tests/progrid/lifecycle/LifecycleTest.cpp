@@ -2,8 +2,10 @@
 #include "framework/controls/Forms.h"
 #include "framework/controls/SysMetrics.h"
 #include "framework/graphics/Themes.h"
+#include "tests/common/InputEvents.h"
 #include "tests/progrid/grid/GridFixture.h"
 #include "grid/interaction/ProInplaceEdit.h"
+#include <QApplication>
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
@@ -383,4 +385,42 @@ TEST(Loading, LoadedMovesAlwaysShowEditorAndWritesHeaders)
     g.RowHeaders()->Add("r0");
     g.RowHeaders()->Add("r1");
     EXPECT_EQ(g.Cells(0, 1), "r1");
+}
+
+// The frame shown round a cell whose editor F2 opened stays on that cell while the user moves
+// the form about, as the window system moves it.
+TEST(WindowHook, FocusFrameFollowsTheFormAsItIsMoved)
+{
+    TForm form(nullptr);
+    form.SetBounds(10, 10, 500, 350);
+    auto *g = new TProbeGrid(&form);
+    g->SetParent(&form);
+    g->SetBounds(0, 0, 480, 300);
+    g->SetOptions(g->Options() + goEditing);
+    g->FocusHelper()->SetEnabled(true);
+    form.Show();
+    form.Widget()->activateWindow();
+    Settle();
+    g->SetFocus();
+    Settle();
+    g->FocusCell(2, 3, true);
+    sendKey(QApplication::focusWidget(), Qt::Key_F2);
+    Settle();
+    TGridFocusWindow *fw = g->FocusWindow();
+    ASSERT_EQ(FocusWindowGrid, g);
+    ASSERT_TRUE(fw->Widget()->isVisible());
+    auto frameOnCell = [&] {
+        const TRect cell = g->CellRect(2, 3);
+        const QPoint tl = g->ClientWidget()->mapToGlobal(QPoint(cell.Left, cell.Top));
+        return fw->Widget()->geometry().topLeft() == tl - QPoint(4, 4);
+    };
+    EXPECT_TRUE(frameOnCell());
+    for (const QPoint to : {QPoint(90, 70), QPoint(30, 120)}) {
+        form.Widget()->move(to);
+        Settle();
+        ASSERT_EQ(form.Widget()->pos(), to);
+        EXPECT_TRUE(frameOnCell()) << "after a move to " << to.x() << "," << to.y();
+    }
+    sendKey(QApplication::focusWidget(), Qt::Key_Escape);
+    Settle();
 }

@@ -145,6 +145,32 @@ TEST_F(MouseMoveTest, RowHeaderDragPastTheBottomScrollsOneRowPerMove)
     EXPECT_EQ(grid->TopRow(), after) << "no scrolling once the button is up";
 }
 
+// Below the grid's bottom edge no row lies under the pointer; the drag still scrolls and the
+// selection reaches the bottom row shown before each scroll.
+TEST_F(MouseMoveTest, RowHeaderDragBelowTheBottomEdgeScrollsAndSelects)
+{
+    grid->SetRowCount(60);
+    grid->MouseActions()->SetRowSelect(true);
+    const QPoint start = centreOf(0, 2);
+    moveTo(start);
+    mousePress(client(), start);
+    settle();
+    ASSERT_EQ(grid->Selection(), GridRect(1, 2, 5, 2));
+    const QPoint below(start.x(), grid->ClientHeight() + 30);
+    int c = -1, r = -1;
+    grid->MouseToCell(below.x(), below.y(), c, r);
+    ASSERT_EQ(r, -1);
+    const int top = grid->TopRow();
+    for (int i = 1; i <= 3; ++i) {
+        grid->MouseToCell(start.x(), grid->ClientHeight() - 1, c, r);
+        moveTo(below, Qt::LeftButton);
+        EXPECT_EQ(grid->TopRow(), top + i);
+        EXPECT_EQ(grid->Selection(), GridRect(1, 2, 5, r));
+    }
+    mouseRelease(client(), below);
+    settle();
+}
+
 TEST_F(MouseMoveTest, EnhancedColumnMoveDropsWhereTheCursorAllows)
 {
     addOptions({goColMoving});

@@ -14,6 +14,7 @@ public:
     using TProStringGrid::FSelectionClick;
     using TProStringGrid::FDeselectState;
     using TProStringGrid::FMouseDown;
+    using TProStringGrid::IsFixed;
     int CornerHooks = 0;
 
 protected:
@@ -409,3 +410,23 @@ TEST_F(MousePressTest, RadioGroupPicksTheOptionUnderThePress)
 }
 
 } // namespace
+
+// The right fixed column, once hidden, no longer makes the column before it fixed: that column
+// is clicked and typed into like any other.
+TEST_F(MousePressTest, AHiddenRightFixedColumnLeavesTheColumnBeforeItNormal)
+{
+    grid->SetOptions(grid->Options() + goEditing);
+    grid->SetFixedRightCols(1);
+    EXPECT_TRUE(grid->IsFixed(5, 3));
+    EXPECT_FALSE(grid->IsFixed(4, 3));
+    grid->HideColumn(5);
+    ASSERT_EQ(grid->ColCount(), 5);
+    EXPECT_FALSE(grid->IsFixed(4, 3));
+    clickAt(centreOf(4, 3));
+    EXPECT_EQ(grid->Col(), 4);
+    EXPECT_EQ(grid->Row(), 3);
+    typeText(keys(), "x");
+    sendKey(keys(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(grid->Cells(4, 3), QString("x"));
+}

@@ -246,6 +246,25 @@ TEST_F(PrintTest, PrintStartChoosesThePagesPrinted)
     Printer()->SetOutputFileName(QString());
 }
 
+// A start that chooses no page prints nothing at all: the job is dropped and no file is left.
+TEST_F(PrintTest, PrintStartWithoutPagesLeavesNoFile)
+{
+    QTemporaryDir dir;
+    FivePages(g);
+    for (const auto &[from, to] : {std::pair{1, 0}, std::pair{0, 3}, std::pair{3, 2}}) {
+        const QString file = dir.filePath(QStringLiteral("none%1%2.pdf").arg(from).arg(to));
+        Printer()->SetOutputFileName(file);
+        g.OnPrintStart = [&](TObject *, int, int &From, int &To) {
+            From = from;
+            To = to;
+        };
+        g.Print();
+        EXPECT_FALSE(QFile::exists(file)) << from << ".." << to;
+        EXPECT_FALSE(Printer()->Printing());
+    }
+    Printer()->SetOutputFileName(QString());
+}
+
 TEST_F(PrintTest, PreviewDrawsThePageChosen)
 {
     FivePages(g);
@@ -377,6 +396,38 @@ TEST_F(PrintTest, PrintDrawStaysInsideItsRectangle)
     EXPECT_GT(inside, 0);
     EXPECT_EQ(outside, 0);
     EXPECT_EQ(bmp.Canvas()->MapMode(), mmText);
+}
+
+// Dark pixels of the image inside the columns [x0, x1), as a box.
+QRect DarkBox(const QImage &img, int x0, int x1)
+{
+    QRect box;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = std::max(0, x0); x < std::min(img.width(), x1); ++x)
+            if (Dark(img, x, y))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// A header turned by 90 degrees stands in its own cell on paper, as on screen: it rises from the
+// row's top by its length, within the row and left of the next column.
+TEST_F(PrintTest, RotatedTextStandsInItsCell)
+{
+    g.SetColCount(2);
+    g.SetRowCount(2);
+    g.AddRotated(0, 0, 90, "Species");
+    g.SetCells(1, 0, "x");
+    g.SetCells(1, 1, "y");
+    g.PrintSettings()->Borders = TPrintBorders::pbNoborder;
+    g.PrintSettings()->Centered = false;
+    const QImage img = preview();
+    const int split = int(std::lround(g.PrintColOffset(1) * kA4.Right / 2100.0));
+    const QRect turned = DarkBox(img, 0, split), plain = DarkBox(img, split, img.width());
+    ASSERT_FALSE(turned.isEmpty());
+    ASSERT_FALSE(plain.isEmpty());
+    EXPECT_GT(turned.height(), 2 * turned.width()) << "the text stands upright";
+    EXPECT_GE(turned.top(), plain.top() - 3) << "it does not rise above its row";
+    EXPECT_LT(turned.bottom(), plain.bottom()) << "the row below starts under it";
 }
 
 } // namespace

@@ -180,3 +180,32 @@ TEST_F(WheelTest, ASynchronisedGridFollowsTheScrolledView)
     grid->SetLeftCol(6);
     EXPECT_EQ(other->LeftCol(), 6);
 }
+// The text editor whose cell is scrolled out of view stays open, and the grid says so; when the
+// cell comes back the typing goes on in the editor and Enter writes it.
+TEST_F(WheelTest, ScrollingTheEditedCellOutOfViewKeepsTheEditOpen)
+{
+    grid->SetOptions(grid->Options() + goEditing);
+    grid->MouseActions()->SetWheelAction(waScroll);
+    grid->FocusCell(2, 3);
+    sendKey(keys(), Qt::Key_F2);
+    typeText(keys(), "ab");
+    ASSERT_TRUE(grid->EditMode());
+    for (int i = 0; i < 3; ++i)
+        wheel(-1);
+    settle();
+    ASSERT_GT(grid->TopRow(), 3) << "the edited row is out of view";
+    EXPECT_TRUE(grid->EditorMode());
+    EXPECT_TRUE(grid->EditMode()) << "the grid agrees that the edit is open";
+    for (int i = 0; i < 3; ++i)
+        wheel(1);
+    settle();
+    ASSERT_EQ(grid->TopRow(), 1);
+    EXPECT_TRUE(grid->EditMode());
+    EXPECT_EQ(QApplication::focusWidget(), grid->InplaceEditor()->Widget()) << "the editor has the keys again";
+    typeText(keys(), "c");
+    sendKey(keys(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(grid->Cells(2, 3), QString("abc"));
+    EXPECT_FALSE(grid->EditMode());
+    EXPECT_FALSE(grid->EditorMode());
+}
