@@ -153,6 +153,7 @@ void OpenDelimited(TTarvix *T, QChar Delimiter)
     T->FileName = chosen;
     T->SetCaption(QStringLiteral("Tarvix Professional: ") + ExpandFileName(T->FileName));
     T->LockRowColumn();
+    T->FitTitles();
     ReportShortRows(cells, [T](int Row) { return T->MainGrid->Cells(0, Row); });
 }
 
@@ -213,6 +214,7 @@ void TTarvix::OpenBatchFile()
     }
     SetCaption(QStringLiteral("Tarvix Professional ") + FileName);
     LockRowColumn();
+    FitTitles();
     std::vector<int> cells;
     cells.reserve(lines.size());
     for (const QStringList &line : lines)
