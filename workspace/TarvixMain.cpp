@@ -78,7 +78,8 @@ TTarvix::TTarvix(TComponent *AOwner) : TForm(AOwner)
     SaveDialog1->SetFilter(QStringLiteral("Text files(*.txt)|*.txt|All files(*.*)|*.*"));
     ProGridExcelIO1 = new TProGridExcelIO(this);
     ProGridExcelIO1->SetName(QStringLiteral("ProGridExcelIO1"));
-    SetUpWorkbookComponent(ProGridExcelIO1, MainGrid, true);
+    // Off, as the File menu's switch starts: a save opens nothing until the user turns it on.
+    SetUpWorkbookComponent(ProGridExcelIO1, MainGrid, false);
 
     buildMenus();
 
