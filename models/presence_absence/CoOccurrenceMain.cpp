@@ -459,7 +459,7 @@ void TCoOccurrence::Finish()
         return;
     }
     Progress->Close();
-    ShowModal();
+    ShowResultsWindow(this);
 }
 
 // ---- Displays --------------------------------------------------------------------------------
