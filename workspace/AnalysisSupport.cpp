@@ -4,9 +4,11 @@
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/System.h"
 #include "framework/controls/Dialogs.h"
+#include "grid/core/ProGrid.h"
 #include "workspace/ProgressSims.h"
 #include "workspace/TarvixMain.h"
 
+#include <QHash>
 #include <QStringList>
 #include <algorithm>
 #include <memory>
@@ -405,6 +407,61 @@ QStringList IndexSummaryLines(const QString &Observed, const QString &Mean, cons
     return s;
 }
 
+void FitColumnsToText(TStringGrid *Grid)
+{
+    // The text margins the grid draws on either side, and its line.
+    constexpr int kMargins = 8, kMaxWidth = 400, kRowsMeasured = 5000, kCellsMeasured = 200000, kMinValueRows = 100;
+    // The pro grid draws its fixed cells in a font of their own (bold).
+    auto *pro = dynamic_cast<TProStringGrid *>(Grid);
+    TCanvas *canvas = Grid->Canvas();
+    // Tables repeat their names and values: each text is measured once per font.
+    QHash<QString, int> measured[2];
+    int current = -1;
+    const auto widthOf = [&](const QString &Text, bool Fixed) {
+        const int f = Fixed && pro ? 1 : 0;
+        const auto known = measured[f].constFind(Text);
+        if (known != measured[f].constEnd())
+            return *known;
+        if (f != current) {
+            canvas->Font()->Assign(f ? pro->FixedFont() : Grid->Font());
+            current = f;
+        }
+        const int w = canvas->TextWidth(Text) + kMargins;
+        measured[f].insert(Text, w);
+        return w;
+    };
+    // The names down the first column are measured in full; in a large table the numbers of the
+    // other columns are measured over as many rows as keep the work near kCellsMeasured.
+    const int nameRows = std::min(Grid->RowCount(), kRowsMeasured);
+    const int valueRows = std::min(nameRows, std::max(kMinValueRows, kCellsMeasured / std::max(Grid->ColCount(), 1)));
+    const auto fit = [&] {
+        for (int c = 0; c < Grid->ColCount(); ++c) {
+            const int rows = c < std::max(Grid->FixedCols(), 1) ? nameRows : valueRows;
+            int width = Grid->DefaultColWidth();
+            for (int r = 0; r < rows && width < kMaxWidth; ++r) {
+                const QString text = Grid->Cells(c, r);
+                if (!text.isEmpty())
+                    width = std::max(width, widthOf(text, c < Grid->FixedCols() || r < Grid->FixedRows()));
+            }
+            width = std::min(width, kMaxWidth);
+            if (Grid->ColWidths(c) != width)
+                Grid->SetColWidths(c, width);
+        }
+    };
+    if (pro)
+        WithUpdate(*pro, fit);
+    else
+        fit();
+}
+
+void ShowResultsWindow(TForm *Results)
+{
+    for (int i = 0; i < Results->ComponentCount(); ++i)
+        if (auto *table = dynamic_cast<TStringGrid *>(Results->Components(i)))
+            FitColumnsToText(table);
+    Results->ShowModal();
+}
+
 void FinishResultsRun(TForm *Results, TMemo *Summary, const QString &Ses, const QString &P1, const QString &P2)
 {
     Tarvix->BuildBatchSummaryFirstRow();
@@ -420,5 +477,5 @@ void FinishResultsRun(TForm *Results, TMemo *Summary, const QString &Ses, const 
         return;
     }
     Progress->Close();
-    Results->ShowModal();
+    ShowResultsWindow(Results);
 }

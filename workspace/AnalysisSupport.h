@@ -143,6 +143,13 @@ QStringList StatisticSummaryLines(const TSummaryLabels &Labels, const QString &O
 QStringList IndexSummaryLines(const QString &Observed, const QString &Mean, const QString &Variance, const QString &P1,
                               const QString &P2, const QString &Less, const QString &Equal, const QString &Greater,
                               const QString &Ses, const QString &Edges, const QString &Counts);
+// Widens each column of a table to its widest text (no narrower than the grid's default width,
+// no wider than 400 pixels), so that headers, names and numbers show whole. A table of more than
+// 5000 rows is measured over its first 5000; in a table of more than 200000 cells the columns
+// after the first are measured over their first rows only.
+void FitColumnsToText(TStringGrid *Grid);
+// Shows a results window modally, its tables fitted to their texts first.
+void ShowResultsWindow(TForm *Results);
 // The end of a finished run: the batch summary row, then in batch mode the summary files,
 // otherwise the results window; the progress window closes in either case.
 void FinishResultsRun(TForm *Results, TMemo *Summary, const QString &Ses, const QString &P1, const QString &P2);

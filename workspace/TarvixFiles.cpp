@@ -61,8 +61,10 @@ std::vector<QStringList> SplitMatrixText(const QString &Text)
 
 // A row with fewer cells than the title row loads as it is, and the analyses read its missing
 // cells as absences: the open says so, naming the first such row and how many there are.
-// Cells[r] is the number of cells row r had in the file, its title included.
-void ReportShortRows(const std::vector<int> &Cells, const std::function<QString(int)> &Title)
+// Cells[r] is the number of cells row r had in the file, its title included. A message about one
+// file among many (batch mode) begins with File, the file's name.
+void ReportShortRows(const std::vector<int> &Cells, const std::function<QString(int)> &Title,
+                     const QString &File = QString())
 {
     if (Cells.empty())
         return;
@@ -82,6 +84,8 @@ void ReportShortRows(const std::vector<int> &Cells, const std::function<QString(
                        .arg(titleCells - 1);
     if (count > 1)
         text += QStringLiteral(" %1 rows have fewer values than the title row.").arg(count);
+    if (!File.isEmpty())
+        text = File + QStringLiteral(": ") + text;
     ShowMessage(text);
 }
 
@@ -153,6 +157,7 @@ void OpenDelimited(TTarvix *T, QChar Delimiter)
     T->FileName = chosen;
     T->SetCaption(QStringLiteral("Tarvix Professional: ") + ExpandFileName(T->FileName));
     T->LockRowColumn();
+    T->FitTitles();
     ReportShortRows(cells, [T](int Row) { return T->MainGrid->Cells(0, Row); });
 }
 
@@ -213,11 +218,13 @@ void TTarvix::OpenBatchFile()
     }
     SetCaption(QStringLiteral("Tarvix Professional ") + FileName);
     LockRowColumn();
+    FitTitles();
     std::vector<int> cells;
     cells.reserve(lines.size());
     for (const QStringList &line : lines)
         cells.push_back(static_cast<int>(line.size()));
-    ReportShortRows(cells, [&lines](int Row) { return lines[static_cast<size_t>(Row)].value(0); });
+    ReportShortRows(cells, [&lines](int Row) { return lines[static_cast<size_t>(Row)].value(0); },
+                    ExtractFileName(FileName));
 }
 
 void TTarvix::Spacedelimitedtext1Click(TObject *) { OpenDelimited(this, u' '); }

@@ -1,5 +1,6 @@
 // The main window: components, menus, start-up, close query and help.
 #include "workspace/TarvixMain.h"
+#include "framework/controls/Forms.h"
 #include "framework/rtl/SysUtils.h"
 #include "gridio/ProGridExcelIO.h"
 #include "workspace/ExcelExport.h"
@@ -62,6 +63,12 @@ TTarvix::TTarvix(TComponent *AOwner) : TForm(AOwner)
     MainGrid->SetOptions(TGridOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect, goEditing});
     MainGrid->SetDefaultRowHeight(22);
     MainGrid->SetFixedRowHeight(22);
+    // Titles are sized to their texts between the default width and a bound that leaves room
+    // for the data; the mouse resting on a title still cut shows it whole.
+    MainGrid->SetMinColWidth(64);
+    MainGrid->SetMaxColWidth(320);
+    MainGrid->SetShowHint(true);
+    MainGrid->SetHintShowLargeText(true);
 
     OpenDialog1 = new TOpenDialog(this);
     OpenDialog1->SetName(QStringLiteral("OpenDialog1"));
@@ -71,7 +78,8 @@ TTarvix::TTarvix(TComponent *AOwner) : TForm(AOwner)
     SaveDialog1->SetFilter(QStringLiteral("Text files(*.txt)|*.txt|All files(*.*)|*.*"));
     ProGridExcelIO1 = new TProGridExcelIO(this);
     ProGridExcelIO1->SetName(QStringLiteral("ProGridExcelIO1"));
-    SetUpWorkbookComponent(ProGridExcelIO1, MainGrid, true);
+    // Off, as the File menu's switch starts: a save opens nothing until the user turns it on.
+    SetUpWorkbookComponent(ProGridExcelIO1, MainGrid, false);
 
     buildMenus();
 
@@ -178,7 +186,9 @@ void TTarvix::FormCreate(TObject *)
     FileName = QStringLiteral("Untitled.txt");
     showFileCaption();
     New1Click(this);
-    HomeDir = GetCurrentDir();
+    // The program's own directory, where the build and an installation put the help file; the
+    // working directory is the user's and may be anywhere.
+    HomeDir = ExtractFileDir(Application->ExeName());
     BatchFileCount = 0;
     SavedBatchFileCount = 0;
     BatchSwitch = false;

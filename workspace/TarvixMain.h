@@ -115,13 +115,18 @@ public:
     void Exit1Click(TObject *Sender);
     void Helptopics1Click(TObject *Sender);
     void About1Click(TObject *Sender);
-    // Opens the help file from HomeDir; every window's Help command comes here.
+    // Opens the help file from HomeDir, the program's own directory; every window's Help command
+    // comes here.
     void RunHelp();
 
     // Matrix commands
     void New1Click(TObject *Sender);
     void Close1Click(TObject *Sender);
     void LockRowColumn();
+    // Widens the title column to its longest name and every other column to its title (within
+    // bounds; a name still cut shows whole as the hint): after every open, import, new matrix,
+    // resize and transpose.
+    void FitTitles();
     void LockRowTitlesClick(TObject *Sender);
     void LockColumnTitlesClick(TObject *Sender);
     void RestructMatrixClick(TObject *Sender);

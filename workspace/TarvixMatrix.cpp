@@ -2,6 +2,7 @@
 #include "framework/rtl/Strings.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/System.h"
+#include "grid/core/ProGridSettings.h"
 #include "workspace/TarvixHelpers.h"
 #include "workspace/TarvixMain.h"
 #include "workspace/TarvixRestructureMatrix.h"
@@ -41,6 +42,7 @@ void TTarvix::New1Click(TObject *)
     FileName = ExpandFileName(QStringLiteral("Untitled.txt"));
     showFileCaption();
     LockRowColumn();
+    FitTitles();
 }
 
 void TTarvix::Close1Click(TObject *)
@@ -49,6 +51,23 @@ void TTarvix::Close1Click(TObject *)
     FileName = QStringLiteral("Untitled.txt");
     showFileCaption();
     LockRowColumn();
+    FitTitles();
+}
+
+void TTarvix::FitTitles()
+{
+    TColumnSize *sizing = MainGrid->ColumnSize();
+    const TAutoSizeRows rows = sizing->Rows();
+    WithUpdate(*MainGrid, [&] {
+        // The species names down the first column; above every other column only its title, as
+        // a data column may be as long as the matrix.
+        sizing->SetRows(arAll);
+        MainGrid->SizeColumnToContents(0, false);
+        sizing->SetRows(arFixed);
+        for (int c = 1; c < MainGrid->ColCount(); ++c)
+            MainGrid->SizeColumnToContents(c, false);
+    });
+    sizing->SetRows(rows);
 }
 
 void TTarvix::LockRowColumn()
@@ -132,9 +151,14 @@ void TTarvix::RestructureGrid(int32_t Old_Cols, int32_t Old_Rows, int32_t New_Co
                 MainGrid->SetCells(c, r, QStringLiteral("1"));
         }
     });
+    FitTitles();
 }
 
-void TTarvix::Transformmatrix1Click(TObject *) { TransformMatrix(MainGrid); }
+void TTarvix::Transformmatrix1Click(TObject *)
+{
+    TransformMatrix(MainGrid);
+    FitTitles();
+}
 
 void TTarvix::TransformMatrix(TStringGrid *Grid)
 {

@@ -47,6 +47,7 @@ void TTarvix::eXcelxls1Click(TObject *)
     FileName = chosen;
     workbookFileName_ = chosen;
     SetCaption(QStringLiteral("Tarvix Professional: ") + ExtractFileName(FileName));
+    FitTitles();
 }
 
 void TTarvix::Excelxls2Click(TObject *)

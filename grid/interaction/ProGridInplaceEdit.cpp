@@ -3,6 +3,7 @@
 #include "grid/interaction/ProInplaceEdit.h"
 #include "grid/core/ProUtil.h"
 #include "framework/controls/Dialogs.h"
+#include "framework/controls/Forms.h"
 #include "framework/controls/Messages.h"
 #include "framework/controls/NativeControls.h"
 #include "framework/os/Clipbrd.h"
@@ -204,7 +205,9 @@ void TProInplaceEdit::Dispatch(TMessage &Message)
         return;
     case CM_WANTSPECIALKEY:
         TInplaceEdit::Dispatch(Message);
-        if (Message.CharCode() == VK_TAB && FGrid && FGrid->WantsTab())
+        // Tab always ends the edit here first; left to the form, it would take the focus away
+        // from an open editor and the keys typed next would be lost.
+        if (Message.CharCode() == VK_TAB && FGrid)
             Message.Result = 1;
         return;
     case CM_SHOWINGCHANGED:
@@ -344,6 +347,22 @@ void TProInplaceEdit::RefusalRestore(const QString &OldText, const QString &OldC
     FGrid->FOldCellText = OldCellText;
 }
 
+// The committed Tab of a grid that does not walk its cells by Tab: the focus goes to the form's
+// next control; where the grid is the only one, it moves on to the next cell instead, so that
+// the next key types there.
+void TProInplaceEdit::PassTabOn(bool Backward)
+{
+    TCustomForm *form = FGrid->GetParentForm();
+    TWinControl *next = form ? form->FindNextControl(FGrid, !Backward, true, false) : nullptr;
+    if (next && next != FGrid) {
+        next->SetFocus();
+        return;
+    }
+    if (FGrid->CanFocus())
+        FGrid->SetFocus();
+    FGrid->TabNavigate(Backward);
+}
+
 bool TProInplaceEdit::WalkValidate(const QString &T)
 {
     {
@@ -388,15 +407,18 @@ void TProInplaceEdit::WMKeyDown(TMessage &Message)
     const QString O = FGrid->FOldCellText;
     bool leftUpDown = false;
 
-    if (key == VK_TAB && FGrid->WantsTab()) {
+    if (key == VK_TAB) {
         if (FGrid->ValidateCell(T)) {
             TakeValidatedText();
             FGrid->HideInplaceEdit();
             if (FGrid->Options().Contains(goTabs)) {
                 Message.SetCharCode(0);
                 FGrid->TabNavigate(shift.Contains(ssShift));
-            } else {
+            } else if (FGrid->WantsTab()) {
                 PostMessage(FGrid->Handle(), WM_KEYDOWN, VK_TAB, 0);
+            } else {
+                Message.SetCharCode(0);
+                PassTabOn(shift.Contains(ssShift));
             }
         } else {
             RefusalRestore(T, O, false);

@@ -96,6 +96,8 @@ private:
     void RefusalRestore(const QString &OldText, const QString &OldCellText, bool Repaint);
     // Writes T into the current cell (validation off meanwhile) and validates it.
     bool WalkValidate(const QString &T);
+    // A committed Tab without goTabs: to the form's next control, or to the next cell.
+    void PassTabOn(bool Backward);
     // The WM_CHAR filter of the editor type; false when the key is dropped.
     bool FilterChar(TMessage &Message, bool &AfterMixedCase);
     void Paste();

@@ -314,7 +314,7 @@ void TNicheOverlap::Finish()
         return;
     }
     Progress->Close();
-    ShowModal();
+    ShowResultsWindow(this);
 }
 
 // ---- Displays --------------------------------------------------------------------------------

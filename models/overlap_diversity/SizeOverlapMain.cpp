@@ -307,7 +307,7 @@ void TSizeOverlap::Finish()
         return;
     }
     Progress->Close();
-    ShowModal();
+    ShowResultsWindow(this);
 }
 
 // ---- Displays ----------------------------------------------------------------------------------

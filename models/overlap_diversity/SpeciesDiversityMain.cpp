@@ -458,7 +458,7 @@ void TSpeciesDiversity::finish(bool Samples, std::span<const int32_t> Levels)
         return;
     }
     Progress->Close();
-    ShowModal();
+    ShowResultsWindow(this);
 }
 
 // ---- Curve rows ------------------------------------------------------------------------------

@@ -138,7 +138,7 @@ TCoOccurrence::TCoOccurrence(TComponent *AOwner) : TForm(AOwner)
     PairwiseColumnExcel1 = add(PairwiseColumn1, "PairwiseColumnExcel1", QStringLiteral("Excel (.xls)"),
                                &TCoOccurrence::PairwiseColumnExcel1Click);
     Close1 = add(Save1, "Close1", QStringLiteral("&Close"), &TCoOccurrence::Close1Click);
-    Help1 = add(root, "Help1", QStringLiteral("&Help"));
+    Help1 = add(root, "Help1", QStringLiteral("&Help"), &TCoOccurrence::Help1Click);
     SetMenu(MainMenu1);
 }
 
@@ -459,7 +459,7 @@ void TCoOccurrence::Finish()
         return;
     }
     Progress->Close();
-    ShowModal();
+    ShowResultsWindow(this);
 }
 
 // ---- Displays --------------------------------------------------------------------------------
@@ -699,3 +699,5 @@ void TCoOccurrence::PairwiseExcel1Click(TObject *) { ExportExcel->ExportTable(Re
 void TCoOccurrence::PairwiseColumnExcel1Click(TObject *) { ExportExcel->ExportTable(ProStringGrid1, 0); }
 
 void TCoOccurrence::Close1Click(TObject *) { Close(); }
+
+void TCoOccurrence::Help1Click(TObject *) { Tarvix->RunHelp(); }

@@ -97,6 +97,7 @@ public:
     void PairwiseExcel1Click(TObject *Sender);
     void PairwiseColumnExcel1Click(TObject *Sender);
     void Close1Click(TObject *Sender);
+    void Help1Click(TObject *Sender);
 
 private:
     // The texts of one statistic's block, shared by the index and the degenerate index.

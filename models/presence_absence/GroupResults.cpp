@@ -294,7 +294,7 @@ void TGroupResults::Finish()
         return;
     }
     Progress->Close();
-    ShowModal();
+    ShowResultsWindow(this);
 }
 
 // ---- Displays ------------------------------------------------------------------------------

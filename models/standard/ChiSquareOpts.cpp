@@ -127,6 +127,7 @@ bool TChiSquareOpts::CalculateExpectedMatrix()
         }
     for (int32_t r = 0; r < R; ++r) ExpectedGrid->SetCells(0, r, main->Cells(0, r));
     for (int32_t c = 0; c < C; ++c) ExpectedGrid->SetCells(c, 0, main->Cells(c, 0));
+    FitColumnsToText(ExpectedGrid);
     IntegerMatrixTotal = MatrixTotal > 0 ? static_cast<int32_t>(Round(MatrixTotal)) : 0;
     return true;
 }
@@ -176,6 +177,7 @@ void TChiSquareOpts::ReadExpectedMatrix(const QByteArray &Bytes)
     }
     // A last line without its line end still holds its last cell.
     if (!cell.isEmpty() || c > 0) store();
+    FitColumnsToText(ExpectedGrid);
 }
 
 void TChiSquareOpts::Open1Click(TObject *)

@@ -249,7 +249,7 @@ void TRunsTestShell::Run()
         return;
     }
     Progress->Close();
-    ShowModal();
+    ShowResultsWindow(this);
 }
 
 // ---- Displays --------------------------------------------------------------------------------

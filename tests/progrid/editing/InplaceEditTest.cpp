@@ -490,6 +490,37 @@ TEST_F(InplaceEditTest, TabWithATabbingGridValidatesAndMovesOrStaysWhenRefused)
     EXPECT_EQ(grid->Row(), 1);
 }
 
+// Without goTabs, Tab ends the edit and goes to the form's next control; on a form where the grid
+// is the only control, to the next cell. Either way the keys typed next arrive.
+TEST_F(InplaceEditTest, TabWithoutTabbingCommitsAndMovesTheFocusOn)
+{
+    openAt(1, 1, "");
+    type("ab");
+    press(Qt::Key_Tab);
+    EXPECT_EQ(grid->Cells(1, 1), "ab");
+    EXPECT_EQ(grid->Col(), 2);
+    EXPECT_TRUE(grid->Widget()->isAncestorOf(QApplication::focusWidget()) ||
+                QApplication::focusWidget() == grid->Widget());
+    type("c");
+    press(Qt::Key_Return);
+    EXPECT_EQ(grid->Cells(2, 1), "c");
+
+    TEdit next(&form);
+    next.SetParent(&form);
+    next.SetBounds(0, 0, 40, 20);
+    settle();
+    openAt(3, 1, "");
+    type("d");
+    press(Qt::Key_Tab);
+    EXPECT_EQ(grid->Cells(3, 1), "d");
+    EXPECT_FALSE(grid->EditorMode());
+    EXPECT_EQ(grid->Col(), 3);
+    EXPECT_EQ(QApplication::focusWidget(), next.Widget());
+    type("e");
+    EXPECT_EQ(next.Text(), "e");
+    EXPECT_EQ(grid->Cells(3, 1), "d");
+}
+
 TEST_F(InplaceEditTest, TheCursorWalkLeavesTheCellAtEitherEndOfTheText)
 {
     grid->Navigation()->SetCursorWalkEditor(true);

@@ -166,6 +166,18 @@ TEST_F(Analyze, BatchRunsEveryListedFileUntilSomethingStopsIt)
     }
 }
 
+// A short row in one file of several: the batch goes on, and the message says which file.
+TEST_F(Analyze, AShortRowInABatchNamesItsFile)
+{
+    WriteMatrix("whole.txt");
+    Write("cucu.txt", "species site1 site2\r\nCucucano 1\r\nsp2 1 0\r\n");
+    BatchOn({"whole.txt", "cucu.txt"});
+    TUiScript script;
+    RunTest();
+    EXPECT_EQ(TestResults->Files, QStringList({"whole.txt", "cucu.txt"}));
+    EXPECT_EQ(script.Messages(), QStringList{"cucu.txt: Row Cucucano has 1 of 2 values."});
+}
+
 TEST_F(Analyze, AnInterruptEndsTheBatchAfterTheCurrentFile)
 {
     WriteMatrix("a.txt");

@@ -6,6 +6,7 @@
 #include "models/standard/ChiSquareMain.h"
 #include "models/standard/ChiSquareOpts.h"
 #include "models/standard/ChiSquareSims.h"
+#include "tests/common/GridTextFit.h"
 #include "tests/tarvix/workspace/MainWindowFixture.h"
 
 #include <QTimer>
@@ -225,6 +226,9 @@ TEST_F(ChiSquare, RunReportsTheIndexBlockAndBothMatrices)
     EXPECT_EQ(s.mid(in + 2, 3), QStringList({"species s1 s2 ", "sp1 10 20 ", "sp2 30 40 "}));
     const int ex = static_cast<int>(s.indexOf("EXPECTED MATRIX:"));
     EXPECT_EQ(s[ex + 3], "sp1 12.0000000 18.0000000 ");
+    // The dialog and the results window show the expected values whole.
+    EXPECT_EQ(CellsCutInTheirColumns(ChiSquareOpts->ExpectedGrid), QStringList());
+    EXPECT_EQ(CellsCutInTheirColumns(ChiSquareShell->ExpectedGrid), QStringList());
     QString ses;
     for (const QString &l : s)
         if (l.startsWith("Standardized Effect Size = ")) ses = l.mid(27);

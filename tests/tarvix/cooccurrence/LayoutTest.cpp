@@ -1,6 +1,7 @@
 // The windows drawn offscreen with the fonts their controls use: no text wider than its control,
 // no control on the frame or caption of its group, no menu entry the bar cannot show, and no
 // name cut in the weights tables.
+#include "tests/common/GridTextFit.h"
 #include "tests/common/LayoutCheck.h"
 #include "tests/tarvix/cooccurrence/Fixture.h"
 
@@ -11,19 +12,6 @@ namespace {
 class Layout : public CoOccurrenceFixture
 {
 protected:
-    // Cells of the visible columns whose text is wider than the column (the grid draws it two
-    // pixels in from either edge).
-    static QStringList CutCells(TStringGrid *Grid)
-    {
-        QStringList cut;
-        Grid->Canvas()->Font()->Assign(Grid->Font());
-        for (int c = 0; c < Grid->ColCount(); ++c)
-            for (int r = 0; r < Grid->RowCount(); ++r)
-                if (Grid->Canvas()->TextWidth(Grid->Cells(c, r)) + 4 > Grid->ColWidths(c))
-                    cut << QStringLiteral("%1 in a column %2 px wide").arg(Grid->Cells(c, r)).arg(Grid->ColWidths(c));
-        return cut;
-    }
-
     // The faults of a window once shown and painted; the window is hidden again.
     static QStringList Faults(TForm *Form, const std::function<void()> &Prepare = {})
     {
@@ -72,6 +60,6 @@ TEST_F(Layout, WindowsShowTheirTextsInFull)
             w.Before();
         EXPECT_EQ(Faults(w.Form, w.Prepare), QStringList()) << w.Window;
     }
-    EXPECT_EQ(CutCells(CoOccurrenceUserDefined->SpeciesWeightsGrid), QStringList());
-    EXPECT_EQ(CutCells(CoOccurrenceUserDefined->SitesWeightsGrid), QStringList());
+    EXPECT_EQ(CellsCutInTheirColumns(CoOccurrenceUserDefined->SpeciesWeightsGrid), QStringList());
+    EXPECT_EQ(CellsCutInTheirColumns(CoOccurrenceUserDefined->SitesWeightsGrid), QStringList());
 }

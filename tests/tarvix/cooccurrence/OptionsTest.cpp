@@ -153,3 +153,20 @@ TEST_F(Options, ResetDefaultsPutsEveryChoiceBack)
         EXPECT_EQ(o()->FileEdit->Text(), Tarvix->FileName);
     });
 }
+
+// The options dialog's Help and the results window's Help open the same help file.
+TEST_F(Options, HelpOfTheDialogAndOfTheResultsWindowOpensTheHelpFile)
+{
+    QTemporaryDir home;
+    Tarvix->HomeDir = home.path();
+    QFile help(QDir(home.path()).filePath("tvxhelp.chm"));
+    ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+    help.close();
+    for (TMenuItem *item : {o()->Help1, CoOccurrence->Help1}) {
+        TUiScript script;
+        item->Click();
+        const auto calls = script.RecordsOf(TUiKind::Shell);
+        ASSERT_EQ(calls.size(), 1u) << item->Name().toStdString();
+        EXPECT_EQ(calls[0].Text, QFileInfo(help).absoluteFilePath());
+    }
+}

@@ -132,7 +132,7 @@ TEST_F(MatrixFiles, BatchReaderBuildsTheGridFromTheFile)
         {"a b\rc d\r", "a|b/c|d", {}},          // CR line ends
         {"a b\r\nc d", "a|b/c|d", {}},          // the last line without a line end
         // A trailing separator is an empty cell, which makes the next row short.
-        {"a b \r\nc d\r\n", "a|b|/c|d|", {"Row c has 1 of 2 values."}},
+        {"a b \r\nc d\r\n", "a|b|/c|d|", {"batch.txt: Row c has 1 of 2 values."}},
         {"a b\r\nc d e f\r\n", "a|b||/c|d|e|f", {}},
         {"x\ty \xe9\r\n1 2\r\n", QString::fromUtf8("x\ty|\u00e9/1|2"), {}},
     };
@@ -188,7 +188,11 @@ TEST_F(MatrixFiles, ShortRowsAreNamedOnOpen)
         TUiScript script;
         Tarvix->OpenBatchFile();
         EXPECT_EQ(Shape(Tarvix->MainGrid), c.shape) << c.text.toStdString();
-        EXPECT_EQ(script.Messages(), c.messages) << c.text.toStdString();
+        // Among the files of a batch, the message names its file.
+        QStringList named;
+        for (const QString &m : c.messages)
+            named << "short.txt: " + m;
+        EXPECT_EQ(script.Messages(), named) << c.text.toStdString();
     }
     // The space open counts cells as the grid's reader cuts them: a quoted name is one cell.
     TUiScript script;

@@ -3,6 +3,7 @@
 #include "tests/tarvix/guild/Fixture.h"
 
 #include "framework/rtl/System.h"
+#include "tests/common/GridTextFit.h"
 #include "workspace/TarvixHelpers.h"
 
 class GuildRun : public GroupFixture
@@ -33,6 +34,9 @@ TEST_F(GuildRun, FixtureGivesTheGroupTableAndObservedStatistics)
                                            "Var/Simulated indices"}));
     EXPECT_EQ(TableRow(t, 1).mid(0, 3), QStringList({"a", "2", "4.00000"}));
     EXPECT_EQ(TableRow(t, 2).mid(0, 3), QStringList({"b", "3", "2.66667"}));
+    // The window shows every header and number whole.
+    EXPECT_EQ(CellsCutInTheirColumns(t), QStringList());
+    EXPECT_EQ(CellsCutInTheirColumns(w()->InputGrid), QStringList());
 
     const QStringList s = Summary();
     EXPECT_EQ(InBlock(s, "INDEX", "Observed index = "), "3.33333");

@@ -104,8 +104,8 @@ TEST_F(WorkbookCommands, SaveWritesTheMatrixAndOpenGivesItBack)
         EXPECT_EQ(Excelstatus->Caption(), "Exporting to Excel file: m.xls");
         EXPECT_FALSE(Excelstatus->Visible());
         EXPECT_EQ(Tarvix->FileName, Path("m.xls"));
-        // The main window's component opens what it writes until the switch is first used.
-        EXPECT_EQ(ShellTargets(script), QStringList{Path("m.xls")});
+        // The switch is off: nothing opens what was written.
+        EXPECT_TRUE(ShellTargets(script).isEmpty());
     }
     const QString caption = Tarvix->Caption();
 
@@ -123,6 +123,9 @@ TEST_F(WorkbookCommands, SaveWritesTheMatrixAndOpenGivesItBack)
     EXPECT_EQ(Tarvix->FileName, Path("m.xls"));
     EXPECT_EQ(Tarvix->MainGrid->DefaultColWidth(), 64);
     EXPECT_EQ(Tarvix->MainGrid->DefaultRowHeight(), 22);
+    // The import, too, widens the title column to its longest name.
+    Tarvix->MainGrid->Canvas()->Font()->Assign(Tarvix->MainGrid->FixedFont());
+    EXPECT_GT(Tarvix->MainGrid->ColWidths(0), Tarvix->MainGrid->Canvas()->TextWidth("Quercus robur"));
     EXPECT_EQ(Excelstatus->Caption(), "Importing Excel file: m.xls");
     EXPECT_FALSE(Excelstatus->Visible());
     // Saving did not touch the caption; New did.
@@ -242,9 +245,17 @@ TEST_F(WorkbookCommands, TextSaveAfterAWorkbookAsksForAName)
 TEST_F(WorkbookCommands, CtrlVSwitchesOpeningOnBothComponents)
 {
     Tarvix->Show();
-    ASSERT_FALSE(Tarvix->E1->Checked());
-    ASSERT_TRUE(Tarvix->ProGridExcelIO1->Options()->ExportShowInExcel());
-    ASSERT_FALSE(ExportExcel->ProGridExcelIO1->Options()->ExportShowInExcel());
+    // The switch and both components start off: the first save opens nothing.
+    EXPECT_FALSE(Tarvix->E1->Checked());
+    EXPECT_FALSE(Tarvix->ProGridExcelIO1->Options()->ExportShowInExcel());
+    EXPECT_FALSE(ExportExcel->ProGridExcelIO1->Options()->ExportShowInExcel());
+    {
+        TUiScript script;
+        script.FileNameNext(Path("first.xls"));
+        Tarvix->Excelxls2->Click();
+        EXPECT_TRUE(QFile::exists(Path("first.xls")));
+        EXPECT_TRUE(ShellTargets(script).isEmpty());
+    }
     PressCtrlV();
     EXPECT_TRUE(Tarvix->E1->Checked());
     EXPECT_TRUE(Tarvix->ProGridExcelIO1->Options()->ExportShowInExcel());

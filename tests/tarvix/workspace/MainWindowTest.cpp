@@ -29,7 +29,8 @@ TEST_F(MainWindowFixture, StartsWithTheDefaultMatrixAndRunState)
     const QString untitled = QDir(dir.path()).absoluteFilePath("Untitled.txt");
     EXPECT_EQ(Tarvix->FileName, untitled);
     EXPECT_EQ(Tarvix->Caption(), "Tarvix Professional " + untitled);
-    EXPECT_EQ(Tarvix->HomeDir, QDir(dir.path()).absolutePath());
+    // The help file's directory is the program's own, not the one it was started in.
+    EXPECT_EQ(Tarvix->HomeDir, QCoreApplication::applicationDirPath());
     EXPECT_EQ(Tarvix->Iterations, 1000);
     EXPECT_EQ(Tarvix->RandomSeed, 0);
     EXPECT_FALSE(Tarvix->BatchSwitch);
@@ -207,7 +208,8 @@ TEST_F(MainWindowFixture, ShowMovesToTheEmptyRowClosesProgressAndEnablesTheFileC
 
 TEST_F(MainWindowFixture, HelpOpensTheFileInHomeDirAndReturnsToTheWorkingDirectory)
 {
-    QTemporaryDir other;
+    QTemporaryDir home, other;
+    Tarvix->HomeDir = home.path();
     ASSERT_TRUE(QDir::setCurrent(other.path()));
     const QString workDir = QDir::currentPath();
     {
@@ -217,7 +219,7 @@ TEST_F(MainWindowFixture, HelpOpensTheFileInHomeDirAndReturnsToTheWorkingDirecto
         EXPECT_EQ(QDir::currentPath(), workDir);
         EXPECT_EQ(Tarvix->CurrentDir, workDir);
     }
-    QFile help(QDir(dir.path()).filePath("tvxhelp.chm"));
+    QFile help(QDir(home.path()).filePath("tvxhelp.chm"));
     ASSERT_TRUE(help.open(QIODevice::WriteOnly));
     help.close();
     {
@@ -231,7 +233,7 @@ TEST_F(MainWindowFixture, HelpOpensTheFileInHomeDirAndReturnsToTheWorkingDirecto
     }
     {
         TUiScript script;
-        Tarvix->HomeDir = QDir(dir.path()).filePath("gone");
+        Tarvix->HomeDir = QDir(home.path()).filePath("gone");
         Tarvix->RunHelp();
         EXPECT_EQ(script.Messages(), QStringList{"Unable to load Help. Directory error."});
         EXPECT_TRUE(script.RecordsOf(TUiKind::Shell).empty());

@@ -1,0 +1,71 @@
+// The main window's grid as a user types into it: keys go to the window, which hands them to the
+// focused control as the window system does.
+#include "tests/common/InputEvents.h"
+#include "tests/tarvix/workspace/MainWindowFixture.h"
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QWidget>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A key pressed and released on the main window: the window delivers it to its focus widget.
+void PressOnMainWindow(int Key, const QString &Text = QString())
+{
+    QWindow *window = Tarvix->Widget()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    QKeyEvent press(QEvent::KeyPress, Key, Qt::NoModifier, Text);
+    QCoreApplication::sendEvent(window, &press);
+    QKeyEvent release(QEvent::KeyRelease, Key, Qt::NoModifier, Text);
+    QCoreApplication::sendEvent(window, &release);
+    QCoreApplication::processEvents();
+}
+
+// The pixels of a cell's top edge that differ from those of the same edge one row below: the
+// focus frame's dots, where the cell shows it.
+int FrameDotsOnTopEdge(TProStringGrid *Grid, int ACol, int ARow)
+{
+    const QImage shot = Grid->ClientWidget()->grab().toImage();
+    const TRect cell = Grid->CellRect(ACol, ARow), below = Grid->CellRect(ACol, ARow + 1);
+    int dots = 0;
+    for (int x = cell.Left + 2; x < cell.Right - 2; ++x)
+        dots += shot.pixel(x, cell.Top) != shot.pixel(x, below.Top);
+    return dots;
+}
+
+}  // namespace
+
+TEST_F(MainWindowFixture, TabAfterTypingCommitsAndTheNextKeysGoToTheNextCell)
+{
+    Tarvix->Show();
+    Tarvix->Widget()->activateWindow();
+    QCoreApplication::processEvents();
+    TProStringGrid *g = Tarvix->MainGrid;
+    const TRect cell = g->CellRect(2, 2);
+    mouseClick(g->ClientWidget(), QPoint(cell.Left + 5, cell.Top + 5));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(g->Col(), 2);
+    ASSERT_EQ(g->Row(), 2);
+
+    PressOnMainWindow(Qt::Key_8, "8");
+    PressOnMainWindow(Qt::Key_Tab, "\t");
+    PressOnMainWindow(Qt::Key_9, "9");
+    PressOnMainWindow(Qt::Key_Return, "\r");
+    EXPECT_EQ(g->Cells(2, 2), "8");
+    EXPECT_EQ(g->Cells(3, 2), "9");
+    EXPECT_EQ(g->Col(), 3);
+    EXPECT_EQ(g->Row(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), g->Widget());
+    EXPECT_GT(FrameDotsOnTopEdge(g, 3, 2), 4);
+
+    // Shift+Tab walks back the same way.
+    PressOnMainWindow(Qt::Key_7, "7");
+    QKeyEvent backtab(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(Tarvix->Widget()->windowHandle(), &backtab);
+    PressOnMainWindow(Qt::Key_6, "6");
+    PressOnMainWindow(Qt::Key_Return, "\r");
+    EXPECT_EQ(g->Cells(3, 2), "7");
+    EXPECT_EQ(g->Cells(2, 2), "6");
+}
