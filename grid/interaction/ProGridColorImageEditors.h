@@ -65,7 +65,6 @@ public:
     // Open, only Tab, Enter and Esc end the edit (the other keys move in the palette); closed,
     // Home does as well.
     bool IsEndKey(Word Key) override;
-    bool ValidatesOn(Word Key) override { return Key == VK_RETURN; }
     bool WantsEnterAndEsc() const override { return true; }
     // What is validated is the colour's text.
     QString ValueText() override { return SelectedColorText(); }
