@@ -246,3 +246,30 @@ TEST_F(ImagePicker, AfterAMousePickTheReopenedListTakesTheKeys)
     EXPECT_FALSE(picker->DroppedDown());
     EXPECT_EQ(picker->ImageIndex(), 1);
 }
+
+TEST_F(ImagePicker, AnItemWithoutAPictureShowsItsCaptionInTheEdit)
+{
+    TImageItem *bare = picker->Items()->Add();
+    bare->SetCaption(QStringLiteral("No picture"));
+    picker->Font()->SetColor(clBlack);
+    // Chosen with a click in the list, as a user does.
+    picker->ShowDropDown();
+    settle();
+    TCustomItemSelector *panel = picker->ItemSelector()->ItemSelectorPanel();
+    const TRect r = picker->ItemSelector()->Items()->Items(0)->ItemRect();
+    mouseClick(panel->Widget(), QPoint(r.Left + 2, r.Top + 2));
+    settle();
+    ASSERT_EQ(picker->ItemIndex(), 0);
+    form->SetFocus();
+    other->Show();
+    settle();
+    const QImage img = picker->Widget()->grab().toImage();
+    // Dark caption pixels in the text area.
+    const TRect area = picker->GetEditRect();
+    int dark = 0;
+    for (int y = area.Top + 3; y < area.Bottom - 3; ++y)
+        for (int x = area.Left + 3; x < area.Right - 3; ++x)
+            if (qGray(img.pixel(x, y)) < 100)
+                ++dark;
+    EXPECT_GT(dark, 10);
+}
