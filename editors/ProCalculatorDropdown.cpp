@@ -147,6 +147,17 @@ bool TProCalculatorDropdown::readDisplay(long double &Value)
     return false;
 }
 
+bool TProCalculatorDropdown::showsZero() const
+{
+    const QString t = Text();
+    if (t == QLatin1String("0"))
+        return true;
+    if (Precision() <= 0 || (EditType() != etFloat && EditType() != etMoney))
+        return false;
+    const QChar kind = EditType() == etMoney ? QLatin1Char('n') : QLatin1Char('f');
+    return t == Format(QStringLiteral("%.") + QString::number(Precision()) + kind, {0.0});
+}
+
 void TProCalculatorDropdown::zeroUnlessNumber()
 {
     if (Text().isEmpty() || Text() == errorText)
@@ -380,7 +391,7 @@ void TProCalculatorDropdown::FormKeyPress(QChar &Key)
     default:
         if (operatorKey(Key.unicode()))
             break;
-        if (isDigitKey(Key) && (Text() == QLatin1String("0") || FNewval))
+        if (isDigitKey(Key) && (showsZero() || FNewval))
             FNewval = false;
         break;
     }
@@ -455,7 +466,7 @@ void TProCalculatorDropdown::CalcKeyPress(QChar &Key)
         Key = QChar();
         return;
     }
-    if (digit && (Text() == QLatin1String("0") || FNewval)) {
+    if (digit && (showsZero() || FNewval)) {
         SetText(QString(Key));
         caretAfterFirst();
         FNewval = false;

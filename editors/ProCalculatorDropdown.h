@@ -296,6 +296,8 @@ private:
     bool readDisplay(long double &Value);
     // An empty or "Error" display becomes "0".
     void zeroUnlessNumber();
+    // The display shows a cleared value: "0" as the edit type and precision write it ("0.00").
+    bool showsZero() const;
     // False when the display is no number: "Error" shows and nothing else changes.
     bool doPendingOperation();
     void doOperator(int Op);

@@ -178,5 +178,14 @@ void TProImagePickerDropDown::DrawSelected()
     } else if (Images() && item->ImageIndex() >= 0) {
         Images()->Draw(&canvas, area.Left + (area.Width() - Images()->Width()) / 2,
                        area.Top + (area.Height() - Images()->Height()) / 2, item->ImageIndex());
+    } else if (!item->Caption().isEmpty()) {
+        // An item without a picture shows what it is called, as its line in the list does.
+        TRect r = area;
+        r.Left += 2;
+        canvas.Font()->Assign(Font());
+        if (Focused() && FocusDraw())
+            canvas.Font()->SetColor(clHighlightText);
+        canvas.Brush()->SetStyle(bsClear);
+        canvas.DrawText(item->Caption(), r, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS);
     }
 }

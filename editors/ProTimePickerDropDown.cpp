@@ -360,6 +360,17 @@ void TProTimePickerDropDown::KeyDown(Word &Key, TShiftState Shift)
     SetSelLength(0);
 }
 
+void TProTimePickerDropDown::Dispatch(TMessage &Message)
+{
+    if (Message.Msg == WM_KEYDOWN && !EditorEnabled() && GetKeyState(VK_MENU) >= 0 &&
+        (Message.CharCode() == VK_UP || Message.CharCode() == VK_DOWN)) {
+        Word key = Message.CharCode();
+        KeyDown(key, GetShiftState());
+        return;
+    }
+    TProCustomDropDown::Dispatch(Message);
+}
+
 bool TProTimePickerDropDown::parseText(const QString &Text, int &H, int &M, int &S) const
 {
     H = M = S = 0;

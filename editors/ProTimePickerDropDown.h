@@ -81,6 +81,8 @@ protected:
     void ControlKeyPress(QChar &Key) override;
     void KeyDown(Word &Key, TShiftState Shift) override;
     void Change() override;
+    // A display-only edit passes no arrow key on; Up and Down step the time all the same.
+    void Dispatch(TMessage &Message) override;
     void Notification(TComponent *AComponent, TOperation Operation) override;
 
 private:

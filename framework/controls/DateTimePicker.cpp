@@ -339,6 +339,10 @@ public:
 protected:
     bool eventFilter(QObject *o, QEvent *e) override
     {
+        // A picker once disabled has lost the focus inside its hidden calendar; the opening
+        // calendar takes it again, so that its keys reach it.
+        if (o == popup_ && e->type() == QEvent::Show && !popup_->focusWidget())
+            calendar_->setFocus(Qt::PopupFocusReason);
         if (o == popup_ && owner_ && (e->type() == QEvent::Show || e->type() == QEvent::Hide)) {
             const int code = e->type() == QEvent::Show ? DTN_DROPDOWN : DTN_CLOSEUP;
             QPointer<QWidget> self(this);

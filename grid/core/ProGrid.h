@@ -2706,6 +2706,8 @@ protected:
     bool FSpecialEditor = false;
     bool FEditActive = false;
     bool FValidating = false;
+    // The special editor closing now was left with Esc: its value is not taken into the cell.
+    bool FDiscardEdit = false;
     TWinControl *FEditCtrl = nullptr;
     TEditorType FEditControl = edNormal;
     bool FShowEditProcess = false;
@@ -2845,6 +2847,8 @@ private:
     void ShowComboEditor(int ACol, int ARow, const TRect &R, int W, int H, TColor C, const QString &T);
     // Its value back into the cell and the control closed; nothing for a type served elsewhere.
     void HideSpecialEditor(int ACol, int ARow);
+    // An editor's value into the cell, unless the edit is being discarded.
+    void TakeEditorValue(int ACol, int ARow, const QString &Value);
     // The key that started the edit, to the control that now has it.
     void PostStartChar(TWinControl *Ctrl);
     // The button colours of the edit-button, combo, spin and date editors, the combo's border and

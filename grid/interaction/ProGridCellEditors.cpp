@@ -61,6 +61,19 @@ void TGridEditorRules::CloseToGrid(TProStringGrid *Grid)
         Grid->SetFocus();
 }
 
+void TGridEditorRules::Discard(TProStringGrid *Grid)
+{
+    {
+        Grid->FDiscardEdit = true;
+        TOnExit reset{[Grid] { Grid->FDiscardEdit = false; }};
+        Grid->DoneInplaceEdit(VK_ESCAPE, TShiftState());
+    }
+    // Editors that pass their text on while it is typed have changed the cell already.
+    const TPoint b = Grid->BaseCell(Grid->RealColIndex(Grid->Col()), Grid->Row());
+    if (Grid->GetGridCell(b.X, b.Y) != Grid->FCellCache)
+        Grid->RestoreCellText();
+}
+
 void TGridEditorRules::CloseAndAdvance(TProStringGrid *Grid)
 {
     CloseToGrid(Grid);
@@ -299,10 +312,9 @@ void TGridSpin::EndKey(TMessage &Message, Word Key, TShiftState Shift)
     Message.SetCharCode(0);
     if (Key == VK_ESCAPE) {
         SetText(TGridEditorRules::CellCache(FGrid));
-        if (SpinType() == sptNormal)
-            SetValue(Value());
-        else if (SpinType() == sptFloat)
-            SetFloatValue(FloatValue());
+        // The cell keeps its text, also one the spin would read as another number.
+        TGridEditorRules::Discard(FGrid);
+        return;
     } else {
         QString T = Text();
         if (!TGridEditorRules::Validate(FGrid, T)) {

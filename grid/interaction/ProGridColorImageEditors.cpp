@@ -25,9 +25,7 @@ TGridColorDropDown::TGridColorDropDown(TComponent *AOwner) : TGridChoiceDropDown
 
 bool TGridColorDropDown::IsEndKey(Word Key)
 {
-    if (DroppedDown())
-        return Key == VK_TAB || Key == VK_RETURN || Key == VK_ESCAPE;
-    return Key == VK_HOME || TGridDropDownLink::IsEndKey(Key);
+    return (Key == VK_HOME && !DroppedDown()) || TGridChoiceDropDown<TProColorPickerDropDown>::IsEndKey(Key);
 }
 
 void TGridColorDropDown::Load(TColor Value)

@@ -28,6 +28,13 @@ public:
 
     // The edit shows the choice, never a text of its own.
     void RestoreText(const QString &) override {}
+    // Open, only Tab, Enter and Esc end the edit: the other keys move in the list.
+    bool IsEndKey(Word Key) override
+    {
+        if (this->DroppedDown())
+            return Key == VK_TAB || Key == VK_RETURN || Key == VK_ESCAPE;
+        return TGridDropDownLink::IsEndKey(Key);
+    }
 
     // A display-only picker passes only Enter and Esc on to its key-down; the other end keys
     // must still end the edit, so they meet the rules first.
@@ -62,10 +69,8 @@ class TGridColorDropDown : public TGridChoiceDropDown<TProColorPickerDropDown>
 public:
     explicit TGridColorDropDown(TComponent *AOwner);
 
-    // Open, only Tab, Enter and Esc end the edit (the other keys move in the palette); closed,
-    // Home does as well.
+    // Closed, Home ends the edit as well.
     bool IsEndKey(Word Key) override;
-    bool ValidatesOn(Word Key) override { return Key == VK_RETURN; }
     bool WantsEnterAndEsc() const override { return true; }
     // What is validated is the colour's text.
     QString ValueText() override { return SelectedColorText(); }

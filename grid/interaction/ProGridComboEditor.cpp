@@ -265,11 +265,15 @@ void TGridCombo::KeyDown(Word &Key, TShiftState Shift)
         const int i = Items()->IndexOf(Text());
         if (i >= 0)
             SetItemIndex(i);
+        // A list combo cannot show a text that is no item: the cell keeps it all the same.
         Key = 0;
-        TGridEditorRules::CloseToGrid(FGrid);
+        TGridEditorRules::Discard(FGrid);
         return;
     }
-    if ((Key == VK_RETURN || Key == VK_UP || Key == VK_DOWN) && !TakeValue(Key, true))
+    // Every key that ends the edit here writes the cell: the value is validated first.
+    if ((Key == VK_RETURN || Key == VK_UP || Key == VK_DOWN || Key == VK_PRIOR || Key == VK_NEXT || Key == VK_LEFT ||
+         Key == VK_RIGHT) &&
+        !TakeValue(Key, Key == VK_RETURN || Key == VK_UP || Key == VK_DOWN))
         return;
     if (Key == VK_TAB && TGridEditorRules::WantsTab(FGrid)) {
         if (!TakeValue(Key, false))

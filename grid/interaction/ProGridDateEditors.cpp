@@ -136,29 +136,21 @@ void TGridDatePicker::ShiftFocus()
         PostMessage(Handle(), WM_KEYDOWN, VK_RIGHT);
 }
 
-void TGridDatePicker::RestoreFromCell()
-{
-    const QString s = FGrid->CurrentCell();
-    TDateTime v = 0;
-    if (Kind() == dtkTime ? TryStrToTime(s, v) : TryStrToDate(s, v)) {
-        if (Kind() == dtkTime)
-            SetTime(v);
-        else
-            SetDate(v);
-    } else {
-        SetDateTime(Now());
-    }
-}
-
 void TGridDatePicker::KeyDown(Word &Key, TShiftState Shift)
 {
     if (!IsEndKey(Key)) {
         TPsgDateTimePicker::KeyDown(Key, Shift);
         return;
     }
-    if (Key == VK_ESCAPE)
-        RestoreFromCell();
-    if (Key == VK_RETURN) {
+    if (Key == VK_ESCAPE) {
+        // The cell keeps its text, even one the picker would show otherwise or not at all.
+        Key = 0;
+        if (!FOldDropped)
+            TGridEditorRules::Discard(FGrid);
+        return;
+    }
+    // Every key that ends the edit here writes the cell: the value is validated first.
+    if (Key == VK_RETURN || Key == VK_PRIOR || Key == VK_NEXT || Key == VK_END) {
         QString T = Text();
         if (!TGridEditorRules::Validate(FGrid, T)) {
             SetText(T);
@@ -219,9 +211,9 @@ void TGridDateTimePicker::KeyDown(Word &Key, TShiftState Shift)
     Key = 0;
     switch (k) {
     case VK_ESCAPE:
-        // The whole value it opened with, time of day included.
+        // The cell keeps its text: the picker's own format would drop the seconds or add a time.
         SetDateTime(FGrid->FOriginalDateTime);
-        TGridEditorRules::CloseToGrid(FGrid);
+        TGridEditorRules::Discard(FGrid);
         break;
     case VK_RETURN:
         TGridEditorRules::CloseAndAdvance(FGrid);
@@ -375,7 +367,7 @@ void TProStringGrid::HideDateEditor(int ACol, int ARow)
             S = FormatDateTime(fs.ShortDateFormat + QLatin1Char(' ') + fs.ShortTimeFormat, dt->DateTime());
         }
         FEditMode = false;
-        WriteEditorValue(ACol, ARow, S);
+        TakeEditorValue(ACol, ARow, S);
         CloseControl(dt);
         return;
     }
@@ -383,7 +375,7 @@ void TProStringGrid::HideDateEditor(int ACol, int ARow)
     // A time picker shows its value in its own format, when it has one; that text is the value.
     const QString S = FEditControl == edTimeEdit || dp->Checked() ? dp->Text() : QString();
     FEditMode = false;
-    WriteEditorValue(ACol, ARow, S);
+    TakeEditorValue(ACol, ARow, S);
     CloseControl(dp);
 }
 

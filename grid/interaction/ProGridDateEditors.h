@@ -47,9 +47,6 @@ protected:
     void DoExit() override;
 
 private:
-    // Esc: the value of the cell as the edit found it (now when it reads as no date or time).
-    void RestoreFromCell();
-
     // The value just before a digit was typed.
     Word Fy = 0, Fm = 0, Fd = 0, Fth = 0, Ftm = 0, Fts = 0, Ftms = 0;
     bool FOldDropped = false;

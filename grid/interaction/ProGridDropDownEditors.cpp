@@ -32,7 +32,9 @@ bool TGridDropDownLink::IsEndKey(Word Key)
 
 bool TGridDropDownLink::ValidatesOn(Word Key)
 {
-    return Key == VK_RETURN || Key == VK_UP || Key == VK_DOWN;
+    if (Key == VK_ESCAPE || Key == VK_TAB)
+        return false;
+    return Key != VK_END || Picker()->DroppedDown();
 }
 
 void TGridDropDownRules::KeyDown(TGridDropDownLink &E, Word &Key, TShiftState Shift)
@@ -51,7 +53,7 @@ void TGridDropDownRules::KeyDown(TGridDropDownLink &E, Word &Key, TShiftState Sh
         E.RestoreText(grid->CurrentCell());
         // Eaten: the picker's own Esc would cancel a pop-up of an edit that is over.
         Key = 0;
-        TGridEditorRules::CloseToGrid(grid);
+        TGridEditorRules::Discard(grid);
         return;
     }
     // The value is validated; refused, the editor keeps the validated text and the key is eaten.
@@ -273,7 +275,8 @@ void TProStringGrid::CommitDropDownEditor(TGridDropDownLink *E, const std::funct
     if (edit->DroppedDown())
         edit->HideDropDown(false);
     FEditMode = false;
-    Write();
+    if (!FDiscardEdit)
+        Write();
     edit->Hide();
     edit->SetEnabled(false);
 }

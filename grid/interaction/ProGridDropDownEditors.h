@@ -51,7 +51,8 @@ public:
     // Keys that end the edit (Alt+Down is never one: it opens the drop-down): Tab, Enter, Esc,
     // PgUp, PgDn, End, Up and Down.
     virtual bool IsEndKey(Word Key);
-    // End keys that validate the value before the edit ends: Enter, Up and Down.
+    // End keys that validate the value before the edit ends: every one that writes the cell but
+    // Tab, which validates on its own way out (End of a closed editor only moves the caret).
     virtual bool ValidatesOn(Word Key);
     // Runs before an end key takes the value (a calculator completes its sum on Enter).
     virtual void BeforeValue(Word Key) { (void)Key; }

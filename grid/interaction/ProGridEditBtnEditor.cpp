@@ -135,7 +135,7 @@ void TGridEditBtn::KeyDown(Word &Key, TShiftState Shift)
     }
     if (OnKeyDown)
         OnKeyDown(this, Key, Shift);
-    if (Key == VK_TAB || Key == VK_RETURN || Key == VK_UP || Key == VK_DOWN) {
+    if (Key != VK_ESCAPE) {
         QString T = Text();
         const bool valid = TGridEditorRules::Validate(FGrid, T);
         SetText(T);
@@ -159,8 +159,11 @@ void TGridEditBtn::KeyDown(Word &Key, TShiftState Shift)
         }
         PostMessage(FGrid->Handle(), WM_KEYDOWN, VK_TAB, 0);
     }
-    if (k == VK_ESCAPE)
+    if (k == VK_ESCAPE) {
         SetText(TGridEditorRules::CellCache(FGrid));
+        TGridEditorRules::Discard(FGrid);
+        return;
+    }
     FGrid->DoneInplaceEdit(k, Shift);
 }
 
@@ -292,7 +295,7 @@ void TGridUnitEditBtn::KeyDown(Word &Key, TShiftState Shift)
     }
     const Word k = Key;
     Key = 0;
-    if (k == VK_TAB || k == VK_RETURN || k == VK_UP || k == VK_DOWN) {
+    if (k != VK_ESCAPE) {
         QString T = TextAndUnit();
         const bool valid = TGridEditorRules::Validate(FGrid, T);
         // Text and unit always show the cell's value: the old one after a refusal.
@@ -310,7 +313,9 @@ void TGridUnitEditBtn::KeyDown(Word &Key, TShiftState Shift)
     }
     if (k == VK_ESCAPE) {
         SetUnitID(QString());
-        SetText(FGrid->CurrentCell());
+        SetText(TGridEditorRules::CellCache(FGrid));
+        TGridEditorRules::Discard(FGrid);
+        return;
     }
     FGrid->DoneInplaceEdit(k, Shift);
 }

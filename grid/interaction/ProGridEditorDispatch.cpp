@@ -322,13 +322,15 @@ void TProStringGrid::HideSpecialEditor(int ACol, int ARow)
     if (IsSpinType(FEditControl)) {
         FEditMode = false;
         TGridSpin *spin = SpinEdit();
-        if (spin->AllowEmptyValue() && Trim(spin->Text()).isEmpty()) {
+        if (FDiscardEdit) {
+            // Nothing taken.
+        } else if (spin->AllowEmptyValue() && Trim(spin->Text()).isEmpty()) {
             SetCellEx(ACol, ARow, QString());
         } else {
             switch (FEditControl) {
             case edSpinEdit: SetInts(ACol, ARow, spin->Value()); break;
             case edFloatSpinEdit: SetFloats(ACol, ARow, spin->FloatValue()); break;
-            case edTimeSpinEdit: WriteEditorValue(ACol, ARow, spin->Text()); break;
+            case edTimeSpinEdit: TakeEditorValue(ACol, ARow, spin->Text()); break;
             default: SetDates(ACol, ARow, spin->DateValue()); break;
             }
         }
@@ -339,19 +341,19 @@ void TProStringGrid::HideSpecialEditor(int ACol, int ARow)
     case edComboEdit: case edComboList:
         if (FEditMode) {
             FEditMode = false;
-            WriteEditorValue(ACol, ARow, EditCombo->Text());
+            TakeEditorValue(ACol, ARow, EditCombo->Text());
             CloseControl(EditCombo);
         }
         return;
     case edEditBtn: case edNumericEditBtn: case edFloatEditBtn:
         if (FEditMode) {
             FEditMode = false;
-            WriteEditorValue(ACol, ARow, EditBtn->Text());
+            TakeEditorValue(ACol, ARow, EditBtn->Text());
             CloseControl(EditBtn);
         }
         return;
     case edUnitEditBtn: case edNumericUnitEditBtn: case edFloatUnitEditBtn:
-        WriteEditorValue(ACol, ARow, UnitEditBtn->Text() + UnitEditBtn->UnitID());
+        TakeEditorValue(ACol, ARow, UnitEditBtn->Text() + UnitEditBtn->UnitID());
         CloseControl(UnitEditBtn);
         FEditMode = false;
         return;
@@ -369,32 +371,32 @@ void TProStringGrid::HideSpecialEditor(int ACol, int ARow)
         return;
     case edTrackbarDropDown: {
         TGridTrackbarDropDown *tb = TrackbarDropDown();
-        CommitDropDownEditor(tb, [&] { WriteEditorValue(ACol, ARow, tb->Text()); });
+        CommitDropDownEditor(tb, [&] { TakeEditorValue(ACol, ARow, tb->Text()); });
         return;
     }
     case edMemoDropDown: {
         TGridMemoDropDown *memo = MemoDropDown();
-        CommitDropDownEditor(memo, [&] { WriteEditorValue(ACol, ARow, memo->ValueText()); });
+        CommitDropDownEditor(memo, [&] { TakeEditorValue(ACol, ARow, memo->ValueText()); });
         return;
     }
     case edCalculatorDropDown: {
         TGridCalculatorDropDown *calc = CalculatorDropDown();
-        CommitDropDownEditor(calc, [&] { WriteEditorValue(ACol, ARow, calc->Text()); });
+        CommitDropDownEditor(calc, [&] { TakeEditorValue(ACol, ARow, calc->Text()); });
         return;
     }
     case edTimePickerDropDown: {
         TGridTimepickerDropDown *tp = TimePickerDropDown();
-        CommitDropDownEditor(tp, [&] { WriteEditorValue(ACol, ARow, tp->Text()); });
+        CommitDropDownEditor(tp, [&] { TakeEditorValue(ACol, ARow, tp->Text()); });
         return;
     }
     case edGridDropDown: {
         TGridGridDropDown *gd = GridDropDown();
-        CommitDropDownEditor(gd, [&] { WriteEditorValue(ACol, ARow, gd->Text()); });
+        CommitDropDownEditor(gd, [&] { TakeEditorValue(ACol, ARow, gd->Text()); });
         return;
     }
     case edDetailDropDown: {
         TGridDetailPickerDropDown *dp = DetailPickerDropDown();
-        CommitDropDownEditor(dp, [&] { WriteEditorValue(ACol, ARow, dp->Text()); });
+        CommitDropDownEditor(dp, [&] { TakeEditorValue(ACol, ARow, dp->Text()); });
         return;
     }
     case edColorPickerDropDown:
@@ -405,7 +407,7 @@ void TProStringGrid::HideSpecialEditor(int ACol, int ARow)
         return;
     case edProGridDropDown: {
         TGridProGridDropDown *gd = ProGridDropDown();
-        CommitDropDownEditor(gd, [&] { WriteEditorValue(ACol, ARow, gd->Text()); });
+        CommitDropDownEditor(gd, [&] { TakeEditorValue(ACol, ARow, gd->Text()); });
         return;
     }
     case edCustom:
@@ -417,6 +419,12 @@ void TProStringGrid::HideSpecialEditor(int ACol, int ARow)
     default:
         return;
     }
+}
+
+void TProStringGrid::TakeEditorValue(int ACol, int ARow, const QString &Value)
+{
+    if (!FDiscardEdit)
+        WriteEditorValue(ACol, ARow, Value);
 }
 
 // ---------------------------------------------------------------------------------------------

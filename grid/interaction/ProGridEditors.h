@@ -35,6 +35,9 @@ struct TGridEditorRules
     static void CloseAndTab(TProStringGrid *Grid, TShiftState Shift);
     // The edit ends and the grid has the focus.
     static void CloseToGrid(TProStringGrid *Grid);
+    // Esc: the edit ends without taking the editor's value, the cell holds the text it had when
+    // the edit began, and the grid has the focus.
+    static void Discard(TProStringGrid *Grid);
     // Refused on Enter: the keyboard code does not move on.
     static void NoAutoAdvance(TProStringGrid *Grid) { Grid->FNoAutoAdvance = true; }
     // DoneInplaceEdit, and the next cell's editor at once with AdvanceOnEnter and AdvanceAutoEdit.

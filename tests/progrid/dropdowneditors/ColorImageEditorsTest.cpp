@@ -7,7 +7,9 @@
 #include "framework/graphics/ImgList.h"
 #include "grid/interaction/ProGridColorImageEditors.h"
 
+#include <QApplication>
 #include <array>
+#include <functional>
 #include <ostream>
 #include <vector>
 
@@ -357,4 +359,74 @@ TEST_F(ColorImageEditorsTest, EscLeavesTheImageAndACellWithoutImageGetsNothing)
     EXPECT_FALSE(grid->EditMode());
     EXPECT_EQ(grid->Cells(3, 3), "plain");
     EXPECT_EQ(grid->GetCellType(3, 3), ctEmpty);
+}
+
+namespace {
+// A key where the platform sends a user's: to the focus, else to the active window.
+void userKeyTo(int Key, Qt::KeyboardModifiers Mods = Qt::NoModifier)
+{
+    QWidget *to = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    ASSERT_NE(to, nullptr);
+    sendKey(to, Key, Mods);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+} // namespace
+
+TEST_F(ColorImageEditorsTest, AfterAMousePickTheReopenedPopUpTakesDownEnterAndEsc)
+{
+    giveGridImages();
+    grid->SetColors(2, 3, clLime);
+    grid->AddImageIdx(3, 3, 0, haCenter, vaCenter);
+    struct Case
+    {
+        const char *name;
+        std::function<TProCustomDropDown *()> open;
+        std::function<TProCustomItemSelector *(TProCustomDropDown *)> list;
+        int picked;  // the item the click takes
+        std::function<bool(int)> holds;  // the cell holds the item
+    };
+    const Case cases[] = {
+        {"colour", [this] { return static_cast<TProCustomDropDown *>(openColour(2, 3)); },
+         [](TProCustomDropDown *p) { return static_cast<TGridColorDropDown *>(p)->ItemSelector(); }, RedIndex,
+         [this](int i) { return grid->GetColors(2, 3) == grid->ColorPickerDropDown()->Colors()->Items(i)->Color(); }},
+        {"image", [this] { return static_cast<TProCustomDropDown *>(openImage(3, 3)); },
+         [](TProCustomDropDown *p) { return static_cast<TGridImageDropDown *>(p)->ItemSelector(); }, 1,
+         [this](int i) {
+             int idx = -1;
+             grid->GetImageIdx(3, 3, idx);
+             return idx == i;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TProCustomDropDown *picker = c.open();
+        userKeyTo(Qt::Key_Down, Qt::AltModifier);
+        clickInList(picker, c.list(picker), c.picked);
+        ASSERT_FALSE(picker->DroppedDown());
+        ASSERT_TRUE(grid->EditMode());
+
+        // Reopened: Down moves in the list, Enter takes the item and ends the edit with it.
+        userKeyTo(Qt::Key_Down, Qt::AltModifier);
+        ASSERT_TRUE(picker->DroppedDown());
+        userKeyTo(Qt::Key_Down);
+        EXPECT_TRUE(picker->DroppedDown());
+        EXPECT_TRUE(grid->EditMode());
+        const int moved = c.list(picker)->ItemIndex();
+        EXPECT_NE(moved, c.picked) << "Down moves in the open list";
+        userKeyTo(Qt::Key_Return);
+        EXPECT_FALSE(picker->DroppedDown());
+        EXPECT_FALSE(grid->EditMode());
+        EXPECT_TRUE(c.holds(moved));
+
+        // Esc in the open list ends the edit and writes nothing.
+        picker = c.open();
+        userKeyTo(Qt::Key_Down, Qt::AltModifier);
+        ASSERT_TRUE(picker->DroppedDown());
+        userKeyTo(Qt::Key_Down);
+        userKeyTo(Qt::Key_Escape);
+        EXPECT_FALSE(picker->DroppedDown());
+        EXPECT_FALSE(grid->EditMode());
+        EXPECT_TRUE(c.holds(moved));
+    }
 }

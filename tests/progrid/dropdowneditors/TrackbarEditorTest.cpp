@@ -72,8 +72,8 @@ TEST_F(TrackbarEditorTest, EndKeysOfAClosedEditorValidateCloseAndMoveTheCursor)
     };
     const Case cases[] = {
         {Qt::Key_Down, 2, 3, true},   {Qt::Key_Up, 2, 1, true},      {Qt::Key_Return, 2, 2, true},
-        // The paging keys close the edit where it is, without validation.
-        {Qt::Key_PageDown, 2, 2, false}, {Qt::Key_PageUp, 2, 2, false},
+        // The paging keys close the edit where it is.
+        {Qt::Key_PageDown, 2, 2, true}, {Qt::Key_PageUp, 2, 2, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.key);

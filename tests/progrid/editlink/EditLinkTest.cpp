@@ -6,6 +6,7 @@
 #include "framework/controls/Messages.h"
 #include "framework/controls/StdCtrls.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QTimer>
 
@@ -564,4 +565,48 @@ TEST_F(ComboLinkTest, ItsComboReportsSelectionAndTypingThroughOnComboChange)
     press(Qt::Key_Return);
     settle();
     EXPECT_EQ(str(grid->Cells(2, 1)), "larchx");
+}
+
+TEST_F(EditLinkTest, APopupEditorTakesTheFocusSoTypedKeysReachItAndNotTheGrid)
+{
+    popup();
+    // Keys go where the platform sends a user's: to the focus, else to the active window.
+    auto userType = [](const QString &s) {
+        QWidget *to = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        ASSERT_NE(to, nullptr);
+        typeText(to, s);
+        settle();
+    };
+    auto userKey = [](int k) {
+        QWidget *to = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        ASSERT_NE(to, nullptr);
+        sendKey(to, k);
+        settle();
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        grid->SetCells(2, 2, "old");
+        grid->FocusCell(2, 2);
+        settle();
+        if (round == 2) {
+            // Started by a typed key, which reaches the editor.
+            userType(QStringLiteral("n"));
+        } else {
+            userKey(Qt::Key_F2);
+            ASSERT_TRUE(editing());
+            link->Control->SelectAll();
+            userType(QStringLiteral("n"));
+        }
+        ASSERT_TRUE(editing());
+        EXPECT_TRUE(link->PopupForm()->Visible());
+        EXPECT_TRUE(link->Control->Focused());
+        userType(QStringLiteral("ew"));
+        // The key that started the edit goes after the loaded text.
+        const std::string typed = round == 2 ? "oldnew" : "new";
+        EXPECT_EQ(str(link->Control->Text()), typed);
+        EXPECT_EQ(str(grid->Cells(2, 2)), "old") << "nothing typed reaches the grid's cell";
+        userKey(Qt::Key_Return);
+        EXPECT_FALSE(grid->EditMode());
+        EXPECT_EQ(str(grid->Cells(2, 2)), typed);
+    }
 }

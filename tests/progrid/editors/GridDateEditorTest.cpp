@@ -5,6 +5,8 @@
 #include "grid/core/ProUtil.h"
 #include "grid/interaction/ProGridDateEditors.h"
 #include "framework/controls/Messages.h"
+#include <QCalendarWidget>
+#include <QDateTimeEdit>
 #include <QImage>
 #include <string>
 #include <vector>
@@ -473,4 +475,34 @@ TEST_F(DateEditorTest, TheTonesColourTheDatePickerAndItsFrameHidesThe3DBorder)
                            QPoint(img.width() - 2, img.height() / 2), QPoint(img.width() / 3, 1)})
         EXPECT_EQ(pixel(img, q.x(), q.y()), window) << q.x() << "," << q.y();
     plain->HideInplaceEdit();
+}
+
+TEST_F(DateEditorTest, TheOpenCalendarTakesTheArrowsAndEnterTakesItsDay)
+{
+    use(edDateEdit);
+    grid->SetCells(1, 2, DateToStr(EncodeDate(2024, 3, 15)));
+    openAt(1, 2);
+    TGridDatePicker *dp = picker();
+    key(Qt::Key_F4);
+    ASSERT_TRUE(dp->DroppedDown());
+    // Keys go where the platform sends them while a pop-up is open: to the pop-up's focus.
+    auto popupKey = [this](int k) {
+        QWidget *popup = QApplication::activePopupWidget();
+        ASSERT_NE(popup, nullptr);
+        sendKey(popup->focusWidget() ? popup->focusWidget() : popup, k);
+        settle();
+    };
+    popupKey(Qt::Key_Right);
+    EXPECT_TRUE(dp->DroppedDown());
+    auto *cal = dp->DateTimeEdit()->calendarWidget();
+    EXPECT_EQ(cal->selectedDate(), QDate(2024, 3, 16));
+    popupKey(Qt::Key_Down);
+    EXPECT_EQ(cal->selectedDate(), QDate(2024, 3, 23));
+    popupKey(Qt::Key_Return);
+    EXPECT_FALSE(dp->DroppedDown());
+    EXPECT_DOUBLE_EQ(dp->Date(), EncodeDate(2024, 3, 23));
+    EXPECT_TRUE(grid->EditMode()) << "the closed calendar leaves the edit open";
+    key(Qt::Key_Return);
+    EXPECT_FALSE(grid->EditMode());
+    EXPECT_EQ(grid->Cells(1, 2), DateToStr(EncodeDate(2024, 3, 23)));
 }

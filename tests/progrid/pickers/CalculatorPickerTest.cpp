@@ -436,3 +436,25 @@ TEST_F(CalculatorPicker, TheStyleGivesTheKeysTheDropDownButtonsColours)
     a->SetTextColor(TColor(0x123456));
     EXPECT_EQ(changes, 1);
 }
+
+TEST_F(CalculatorPicker, AfterTheClearKeyTypedDigitsStartANewNumberOpenOrClosed)
+{
+    picker->SetFocus();
+    settle();
+    open();
+    keys({"5", "C"});
+    ASSERT_EQ(picker->Text(), QStringLiteral("0.00"));
+    typeText(pop(), QStringLiteral("3"));
+    EXPECT_EQ(picker->Text(), QStringLiteral("3.00"));
+    typeText(pop(), QStringLiteral("4"));
+    EXPECT_EQ(picker->Text(), QStringLiteral("34.00"));
+
+    // Cleared and closed: the edit takes the digits as well.
+    keys({"C"});
+    picker->HideDropDown(false);
+    settle();
+    picker->SetFocus();
+    settle();
+    typeText(edit(), QStringLiteral("7"));
+    EXPECT_EQ(picker->Text(), QStringLiteral("7.00"));
+}

@@ -340,3 +340,27 @@ TEST_F(ColorPicker, AClickInTheCubeOrTheSpectrumTakesTheColourAndCloses)
     EXPECT_FALSE(picker->DroppedDown());
     EXPECT_EQ(picker->SelectedColor(), clRed);
 }
+
+TEST_F(ColorPicker, AfterAMousePickTheReopenedListTakesTheKeys)
+{
+    picker->AddDefaultColors();
+    picker->SetColumns(2);
+    picker->SetFocus();
+    settle();
+    open();
+    mouseClick(listPanel(), listItemCentre(RedIndex));
+    settle();
+    ASSERT_FALSE(picker->DroppedDown());
+    ASSERT_EQ(picker->ItemIndex(), RedIndex);
+    for (int round = 0; round < 2; ++round) {
+        ticks += 1000;
+        userKey(Qt::Key_F4);
+        ASSERT_TRUE(picker->DroppedDown());
+        userKey(Qt::Key_Down);
+        EXPECT_EQ(picker->ItemSelector()->ItemIndex(), RedIndex + 2 + 2 * round);
+        // Enter takes the colour the keys went to; Esc goes back to the one of the opening.
+        userKey(round == 0 ? Qt::Key_Return : Qt::Key_Escape);
+        EXPECT_FALSE(picker->DroppedDown());
+        EXPECT_EQ(picker->ItemIndex(), RedIndex + 2);
+    }
+}

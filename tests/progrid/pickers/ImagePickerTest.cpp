@@ -218,3 +218,58 @@ TEST_F(ImagePicker, AFolderGivesAnItemPerEntryAndAnEmptyPictureForWhatCannotBeRe
     picker->AddImagesFromFolder(root + QStringLiteral("missing/*.*"), true);
     EXPECT_EQ(picker->Items()->Count(), 2);
 }
+
+TEST_F(ImagePicker, AfterAMousePickTheReopenedListTakesTheKeys)
+{
+    picker->AddImagesFromImageList();
+    picker->SetFocus();
+    settle();
+    open();
+    TCustomItemSelector *panel = picker->ItemSelector()->ItemSelectorPanel();
+    const TRect r = picker->ItemSelector()->Items()->Items(0)->ItemRect();
+    mouseClick(panel->Widget(), QPoint(r.Left + 2, r.Top + 2));
+    settle();
+    ASSERT_FALSE(picker->DroppedDown());
+    ASSERT_EQ(picker->ImageIndex(), 0);
+    ticks += 1000;
+    userKey(Qt::Key_F4);
+    ASSERT_TRUE(picker->DroppedDown());
+    userKey(Qt::Key_Down);
+    EXPECT_EQ(picker->ItemSelector()->ItemIndex(), 1);
+    userKey(Qt::Key_Return);
+    EXPECT_FALSE(picker->DroppedDown());
+    EXPECT_EQ(picker->ImageIndex(), 1);
+    ticks += 1000;
+    userKey(Qt::Key_F4);
+    ASSERT_TRUE(picker->DroppedDown());
+    userKey(Qt::Key_Escape);
+    EXPECT_FALSE(picker->DroppedDown());
+    EXPECT_EQ(picker->ImageIndex(), 1);
+}
+
+TEST_F(ImagePicker, AnItemWithoutAPictureShowsItsCaptionInTheEdit)
+{
+    TImageItem *bare = picker->Items()->Add();
+    bare->SetCaption(QStringLiteral("No picture"));
+    picker->Font()->SetColor(clBlack);
+    // Chosen with a click in the list, as a user does.
+    picker->ShowDropDown();
+    settle();
+    TCustomItemSelector *panel = picker->ItemSelector()->ItemSelectorPanel();
+    const TRect r = picker->ItemSelector()->Items()->Items(0)->ItemRect();
+    mouseClick(panel->Widget(), QPoint(r.Left + 2, r.Top + 2));
+    settle();
+    ASSERT_EQ(picker->ItemIndex(), 0);
+    form->SetFocus();
+    other->Show();
+    settle();
+    const QImage img = picker->Widget()->grab().toImage();
+    // Dark caption pixels in the text area.
+    const TRect area = picker->GetEditRect();
+    int dark = 0;
+    for (int y = area.Top + 3; y < area.Bottom - 3; ++y)
+        for (int x = area.Left + 3; x < area.Right - 3; ++x)
+            if (qGray(img.pixel(x, y)) < 100)
+                ++dark;
+    EXPECT_GT(dark, 10);
+}

@@ -8,6 +8,7 @@
 #include "tests/common/InputEvents.h"
 #include "tests/common/TestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -53,6 +54,18 @@ struct PickerForm : ::testing::Test
         sendKey(edit(), Qt::Key_F4);
         settle();
         ASSERT_TRUE(picker->DroppedDown());
+    }
+    // A key where the platform sends a user's: to the open pop-up's focus, else to the focus,
+    // else to the active window.
+    static void userKey(int Key)
+    {
+        QWidget *popup = QApplication::activePopupWidget();
+        QWidget *to = popup ? (popup->focusWidget() ? popup->focusWidget() : popup) : QApplication::focusWidget();
+        if (!to)
+            to = QApplication::activeWindow();
+        ASSERT_NE(to, nullptr);
+        sendKey(to, Key);
+        settle();
     }
     // A click outside the pop-up: another window of the program takes the activation.
     void clickOutside()

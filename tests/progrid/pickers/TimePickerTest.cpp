@@ -256,3 +256,25 @@ TEST_F(TimePicker, AComponentStyleColoursTheClocksLook)
     open();
     EXPECT_EQ(picker->Watch()->Appearance()->BorderColor(), expected.BorderColor());
 }
+
+TEST_F(TimePicker, UpAndDownStepTheTimeWhileTheEditIsDisplayOnly)
+{
+    ASSERT_FALSE(picker->EditorEnabled());
+    picker->SetFocus();
+    settle();
+    picker->SetTime(at(10, 25, 30));
+    picker->SetSelStart(0);
+    sendKey(edit(), Qt::Key_Down);
+    EXPECT_EQ(picker->Text(), QStringLiteral("11:25:30"));
+    EXPECT_EQ(timeChanges, 1);
+    picker->SetSelStart(4);
+    sendKey(edit(), Qt::Key_Up);
+    EXPECT_EQ(picker->Text(), QStringLiteral("11:24:30"));
+    EXPECT_EQ(hms(picker->Time()), QStringLiteral("11:24:30"));
+    EXPECT_FALSE(picker->DroppedDown());
+
+    // Alt+Down still opens the clock.
+    sendKey(edit(), Qt::Key_Down, Qt::AltModifier);
+    settle();
+    EXPECT_TRUE(picker->DroppedDown());
+}
