@@ -14,6 +14,8 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+namespace combo_test {
+
 namespace {
 
 TColor pixel(const QImage &img, int x, int y)
@@ -420,3 +422,5 @@ TEST_F(ComboForm, LabelGoesWithTheComboOrStaysBehindSafely)
     EXPECT_EQ(panel->ControlCount(), 0);
     EXPECT_EQ(form->ControlCount(), 2);
 }
+
+} // namespace combo_test

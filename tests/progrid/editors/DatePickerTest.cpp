@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+namespace date_picker_test {
+
 namespace {
 
 TColor pixel(const QImage &img, int x, int y)
@@ -339,3 +341,5 @@ TEST_F(DodForm, TheLabelStandsBesideThePickerAndFollowsIt)
     QApplication::processEvents();
     EXPECT_FALSE(label->Font()->Style().Contains(fsBold));
 }
+
+} // namespace date_picker_test

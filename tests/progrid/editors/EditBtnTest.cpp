@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
+namespace edit_btn_test {
+
 namespace {
 
 TColor pixel(const QImage &img, int x, int y)
@@ -276,3 +278,5 @@ TEST_F(EditForm, StyledAndClassicButtonsPaintTheirFace)
         EXPECT_NE(pixel(img, b->Left() + b->Width() / 2, b->Top() + 3), TColor(ColorToRGB(clWindow))) << "xp " << xp;
     }
 }
+
+} // namespace edit_btn_test

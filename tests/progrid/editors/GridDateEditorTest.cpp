@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace grid_date_editor_test {
+
 namespace {
 
 TColor pixel(const QImage &img, int x, int y)
@@ -506,3 +508,5 @@ TEST_F(DateEditorTest, TheOpenCalendarTakesTheArrowsAndEnterTakesItsDay)
     EXPECT_FALSE(grid->EditMode());
     EXPECT_EQ(grid->Cells(1, 2), DateToStr(EncodeDate(2024, 3, 23)));
 }
+
+} // namespace grid_date_editor_test

@@ -12,6 +12,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+namespace spin_button_test {
+
 namespace {
 
 struct SpinButtonTest : ::testing::Test
@@ -273,3 +275,5 @@ TEST_F(SpinButtonTest, ArrowsPaintInTheButtonColoursOrInHighContrast)
 }
 
 }  // namespace
+
+} // namespace spin_button_test

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace spin_edit_test {
+
 namespace {
 
 struct SpinEditTest : ::testing::Test
@@ -517,3 +519,5 @@ TEST_F(SpinEditTest, LookSettingsReachTheArrows)
 }
 
 }  // namespace
+
+} // namespace spin_edit_test

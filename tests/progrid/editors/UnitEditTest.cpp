@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <gtest/gtest.h>
 
+namespace unit_edit_test {
+
 namespace {
 
 TRect formatRect(TCustomEdit *e)
@@ -196,3 +198,5 @@ TEST_F(UnitForm, TheUnitIsPaintedInItsSpaceLeftOfTheButton)
     EXPECT_GT(inside, 10);
     EXPECT_EQ(outside, 0);
 }
+
+} // namespace unit_edit_test

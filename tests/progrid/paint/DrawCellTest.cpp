@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+namespace draw_cell_test {
+
 namespace {
 const TColor kGreen = 0x00A000, kYellow = 0x00FFFF;
 
@@ -260,3 +262,5 @@ TEST(DrawCell, BorderLinesSitWhereTheGridLinesLeaveRoom)
         EXPECT_EQ(CountColor(img, kGreen) > 0, k.Side == cbBottom) << k.Side;
     }
 }
+
+} // namespace draw_cell_test

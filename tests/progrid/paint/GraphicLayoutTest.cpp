@@ -2,6 +2,8 @@
 // rotated text.
 #include "tests/progrid/paint/GraphicFixture.h"
 
+namespace graphic_layout_test {
+
 TEST(GraphicLayout, CellWithoutGraphicReportsNothingAndKeepsItsText)
 {
     TGraphicGrid g;
@@ -155,3 +157,5 @@ TEST(XPProgress, PercentageOfTheRange)
     for (const Case &c : cases)
         EXPECT_EQ(XPProgressPercentage(c.value, c.from, c.to), c.pct) << c.value << " " << c.from << " " << c.to;
 }
+
+} // namespace graphic_layout_test

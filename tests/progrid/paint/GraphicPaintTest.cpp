@@ -2,6 +2,8 @@
 #include "tests/progrid/paint/GraphicFixture.h"
 #include "framework/graphics/Themes.h"
 
+namespace graphic_paint_test {
+
 namespace {
 
 const TRect Cell = Rect(0, 0, 100, 30);
@@ -454,3 +456,5 @@ TEST(GraphicPaint, CheckBoxCarryingABalloonLooksTheSame)
         EXPECT_EQ(shot(), before) << radio;
     }
 }
+
+} // namespace graphic_paint_test

@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+namespace surface_test {
+
 namespace {
 
 const TColor kRed = 0x0000FF, kBlue = 0xFF0000, kGreen = 0x00C000;
@@ -506,3 +508,5 @@ TEST_F(BalloonTest, DatePickerChangeReportsTheDateOrZero)
     EXPECT_EQ(seen[1], 0);
     EXPECT_EQ(seen[2], 0);
 }
+
+} // namespace surface_test

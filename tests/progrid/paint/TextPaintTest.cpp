@@ -4,6 +4,8 @@
 #include "framework/graphics/RichText.h"
 #include <gtest/gtest.h>
 
+namespace text_paint_test {
+
 namespace {
 
 // The cell (2, 2) of a fresh grid (not the current cell) with the text, painted; Setup may
@@ -188,3 +190,5 @@ TEST(TextPaint, ErrorMarkerUnderlinesItsCharactersInRed)
     EXPECT_LE(inkEdge(marked, clRed, true), to + 4);
     EXPECT_GE(inkEdge(marked, clRed, true), to - 4);
 }
+
+} // namespace text_paint_test

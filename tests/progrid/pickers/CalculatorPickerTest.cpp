@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace calculator_picker_test {
+
 namespace {
 
 // Records the buttons it draws.
@@ -458,3 +460,5 @@ TEST_F(CalculatorPicker, AfterTheClearKeyTypedDigitsStartANewNumberOpenOrClosed)
     typeText(edit(), QStringLiteral("7"));
     EXPECT_EQ(picker->Text(), QStringLiteral("7.00"));
 }
+
+} // namespace calculator_picker_test

@@ -13,6 +13,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+namespace color_panels_test {
+
 namespace {
 
 TColor pixelAt(QWidget *w, int x, int y)
@@ -308,3 +310,5 @@ TEST_F(ColorBoxes, SelectedColorPicksTheFirstBoxOfThatColour)
     panel->SetItemColorStyle(scWindows7);
     EXPECT_EQ(panel->ColorBoxAppearance()->BorderColor(), TColor(0xC5C5C5));
 }
+
+} // namespace color_panels_test

@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QPixmap>
 
+namespace color_picker_test {
+
 namespace {
 
 TColor pixelAt(QWidget *w, int x, int y)
@@ -364,3 +366,5 @@ TEST_F(ColorPicker, AfterAMousePickTheReopenedListTakesTheKeys)
         EXPECT_EQ(picker->ItemIndex(), RedIndex + 2);
     }
 }
+
+} // namespace color_picker_test

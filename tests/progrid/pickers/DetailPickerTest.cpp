@@ -7,6 +7,8 @@
 
 #include <QImage>
 
+namespace detail_picker_test {
+
 namespace {
 
 struct DetailPicker : PickerForm<TProDetailDropDown>
@@ -277,3 +279,5 @@ TEST_F(DetailPicker, TheListItemsAreDrawnByThePickerOrByOnDrawSelectedImage)
     // The picker's own drawing put the captions on the list; the handler drew nothing.
     EXPECT_NE(plain, custom);
 }
+
+} // namespace detail_picker_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace drop_down_columns_test {
+
 using namespace ProMultiColumnDropDown;
 
 namespace {
@@ -160,3 +162,5 @@ TEST(DropDownColumns, EveryNewItemComesFromTheCreationHook)
         EXPECT_NE(dynamic_cast<TTaggedItem *>(items.Items(i)), nullptr);
     EXPECT_EQ(items.Items(1)->Text()->Strings(0), QStringLiteral("b"));
 }
+
+} // namespace drop_down_columns_test

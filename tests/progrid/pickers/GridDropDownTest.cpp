@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace grid_drop_down_test {
+
 namespace {
 
 struct GridDropDown : PickerForm<TCustomProGridDropDown>
@@ -530,3 +532,5 @@ TEST(GridDropDownItems, ADescendantCollectionMakesItsOwnItems)
     EXPECT_EQ(copy.IndexInColumn(0, QStringLiteral("Larix")), 0);
     delete form;
 }
+
+} // namespace grid_drop_down_test

@@ -13,6 +13,8 @@
 #include <QPixmap>
 #include <QTemporaryDir>
 
+namespace image_picker_test {
+
 namespace {
 
 TColor pixelAt(QWidget *w, int x, int y)
@@ -273,3 +275,5 @@ TEST_F(ImagePicker, AnItemWithoutAPictureShowsItsCaptionInTheEdit)
                 ++dark;
     EXPECT_GT(dark, 10);
 }
+
+} // namespace image_picker_test

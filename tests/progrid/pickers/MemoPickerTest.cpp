@@ -5,6 +5,8 @@
 #include "editors/ProMemoDropDown.h"
 #include "framework/graphics/Graphics.h"
 
+namespace memo_picker_test {
+
 namespace {
 
 void setLines(TProMemoDropDown *p, const QString &text)
@@ -148,3 +150,5 @@ TEST_F(MemoPicker, AutoDropOpensOnEnteringAndClosingDoesNotReopen)
     EXPECT_TRUE(picker->Focused());
     EXPECT_TRUE(picker->AutoDrop());
 }
+
+} // namespace memo_picker_test

@@ -13,6 +13,8 @@
 #include <map>
 #include <utility>
 
+namespace multi_column_picker_test {
+
 using namespace ProMultiColumnDropDown;
 
 namespace {
@@ -532,3 +534,5 @@ TEST_F(MultiColumnPicker, AssignCopiesSettingsItemsWithTheirTextsAndTheIndex)
     EXPECT_EQ(copy->ItemIndex(), 2);
     EXPECT_EQ(copy->Text(), "");
 }
+
+} // namespace multi_column_picker_test

@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+namespace time_picker_test {
+
 namespace {
 
 struct TimePicker : PickerForm<TProTimePickerDropDown>
@@ -278,3 +280,5 @@ TEST_F(TimePicker, UpAndDownStepTheTimeWhileTheEditIsDisplayOnly)
     settle();
     EXPECT_TRUE(picker->DroppedDown());
 }
+
+} // namespace time_picker_test

@@ -5,6 +5,8 @@
 #include "editors/ProDropDownStrips.h"
 #include "editors/ProTrackBarDropDown.h"
 
+namespace track_bar_picker_test {
+
 namespace {
 
 class TTestTrackBar : public TProTrackBarDropDown
@@ -146,3 +148,5 @@ TEST_F(TrackBarPicker, MovingTheTrackBarWritesTheEditAndFiresBothEvents)
     EXPECT_FALSE(picker->DroppedDown());
     EXPECT_EQ(picker->Position(), 5);
 }
+
+} // namespace track_bar_picker_test
