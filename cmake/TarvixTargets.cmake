@@ -72,8 +72,7 @@ function(tarvix_tests_in dir lib)
       # Test code needs no more: -O2 costs a quarter more time on gtest's macros.
       target_compile_options(${exe} PRIVATE -O1)
       # One unit per program: the test headers (gtest, gmock, Qt, the grid) are parsed once, not
-      # once per source. Names in a source's anonymous namespace must therefore differ from its
-      # neighbours'.
+      # once per source. Each source therefore keeps its helpers in a namespace of its own.
       set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
       add_test(NAME ${exe} COMMAND ${exe})
       set_tests_properties(${exe} PROPERTIES
