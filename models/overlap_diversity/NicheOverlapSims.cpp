@@ -190,9 +190,25 @@ int32_t TNicheOverlapSims::AlgorithmOf(int32_t NicheBreadth, int32_t ZeroStates)
 void TNicheOverlapSims::permuteRow(int32_t r)
 {
     const size_t m = cols_.size();
+    // The key above, the list position below: tied keys rank in list order, so every value
+    // lands in exactly one column.
+    if (m <= kRankByCount) {
+        // A row of a few dozen entries: each entry's rank is the number of smaller keys, counted
+        // without a branch, which costs less than sorting them.
+        shortKeys_.resize(m);
+        for (size_t p = 0; p < m; ++p) {
+            Random();
+            shortKeys_[p] = (PermutationKey(RandSeed) << kPositionBits) | static_cast<uint32_t>(p);
+        }
+        for (size_t p = 0; p < m; ++p) {
+            const uint32_t key = shortKeys_[p];
+            uint32_t below = 0;
+            for (size_t q = 0; q < m; ++q) below += shortKeys_[q] < key;
+            SimulatedMatrix[cols_[below]][r] = values_[p];
+        }
+        return;
+    }
     keys_.resize(m);
-    // The key in the high half, the list position in the low half: tied keys rank in list order,
-    // so every value lands in exactly one column.
     for (size_t p = 0; p < m; ++p) {
         Random();
         keys_[p] = (static_cast<uint64_t>(PermutationKey(RandSeed)) << 32) | p;
