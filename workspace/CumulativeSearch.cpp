@@ -5,6 +5,9 @@
 namespace {
 // Buckets per entry: with two, a draw lands in a bucket whose guide is its answer most of the time.
 constexpr size_t kBucketsPerEntry = 2;
+// Up to this many entries the sums below a draw are counted, without a branch, in place of the
+// table's walk.
+constexpr int32_t kCountUpTo = 32;
 } // namespace
 
 void TCumulativeSearch::Assign(std::span<const double> Line)
@@ -44,7 +47,10 @@ int32_t TCumulativeSearch::FirstReaching(double U) const
     const int32_t n = Size();
     if (n == 0) return -1;
     int32_t i = 0;
-    if (monotone_) {
+    if (monotone_ && n <= kCountUpTo) {
+        // The sums rise: the number of them below U is the answer's index.
+        for (int32_t k = 0; k < n; ++k) i += sums_[static_cast<size_t>(k)] < U;
+    } else if (monotone_) {
         // The sums rise, so the answer is the one boundary between the sums below U and the
         // others, which a walk from any start finds.
         i = guide_[static_cast<size_t>(bucketOf(U))];
@@ -61,7 +67,9 @@ int32_t TCumulativeSearch::FirstPassing(double R) const
     const int32_t n = Size();
     if (n == 0) return -1;
     int32_t i = 0;
-    if (monotone_) {
+    if (monotone_ && n <= kCountUpTo) {
+        for (int32_t k = 0; k < n; ++k) i += sums_[static_cast<size_t>(k)] <= R;
+    } else if (monotone_) {
         i = guide_[static_cast<size_t>(bucketOf(R))];
         while (i > 0 && sums_[static_cast<size_t>(i - 1)] > R) --i;
         while (i < n && sums_[static_cast<size_t>(i)] <= R) ++i;

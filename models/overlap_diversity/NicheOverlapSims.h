@@ -83,7 +83,7 @@ private:
     // to rank by counting.
     static constexpr uint32_t kPositionBits = 14;
     static constexpr size_t kRankByCount = 128;
-    std::vector<uint32_t> shortKeys_;
+    std::vector<uint32_t> shortKeys_, ranks_;
 };
 
 // The value that FloatToStrF(Value, ffGeneral, 7, 5) writes, read back as a number.

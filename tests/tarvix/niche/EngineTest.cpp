@@ -213,8 +213,8 @@ TEST(NicheRandomize, EachAlgorithmKeepsItsConstraints)
 
 TEST(NicheRandomize, PermutationFollowsTheKeyTextsWithTiesInListOrder)
 {
-    // Short rows and rows of some hundred states are ranked in different ways.
-    for (const int n : {30, 300}) {
+    // Rows of up to 32, up to 128 and more states are ranked in different ways.
+    for (const int n : {30, 100, 300}) {
         // A seed that gives two of the first n draws the same 5-decimal text.
         uint32_t seed = 1;
         QStringList keys;
