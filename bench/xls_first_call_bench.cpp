@@ -1,8 +1,8 @@
 // The first workbook save and the first workbook open of a fresh program, beside the same call
 // repeated in that program (its plain limit): XLSExport of a 2200-row, 200-column grid of numbers
 // and repeated texts, and XLSImport of the file it wrote. Every measure starts a fresh process of
-// this program, which times its first call and then the same call again (cold against cold: each
-// first call pays what a user's first save or open pays). First / repeat is printed at the end.
+// this program, which times its first call and then the same call again by its CPU time (cold
+// against cold: each first call pays what a user's first save or open pays). First / repeat is printed at the end.
 #include "bench/BenchMain.h"
 #include "bench/BenchRatio.h"
 #include "framework/rtl/SysUtils.h"
@@ -15,7 +15,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -63,11 +63,20 @@ void Open(TProStringGrid *Grid, const QString &Path)
     io.XLSImport(Path);
 }
 
+// The process's CPU time of F, page faults included: on a shared machine the real time adds
+// whatever else ran.
+double CpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 template <class Fn> double Seconds(Fn &&F)
 {
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = CpuSeconds();
     F();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return CpuSeconds() - t0;
 }
 
 // In the child: the first call and the repeat, in seconds, on standard output.
@@ -124,7 +133,7 @@ BENCHMARK(BM_RepeatedSave)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 BENCHMARK(BM_FirstOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RepeatedOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The children's times are real times of single-threaded calls: the reporter's manual times.
+// The children's CPU times, reported as the manual times.
 class TManualTimes : public benchmark::ConsoleReporter
 {
 public:
