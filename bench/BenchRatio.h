@@ -1,6 +1,7 @@
 #pragma once
-// A console reporter that keeps each benchmark's adjusted real time (and counters), so a bench can
-// print its ratios against plain loops once every run is done.
+// A console reporter that keeps each benchmark's adjusted CPU time (and counters), so a bench can
+// print its ratios against plain loops once every run is done. On a shared machine the CPU time
+// is what the code costs; the real time adds whatever else ran.
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -20,7 +21,7 @@ public:
     {
         ConsoleReporter::ReportRuns(Reports);
         for (const Run &r : Reports) {
-            FTimes[r.benchmark_name()] = r.GetAdjustedRealTime();
+            FTimes[r.benchmark_name()] = r.GetAdjustedCPUTime();
             for (const auto &[name, counter] : r.counters)
                 FCounters[name] = counter.value;
         }

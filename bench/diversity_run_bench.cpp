@@ -1,8 +1,10 @@
 // An individual-based rarefaction of 50 default levels x 9,999 iterations over 3,400 species, as
-// the results window runs it offscreen, beside the same draws and indices in a bare loop. The
-// run's own cost (event slices, progress, tables, curve statistics, grids) is the difference.
+// the results window runs it offscreen, beside the same draws and indices in a bare loop, and
+// beside its plain limit: the same number of individuals drawn by a partial Fisher-Yates shuffle
+// of the individuals, with the same index of every sample. Run / plain limit is printed at the end.
 #include "bench/BenchForms.h"
 #include "bench/BenchMain.h"
+#include "bench/BenchRatio.h"
 #include "framework/rtl/System.h"
 #include "models/overlap_diversity/SpeciesDiversityLevels.h"
 #include "models/overlap_diversity/SpeciesDiversityMain.h"
@@ -14,6 +16,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -83,9 +88,51 @@ void BM_RarefactionBareDrawsAndIndices(benchmark::State &state)
 }
 BENCHMARK(BM_RarefactionBareDrawsAndIndices)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The plain limit: one entry per individual; a level of k takes the first k entries of a partial
+// Fisher-Yates shuffle (one draw and one swap per individual) and counts them by species.
+void BM_RarefactionPlainLimit(benchmark::State &state)
+{
+    TSpeciesDiversitySims sims;
+    sims.Index = diHurlbertsPIE;
+    std::vector<int32_t> levels;
+    sims.NumLevels = 50;
+    sims.setDefaultAbundanceLevels(Species, levels);
+    std::vector<int32_t> individuals;
+    for (int32_t s = 0; s < Species; ++s) individuals.insert(individuals.end(), size_t(Observed[size_t(s)]), s);
+    const int32_t n = int32_t(individuals.size());
+    std::vector<int32_t> sample(Species);
+    std::vector<double> table(levels.size() * Iterations);
+    for (auto _ : state) {
+        RandSeed = 11;
+        for (size_t v = 0; v < levels.size(); ++v)
+            for (int32_t it = 0; it < Iterations; ++it) {
+                std::fill(sample.begin(), sample.end(), 0);
+                for (int32_t i = 0; i < levels[v]; ++i) {
+                    std::swap(individuals[size_t(i)], individuals[size_t(i + Random(n - i))]);
+                    ++sample[size_t(individuals[size_t(i)])];
+                }
+                sims.DetermineIndex(sample, levels[v]);
+                table[v * Iterations + static_cast<size_t>(it)] = sims.indexResult;
+            }
+        benchmark::DoNotOptimize(table.data());
+    }
+}
+BENCHMARK(BM_RarefactionPlainLimit)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void PrintRatios(TTimesReporter::TValues &Times, TTimesReporter::TValues &)
+{
+    const auto plain = Times.find("BM_RarefactionPlainLimit/iterations:1");
+    if (plain == Times.end() || plain->second <= 0) return;
+    for (const char *name : {"BM_RarefactionRun/iterations:1", "BM_RarefactionBareDrawsAndIndices/iterations:1"}) {
+        const auto t = Times.find(name);
+        if (t != Times.end()) std::printf("%s / plain limit = %.2f (goal <= 3)\n", name, t->second / plain->second);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return RunWidgetBenchmarks(argc, argv, SetUp, [] { QDir::setCurrent(QDir::tempPath()); });
+    TTimesReporter reporter(PrintRatios);
+    return RunWidgetBenchmarks(argc, argv, SetUp, [] { QDir::setCurrent(QDir::tempPath()); }, &reporter);
 }

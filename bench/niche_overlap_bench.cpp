@@ -3,9 +3,13 @@
 // analysis was first written (keys and values of the permutations as text lists, "x" looked up
 // in the grid for every cell, pair values appended as texts and re-read for their mean and
 // variance, simulated statistics kept as texts). After timing, the text version's statistics must
-// give the same summary as the whole run. A third measure is the whole run with its window.
+// give the same summary as the whole run. A third measure is the whole run with its window. The
+// plain limit of algorithms 3 and 4 is the engine's iteration with each row permuted by a
+// Fisher-Yates shuffle (one draw per entry) in place of the ranked keys; engine / plain limit is
+// printed at the end.
 #include "bench/BenchForms.h"
 #include "bench/BenchMain.h"
+#include "bench/BenchRatio.h"
 #include "framework/rtl/Strings.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/System.h"
@@ -21,7 +25,9 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -208,6 +214,44 @@ void BM_NicheEngine(benchmark::State &state)
 }
 BENCHMARK(BM_NicheEngine)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
 
+// Algorithms 3 and 4 with a Fisher-Yates shuffle of each row's eligible values.
+void BM_NichePlainLimit(benchmark::State &state)
+{
+    const int algorithm = static_cast<int>(state.range(0));
+    TNicheOverlapSims s;
+    Prepare(s);
+    TProStringGrid *g = Tarvix->MainGrid;
+    std::vector<std::vector<int>> eligible(kSpecies + 1);
+    std::vector<std::vector<double>> values(kSpecies + 1);
+    for (int r = 1; r <= kSpecies; ++r)
+        for (int c = 1; c <= kStates; ++c)
+            if (algorithm == 3 ? g->Cells(c, r) != QLatin1String("x") : s.ObservedMatrix[c][r] != 0) {
+                eligible[r].push_back(c);
+                values[r].push_back(s.ObservedMatrix[c][r]);
+            }
+    std::vector<double> pairs(static_cast<size_t>(s.Row_Pairs)), row;
+    double sum = 0;
+    for (auto _ : state) {
+        RandSeed = 11;
+        for (int i = 0; i < kIterations; ++i) {
+            Real_Matrix &sim = s.SimulatedMatrix;
+            sim.Fill(0);
+            for (int r = 1; r <= kSpecies; ++r) {
+                row = values[r];
+                for (size_t k = row.size(); k > 1; --k) std::swap(row[k - 1], row[size_t(Random(int32_t(k)))]);
+                for (size_t k = 0; k < row.size(); ++k) sim[eligible[r][k]][r] = row[k];
+            }
+            s.StandardizeSimMatrix();
+            s.PairValues(niPianka, pairs);
+            double m = 0, v = 0;
+            MeanVarianceValues(pairs, m, v);
+            sum += m;
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_NichePlainLimit)->DenseRange(3, 4)->Unit(benchmark::kMillisecond);
+
 void BM_NicheTextVersion(benchmark::State &state)
 {
     const int algorithm = static_cast<int>(state.range(0));
@@ -242,7 +286,18 @@ BENCHMARK(BM_NicheRun)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
+void PrintRatios(TTimesReporter::TValues &Times, TTimesReporter::TValues &)
+{
+    for (const char *a : {"3", "4"}) {
+        const auto engine = Times.find(std::string("BM_NicheEngine/") + a);
+        const auto plain = Times.find(std::string("BM_NichePlainLimit/") + a);
+        if (engine != Times.end() && plain != Times.end() && plain->second > 0)
+            std::printf("algorithm %s: engine / plain limit = %.2f (goal <= 1.5)\n", a, engine->second / plain->second);
+    }
+}
+
 int main(int argc, char **argv)
 {
-    return RunWidgetBenchmarks(argc, argv, SetUp, [] { QDir::setCurrent(QDir::tempPath()); });
+    TTimesReporter reporter(PrintRatios);
+    return RunWidgetBenchmarks(argc, argv, SetUp, [] { QDir::setCurrent(QDir::tempPath()); }, &reporter);
 }

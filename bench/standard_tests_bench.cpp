@@ -1,7 +1,9 @@
-// Standard tests' null models: each figure runs twice, once through the engine (events on a
-// time slice, positions found by bisection) and once the straightforward way (events let in and
-// a linear scan on every draw), so that the two lines print one above the other.
+// Standard tests' null models: each figure runs through the engine (events on a time slice,
+// positions found through a guide table), beside its plain limit (the same draws with nothing
+// around them: no events, positions by a bisection of the running sums) and the straightforward
+// way (events let in and a linear scan on every draw). Engine / plain limit is printed at the end.
 #include "bench/BenchMain.h"
+#include "bench/BenchRatio.h"
 #include "framework/rtl/System.h"
 #include "framework/rtl/Strings.h"
 #include "framework/rtl/SysUtils.h"
@@ -11,6 +13,8 @@
 #include "models/standard/RunsTestSims.h"
 
 #include <QApplication>
+#include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -46,6 +50,31 @@ void BM_RunsPlacementEngine(benchmark::State &state)
     }
 }
 BENCHMARK(BM_RunsPlacementEngine)->Unit(benchmark::kMicrosecond);
+
+// The plain limit: the same draws and free-position rule, a bisection of the running sums, no
+// events.
+void BM_RunsPlacementPlainLimit(benchmark::State &state)
+{
+    RunsFixture f;
+    std::vector<double> prefix(f.line.size());
+    double running = 0;
+    for (size_t i = 0; i < f.line.size(); ++i) prefix[i] = running += f.line[i];
+    RandSeed = 1;
+    for (auto _ : state) {
+        std::fill(f.sequence.begin(), f.sequence.end(), 0);
+        for (int k = 0; k < 1000; ++k)
+            for (;;) {
+                const auto it = std::upper_bound(prefix.begin(), prefix.end(), Random());
+                const size_t l = it == prefix.end() ? prefix.size() - 1 : size_t(it - prefix.begin());
+                if (f.sequence[l] == 0) {
+                    f.sequence[l] = 1;
+                    break;
+                }
+            }
+        benchmark::DoNotOptimize(f.sequence.data());
+    }
+}
+BENCHMARK(BM_RunsPlacementPlainLimit)->Unit(benchmark::kMicrosecond);
 
 void BM_RunsPlacementStraightforward(benchmark::State &state)
 {
@@ -110,6 +139,37 @@ void BM_ChiSquarePlacementEngine(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ChiSquarePlacementEngine)->Unit(benchmark::kMicrosecond);
+
+// The plain limit: two draws and two searches of the running sums per unit, no events; a search
+// is a scan from the first entry, which on 20 entries beats a bisection.
+void BM_ChiSquarePlacementPlainLimit(benchmark::State &state)
+{
+    ChiFixture f;
+    const auto sums = [](const std::vector<double> &line) {
+        std::vector<double> s(line.size());
+        double running = 0;
+        for (size_t i = 0; i < line.size(); ++i) s[i] = running += line[i];
+        return s;
+    };
+    const std::vector<double> rowSums = sums(f.rowLine), colSums = sums(f.colLine);
+    const auto at = [](const std::vector<double> &s, double u) {
+        const int32_t last = int32_t(s.size()) - 1;
+        int32_t i = 0;
+        while (i < last && s[size_t(i)] < u) ++i;
+        return i;
+    };
+    RandSeed = 1;
+    for (auto _ : state) {
+        f.s.Fill(0);
+        for (int k = 0; k < 100000; ++k) {
+            const double u1 = Random();
+            const double u2 = Random();
+            ++f.s[at(colSums, u1)][at(rowSums, u2)];
+        }
+        benchmark::DoNotOptimize(f.s.Data());
+    }
+}
+BENCHMARK(BM_ChiSquarePlacementPlainLimit)->Unit(benchmark::kMicrosecond);
 
 void BM_ChiSquarePlacementStraightforward(benchmark::State &state)
 {
@@ -207,6 +267,21 @@ void BM_AnovaIterationStraightforward(benchmark::State &state)
 }
 BENCHMARK(BM_AnovaIterationStraightforward)->Unit(benchmark::kMicrosecond);
 
+// Engine / plain limit for each figure that has one.
+void PrintRatios(TTimesReporter::TValues &Times, TTimesReporter::TValues &)
+{
+    for (const char *name : {"RunsPlacement", "ChiSquarePlacement"}) {
+        const std::string base = std::string("BM_") + name;
+        const auto engine = Times.find(base + "Engine"), plain = Times.find(base + "PlainLimit");
+        if (engine != Times.end() && plain != Times.end() && plain->second > 0)
+            std::printf("%s: engine / plain limit = %.2f (goal <= 1.5)\n", name, engine->second / plain->second);
+    }
+}
+
 } // namespace
 
-int main(int argc, char **argv) { return RunWidgetBenchmarks(argc, argv); }
+int main(int argc, char **argv)
+{
+    TTimesReporter reporter(PrintRatios);
+    return RunWidgetBenchmarks(argc, argv, {}, {}, &reporter);
+}

@@ -187,12 +187,73 @@ int32_t TNicheOverlapSims::AlgorithmOf(int32_t NicheBreadth, int32_t ZeroStates)
     return (NicheBreadth == nbRelaxed ? 1 : 3) + (ZeroStates == zsRetained ? 1 : 0);
 }
 
+// Wider vectors halve the compares where the processor has them; the choice is made once, at
+// load time.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define NICHE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define NICHE_VECTOR_CLONES
+#endif
+
+namespace {
+
+constexpr size_t kRankLanes = 8;
+
+// Ranks[p] += the number of keys below Keys[p] for p < Padded, a multiple of kRankLanes; one pass
+// per key over all entries at once, in blocks of fixed width that the compiler turns into vector
+// compares.
+NICHE_VECTOR_CLONES void CountSmallerKeys(const uint32_t *__restrict Keys, uint32_t *__restrict Ranks, size_t m,
+                                          size_t Padded)
+{
+    for (size_t q = 0; q < m; ++q) {
+        const uint32_t k = Keys[q];
+        for (size_t b = 0; b < Padded; b += kRankLanes)
+            for (size_t j = 0; j < kRankLanes; ++j) Ranks[b + j] += Keys[b + j] > k;
+    }
+}
+
+// The same for rows of up to 32 entries (Keys and Ranks hold 32), with the counts held in
+// registers across the passes.
+NICHE_VECTOR_CLONES void CountSmallerKeys32(const uint32_t *__restrict Keys, uint32_t *__restrict Ranks, size_t m)
+{
+    uint32_t counts[32] = {};
+    uint32_t keys[32];
+    for (size_t j = 0; j < 32; ++j) keys[j] = Keys[j];
+    for (size_t q = 0; q < m; ++q) {
+        const uint32_t k = Keys[q];
+        for (size_t j = 0; j < 32; ++j) counts[j] += keys[j] > k;
+    }
+    for (size_t j = 0; j < 32; ++j) Ranks[j] += counts[j];
+}
+
+} // namespace
+
 void TNicheOverlapSims::permuteRow(int32_t r)
 {
     const size_t m = cols_.size();
+    // The key above, the list position below: tied keys rank in list order, so every value
+    // lands in exactly one column.
+    if (m <= kRankByCount) {
+        // A row of a few dozen entries: each entry's rank is the number of smaller keys, counted
+        // without a branch, which costs less than sorting them.
+        const size_t padded = (m + kRankLanes - 1) / kRankLanes * kRankLanes;
+        shortKeys_.assign(padded, 0);
+        ranks_.assign(padded, 0);
+        for (size_t p = 0; p < m; ++p) {
+            Random();
+            shortKeys_[p] = (PermutationKey(RandSeed) << kPositionBits) | static_cast<uint32_t>(p);
+        }
+        if (padded <= 32) {
+            shortKeys_.resize(32, 0);
+            ranks_.resize(32, 0);
+            CountSmallerKeys32(shortKeys_.data(), ranks_.data(), m);
+        } else {
+            CountSmallerKeys(shortKeys_.data(), ranks_.data(), m, padded);
+        }
+        for (size_t p = 0; p < m; ++p) SimulatedMatrix[cols_[ranks_[p]]][r] = values_[p];
+        return;
+    }
     keys_.resize(m);
-    // The key in the high half, the list position in the low half: tied keys rank in list order,
-    // so every value lands in exactly one column.
     for (size_t p = 0; p < m; ++p) {
         Random();
         keys_[p] = (static_cast<uint64_t>(PermutationKey(RandSeed)) << 32) | p;

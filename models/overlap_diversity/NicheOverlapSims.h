@@ -79,6 +79,11 @@ private:
     std::vector<int32_t> cols_;
     std::vector<double> values_;
     std::vector<uint64_t> keys_;
+    // Keys (0 to 100000, 17 bits) with the list position in the low bits, for rows short enough
+    // to rank by counting.
+    static constexpr uint32_t kPositionBits = 14;
+    static constexpr size_t kRankByCount = 128;
+    std::vector<uint32_t> shortKeys_, ranks_;
 };
 
 // The value that FloatToStrF(Value, ffGeneral, 7, 5) writes, read back as a number.

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 const QString MsgAbundanceLevelBelowOne = QStringLiteral("Abundance level < 1. Aborting simulation.");
 const QString MsgUnableToIndependentSample = QStringLiteral("Unable to independent sample.");
@@ -96,6 +99,189 @@ DIVERSITY_VECTOR_CLONES int32_t TIndividualPool::Draw(int32_t r)
     --total_;
     return static_cast<int32_t>(node);
 }
+
+// ---- Pool of individual bits -----------------------------------------------------------------
+
+bool TIndividualBits::Take(std::span<const int32_t> Counts)
+{
+    if (!counts_.empty() && std::equal(Counts.begin(), Counts.end(), counts_.begin(), counts_.end())) return true;
+    counts_.clear();
+    int64_t total = 0;
+    for (int32_t x : Counts) {
+        if (x < 0) return false;
+        total += x;
+    }
+    // Refilling costs a word per 64 individuals where a fresh species pool costs an entry per
+    // species: many individuals of few species are left to the species pool.
+    if (total > MaxIndividuals || total / 64 > 2 * int64_t(Counts.size()) + 64) return false;
+    counts_.assign(Counts.begin(), Counts.end());
+    fullTotal_ = static_cast<int32_t>(total);
+    speciesOf_.resize(static_cast<size_t>(total));
+    size_t at = 0;
+    for (size_t s = 0; s < counts_.size(); ++s)
+        for (int32_t i = 0; i < counts_[s]; ++i) speciesOf_[at++] = static_cast<int32_t>(s);
+    constexpr size_t W = Width;
+    const size_t words = std::max<size_t>((static_cast<size_t>(total) + 63) / 64, 1);
+    fullBits_.assign(words, ~uint64_t(0));
+    if (total % 64 != 0) fullBits_.back() = (uint64_t(1) << (total % 64)) - 1;
+    if (total == 0) fullBits_.back() = 0;
+    // Levels of running counts over the words, as TIndividualPool builds them over species.
+    size_t sizes[8];
+    int levels = 0;
+    size_t n = words;
+    for (;;) {
+        const size_t nodes = (n + W - 1) / W;
+        sizes[levels++] = nodes * W;
+        if (nodes == 1) break;
+        n = nodes;
+    }
+    levelStart_.resize(static_cast<size_t>(levels));
+    size_t start = 0;
+    for (int k = 0; k < levels; ++k) {
+        levelStart_[static_cast<size_t>(k)] = start;
+        start += sizes[levels - 1 - k];
+    }
+    // The root holds one count per node (or word) of the level below; past them it holds the
+    // total, which no draw looks for.
+    rootVectors_ = static_cast<int>((std::min(levels > 1 ? sizes[levels - 2] / W : words, W) + 7) / 8);
+    fullSums_.assign(start, 0);
+    int32_t *leaves = fullSums_.data() + levelStart_.back();
+    for (size_t w = 0; w < words; ++w) leaves[w] = std::popcount(fullBits_[w]);
+    for (int k = levels - 1; k >= 0; --k) {
+        int32_t *level = fullSums_.data() + levelStart_[static_cast<size_t>(k)];
+        const size_t size = sizes[levels - 1 - k];
+        int32_t *parent = k > 0 ? fullSums_.data() + levelStart_[static_cast<size_t>(k - 1)] : nullptr;
+        for (size_t node = 0; node * W < size; ++node) {
+            int32_t run = 0;
+            for (size_t j = 0; j < W; ++j) level[node * W + j] = run += level[node * W + j];
+            if (parent) parent[node] = run;
+        }
+    }
+    return true;
+}
+
+void TIndividualBits::Refill()
+{
+    bits_ = fullBits_;
+    sums_ = fullSums_;
+    total_ = fullTotal_;
+}
+
+namespace {
+
+// The position of the n-th set bit (0-based) of a word that has more than n of them.
+inline int SelectBitPlain(uint64_t Word, int n)
+{
+    // Whole bytes first, then the bits of the byte that holds it.
+    for (int shift = 0;; shift += 8) {
+        const int inByte = std::popcount(static_cast<uint8_t>(Word >> shift));
+        if (n < inByte) {
+            uint32_t b = static_cast<uint8_t>(Word >> shift);
+            for (; n > 0; --n) b &= b - 1;
+            return shift + std::countr_zero(b);
+        }
+        n -= inByte;
+    }
+}
+
+} // namespace
+
+// The search of one node: how many running counts lie below rest, and every count from the one
+// that holds individual r on loses it.
+#define DIVERSITY_BITS_DRAW_BODY(SELECT)                                                             \
+    constexpr int32_t W = Width;                                                                     \
+    int32_t rest = r;                                                                                \
+    size_t node = 0;                                                                                 \
+    for (size_t start : levelStart_) {                                                               \
+        int32_t *sums = sums_.data() + start + node * W;                                             \
+        int32_t before = 0;                                                                          \
+        for (int32_t j = 0; j < W; ++j) {                                                            \
+            const int32_t below = sums[j] < rest;                                                    \
+            before += below;                                                                         \
+            sums[j] -= 1 - below;                                                                    \
+        }                                                                                            \
+        rest -= before > 0 ? sums[before - 1] : 0;                                                   \
+        node = node * W + static_cast<size_t>(before);                                               \
+    }                                                                                                \
+    uint64_t &word = bits_[node];                                                                    \
+    const int bit = SELECT;                                                                          \
+    word &= ~(uint64_t(1) << bit);                                                                   \
+    --total_;                                                                                        \
+    return speciesOf_[node * 64 + static_cast<size_t>(bit)];
+
+void TIndividualBits::drawPlain(int32_t k, std::span<int32_t> Sample)
+{
+    for (int32_t i = 0; i < k; ++i) ++Sample[static_cast<size_t>(drawOnePlain(1 + Random(total_)))];
+}
+
+int32_t TIndividualBits::drawOnePlain(int32_t r) { DIVERSITY_BITS_DRAW_BODY(SelectBitPlain(word, rest - 1)) }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2,bmi,bmi2,popcnt"))) void TIndividualBits::drawVector(int32_t k, std::span<int32_t> Sample)
+{
+    static_assert(Width == 64);
+    // The generator's state and the count left live in registers through the loop (stores into
+    // the sample could otherwise be the generator's for all the compiler knows); the draws are
+    // Random's, step for step.
+    uint32_t seed = RandSeed;
+    int32_t left = total_;
+    int32_t *sample = Sample.data();
+    const int32_t *speciesOf = speciesOf_.data();
+    uint64_t *bits = bits_.data();
+    int32_t *allSums = sums_.data();
+    const size_t *levelStart = levelStart_.data();
+    const size_t levels = levelStart_.size();
+    const int rootVectors = rootVectors_;
+    const __m256i none = _mm256_set1_epi32(-1);
+    for (int32_t i = 0; i < k; ++i) {
+        seed = seed * RandomMultiplier + RandomIncrement;
+        int32_t rest = 1 + RandomBelow(seed, left);
+        size_t node = 0;
+        int vectors = rootVectors;
+        for (size_t level = 0; level < levels; ++level) {
+            int32_t *sums = allSums + levelStart[level] + node * Width;
+            // One mask bit per count below rest; the counts rise, so the bits are the lowest ones.
+            const __m256i limit = _mm256_set1_epi32(rest);
+            uint64_t below = 0;
+            for (int v = 0; v < vectors; ++v) {
+                __m256i *at = reinterpret_cast<__m256i *>(sums + 8 * v);
+                const __m256i x = _mm256_loadu_si256(at);
+                const __m256i lt = _mm256_cmpgt_epi32(limit, x);
+                below |= uint64_t(uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(lt)))) << (8 * v);
+                // The counts from the one that holds individual r on lose it.
+                _mm256_storeu_si256(at, _mm256_add_epi32(x, _mm256_xor_si256(lt, none)));
+            }
+            const int32_t before = int32_t(_mm_popcnt_u64(below));
+            rest -= before > 0 ? sums[before - 1] : 0;
+            node = node * Width + static_cast<size_t>(before);
+            vectors = 8;
+        }
+        uint64_t &word = bits[node];
+        const int bit = int(_tzcnt_u64(_pdep_u64(uint64_t(1) << (rest - 1), word)));
+        word &= ~(uint64_t(1) << bit);
+        --left;
+        ++sample[speciesOf[node * 64 + static_cast<size_t>(bit)]];
+    }
+    RandSeed = seed;
+    total_ = left;
+}
+bool TIndividualBits::VectorDraws = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
+                                    __builtin_cpu_supports("popcnt");
+#else
+void TIndividualBits::drawVector(int32_t k, std::span<int32_t> Sample) { drawPlain(k, Sample); }
+bool TIndividualBits::VectorDraws = false;
+#endif
+
+void TIndividualBits::DrawSample(int32_t k, std::span<int32_t> Sample)
+{
+    k = std::min(k, total_);
+    if (VectorDraws)
+        drawVector(k, Sample);
+    else
+        drawPlain(k, Sample);
+}
+
+#undef DIVERSITY_BITS_DRAW_BODY
 
 // ---- Curve statistics ------------------------------------------------------------------------
 
@@ -242,6 +428,12 @@ void TSpeciesDiversitySims::Accumulation_DoRandomDraw(int32_t k, TIndividualPool
 
 void TSpeciesDiversitySims::DoRandomDraw(int32_t k, std::span<const int32_t> Pool, std::span<int32_t> Sample)
 {
+    // A pool of a few million individuals or fewer: a bit each, filled again by a copy.
+    if (bits_.Take(Pool)) {
+        bits_.Refill();
+        bits_.DrawSample(k, Sample);
+        return;
+    }
     scratch_.Assign(Pool);
     k = std::min(k, scratch_.Total());
     for (int32_t i = 0; i < k; ++i) {

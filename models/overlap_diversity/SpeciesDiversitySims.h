@@ -48,6 +48,47 @@ private:
     int32_t total_ = 0;
 };
 
+// The same draws for a pool taken whole many times over (a rarefaction draws every level anew
+// from the observed vector): one bit per individual, species after species, and running counts of
+// the bits over them, so that the r-th individual left is found by a vector compare or two and a
+// bit select, and a fresh pool is a copy of the first one. It finds the species the walk finds.
+class TIndividualBits
+{
+public:
+    // Takes Counts as the pool unless they are the pool already; false when the pool has negative
+    // counts or too many individuals for a bit each (then the species pool serves).
+    bool Take(std::span<const int32_t> Counts);
+    // Every individual back.
+    void Refill();
+    int32_t Total() const { return total_; }
+    // Draws k individuals (at most those left) as the species pool's draws would, r = 1 +
+    // Random(individuals left) each, adding each one's species to Sample.
+    void DrawSample(int32_t k, std::span<int32_t> Sample);
+
+    // Whether the draws use the processor's vector compares and bit select (when it has them);
+    // both ways draw the same. Tests switch it.
+    static bool VectorDraws;
+
+    static constexpr int32_t Width = 64;
+    static constexpr int64_t MaxIndividuals = int64_t(1) << 22;
+
+private:
+    void drawPlain(int32_t k, std::span<int32_t> Sample);
+    void drawVector(int32_t k, std::span<int32_t> Sample);
+    int32_t drawOnePlain(int32_t r);
+
+    std::vector<int32_t> counts_;
+    std::vector<int32_t> speciesOf_;
+    std::vector<uint64_t> bits_, fullBits_;
+    // As in TIndividualPool: every level of running counts in one array, root first, the counts
+    // of the words last.
+    std::vector<int32_t> sums_, fullSums_;
+    std::vector<size_t> levelStart_;
+    // Vectors of 8 counts the root needs.
+    int rootVectors_ = 8;
+    int32_t total_ = 0, fullTotal_ = 0;
+};
+
 // Mean, median, variance and 95% limits of one level's simulated values.
 struct TCurveStatistics
 {
@@ -118,6 +159,7 @@ private:
 
     bool ownInterrupt_ = false;
     TIndividualPool scratch_;
+    TIndividualBits bits_;
     std::vector<char> used_;
 };
 

@@ -23,30 +23,6 @@ void ProportionLine(std::span<const int32_t> Totals, std::vector<double> &Line)
     for (size_t i = 0; i < Totals.size(); ++i) Line[i] = Totals[i] / sum;
 }
 
-void TCumulativeLine::Assign(std::span<const double> Line)
-{
-    sums_.resize(Line.size());
-    monotone_ = true;
-    double running = 0;
-    for (size_t i = 0; i < Line.size(); ++i) {
-        if (!(Line[i] >= 0)) monotone_ = false;
-        running += Line[i];
-        sums_[i] = running;
-    }
-}
-
-int32_t TCumulativeLine::PositionOf(double U) const
-{
-    const auto last = static_cast<int32_t>(sums_.size()) - 1;
-    if (monotone_) {
-        const auto it = std::lower_bound(sums_.begin(), sums_.end(), U);
-        return it == sums_.end() ? last : static_cast<int32_t>(it - sums_.begin());
-    }
-    for (int32_t i = 0; i <= last; ++i)
-        if (sums_[static_cast<size_t>(i)] >= U) return i;
-    return last;
-}
-
 void RandomizeMatrixUnits(Matrix &S, const TCumulativeLine &Rows, const TCumulativeLine &Cols,
                           std::span<const double> RowLine, std::span<const double> ColLine, int32_t Total,
                           TSimContext &Context, TEventSlice &Slice)

@@ -2,6 +2,7 @@
 // The chi-square test's statistic and its three null models: plain routines over the count
 // tables, so that they run without a window. Tables are indexed [column][row] from 0, without
 // margins.
+#include "workspace/CumulativeSearch.h"
 #include "workspace/SimContext.h"
 #include "workspace/TarvixTypes.h"
 
@@ -18,19 +19,17 @@ double ChiSquareStatistic(const Matrix &M, const Real_Matrix &E, int32_t Cols, i
 // Each total over the sum of all totals.
 void ProportionLine(std::span<const int32_t> Totals, std::vector<double> &Line);
 
-// Finds the first entry whose cumulative proportion reaches a uniform draw. The cumulative sums
-// are the same additions, in the same order, as a running sum over the entries, so a bisection
-// over them picks what a linear scan picks; with a negative proportion the sums do not rise, and
-// the scan itself is used. A draw above the whole total takes the last entry.
+// Finds the first entry whose cumulative proportion reaches a uniform draw, as a linear scan of
+// running sums finds it; with a negative proportion the sums do not rise, and the scan itself is
+// used. A draw above the whole total takes the last entry.
 class TCumulativeLine
 {
 public:
-    void Assign(std::span<const double> Line);
-    int32_t PositionOf(double U) const;
+    void Assign(std::span<const double> Line) { search_.Assign(Line); }
+    int32_t PositionOf(double U) const { return search_.FirstReaching(U); }
 
 private:
-    std::vector<double> sums_;
-    bool monotone_ = true;
+    TCumulativeSearch search_;
 };
 
 // Grand total kept: each of Total units falls into a cell with the product of its row's and its

@@ -60,28 +60,17 @@ void TWeightedPlacer::SetNumberLine(std::span<const double> NumberLine, double N
 {
     sum_ = NumberLineSum;
     negative_ = false;
-    prefix_.resize(NumberLine.size());
-    // The same additions, in the same order, as a running sum over the positions: a bisection
-    // over these sums picks exactly the position a linear scan would.
-    double running = 0;
-    for (size_t i = 0; i < NumberLine.size(); ++i) {
-        if (NumberLine[i] < 0) negative_ = true;
-        running += NumberLine[i];
-        prefix_[i] = running;
-    }
+    for (double w : NumberLine)
+        if (w < 0) negative_ = true;
+    prefix_.Assign(NumberLine);
 }
 
-int32_t TWeightedPlacer::PositionOf(double R) const
-{
-    const auto it = std::upper_bound(prefix_.begin(), prefix_.end(), R);
-    const auto last = static_cast<int32_t>(prefix_.size()) - 1;
-    return it == prefix_.end() ? last : static_cast<int32_t>(it - prefix_.begin());
-}
+int32_t TWeightedPlacer::PositionOf(double R) const { return prefix_.FirstPassing(R); }
 
 bool TWeightedPlacer::refuse()
 {
     // Negative weights are no proportions, and a zero total places nothing anywhere.
-    if (sum_ > 0 && !negative_ && !prefix_.empty()) return false;
+    if (sum_ > 0 && !negative_ && !prefix_.Empty()) return false;
     if (ctx_.ShowMessage) ctx_.ShowMessage(kRestraints);
     if (ctx_.InterruptFlag) *ctx_.InterruptFlag = true;
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 // The runs test's sequence along X, its four null models and its run statistics: plain routines
 // over arrays, so that they run without a window.
+#include "workspace/CumulativeSearch.h"
 #include "workspace/SimContext.h"
 
 #include <cstdint>
@@ -55,7 +56,7 @@ private:
 
     TSimContext &ctx_;
     TEventSlice slice_;
-    std::vector<double> prefix_;
+    TCumulativeSearch prefix_;
     double sum_ = 0;
     bool negative_ = false;
 };

@@ -14,7 +14,9 @@ namespace {
 
 const char *const SRefsPositive = "Refs should be >0";
 
-constexpr int32_t MemSSTBlock = 8290304;
+// The buffer starts small and doubles, so a workbook pays for the strings it holds, not for a
+// fixed block.
+constexpr size_t MemSSTFirstBlock = 4096;
 constexpr int32_t MaxRecord = 8228; // header and 8224 data bytes
 
 // Offsets inside the string part of an entry.
@@ -163,7 +165,7 @@ public:
 // ---------------------------------------------------------------------------------------------
 // TSST
 
-TSST::TSST() : FIndex(0, THash{this}, TEqual{this}) { FMemSST.Buffer.resize(MemSSTBlock); }
+TSST::TSST() : FIndex(0, THash{this}, TEqual{this}) {}
 
 size_t TSST::THash::operator()(int32_t h) const
 {
@@ -201,9 +203,9 @@ void TSST::Reserve(int32_t Size)
     const int64_t end = int64_t(FMemSST.UsedSize) + Size;
     if (end > INT32_MAX)
         ErrInvalidString();
-    size_t len = FMemSST.Buffer.size();
+    size_t len = std::max(FMemSST.Buffer.size(), MemSSTFirstBlock);
     while (int64_t(len) <= end)
-        len += MemSSTBlock;
+        len = len < size_t(INT32_MAX) / 2 ? len * 2 : size_t(INT32_MAX) + 1;
     if (len != FMemSST.Buffer.size())
         FMemSST.Buffer.resize(len);
 }

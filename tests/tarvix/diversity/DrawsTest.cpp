@@ -120,6 +120,42 @@ TEST(DiversityDraws, CumulativeSearchFollowsTheLinearWalk)
     }
 }
 
+// Rarefaction pools of thousands of individuals take the individual-bit draws, with the vector
+// compares and without them; one pool object serves one pool after another.
+TEST(DiversityDraws, BitDrawsFollowTheLinearWalk)
+{
+    const bool vector = TIndividualBits::VectorDraws;
+    for (const bool useVector : {false, true}) {
+        TIndividualBits::VectorDraws = useVector && vector;
+        TSpeciesDiversitySims s;
+        for (uint32_t seed : {3u, 8u, 123456u}) {
+            for (const int32_t most : {1, 9, 250}) {
+                RandSeed = seed;
+                Vec observed(1 + Random(3000));
+                for (int32_t &x : observed) x = Random(4) == 0 ? 0 : Random(most + 1);
+                observed.back() += 1;
+                const int32_t N = Sum(observed);
+                for (const int32_t k : {1, 1 + Random(N), N}) {
+                    RandSeed = seed + 1;
+                    Vec expected(observed.size(), 0), walkPool = observed;
+                    LinearDraw(k, walkPool, expected);
+                    RandSeed = seed + 1;
+                    Vec sample(observed.size(), 0);
+                    s.individualsCount = N;
+                    s.DoRandomDraw(k, observed, sample);
+                    ASSERT_EQ(sample, expected) << useVector << " " << seed << " " << most << " " << k;
+                    // The draw leaves the generator where the walk leaves it.
+                    const uint32_t after = RandSeed;
+                    RandSeed = seed + 1;
+                    for (int32_t i = 0; i < k; ++i) Random(N - i);
+                    ASSERT_EQ(RandSeed, after);
+                }
+            }
+        }
+    }
+    TIndividualBits::VectorDraws = vector;
+}
+
 // A draw of k from (5, 3, 2, 1, 1) is hypergeometric: E[richness] = sum 1 - C(N-n_i, k)/C(N, k)
 // (1444/495 at k = 4, 59/33 at 2, 485/132 at 6, variances 0.46385, 0.16713, 0.52700), and
 // Hurlbert's PIE of the sample is unbiased for the pool's, 26/33, at every k >= 2.

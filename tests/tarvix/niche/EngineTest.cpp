@@ -213,31 +213,34 @@ TEST(NicheRandomize, EachAlgorithmKeepsItsConstraints)
 
 TEST(NicheRandomize, PermutationFollowsTheKeyTextsWithTiesInListOrder)
 {
-    // A seed that gives two of the first 30 draws the same 5-decimal text.
-    const int n = 30;
-    uint32_t seed = 1;
-    QStringList keys;
-    for (;; ++seed) {
-        RandSeed = seed;
-        keys.clear();
-        for (int i = 0; i < n; ++i) keys << FloatToStrF(Random(), ffFixed, 7, 5);
-        if (QSet<QString>(keys.begin(), keys.end()).size() < n) break;
-    }
-    // Entry p goes to the column of its rank among the keys, equal keys ranked in list order.
-    std::vector<int> order(n);
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[a] < keys[b]; });
+    // Rows of up to 32, up to 128 and more states are ranked in different ways.
+    for (const int n : {30, 100, 300}) {
+        // A seed that gives two of the first n draws the same 5-decimal text.
+        uint32_t seed = 1;
+        QStringList keys;
+        for (;; ++seed) {
+            RandSeed = seed;
+            keys.clear();
+            for (int i = 0; i < n; ++i) keys << FloatToStrF(Random(), ffFixed, 7, 5);
+            if (QSet<QString>(keys.begin(), keys.end()).size() < n) break;
+        }
+        // Entry p goes to the column of its rank among the keys, equal keys ranked in list order.
+        std::vector<int> order(n);
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[a] < keys[b]; });
 
-    Rows data(2);
-    for (int c = 1; c <= n; ++c) {
-        data[0].push_back(QString::number(c * 10));
-        data[1].push_back(QStringLiteral("1"));
-    }
-    auto s = EngineOf(data);
-    for (int zeros : {zsReshuffled, zsRetained}) {
-        RandSeed = seed;
-        s->RandomizeMatrix(nbRetained, zeros);
-        for (int q = 0; q < n; ++q) EXPECT_EQ(s->SimulatedMatrix[q + 1][1], (order[q] + 1) * 10) << zeros << " " << q;
+        Rows data(2);
+        for (int c = 1; c <= n; ++c) {
+            data[0].push_back(QString::number(c * 10));
+            data[1].push_back(QStringLiteral("1"));
+        }
+        auto s = EngineOf(data);
+        for (int zeros : {zsReshuffled, zsRetained}) {
+            RandSeed = seed;
+            s->RandomizeMatrix(nbRetained, zeros);
+            for (int q = 0; q < n; ++q)
+                EXPECT_EQ(s->SimulatedMatrix[q + 1][1], (order[q] + 1) * 10) << n << " " << zeros << " " << q;
+        }
     }
 }
 

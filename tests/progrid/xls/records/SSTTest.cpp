@@ -127,6 +127,21 @@ TEST(SST, EmptyTable)
     EXPECT_EQ(sst.TotalSize(), expected.size());
 }
 
+// The table holds what its strings need: no block of megabytes for every workbook.
+TEST(SST, BufferFollowsWhatTheTableHolds)
+{
+    TSST sst;
+    EXPECT_LE(sst.MemSST().Buffer.size(), size_t(4096));
+    for (int i = 0; i < 20000; ++i) sst.AddString(QStringLiteral("Species number %1").arg(i));
+    const TMemSST &mem = sst.MemSST();
+    EXPECT_GT(mem.UsedSize, 20000 * 30);
+    EXPECT_LE(mem.Buffer.size(), size_t(mem.UsedSize) * 2);
+    // Handles stay good as the buffer grows.
+    int32_t index = 0;
+    ASSERT_TRUE(sst.Find(QStringLiteral("Species number 7"), {}, index));
+    EXPECT_EQ(sst.EntryText(sst.Items(index)), QStringLiteral("Species number 7"));
+}
+
 TEST(SST, LongCompressedStringContinues)
 {
     TSST sst;
