@@ -146,6 +146,10 @@ void RunPlain(benchmark::State &state, const QString &File)
         std::vector<QString> v = PlainParse(File);
         cells = v.size();
         benchmark::DoNotOptimize(v.data());
+        // The grid's side frees its cells outside the timing; so does this one.
+        state.PauseTiming();
+        v = {};
+        state.ResumeTiming();
     }
     state.counters["cells"] = double(cells);
 }

@@ -103,6 +103,10 @@ struct TProStringGrid::TSortKeys
         std::vector<double> Numbers;
         std::vector<uint8_t> NumberFlags;
         bool FinancialNumbers = false;
+        // For the primed automatic column: 1 where the row's cell compares as plain text with
+        // any other (no check box, number, date or time), so the style need not be worked out
+        // again for each comparison.
+        std::vector<uint8_t> TextOnly;
     };
 
     enum : uint8_t { nfIsNumber = 1, nfFailed = 2, nfBlank = 4, nfCheckType = 8 };
@@ -301,9 +305,25 @@ int TProStringGrid::CompareSortCells(TSortKeys &Keys, int ACol, int Row1, int Ro
             }
         }
     }
+    const bool noCase = FSortSettings->IgnoreCase();
+    if (!C.TextOnly.empty() && style == ssAutomatic) {
+        const int k1 = Row1 - Keys.First, k2 = Row2 - Keys.First;
+        if (k1 >= 0 && k1 < Keys.Count && k2 >= 0 && k2 < Keys.Count && C.TextOnly[size_t(k1)]) {
+            TSortCell &a = C.Cells[size_t(k1)];
+            TSortCell &b = C.Cells[size_t(k2)];
+            int res = noCase ? Sign(Keys.Upper(a, ACol, Row1).compare(Keys.Upper(b, ACol, Row2))) : Sign(a.Text.compare(b.Text));
+            const bool blank1 = a.Text.isEmpty(), blank2 = b.Text.isEmpty();
+            if (FSortSettings->IgnoreBlanks() && blank1 != blank2) {
+                const bool first = FSortSettings->BlankPos() == blFirst;
+                res = blank1 ? (first ? -1 : 1) : (first ? 1 : -1);
+                if (Descending)
+                    res = -res;
+            }
+            return res;
+        }
+    }
     TSortCell &a = Keys.Cell(C, Row1);
     TSortCell &b = Keys.Cell(C, Row2);
-    const bool noCase = FSortSettings->IgnoreCase();
 
     if (style == ssAutomatic) {
         Keys.Facts(a, ACol, Row1);
@@ -539,6 +559,19 @@ struct TProStringGrid::TSortRun
                 Keys.Facts(cell, col, First + k);
                 Keys.CheckType(cell, col, First + k);
                 anyNumber = anyNumber || (cell.IsNumber && !cell.CheckType);
+            }
+        }
+        if (automatic) {
+            c.TextOnly.resize(size_t(Keys.Count));
+            for (int k = 0; k < Keys.Count; ++k) {
+                const TSortCell &cell = c.Cells[size_t(k)];
+                const int len = int(cell.Text.size());
+                const int p = cell.DatePos, q = cell.TimePos;
+                // As the comparison decides: a date separator in second or third place rules
+                // out a time; the other text only has a say for a date or a time.
+                const bool dateOrTime = p >= 1 && p <= 2 && p < len - 1 ? cell.DateDigits
+                                                                       : q >= 1 && q <= 2 && q < len - 1 && cell.TimeDigits;
+                c.TextOnly[size_t(k)] = !cell.CheckType && !cell.IsNumber && !dateOrTime;
             }
         }
         // Numbers are read ahead only where comparisons will ask for them: a numeric column, or
