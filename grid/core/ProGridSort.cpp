@@ -57,6 +57,18 @@ bool AsciiDigit(QChar c) { return c >= QChar('0') && c <= QChar('9'); }
 // A digit right before and right after position p.
 bool DigitsAround(const QString &s, int p) { return p > 0 && p + 1 < s.size() && AsciiDigit(s[p - 1]) && AsciiDigit(s[p + 1]); }
 
+// QString::compare's order (UTF-16 code units, then length) as -1, 0 or 1, inline: most texts
+// differ in their first characters.
+int CodeUnitCompare(const QString &x, const QString &y)
+{
+    const qsizetype n = std::min(x.size(), y.size());
+    const ushort *p = x.utf16(), *q = y.utf16();
+    for (qsizetype i = 0; i < n; ++i)
+        if (p[i] != q[i])
+            return p[i] < q[i] ? -1 : 1;
+    return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
+}
+
 int Sign(double d) { return d > 0 ? 1 : d < 0 ? -1 : 0; }
 
 int Sign(int d) { return d > 0 ? 1 : d < 0 ? -1 : 0; }
@@ -311,7 +323,7 @@ int TProStringGrid::CompareSortCells(TSortKeys &Keys, int ACol, int Row1, int Ro
         if (k1 >= 0 && k1 < Keys.Count && k2 >= 0 && k2 < Keys.Count && C.TextOnly[size_t(k1)]) {
             TSortCell &a = C.Cells[size_t(k1)];
             TSortCell &b = C.Cells[size_t(k2)];
-            int res = noCase ? Sign(Keys.Upper(a, ACol, Row1).compare(Keys.Upper(b, ACol, Row2))) : Sign(a.Text.compare(b.Text));
+            int res = noCase ? CodeUnitCompare(Keys.Upper(a, ACol, Row1), Keys.Upper(b, ACol, Row2)) : CodeUnitCompare(a.Text, b.Text);
             const bool blank1 = a.Text.isEmpty(), blank2 = b.Text.isEmpty();
             if (FSortSettings->IgnoreBlanks() && blank1 != blank2) {
                 const bool first = FSortSettings->BlankPos() == blFirst;

@@ -487,10 +487,10 @@ TEST(Sort, AutomaticTextColumnSortsAsTheAlphabeticStyle)
 {
     QStringList texts, ids;
     uint32_t state = 99;
-    const char *words[] = {"pear", "Apple", "apple", "", "b", "B", "banana", "a b", "Zed", "zed", "x-1", "1x", "ab/c", "a:b"};
+    const char *words[] = {"pear", "Apple", "apple", "", "b", "B", "banana", "a b", "Zed", "zed", "x-1", "1x", "ab/c", "a:b", "\U0001F600", "\uFF21b", "\u00e9"};
     for (int i = 0; i < 300; ++i) {
         state = state * 134775813u + 1u;
-        texts << words[(uint64_t(state) * 14u) >> 32];
+        texts << QString::fromUtf8(words[(uint64_t(state) * 17u) >> 32]);
         ids << QString::number(i);
     }
     for (bool noCase : {false, true})
