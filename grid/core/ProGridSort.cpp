@@ -119,6 +119,9 @@ struct TProStringGrid::TSortKeys
         // any other (no check box, number, date or time), so the style need not be worked out
         // again for each comparison.
         std::vector<uint8_t> TextOnly;
+        // The first four UTF-16 units of each row's text, packed so that unequal prefixes
+        // order as the texts do; only equal prefixes need the texts themselves.
+        std::vector<uint64_t> TextHeads;
     };
 
     enum : uint8_t { nfIsNumber = 1, nfFailed = 2, nfBlank = 4, nfCheckType = 8 };
@@ -323,9 +326,15 @@ int TProStringGrid::CompareSortCells(TSortKeys &Keys, int ACol, int Row1, int Ro
         if (k1 >= 0 && k1 < Keys.Count && k2 >= 0 && k2 < Keys.Count && C.TextOnly[size_t(k1)]) {
             TSortCell &a = C.Cells[size_t(k1)];
             TSortCell &b = C.Cells[size_t(k2)];
-            int res = noCase ? CodeUnitCompare(Keys.Upper(a, ACol, Row1), Keys.Upper(b, ACol, Row2)) : CodeUnitCompare(a.Text, b.Text);
-            const bool blank1 = a.Text.isEmpty(), blank2 = b.Text.isEmpty();
-            if (FSortSettings->IgnoreBlanks() && blank1 != blank2) {
+            int res;
+            if (noCase) {
+                res = CodeUnitCompare(Keys.Upper(a, ACol, Row1), Keys.Upper(b, ACol, Row2));
+            } else {
+                const uint64_t p1 = C.TextHeads[size_t(k1)], p2 = C.TextHeads[size_t(k2)];
+                res = p1 != p2 ? (p1 < p2 ? -1 : 1) : CodeUnitCompare(a.Text, b.Text);
+            }
+            if (FSortSettings->IgnoreBlanks() && a.Text.isEmpty() != b.Text.isEmpty()) {
+                const bool blank1 = a.Text.isEmpty();
                 const bool first = FSortSettings->BlankPos() == blFirst;
                 res = blank1 ? (first ? -1 : 1) : (first ? 1 : -1);
                 if (Descending)
@@ -575,8 +584,15 @@ struct TProStringGrid::TSortRun
         }
         if (automatic) {
             c.TextOnly.resize(size_t(Keys.Count));
+            c.TextHeads.resize(size_t(Keys.Count));
             for (int k = 0; k < Keys.Count; ++k) {
                 const TSortCell &cell = c.Cells[size_t(k)];
+                // A text shorter than four units is padded with zeros: a prefix of the other
+                // text orders before it, as the shorter text does.
+                uint64_t head = 0;
+                for (int i = 0; i < 4; ++i)
+                    head = head << 16 | (i < cell.Text.size() ? cell.Text[i].unicode() : 0u);
+                c.TextHeads[size_t(k)] = head;
                 const int len = int(cell.Text.size());
                 const int p = cell.DatePos, q = cell.TimePos;
                 // As the comparison decides: a date separator in second or third place rules
