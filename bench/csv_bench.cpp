@@ -111,13 +111,14 @@ void WriteFiles()
         g_oneLine[m] = WriteFile(QStringLiteral("line%1.txt").arg(m), OneLine(m * 1000000));
 }
 
-// The same work without the grid: read, decode, split lines and fields by index.
-std::vector<QString> PlainParse(const QString &fileName)
+// The same work without the grid: read, decode, split lines and fields by index into cells,
+// whose room is kept from one call to the next.
+void PlainParse(const QString &fileName, std::vector<QString> &cells)
 {
     QFile f(fileName);
     f.open(QIODevice::ReadOnly);
     const QString text = AnsiToString(f.readAll());
-    std::vector<QString> cells;
+    cells.clear();
     qsizetype start = 0;
     const qsizetype n = text.size();
     for (qsizetype i = 0; i <= n; ++i) {
@@ -128,6 +129,12 @@ std::vector<QString> PlainParse(const QString &fileName)
             start = i + 1;
         }
     }
+}
+
+std::vector<QString> PlainParse(const QString &fileName)
+{
+    std::vector<QString> cells;
+    PlainParse(fileName, cells);
     return cells;
 }
 
@@ -142,10 +149,17 @@ std::unique_ptr<TProStringGrid> MainWindowGrid()
 void RunPlain(benchmark::State &state, const QString &File)
 {
     size_t cells = 0;
+    // Warm against warm: the grid's load writes into a heap its previous load left, so the parse
+    // fills a vector whose room the previous round left, and the texts are freed outside the
+    // timing on both sides.
+    std::vector<QString> v;
     for (auto _ : state) {
-        std::vector<QString> v = PlainParse(File);
+        PlainParse(File, v);
         cells = v.size();
         benchmark::DoNotOptimize(v.data());
+        state.PauseTiming();
+        v.clear();
+        state.ResumeTiming();
     }
     state.counters["cells"] = double(cells);
 }

@@ -1,5 +1,5 @@
-// A 100,000 x 10 grid exported to HTML and to XML, each beside a plain loop that writes the same
-// table (the same tags around the same cell texts) to a file. Each export should stay within
+// A 100,000 x 10 grid with one fixed column exported to HTML and to XML, each beside a plain loop
+// that writes the same table (the same tags around the same cell texts) to a file. Each export should stay within
 // 4 times its plain loop: a cell's style is found by hash, not by a search of the styles so far.
 #include "bench/BenchMain.h"
 #include "bench/BenchRatio.h"
@@ -23,7 +23,7 @@ void MakeGrid()
     g_grid = new TProStringGrid(nullptr);
     g_grid->SetColCount(kCols);
     g_grid->SetRowCount(kRows);
-    g_grid->SetFixedCols(0);
+    g_grid->SetFixedCols(1);
     g_grid->HTMLSettings()->ExportImages = false;
     uint32_t state = 4711;
     for (int r = 0; r < kRows; ++r)

@@ -1,6 +1,7 @@
-// Sorting and filtering a 100,000 x 10 grid. QSort by a numeric and by a text column is set
-// beside a plain std::sort of the same keys, already parsed, plus one pass that moves every row of
-// a string grid of the same size to its sorted place; the ratios are printed at the end.
+// Sorting and filtering a 100,000 x 10 grid. Sort by a numeric and by a text column is set beside
+// a plain sort of the same keys, read from the cells of a string grid of the same size (the numbers
+// parsed) in the timing, plus one pass that moves every row of that grid to its sorted place; the
+// ratios are printed at the end (goal 2).
 // ApplyFilter over all rows, and the worst wildcard pattern of many stars against 40 characters.
 #include "bench/BenchMain.h"
 #include "grid/core/ProGrid.h"
@@ -39,8 +40,6 @@ struct TScene
 {
     std::unique_ptr<TProStringGrid> grid = std::make_unique<TProStringGrid>(nullptr);
     std::unique_ptr<TStringGrid> plain = std::make_unique<TStringGrid>(nullptr);
-    std::vector<double> numbers;
-    std::vector<QString> words;
 
     TScene()
     {
@@ -54,10 +53,6 @@ struct TScene
                 const QString t = CellText(c, r, rnd);
                 grid->SetCells(c, r, t);
                 plain->SetCells(c, r, t);
-                if (c == 1)
-                    numbers.push_back(t.toDouble());
-                if (c == 2)
-                    words.push_back(t);
             }
     }
 };
@@ -107,16 +102,18 @@ void MoveRows(TStringGrid &g, const std::vector<int> &order)
     }
 }
 
-template <typename Key>
-void Baseline(benchmark::State &state, const std::vector<Key> &keys)
+// The keys are read from the plain grid's cells inside the timing, as the grid's sort reads its
+// own: numbers parsed, texts as they stand.
+template <typename Key, typename Read>
+void Baseline(benchmark::State &state, int Col, Read ReadKey)
 {
     TStringGrid &g = *g_scene->plain;
     for (auto _ : state) {
         std::vector<std::pair<Key, int>> k;
-        k.reserve(keys.size());
-        for (size_t i = 0; i < keys.size(); ++i)
-            k.emplace_back(keys[i], int(i));
-        std::sort(k.begin(), k.end());
+        k.reserve(kRows);
+        for (int i = 0; i < kRows; ++i)
+            k.emplace_back(ReadKey(g.Cells(Col, i + 1)), i);
+        std::sort(k.begin(), k.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
         std::vector<int> order(k.size());
         for (size_t i = 0; i < k.size(); ++i)
             order[i] = k[i].second;
@@ -131,10 +128,16 @@ void Baseline(benchmark::State &state, const std::vector<Key> &keys)
     }
 }
 
-void BM_PlainSortNumeric(benchmark::State &state) { Baseline(state, g_scene->numbers); }
+void BM_PlainSortNumeric(benchmark::State &state)
+{
+    Baseline<double>(state, 1, [](const QString &t) { return t.toDouble(); });
+}
 BENCHMARK(BM_PlainSortNumeric)->Unit(benchmark::kMillisecond);
 
-void BM_PlainSortText(benchmark::State &state) { Baseline(state, g_scene->words); }
+void BM_PlainSortText(benchmark::State &state)
+{
+    Baseline<QString>(state, 2, [](const QString &t) { return t; });
+}
 BENCHMARK(BM_PlainSortText)->Unit(benchmark::kMillisecond);
 
 void BM_ApplyFilter(benchmark::State &state)
@@ -178,7 +181,7 @@ void PrintRatios(TTimesReporter::TValues &Times, TTimesReporter::TValues &)
     for (const char *kind : {"Numeric", "Text"}) {
         const std::string grid = std::string("BM_QSort") + kind, plain = std::string("BM_PlainSort") + kind;
         if (Times.count(grid) && Times.count(plain) && Times[plain] > 0)
-            std::printf("QSort / sorted keys and row moves, %s: %.1f\n", kind, Times[grid] / Times[plain]);
+            std::printf("Sort / plain sort of the keys read from the cells and row moves, %s: %.2f (goal 2)\n", kind, Times[grid] / Times[plain]);
     }
 }
 

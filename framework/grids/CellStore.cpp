@@ -114,6 +114,17 @@ void TGridCellStore::MoveColIndex(int From, int To)
     });
 }
 
+void TGridCellStore::PermuteCols(const std::vector<int> &Order)
+{
+    std::vector<QString> texts;
+    std::vector<TObject *> objects;
+    rows_.ForEach(0, INT_MAX, [&](int, TRowPtr &r) {
+        r->Texts.Permute(Order, texts);
+        if (r->Objects)
+            r->Objects->Permute(Order, objects);
+    });
+}
+
 size_t TGridCellStore::Count() const
 {
     size_t n = 0;

@@ -136,6 +136,28 @@ public:
             Put(i == From ? To : From < To ? i - 1 : i + 1, std::move(v));
     }
 
+    // Slots 0 .. Order.size() - 1 take the values slots Order[i] held before; Order must be a
+    // permutation of 0 .. size - 1.
+    void Permute(const std::vector<int> &Order, std::vector<T> &Scratch)
+    {
+        const size_t n = Order.size();
+        Scratch.resize(n);
+        if (n <= dense_.size()) {
+            for (size_t i = 0; i < n; ++i)
+                Scratch[i] = std::move(dense_[size_t(Order[i])]);
+            if (n == dense_.size()) {
+                dense_.swap(Scratch);
+                return;
+            }
+            std::move(Scratch.begin(), Scratch.end(), dense_.begin());
+            return;
+        }
+        for (size_t i = 0; i < n; ++i)
+            Scratch[i] = Take(int(i));
+        for (size_t i = 0; i < n; ++i)
+            Put(int(i), std::move(Scratch[size_t(Order[i])]));
+    }
+
     // Calls f(i, slot) for every non-empty slot from lo to hi, in index order.
     template <typename F>
     void ForEach(int lo, int hi, F &&f)
@@ -232,6 +254,9 @@ public:
     // The row (column) at From goes to To and the ones between shift by one towards From.
     void MoveRowIndex(int From, int To);
     void MoveColIndex(int From, int To);
+    // Columns 0 .. Order.size() - 1 of every row take the cells columns Order[i] held before, in
+    // one pass per row; Order must be a permutation of 0 .. size - 1.
+    void PermuteCols(const std::vector<int> &Order);
 
     // Cells with a text or an object.
     size_t Count() const;

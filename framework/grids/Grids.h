@@ -496,6 +496,13 @@ public:
     void VisitStoredObjects(int ACol1, int ARow1, int ACol2, int ARow2,
                             const std::function<void(int ACol, int ARow, TObject *Object)> &Visit) const;
 
+    // Column moves between these two (they nest) only note where each column goes, and the
+    // stored cells follow in one pass per row at the last EndColumnMoves; nothing may read or
+    // write cells in between. A grid with an OnColumnMoved handler moves its cells at once, so
+    // the handler sees them in place.
+    void BeginColumnMoves() { ++deferColMoves_; }
+    void EndColumnMoves();
+
 protected:
     void DrawCell(int ACol, int ARow, const TRect &ARect, TGridDrawState AState) override;
     QString GetEditText(int ACol, int ARow) override;
@@ -504,7 +511,12 @@ protected:
     void RowMoved(int FromIndex, int ToIndex) override;
 
 private:
+    void applyColumnMoves();
+
     int editUpdate_ = 0;
+    int deferColMoves_ = 0;
+    // Entry i: the column whose cells go to column i once the deferred moves are applied.
+    std::vector<int> pendingCols_;
     TGridCellStore store_;
     std::map<int, std::unique_ptr<TStringGridStrings>> rows_, cols_;
 };

@@ -221,9 +221,35 @@ void TStringGrid::SetEditText(int ACol, int ARow, const QString &Value)
     TDrawGrid::SetEditText(ACol, ARow, Value);
 }
 
+void TStringGrid::EndColumnMoves()
+{
+    if (deferColMoves_ > 0 && --deferColMoves_ == 0)
+        applyColumnMoves();
+}
+
+void TStringGrid::applyColumnMoves()
+{
+    if (pendingCols_.empty())
+        return;
+    store_.PermuteCols(pendingCols_);
+    pendingCols_.clear();
+}
+
 void TStringGrid::ColumnMoved(int FromIndex, int ToIndex)
 {
-    store_.MoveColIndex(FromIndex, ToIndex);
+    if (deferColMoves_ > 0 && !OnColumnMoved) {
+        const size_t need = size_t(std::max(FromIndex, ToIndex)) + 1;
+        while (pendingCols_.size() < need)
+            pendingCols_.push_back(int(pendingCols_.size()));
+        const auto b = pendingCols_.begin();
+        if (FromIndex < ToIndex)
+            std::rotate(b + FromIndex, b + FromIndex + 1, b + ToIndex + 1);
+        else if (FromIndex > ToIndex)
+            std::rotate(b + ToIndex, b + FromIndex, b + FromIndex + 1);
+    } else {
+        applyColumnMoves();
+        store_.MoveColIndex(FromIndex, ToIndex);
+    }
     TDrawGrid::ColumnMoved(FromIndex, ToIndex);
 }
 

@@ -1509,6 +1509,9 @@ protected:
     virtual void GetCheckFalse(int ACol, int ARow, QString &Value);
     // Fills FilterList with the values offered for the column; true when it holds any.
     virtual bool GetColumnFilter(int Column);
+    // Whether GetColumnFilter would offer anything, answered without filling the list where it
+    // can be (painting asks for every shown column).
+    bool ColumnOffersFilter(int Column);
     virtual void CanAddRow(bool &CanAdd);
     virtual void CanInsertRow(int ARow, bool &CanInsert);
     virtual void CheckBoxChange(int ACol, int ARow, bool State);

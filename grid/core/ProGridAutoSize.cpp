@@ -192,7 +192,7 @@ void TProStringGrid::SizeColumnToContents(int ACol, bool GrowOnly)
             w = gs.X + GetCellTextSize(rc, r, false, false).cx;
             if (dropDowns && HasComboBox(ACol, r))
                 w += 16;
-            if (FFilterDropDownAuto && r == FilterDropDownRow() && GetColumnFilter(ACol))
+            if (FFilterDropDownAuto && r == FilterDropDownRow() && ColumnOffersFilter(ACol))
                 w += 12;
             if (sortMark && r == FSortSettings->Row())
                 w += 10;

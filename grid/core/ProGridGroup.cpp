@@ -2,6 +2,8 @@
 // it), the group calculations, scrolling a cell into view and the column order list.
 #include "grid/core/ProGrid.h"
 #include "framework/controls/SysMetrics.h"
+#include "framework/rtl/OnExit.h"
+#include <vector>
 
 namespace {
 
@@ -466,6 +468,31 @@ void TProStringGrid::ResetColumnOrder()
         return;
     }
     GrowColumnOrder();
+    BeginColumnMoves();
+    const TOnExit endMoves([this] { EndColumnMoves(); });
+    // A list that orders the shown columns goes home with one move per column; the passes below
+    // end in the same arrangement, by more moves. A handler told of every move sees the passes.
+    const int n = ColCount();
+    if (!OnColumnMoved && FNumHidden == 0 && FGroupColumn < 0 && FColumnOrder->Count() >= n) {
+        std::vector<int> at(size_t(n), -1);
+        bool permutation = true;
+        for (int k = 0; k < n && permutation; ++k) {
+            const int e = FColumnOrder->GetInteger(k);
+            permutation = e >= 0 && e < n && at[size_t(e)] < 0;
+            if (permutation)
+                at[size_t(e)] = k;
+        }
+        if (permutation) {
+            for (int k = 0; k < n; ++k) {
+                int j = k;
+                while (FColumnOrder->GetInteger(j) != k)
+                    ++j;
+                if (j != k)
+                    MoveColumn(j, k);
+            }
+            return;
+        }
+    }
     // Each pass takes columns that stand too far right back home; a list that is no permutation
     // could move columns for ever, so the passes are bounded.
     for (int pass = 0; pass <= ColCount(); ++pass) {

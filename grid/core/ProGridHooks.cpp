@@ -313,6 +313,26 @@ bool TProStringGrid::GetColumnFilter(int Column)
     return list->Count() > 0;
 }
 
+bool TProStringGrid::ColumnOffersFilter(int Column)
+{
+    // A handler may add or remove entries, so it sees the list as the drop-down would.
+    if (OnGetColumnFilter)
+        return GetColumnFilter(Column);
+    // Otherwise the list holds an entry whenever it gets any value at all: no need to gather
+    // and sort the column's values to know.
+    if (!FFilterDropDownAuto || Column < FixedCols())
+        return false;
+    if (FixedRows() <= RowCount() - FFixedFooters - 1 || !FilterDropDownClear().isEmpty())
+        return true;
+    if (!FilterIncremental())
+        for (int i = 0; i < FGridItems->Count(); ++i) {
+            const TStringList *items = FGridItems->Items(i)->Items();
+            if (items && Column < items->Count())
+                return true;
+        }
+    return false;
+}
+
 void TProStringGrid::SetFilterDropDownAuto(bool v) { ChangeAndInvalidate(FFilterDropDownAuto, v); }
 
 void TProStringGrid::CanAddRow(bool &CanAdd)

@@ -183,7 +183,10 @@ QString TProStringGrid::SaveToHTMLString(const QString &dir)
     std::vector<QString> styles;
     // The start of each style's cell tag.
     std::vector<QString> classOpen;
-    TFont font;
+    // One font for the body cells and one for the fixed ones: each cell's font is set equal to
+    // the grid's or the fixed font first (and only when it differs), so a font that served the
+    // same kind of cell before is rarely set again.
+    TFont bodyFont, fixedFont;
     TBrush brush;
     const TColorRef gridColor = ColorToRGB(Color());
     auto styleOf = [&](int c, int r, bool header, bool &ww) {
@@ -196,6 +199,7 @@ QString TProStringGrid::SaveToHTMLString(const QString &dir)
         // The font becomes the grid's or the fixed font whatever it held before (an equal one
         // is left as it is), so the previous cell's font is a good start.
         brush.SetColor(clNone);
+        TFont &font = c >= FixedCols() && r >= FixedRows() ? bodyFont : fixedFont;
         GetVisualProperties(c, r, state, false, false, true, &brush, colorTo, mirror, mirrorTo, &font, ha, va, ww, gd);
         const bool fixed = header || state.Contains(gdFixed) || c < FixedCols() || r < FixedRows();
         TStyleKey key;

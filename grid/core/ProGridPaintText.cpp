@@ -162,7 +162,7 @@ void TProStringGrid::DrawCellText(TCanvas *ACanvas, int ACol, int ARow, const TR
     P.RCol = RealColIndex(ACol);
     const TMouseActions *ma = FMouseActions.get();
     P.RRow = ma->DisjunctRowSelect() && ma->RowSelectPersistent() ? RealRowIndex(ARow) : ARow;
-    P.FilterButton = ARow == FFilterRow && GetColumnFilter(P.RCol);
+    P.FilterButton = ARow == FFilterRow && ColumnOffersFilter(P.RCol);
 
     // The layout's graphic is the cell's graphic, so the scroll bar needs no look-up of its own.
     P.Graphic = GetCellGraphicLayout(P.RCol, ARow, P.GraphicVAlign, P.GraphicHAlign, P.WithText, P.GH, P.GW);

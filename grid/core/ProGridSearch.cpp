@@ -9,6 +9,36 @@
 // ---------------------------------------------------------------------------------------------
 // The cell test
 
+namespace {
+
+// Where Needle starts in Text upper-cased (1-based, 0 when it does not occur), found without
+// making the upper-cased copy; -1 when Text holds a character beyond ASCII, whose upper case may
+// be longer or differ otherwise, so that only the real upper case answers.
+int AsciiUpperPos(QStringView Text, QStringView Needle)
+{
+    const char16_t *t = Text.utf16();
+    const qsizetype n = Text.size(), m = Needle.size();
+    char16_t wide = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        wide |= t[i];
+    if (wide >= 0x80)
+        return -1;
+    if (m > n)
+        return 0;
+    const char16_t *k = Needle.utf16();
+    auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; };
+    for (qsizetype i = 0; i + m <= n; ++i) {
+        qsizetype j = 0;
+        while (j < m && upper(t[i + j]) == k[j])
+            ++j;
+        if (j == m)
+            return int(i) + 1;
+    }
+    return 0;
+}
+
+} // namespace
+
 bool TProStringGrid::CellMatches(int ACol, int ARow, bool Wide)
 {
     const TFindParams &p = FFindParams;
@@ -22,6 +52,11 @@ bool TProStringGrid::CellMatches(int ACol, int ARow, bool Wide)
         return text.isEmpty();
     if (p.Contains(fnMatchRegular))
         return MatchFilterExpression(SearchCache, text, matchCase);
+    if (!matchCase && !Wide)
+        if (const int pos = AsciiUpperPos(text, search); pos >= 0) {
+            const bool found = p.Contains(fnMatchStart) ? pos == 1 : pos > 0;
+            return found && (!p.Contains(fnMatchFull) || (pos == 1 && text.size() == search.size()));
+        }
     if (!matchCase)
         text = Wide ? text.toUpper() : AnsiUpperCase(text);
     const int pos = Wide ? WidePos(search, text) : int(text.indexOf(search)) + 1;

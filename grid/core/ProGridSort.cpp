@@ -57,6 +57,18 @@ bool AsciiDigit(QChar c) { return c >= QChar('0') && c <= QChar('9'); }
 // A digit right before and right after position p.
 bool DigitsAround(const QString &s, int p) { return p > 0 && p + 1 < s.size() && AsciiDigit(s[p - 1]) && AsciiDigit(s[p + 1]); }
 
+// QString::compare's order (UTF-16 code units, then length) as -1, 0 or 1, inline: most texts
+// differ in their first characters.
+int CodeUnitCompare(const QString &x, const QString &y)
+{
+    const qsizetype n = std::min(x.size(), y.size());
+    const ushort *p = x.utf16(), *q = y.utf16();
+    for (qsizetype i = 0; i < n; ++i)
+        if (p[i] != q[i])
+            return p[i] < q[i] ? -1 : 1;
+    return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
+}
+
 int Sign(double d) { return d > 0 ? 1 : d < 0 ? -1 : 0; }
 
 int Sign(int d) { return d > 0 ? 1 : d < 0 ? -1 : 0; }
@@ -103,6 +115,13 @@ struct TProStringGrid::TSortKeys
         std::vector<double> Numbers;
         std::vector<uint8_t> NumberFlags;
         bool FinancialNumbers = false;
+        // For the primed automatic column: 1 where the row's cell compares as plain text with
+        // any other (no check box, number, date or time), so the style need not be worked out
+        // again for each comparison.
+        std::vector<uint8_t> TextOnly;
+        // The first four UTF-16 units of each row's text, packed so that unequal prefixes
+        // order as the texts do; only equal prefixes need the texts themselves.
+        std::vector<uint64_t> TextHeads;
     };
 
     enum : uint8_t { nfIsNumber = 1, nfFailed = 2, nfBlank = 4, nfCheckType = 8 };
@@ -301,9 +320,31 @@ int TProStringGrid::CompareSortCells(TSortKeys &Keys, int ACol, int Row1, int Ro
             }
         }
     }
+    const bool noCase = FSortSettings->IgnoreCase();
+    if (!C.TextOnly.empty() && style == ssAutomatic) {
+        const int k1 = Row1 - Keys.First, k2 = Row2 - Keys.First;
+        if (k1 >= 0 && k1 < Keys.Count && k2 >= 0 && k2 < Keys.Count && C.TextOnly[size_t(k1)]) {
+            TSortCell &a = C.Cells[size_t(k1)];
+            TSortCell &b = C.Cells[size_t(k2)];
+            int res;
+            if (noCase) {
+                res = CodeUnitCompare(Keys.Upper(a, ACol, Row1), Keys.Upper(b, ACol, Row2));
+            } else {
+                const uint64_t p1 = C.TextHeads[size_t(k1)], p2 = C.TextHeads[size_t(k2)];
+                res = p1 != p2 ? (p1 < p2 ? -1 : 1) : CodeUnitCompare(a.Text, b.Text);
+            }
+            if (FSortSettings->IgnoreBlanks() && a.Text.isEmpty() != b.Text.isEmpty()) {
+                const bool blank1 = a.Text.isEmpty();
+                const bool first = FSortSettings->BlankPos() == blFirst;
+                res = blank1 ? (first ? -1 : 1) : (first ? 1 : -1);
+                if (Descending)
+                    res = -res;
+            }
+            return res;
+        }
+    }
     TSortCell &a = Keys.Cell(C, Row1);
     TSortCell &b = Keys.Cell(C, Row2);
-    const bool noCase = FSortSettings->IgnoreCase();
 
     if (style == ssAutomatic) {
         Keys.Facts(a, ACol, Row1);
@@ -539,6 +580,26 @@ struct TProStringGrid::TSortRun
                 Keys.Facts(cell, col, First + k);
                 Keys.CheckType(cell, col, First + k);
                 anyNumber = anyNumber || (cell.IsNumber && !cell.CheckType);
+            }
+        }
+        if (automatic) {
+            c.TextOnly.resize(size_t(Keys.Count));
+            c.TextHeads.resize(size_t(Keys.Count));
+            for (int k = 0; k < Keys.Count; ++k) {
+                const TSortCell &cell = c.Cells[size_t(k)];
+                // A text shorter than four units is padded with zeros: a prefix of the other
+                // text orders before it, as the shorter text does.
+                uint64_t head = 0;
+                for (int i = 0; i < 4; ++i)
+                    head = head << 16 | (i < cell.Text.size() ? cell.Text[i].unicode() : 0u);
+                c.TextHeads[size_t(k)] = head;
+                const int len = int(cell.Text.size());
+                const int p = cell.DatePos, q = cell.TimePos;
+                // As the comparison decides: a date separator in second or third place rules
+                // out a time; the other text only has a say for a date or a time.
+                const bool dateOrTime = p >= 1 && p <= 2 && p < len - 1 ? cell.DateDigits
+                                                                       : q >= 1 && q <= 2 && q < len - 1 && cell.TimeDigits;
+                c.TextOnly[size_t(k)] = !cell.CheckType && !cell.IsNumber && !dateOrTime;
             }
         }
         // Numbers are read ahead only where comparisons will ask for them: a numeric column, or

@@ -113,32 +113,39 @@ void RestoreCell(TBaseGrid *Grid, int ACol, int ARow, const QString &Value)
 
 } // namespace
 
-void TProGridUndoRedo::UndoItem(TUndoRedoItem *I)
+void TProGridUndoRedo::UndoItem(TUndoRedoItem *I, TPoint &Current)
 {
     if (I->IsMarker() || I->Col() < 0 || I->Row() < 0)
         return;
     if (OnUndo)
         OnUndo(this, FGrid, I->Col(), I->Row(), FGrid->GetCellEx(I->Col(), I->Row()), I->OrigValue());
     RestoreCell(FGrid, I->Col(), I->Row(), I->OrigValue());
-    const int dc = FGrid->DisplColIndex(I->Col());
-    if (dc < FGrid->ColCount() && I->Row() < FGrid->RowCount()) {
-        FGrid->SetCol(dc);
-        FGrid->SetRow(I->Row());
-    }
+    NoteCurrent(I, Current);
 }
 
-void TProGridUndoRedo::RedoItem(TUndoRedoItem *I)
+void TProGridUndoRedo::RedoItem(TUndoRedoItem *I, TPoint &Current)
 {
     if (I->IsMarker() || I->Col() < 0 || I->Row() < 0)
         return;
     if (OnRedo)
         OnRedo(this, FGrid, I->Col(), I->Row(), FGrid->GetCellEx(I->Col(), I->Row()), I->Value());
     RestoreCell(FGrid, I->Col(), I->Row(), I->Value());
+    NoteCurrent(I, Current);
+}
+
+void TProGridUndoRedo::NoteCurrent(TUndoRedoItem *I, TPoint &Current) const
+{
     const int dc = FGrid->DisplColIndex(I->Col());
-    if (dc < FGrid->ColCount() && I->Row() < FGrid->RowCount()) {
-        FGrid->SetCol(dc);
-        FGrid->SetRow(I->Row());
-    }
+    if (dc < FGrid->ColCount() && I->Row() < FGrid->RowCount())
+        Current = TPoint(dc, I->Row());
+}
+
+void TProGridUndoRedo::MoveCurrent(const TPoint &Current)
+{
+    if (Current.X < 0)
+        return;
+    FGrid->SetCol(Current.X);
+    FGrid->SetRow(Current.Y);
 }
 
 void TProGridUndoRedo::Undo()
@@ -149,21 +156,26 @@ void TProGridUndoRedo::Undo()
     // changes nothing: the step goes on to the change before it.
     while (FLevel > 0 && FLevel <= FItems->Count()) {
         TUndoRedoItem *I = FItems->Items(FLevel - 1);
+        // The current cell goes to the last cell restored, once: moving it per cell would keep
+        // the scroll bars busy for nothing.
+        TPoint current(-1, -1);
         if (I->SequenceStop()) {
             --FLevel;
             while (FLevel > 0 && !FItems->Items(FLevel - 1)->SequenceStart()) {
-                UndoItem(FItems->Items(FLevel - 1));
+                UndoItem(FItems->Items(FLevel - 1), current);
                 --FLevel;
             }
             if (FLevel > 0)
                 --FLevel;
+            MoveCurrent(current);
             FGrid->Invalidate();
             return;
         }
         --FLevel;
         if (I->SequenceStart())
             continue;
-        UndoItem(I);
+        UndoItem(I, current);
+        MoveCurrent(current);
         FGrid->RepaintCell(FGrid->Col(), I->Row());
         return;
     }
@@ -176,6 +188,7 @@ void TProGridUndoRedo::Redo()
     while (FLevel < FItems->Count()) {
         TUndoRedoItem *I = FItems->Items(FLevel);
         ++FLevel;
+        TPoint current(-1, -1);
         if (I->SequenceStart()) {
             // Every change up to the stop marker, or to the end of a sequence that has none.
             while (FLevel < FItems->Count()) {
@@ -183,14 +196,16 @@ void TProGridUndoRedo::Redo()
                 ++FLevel;
                 if (J->SequenceStop())
                     break;
-                RedoItem(J);
+                RedoItem(J, current);
             }
+            MoveCurrent(current);
             FGrid->Invalidate();
             return;
         }
         if (I->SequenceStop())
             continue;
-        RedoItem(I);
+        RedoItem(I, current);
+        MoveCurrent(current);
         FGrid->RepaintCell(FGrid->Col(), I->Row());
         return;
     }

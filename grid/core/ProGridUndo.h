@@ -3,6 +3,7 @@
 // and pastes, with start and stop markers around changes that undo as one step.
 #include "framework/rtl/Classes.h"
 #include "framework/rtl/Lists.h"
+#include "framework/rtl/Types.h"
 #include <QString>
 #include <functional>
 #include <memory>
@@ -85,8 +86,11 @@ protected:
 
 private:
     TUndoRedoItem *Append();
-    void UndoItem(TUndoRedoItem *I);
-    void RedoItem(TUndoRedoItem *I);
+    // Restore one change; Current becomes the cell the current cell is to go to, when it is shown.
+    void UndoItem(TUndoRedoItem *I, TPoint &Current);
+    void RedoItem(TUndoRedoItem *I, TPoint &Current);
+    void NoteCurrent(TUndoRedoItem *I, TPoint &Current) const;
+    void MoveCurrent(const TPoint &Current);
 
     std::unique_ptr<TUndoRedoCollection> FItems = std::make_unique<TUndoRedoCollection>();
     TBaseGrid *FGrid = nullptr;

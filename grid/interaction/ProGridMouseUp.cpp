@@ -242,7 +242,7 @@ void TProStringGrid::ReleaseHeader(int ACol, int ARow, int X, int Y, TShiftState
         return;
     if (X > R.Right - 16 &&
         ((FControlLook->FixedDropDownButton() && CanShowFixedDropDown(RealCol)) ||
-         (ARow == FFilterRow && GetColumnFilter(RealCol))))
+         (ARow == FFilterRow && ColumnOffersFilter(RealCol))))
         return;
     int pc = -1, pr = -1;
     MouseToCell(Clickposx, Clickposy, pc, pr);

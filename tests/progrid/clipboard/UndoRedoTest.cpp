@@ -1,6 +1,7 @@
 // The undo history of a grid: single changes, sequences, the history limit, new changes after
 // an undo, the events, and the link between grid and history when either goes away.
 #include "../grid/GridFixture.h"
+#include "framework/controls/Forms.h"
 #include "grid/core/ProGridUndo.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +150,57 @@ TEST_F(UndoFixture, EventsHearTheCurrentAndTheRestoredText)
     u.Redo();
     EXPECT_EQ(cur, QString("old"));
     EXPECT_EQ(restored, QString("new"));
+}
+
+// A paste on a shown, scrolled grid undoes and redoes whole; the current cell ends on the last
+// cell restored that the grid still shows, as it would had it followed every cell.
+TEST(UndoShown, APasteRestoresEveryCellAndTheCurrentCellEndsOnTheLastShownOne)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 600, 400);
+    auto *grid = new TTestGrid(&form);
+    grid->SetParent(&form);
+    grid->SetBounds(0, 0, 500, 300);
+    grid->SetOptions(grid->Options() + goEditing);
+    grid->SetColCount(8);
+    grid->SetRowCount(60);
+    TProGridUndoRedo undo;
+    grid->SetUndoRedo(&undo);
+    form.Show();
+    for (int r = 1; r < 60; ++r)
+        for (int c = 1; c < 8; ++c)
+            grid->SetCells(c, r, QString("o%1.%2").arg(c).arg(r));
+    int lines = 0, fields = 0;
+    grid->PasteTextAt(2, 40, lines, fields, "a\tb\tc\r\nd\te\tf\r\ng\th\ti\r\n");
+    EXPECT_EQ(grid->Cells(4, 42), "i");
+    grid->FocusCell(1, 1);
+
+    undo.Undo();
+    for (int r = 1; r < 60; ++r)
+        for (int c = 1; c < 8; ++c)
+            ASSERT_EQ(grid->Cells(c, r), QString("o%1.%2").arg(c).arg(r));
+    EXPECT_EQ(grid->Col(), 2);
+    EXPECT_EQ(grid->Row(), 40);
+    EXPECT_LE(grid->TopRow(), 40);
+    EXPECT_GT(grid->TopRow() + grid->VisibleRowCount(), 40) << "the current cell is scrolled into view";
+
+    undo.Redo();
+    EXPECT_EQ(grid->Cells(2, 40), "a");
+    EXPECT_EQ(grid->Cells(4, 42), "i");
+    EXPECT_EQ(grid->Col(), 4);
+    EXPECT_EQ(grid->Row(), 42);
+
+    // Rows the grid no longer has take no part in placing the current cell.
+    grid->SetRowCount(42);
+    grid->FocusCell(1, 1);
+    undo.Undo();
+    EXPECT_EQ(grid->Col(), 2);
+    EXPECT_EQ(grid->Row(), 40);
+    grid->FocusCell(1, 1);
+    undo.Redo();
+    EXPECT_EQ(grid->Cells(4, 41), "f");
+    EXPECT_EQ(grid->Col(), 4);
+    EXPECT_EQ(grid->Row(), 41);
 }
 
 TEST(UndoLink, EitherSideGoingAwayClearsTheOthersReference)

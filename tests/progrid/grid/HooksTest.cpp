@@ -15,6 +15,7 @@ public:
     using TProStringGrid::GetCellColor;
     using TProStringGrid::GetCellCursor;
     using TProStringGrid::GetColumnFilter;
+    using TProStringGrid::ColumnOffersFilter;
     using TProStringGrid::GetCheckFalse;
     using TProStringGrid::GetCheckTrue;
     using TProStringGrid::DoGridHint;
@@ -195,6 +196,40 @@ TEST(HooksTest, ColumnFilterValues)
     g.GetColumnFilter(1);
     EXPECT_EQ(g.FilterList()->Text(), "z\r\n");
     EXPECT_EQ(asked, (std::vector<int>{0, 1}));
+}
+
+// Painting asks whether a column offers a filter without gathering its values: the answer must
+// be the one the filled list gives, whatever rows, footers, hidden rows and settings there are.
+TEST(HooksTest, ColumnOffersFilterAnswersAsTheFilledList)
+{
+    for (int rows : {1, 2, 4})
+        for (int footers : {0, 1})
+            for (bool hide : {false, true})
+                for (bool incremental : {false, true})
+                    for (bool clear : {false, true})
+                        for (bool autoList : {false, true}) {
+                            THookGrid g;
+                            g.SetColCount(3);
+                            g.SetRowCount(rows);
+                            g.SetFixedRows(rows > 1 ? 1 : 0);
+                            if (rows > 1)
+                                g.SetFixedFooters(footers);
+                            g.SetCells(2, rows - 1, "v");
+                            if (hide && rows > 2)
+                                g.HideRow(rows - 1);
+                            g.SetFilterIncremental(incremental);
+                            g.SetFilterDropDownClear(clear ? "(All)" : "");
+                            g.SetFilterDropDownAuto(autoList);
+                            for (int c = 0; c < g.ColCount(); ++c)
+                                EXPECT_EQ(g.ColumnOffersFilter(c), g.GetColumnFilter(c))
+                                    << "rows " << rows << " footers " << footers << " hide " << hide << " incremental "
+                                    << incremental << " clear " << clear << " auto " << autoList << " column " << c;
+                        }
+    THookGrid g;
+    g.SetRowCount(4);
+    g.SetFilterDropDownAuto(true);
+    g.OnGetColumnFilter = [](TObject *, int, TStrings *l) { l->Clear(); };
+    EXPECT_FALSE(g.ColumnOffersFilter(1)) << "a handler that takes every entry away offers nothing";
 }
 
 TEST(HooksTest, GroupingBordersOnNodeAndSummaryRows)

@@ -3,6 +3,9 @@
 #include "framework/controls/StdCtrls.h"
 #include "tests/progrid/grid/GridFixture.h"
 #include <gtest/gtest.h>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -196,6 +199,54 @@ TEST(ColumnOrder, ColumnsAddedLaterJoinTheList)
     EXPECT_NO_THROW(g.ResetColumnOrder());
     for (int c = 0; c < 5; ++c)
         EXPECT_EQ(g.Cells(c, 0), QString("h%1").arg(c));
+}
+
+// A grid shuffled by moves; one of them told of every move, so it goes home by the passes.
+TEST(ColumnOrder, ResetEndsAsThePassesDoWithCellsLooksAndCurrentCell)
+{
+    TTestGrid fast, passes;
+    std::vector<std::pair<int, int>> seen;
+    passes.OnColumnMoved = [&seen](TObject *, int From, int To) { seen.emplace_back(From, To); };
+    uint32_t state = 2024;
+    auto next = [&state](int n) {
+        state = state * 134775813u + 1u;
+        return int((uint64_t(state) * uint32_t(n)) >> 32);
+    };
+    for (TTestGrid *g : {&fast, &passes}) {
+        g->SetColCount(9);
+        g->SetRowCount(6);
+        g->SetEnhRowColMove(true);
+        for (int c = 0; c < 9; ++c) {
+            g->SetColWidths(c, 30 + 3 * c);
+            for (int r = 0; r < 6; ++r)
+                g->SetCells(c, r, QString("c%1r%2").arg(c).arg(r));
+            g->SetColors(c, 1 + c % 5, TColor(0x10 + c));
+        }
+        g->SetColumnOrder();
+        g->FocusCell(6, 3);
+    }
+    for (int i = 0; i < 20; ++i) {
+        const int from = next(9), to = next(9);
+        fast.MoveColumn(from, to);
+        passes.MoveColumn(from, to);
+    }
+    seen.clear();
+    fast.ResetColumnOrder();
+    passes.ResetColumnOrder();
+    EXPECT_FALSE(seen.empty());
+    for (int c = 0; c < 9; ++c) {
+        EXPECT_EQ(fast.ColumnOrder()->GetInteger(c), c);
+        EXPECT_EQ(fast.ColWidths(c), passes.ColWidths(c));
+        for (int r = 0; r < 6; ++r) {
+            EXPECT_EQ(fast.Cells(c, r), QString("c%1r%2").arg(c).arg(r));
+            EXPECT_EQ(fast.GetColors(c, r), passes.GetColors(c, r)) << c << "," << r;
+            EXPECT_EQ(passes.Cells(c, r), fast.Cells(c, r));
+        }
+        EXPECT_EQ(fast.GetColors(c, 1 + c % 5), TColor(0x10 + c));
+    }
+    EXPECT_EQ(fast.Col(), 6);
+    EXPECT_EQ(fast.Row(), 3);
+    EXPECT_EQ(passes.Col(), 6);
 }
 
 TEST(ScrollInView, AVisibleCellMovesNothingAndAFarOneComesIntoView)

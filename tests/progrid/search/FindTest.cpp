@@ -99,16 +99,28 @@ TEST(Find, MatchFlagsDecideWhatACellTextMatches)
         {"9", ">10", {fnMatchRegular}, false},
         {"Apple", "a*", {fnMatchRegular}, true},
         {"Apple", "a*", {fnMatchRegular, fnMatchCase}, false},
+        // Without MatchCase both sides are compared upper-cased, whatever the characters.
+        {"a_[z]~", "_[Z]~", {}, true},
+        {"a@b", "A`B", {}, false},
+        {"xyz", "xyzw", {}, false},
+        {"", "", {fnMatchFull}, true},
+        {"ab", "", {fnMatchStart}, true},
+        {"stra\u00dfe", "STRASSE", {fnMatchFull}, true},
+        {"\u00e9mile", "\u00c9MILE", {fnMatchStart}, true},
+        {"na\u00efve", "\u00cfV", {}, true},
+        {"\u00b5m", "\u039cM", {fnMatchFull}, true},
+        {"\u00b5m", "\u00b5M", {fnMatchFull}, true},
+        {"\u00e9t\u00e9", "ETE", {}, false},
     };
     for (const TCase &t : cases) {
         TTestGrid g;
         Area(g, 1, 1);
-        g.SetCells(1, 1, t.Cell);
-        const TPoint hit = g.Find(TPoint(-1, -1), t.Search, t.Params);
+        g.SetCells(1, 1, QString::fromUtf8(t.Cell));
+        const TPoint hit = g.Find(TPoint(-1, -1), QString::fromUtf8(t.Search), t.Params);
         EXPECT_EQ(hit.X >= 0, t.Found) << t.Cell << " / " << t.Search;
         // The wide search reads the text as it stands, tags included.
-        if (!t.Params.Contains(fnIgnoreHTMLTags))
-            EXPECT_EQ(g.FindWide(TPoint(-1, -1), t.Search, t.Params).X >= 0, t.Found) << "wide " << t.Cell;
+        if (!t.Params.Contains(fnIgnoreHTMLTags) && *t.Search)
+            EXPECT_EQ(g.FindWide(TPoint(-1, -1), QString::fromUtf8(t.Search), t.Params).X >= 0, t.Found) << "wide " << t.Cell;
     }
 }
 

@@ -479,3 +479,39 @@ TEST(Sort, APivotMetAgainAfterItMovedIsNotWalkedAcrossEveryColumn)
     EXPECT_EQ(g.Cells(1, n), QString::number(n - 1));
     EXPECT_EQ(asked, 0);
 }
+
+// A column of plain texts sorts, automatically, exactly as it does when told it holds texts:
+// the same comparisons make the same moves, equal texts and blanks included, both directions,
+// with and without case, whole rows or ties going on to the right.
+TEST(Sort, AutomaticTextColumnSortsAsTheAlphabeticStyle)
+{
+    QStringList texts, ids;
+    uint32_t state = 99;
+    const char *words[] = {"pear", "Apple", "apple", "", "b", "B", "banana", "a b", "Zed", "zed", "x-1", "1x", "ab/c", "a:b", "\U0001F600", "\uFF21b", "\u00e9"};
+    for (int i = 0; i < 300; ++i) {
+        state = state * 134775813u + 1u;
+        texts << QString::fromUtf8(words[(uint64_t(state) * 17u) >> 32]);
+        ids << QString::number(i);
+    }
+    for (bool noCase : {false, true})
+        for (bool blanks : {false, true})
+            for (bool full : {false, true})
+                for (TSortDirection dir : {sdAscending, sdDescending}) {
+                    QStringList sorted[2];
+                    for (int k = 0; k < 2; ++k) {
+                        TSortGrid g;
+                        Rows(g, texts, ids);
+                        g.SortSettings()->SetIgnoreCase(noCase);
+                        g.SortSettings()->SetIgnoreBlanks(blanks);
+                        g.SortSettings()->SetFull(full);
+                        if (k == 1)
+                            g.OnGetFormat = [noCase](TObject *, int ACol, TSortStyle &s, QString &, QString &) {
+                                if (ACol == 1)
+                                    s = noCase ? ssAlphaNoCase : ssAlphabetic;
+                            };
+                        g.Sort(1, dir);
+                        sorted[k] = Pairs(g);
+                    }
+                    EXPECT_EQ(sorted[0], sorted[1]) << noCase << blanks << full << int(dir);
+                }
+}
