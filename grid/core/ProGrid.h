@@ -2091,7 +2091,7 @@ private:
     std::unique_ptr<TStringList> FLookupItems;
     std::unique_ptr<TSortIndexList> FSortIndexes;
     std::unique_ptr<TIntList> FSortRowXRef, FUnSortRowXRef, FMergedColumns;
-    std::unique_ptr<TCellList> FSelectedCells;
+    std::unique_ptr<TSelectedCellList> FSelectedCells;
     std::unique_ptr<TBackGround> FBackGround;
     THTMLHintWindow *FScrollHintWnd = nullptr;
     std::unique_ptr<TGridProgressAppearance> FProgressAppearance;

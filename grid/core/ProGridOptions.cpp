@@ -347,7 +347,7 @@ void TIntList::DeleteValue(int Value)
         Delete(i);
 }
 
-TGridCoord TCellList::Cell(int Index) const
+TGridCoord TSelectedCellList::Cell(int Index) const
 {
     if (Index < 0 || Index >= Count())
         ListIndexError(Index);
@@ -355,20 +355,20 @@ TGridCoord TCellList::Cell(int Index) const
     return {int(uint32_t(v)), int(uint32_t(v >> 32))};
 }
 
-int TCellList::IndexOf(int ACol, int ARow) const
+int TSelectedCellList::IndexOf(int ACol, int ARow) const
 {
     const auto it = std::find(FCells.begin(), FCells.end(), Pack(ACol, ARow));
     return it == FCells.end() ? -1 : int(it - FCells.begin());
 }
 
-void TCellList::Delete(int Index)
+void TSelectedCellList::Delete(int Index)
 {
     if (Index < 0 || Index >= Count())
         ListIndexError(Index);
     FCells.erase(FCells.begin() + Index);
 }
 
-void TCellList::Remove(int ACol, int ARow)
+void TSelectedCellList::Remove(int ACol, int ARow)
 {
     const int i = IndexOf(ACol, ARow);
     if (i >= 0)

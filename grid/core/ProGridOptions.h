@@ -426,7 +426,7 @@ private:
 // The cells of the disjunct cell selection in the order they were added. Each is kept as one
 // 64-bit value, the row in the high half and the column in the low half, so that no two cells
 // of a grid share an entry however many rows and columns it has.
-class TCellList
+class TSelectedCellList
 {
 public:
     int Count() const { return int(FCells.size()); }
