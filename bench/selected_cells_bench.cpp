@@ -34,12 +34,12 @@ BENCHMARK(BM_SelectedCellsCount)->Unit(benchmark::kMillisecond);
 
 void BM_PlainPackedCells(benchmark::State &state)
 {
-    std::vector<int> cells;
+    std::vector<uint64_t> cells;
     for (auto _ : state) {
         cells.clear();
         for (int c = 1; c <= kCols; ++c)
             for (int r = 1; r <= kRows; ++r)
-                cells.push_back(int((uint32_t(r) << 16) | uint32_t(c)));
+                cells.push_back((uint64_t(uint32_t(r)) << 32) | uint32_t(c));
         benchmark::DoNotOptimize(cells.data());
     }
 }

@@ -63,7 +63,11 @@ public:
                     want = cap == 0 && Hint <= kNarrow ? Hint : std::min(want, Hint);
                 dense_.reserve(want);
             }
-            growDense(need);
+            // A row written from left to right adds one slot at a time.
+            if (need == n + 1 && !far_)
+                dense_.emplace_back();
+            else
+                growDense(need);
             return dense_[size_t(i)];
         }
         if (!far_)

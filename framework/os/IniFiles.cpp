@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QDir>
 #include <algorithm>
+#include <optional>
 
 int32_t TCustomIniFile::ReadInteger(const QString &Section, const QString &Ident, int32_t Default)
 {
@@ -68,6 +69,117 @@ QString unreadable(const QString &text)
     if (!QStringView(text).isValidUtf16())
         return QStringLiteral("holds a broken character");
     return QString();
+}
+
+// Values that a name=value line would not give back (blanks at either end, line breaks, NUL,
+// a broken character) go into the file in double quotes, with a backslash before a backslash or
+// a quote, and \r, \n, \t or \uXXXX for control characters and lone surrogates. Every other
+// value is written as it is, as it always was, so other INI readers see the same text. A stored
+// value is read as quoted only when its unquoted text needs the quotes, so that a value such as
+// "quoted" in an older file reads as it did.
+
+int hexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
+
+// The text of a value written in quotes, or nothing when Raw is not such a value.
+std::optional<QString> unquote(QStringView raw)
+{
+    if (raw.size() < 2 || raw.front() != QLatin1Char('"') || raw.back() != QLatin1Char('"'))
+        return std::nullopt;
+    const QStringView in = raw.mid(1, raw.size() - 2);
+    QString out;
+    out.reserve(in.size());
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const QChar c = in[i];
+        if (c == QLatin1Char('"'))
+            return std::nullopt;
+        if (c != QLatin1Char('\\')) {
+            out += c;
+            continue;
+        }
+        if (++i >= in.size())
+            return std::nullopt;
+        switch (in[i].unicode()) {
+        case '\\': out += QLatin1Char('\\'); break;
+        case '"': out += QLatin1Char('"'); break;
+        case 'r': out += QLatin1Char('\r'); break;
+        case 'n': out += QLatin1Char('\n'); break;
+        case 't': out += QLatin1Char('\t'); break;
+        case 'u': {
+            if (i + 4 >= in.size())
+                return std::nullopt;
+            uint code = 0;
+            for (qsizetype k = i + 1; k <= i + 4; ++k) {
+                const int d = hexDigit(in[k]);
+                if (d < 0)
+                    return std::nullopt;
+                code = code * 16 + uint(d);
+            }
+            out += QChar(char16_t(code));
+            i += 4;
+            break;
+        }
+        default:
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+bool needsQuotes(const QString &value)
+{
+    if (!unreadable(value).isEmpty())
+        return true;
+    // A value that looks quoted would otherwise lose its quotes.
+    const std::optional<QString> inner = unquote(value);
+    return inner && needsQuotes(*inner);
+}
+
+QString quote(const QString &value)
+{
+    QString out;
+    out.reserve(value.size() + 2);
+    out += QLatin1Char('"');
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        const bool pair = c.isHighSurrogate() && i + 1 < value.size() && value[i + 1].isLowSurrogate();
+        if (pair) {
+            out += c;
+            out += value[++i];
+        } else if (c == QLatin1Char('\\') || c == QLatin1Char('"')) {
+            out += QLatin1Char('\\');
+            out += c;
+        } else if (c == QLatin1Char('\r')) {
+            out += QLatin1String("\\r");
+        } else if (c == QLatin1Char('\n')) {
+            out += QLatin1String("\\n");
+        } else if (c == QLatin1Char('\t')) {
+            out += QLatin1String("\\t");
+        } else if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.isSurrogate()) {
+            out += QStringLiteral("\\u%1").arg(uint(c.unicode()), 4, 16, QLatin1Char('0'));
+        } else {
+            out += c;
+        }
+    }
+    out += QLatin1Char('"');
+    return out;
+}
+
+QString storedValue(const QString &value) { return needsQuotes(value) ? quote(value) : value; }
+
+QString readValue(const QString &stored)
+{
+    const std::optional<QString> inner = unquote(stored);
+    return inner && needsQuotes(*inner) ? *inner : stored;
 }
 
 } // namespace
@@ -174,7 +286,7 @@ void TMemIniFile::parse(const QString &Text)
             bad(QStringLiteral("has a value without a name"));
         if (!current)
             bad(QStringLiteral("has a value outside any section"));
-        const QString name = line.left(eq).trimmed(), value = line.mid(eq + 1).trimmed();
+        const QString name = line.left(eq).trimmed(), value = readValue(line.mid(eq + 1).trimmed());
         // The first of repeated names wins, as a lookup would find it.
         if (!current->value(name))
             current->set(name, value);
@@ -187,7 +299,7 @@ QString TMemIniFile::Text() const
     for (const IniSection &s : sections_) {
         out += QLatin1Char('[') + s.name + QLatin1String("]\r\n");
         for (const auto &[k, v] : s.values)
-            out += k + QLatin1Char('=') + v + QLatin1String("\r\n");
+            out += k + QLatin1Char('=') + storedValue(v) + QLatin1String("\r\n");
         out += QLatin1String("\r\n");
     }
     return out;
@@ -229,8 +341,9 @@ QString TMemIniFile::ReadString(const QString &Section, const QString &Ident, co
 
 void TMemIniFile::WriteString(const QString &Section, const QString &Ident, const QString &Value)
 {
-    // Only what the file gives back as it was written is stored; anything else is refused
-    // before a change, since one bad line would make the whole file unreadable.
+    // Only names that the file gives back as they were written are stored; anything else is
+    // refused before a change, since one bad line would make the whole file unreadable. Every
+    // value is stored: the file quotes what it could not give back otherwise.
     QString why = Section.isEmpty() ? QStringLiteral("is empty") : unreadable(Section);
     if (why.isEmpty() && Section.contains(QLatin1Char(']')))
         why = QStringLiteral("holds \"]\"");
@@ -245,9 +358,6 @@ void TMemIniFile::WriteString(const QString &Section, const QString &Ident, cons
         why = QStringLiteral("begins like a section");
     if (!why.isEmpty())
         throw EIniFileException(QStringLiteral("Invalid INI value name \"%1\": it %2").arg(Ident, why));
-    why = unreadable(Value);
-    if (!why.isEmpty())
-        throw EIniFileException(QStringLiteral("Invalid value of INI name \"%1\": it %2").arg(Ident, why));
     IniSection *s = find(Section);
     if (!s)
         s = &add(Section);

@@ -47,8 +47,10 @@ public:
 
     QString ReadString(const QString &Section, const QString &Ident, const QString &Default) override;
     void WriteString(const QString &Section, const QString &Ident, const QString &Value) override;
-    // Raises EIniFileException, changing nothing, for a name or value that the file could not
-    // give back: empty names, names or values with line breaks, NUL characters, surrounding
+    // Every value is kept as given; in the file, one that a name=value line would not give back
+    // (blanks at either end, line breaks, NUL, broken UTF-16) is written in double quotes with
+    // backslash escapes. Raises EIniFileException, changing nothing, for a name that the file
+    // could not give back: empty names, names with line breaks, NUL characters, surrounding
     // blanks or broken UTF-16; section names with "]"; value names with "=" or starting with
     // ";", "#" or "[".
     void ReadSection(const QString &Section, TStrings *Strings) override;

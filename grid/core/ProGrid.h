@@ -2093,7 +2093,8 @@ private:
     std::unique_ptr<TStringList> Sortlist;
     std::unique_ptr<TStringList> FLookupItems;
     std::unique_ptr<TSortIndexList> FSortIndexes;
-    std::unique_ptr<TIntList> FSortRowXRef, FUnSortRowXRef, FMergedColumns, FSelectedCells;
+    std::unique_ptr<TIntList> FSortRowXRef, FUnSortRowXRef, FMergedColumns;
+    std::unique_ptr<TSelectedCellList> FSelectedCells;
     std::unique_ptr<TBackGround> FBackGround;
     THTMLHintWindow *FScrollHintWnd = nullptr;
     std::unique_ptr<TGridProgressAppearance> FProgressAppearance;

@@ -252,6 +252,9 @@ void TProStringGrid::ReadCSV(TStream *Stream, bool Insert, int MaxRows)
             SetRowCount(row + 1000);
 
         fields.clear();
+        // At most one field more than delimiters: the vector is sized once for the line.
+        if (delim != QChar(0))
+            fields.reserve(size_t(line.count(delim)) + 1);
         qsizetype pos = 0;
         qsizetype d;
         // Fields are cut by index; the line itself is never shortened.

@@ -147,7 +147,7 @@ void TProStringGrid::CreateOwnedObjects()
     FUnSortRowXRef = std::make_unique<TIntList>(0, 0);
     FMergedColumns = std::make_unique<TIntList>(0, 0);
     FMergedColumns->OnChange = [this](TObject *, int, int) { Invalidate(); };
-    FSelectedCells = std::make_unique<TIntList>(0, 0);
+    FSelectedCells = std::make_unique<TSelectedCellList>();
     FBackGround = std::make_unique<TBackGround>(this);
     FScrollHintWnd = new THTMLHintWindow(this);
     FProgressAppearance = std::make_unique<TGridProgressAppearance>();

@@ -347,6 +347,34 @@ void TIntList::DeleteValue(int Value)
         Delete(i);
 }
 
+TGridCoord TSelectedCellList::Cell(int Index) const
+{
+    if (Index < 0 || Index >= Count())
+        ListIndexError(Index);
+    const uint64_t v = FCells[size_t(Index)];
+    return {int(uint32_t(v)), int(uint32_t(v >> 32))};
+}
+
+int TSelectedCellList::IndexOf(int ACol, int ARow) const
+{
+    const auto it = std::find(FCells.begin(), FCells.end(), Pack(ACol, ARow));
+    return it == FCells.end() ? -1 : int(it - FCells.begin());
+}
+
+void TSelectedCellList::Delete(int Index)
+{
+    if (Index < 0 || Index >= Count())
+        ListIndexError(Index);
+    FCells.erase(FCells.begin() + Index);
+}
+
+void TSelectedCellList::Remove(int ACol, int ARow)
+{
+    const int i = IndexOf(ACol, ARow);
+    if (i >= 0)
+        Delete(i);
+}
+
 QString TIntList::StrValue() const
 {
     QStringList parts;

@@ -3,9 +3,11 @@
 // bands, focus helper, modified-row look, integer and sort-column lists, cell control list,
 // file pictures, line-oriented string lists and the hidden-row items.
 #include "framework/controls/Controls.h"
+#include "framework/grids/Grids.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/rtl/Lists.h"
 #include "framework/rtl/Strings.h"
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -419,6 +421,35 @@ protected:
 private:
     int FCol;
     int FRow;
+};
+
+// The cells of the disjunct cell selection in the order they were added. Each is kept as one
+// 64-bit value, the row in the high half and the column in the low half, so that no two cells
+// of a grid share an entry however many rows and columns it has.
+class TSelectedCellList
+{
+public:
+    int Count() const { return int(FCells.size()); }
+    // Raises EListError beyond the list.
+    TGridCoord Cell(int Index) const;
+    int IndexOf(int ACol, int ARow) const;
+    bool Has(int ACol, int ARow) const { return IndexOf(ACol, ARow) >= 0; }
+    void Add(int ACol, int ARow) { FCells.push_back(Pack(ACol, ARow)); }
+    void Delete(int Index);
+    // Removes the cell when listed.
+    void Remove(int ACol, int ARow);
+    void Clear() { FCells.clear(); }
+    // Replaces the cells by the Count ones that Fill hands to its writer as (column, row).
+    template <class F> void Refill(int Count, F &&Fill)
+    {
+        FCells.clear();
+        FCells.reserve(static_cast<size_t>(std::max(Count, 0)));
+        Fill([this](int ACol, int ARow) { FCells.push_back(Pack(ACol, ARow)); });
+    }
+
+private:
+    static uint64_t Pack(int ACol, int ARow) { return (uint64_t(uint32_t(ARow)) << 32) | uint32_t(ACol); }
+    std::vector<uint64_t> FCells;
 };
 
 // The columns of a multi-column sort in priority order; bit 31 marks a descending column.

@@ -522,6 +522,24 @@ void TProStringGrid::LoadVisualProps(const QString &FileName)
 
 // ---- Print settings ----------------------------------------------------------------------------
 
+namespace {
+
+// The title lines with their line breaks written as backslash and n, as the print settings file
+// keeps them. Lines which that form would not give back (a line holding a backslash and n, an
+// empty last line) go in as their text with real line breaks instead: the INI store keeps those,
+// and the escaped form never holds one.
+QString TitleLinesValue(const QStringList &Lines)
+{
+    const QString escaped = LineBreaksToEscapes(Lines.join(QStringLiteral("\r\n")));
+    TStringList back;
+    back.SetText(EscapesToLineBreaks(escaped));
+    if (back.ToStringList() == Lines)
+        return escaped;
+    return Lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+} // namespace
+
 void TProStringGrid::SavePrintSettings(const QString &Key, const QString &Section)
 {
     TMemIniFile ini(Key);
@@ -561,8 +579,7 @@ void TProStringGrid::SavePrintSettings(const QString &Key, const QString &Sectio
     ini.WriteString(s, QStringLiteral("PageSuffix"), ps->PageSuffix);
     ini.WriteString(s, QStringLiteral("PagePrefix"), ps->PagePrefix);
     ini.WriteInteger(s, QStringLiteral("Orientation"), int(ps->Orientation));
-    ini.WriteString(s, QStringLiteral("TitleLines"),
-                    LineBreaksToEscapes(ps->TitleLines()->ToStringList().join(QStringLiteral("\r\n"))));
+    ini.WriteString(s, QStringLiteral("TitleLines"), TitleLinesValue(ps->TitleLines()->ToStringList()));
     ini.WriteString(s, QStringLiteral("PrintGraphics"), YN(ps->PrintGraphics));
     ini.UpdateFile();
 }
@@ -614,6 +631,9 @@ void TProStringGrid::LoadPrintSettings(const QString &Key, const QString &Sectio
     ps->PagePrefix = ini.ReadString(s, QStringLiteral("PagePrefix"), QString());
     if (const int v = num("Orientation", 0); v == 0 || v == 1)
         ps->Orientation = TPrinterOrientation(v);
-    ps->TitleLines()->SetText(EscapesToLineBreaks(ini.ReadString(s, QStringLiteral("TitleLines"), QString())));
+    const QString lines = ini.ReadString(s, QStringLiteral("TitleLines"), QString());
+    // Real line breaks mark lines that the backslash-n form could not carry (see TitleLinesValue).
+    ps->TitleLines()->SetText(lines.contains(QLatin1Char('\r')) || lines.contains(QLatin1Char('\n')) ? lines
+                                                                                             : EscapesToLineBreaks(lines));
     ps->PrintGraphics = yes("PrintGraphics", "N");
 }

@@ -470,11 +470,15 @@ void TProStringGrid::StretchColumnWidth(int Index)
 {
     if (IsLoading() || IsDestroying() || (Application && Application->Terminated()))
         return;
+    // The index matters only when a column is stretched: with stretching off, every width
+    // change passes through here and must not fail over a stretch column that is not used.
+    if (ColCount() == 0 || !FColumnSize->Stretch() || FIsColChanging)
+        return;
     if (Index == -1)
         Index = ColCount() - 1;
     if (Index >= ColCount())
         throw Exception(QStringLiteral("Stretch column index out of range"));
-    if (ColCount() == 0 || !FColumnSize->Stretch() || FIsColChanging || Index < 0)
+    if (Index < 0)
         return;
     FIsColChanging = true;
     ColchgFlg = false;

@@ -408,7 +408,7 @@ void TProStringGrid::SelectionLook(TColor &AColorTo, TColor &AMirrorColor, TColo
 
 bool TProStringGrid::InSelectedCells(int ACol, int ARow) const
 {
-    return FSelectedCells->HasValue(int((uint32_t(ARow) << 16) | (uint32_t(ACol) & 0xFFFF)));
+    return FSelectedCells->Has(ACol, ARow);
 }
 
 bool TProStringGrid::IsSelected(int ACol, int ARow)

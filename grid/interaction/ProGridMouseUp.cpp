@@ -478,11 +478,10 @@ bool TProStringGrid::OpenFilterDropDown(int ACol, int ARow, int X, int Y)
 void TProStringGrid::ReleaseDisjunctCell(int ACol, int ARow, TShiftState Shift)
 {
     const TPoint P = BaseCell(ACol, ARow);
-    auto pack = [](int c, int r) { return r * 65536 + c; };
     auto repaintListed = [this] {
         for (int i = 0; i < FSelectedCells->Count(); ++i) {
-            const int v = FSelectedCells->GetInteger(i);
-            RepaintCell(v & 0xFFFF, v >> 16);
+            const TGridCoord c = FSelectedCells->Cell(i);
+            RepaintCell(c.X, c.Y);
         }
     };
     const bool pFixed = IsFixed(P.X, P.Y);
@@ -493,18 +492,18 @@ void TProStringGrid::ReleaseDisjunctCell(int ACol, int ARow, TShiftState Shift)
         if (!canSelect)
             return;
         if (Shift.Contains(ssShift)) {
-            if (FSelectedCells->IndexOf(pack(ACol, ARow)) < 0)
-                FSelectedCells->Add(pack(ACol, ARow));
+            if (!FSelectedCells->Has(ACol, ARow))
+                FSelectedCells->Add(ACol, ARow);
         } else if (Shift.Contains(ssCtrl)) {
-            const int at = FSelectedCells->IndexOf(pack(P.X, P.Y));
+            const int at = FSelectedCells->IndexOf(P.X, P.Y);
             if (at >= 0)
                 FSelectedCells->Delete(at);
             else
-                FSelectedCells->Add(pack(P.X, P.Y));
+                FSelectedCells->Add(P.X, P.Y);
         } else {
             repaintListed();
             FSelectedCells->Clear();
-            FSelectedCells->Add(pack(P.X, P.Y));
+            FSelectedCells->Add(P.X, P.Y);
         }
     } else if (!Shift.Contains(ssCtrl) && !IsFixed(ACol, ARow)) {
         FSelectedCells->Clear();
@@ -517,8 +516,8 @@ void TProStringGrid::ReleaseDisjunctCell(int ACol, int ARow, TShiftState Shift)
     }
     for (int r = s.Top; r <= s.Bottom; ++r)
         for (int c = s.Left; c <= s.Right; ++c)
-            if (!(c == P.X && r == P.Y) && FSelectedCells->IndexOf(pack(c, r)) < 0)
-                FSelectedCells->Add(pack(c, r));
+            if (!(c == P.X && r == P.Y) && !FSelectedCells->Has(c, r))
+                FSelectedCells->Add(c, r);
     repaintListed();
 }
 

@@ -5,13 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace {
-
-// A cell of the disjunct cell selection: the row in the high 16 bits, the column in the low ones.
-int PackCell(int ACol, int ARow) { return int((uint32_t(ARow) << 16) | (uint32_t(ACol) & 0xFFFF)); }
-
-} // namespace
-
 int TProStringGrid::SelectedCellsCount()
 {
     if (FMouseActions->DisjunctCellSelect())
@@ -19,7 +12,7 @@ int TProStringGrid::SelectedCellsCount()
     const TGridRect s = Selection();
     if (s.Left == s.Right && s.Top == s.Bottom) {
         FSelectedCells->Clear();
-        FSelectedCells->Add(PackCell(Col(), Row()));
+        FSelectedCells->Add(Col(), Row());
         return 1;
     }
     const int left = std::min(s.Left, s.Right), right = std::max(s.Left, s.Right);
@@ -28,15 +21,14 @@ int TProStringGrid::SelectedCellsCount()
     FSelectedCells->Refill((right - left + 1) * (bottom - top + 1), [&](auto Put) {
         for (int c = left; c <= right; ++c)
             for (int r = top; r <= bottom; ++r)
-                Put(PackCell(c, r));
+                Put(c, r);
     });
     return FSelectedCells->Count();
 }
 
 TGridCoord TProStringGrid::GetSelectedCell(int Index) const
 {
-    const uint32_t v = uint32_t(FSelectedCells->GetInteger(Index));
-    return {int(v & 0xFFFF), int(v >> 16)};
+    return FSelectedCells->Cell(Index);
 }
 
 bool TProStringGrid::SelectedCells(int ACol, int ARow) const
@@ -50,14 +42,13 @@ bool TProStringGrid::SelectedCells(int ACol, int ARow) const
 
 void TProStringGrid::SetSelectedCells(int ACol, int ARow, bool Value)
 {
-    const int cell = PackCell(ACol, ARow);
-    const bool listed = FSelectedCells->HasValue(cell);
+    const bool listed = FSelectedCells->Has(ACol, ARow);
     if (Value == listed)
         return;
     if (Value)
-        FSelectedCells->Add(cell);
+        FSelectedCells->Add(ACol, ARow);
     else
-        FSelectedCells->DeleteValue(cell);
+        FSelectedCells->Remove(ACol, ARow);
     RepaintCell(ACol, ARow);
 }
 

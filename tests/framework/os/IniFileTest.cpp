@@ -2,6 +2,10 @@
 #include "tests/common/TestSupport.h"
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
 
 namespace {
 QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &data)
@@ -71,7 +75,6 @@ TEST(IniFile, WritesBackAndErases)
     mem.UpdateFile();
     EXPECT_EQ(TMemIniFile(path).ReadInteger("S", "Count", 0), 4);
     EXPECT_THROW(mem.WriteString("S", "a=b", "v"), EIniFileException);
-    EXPECT_THROW(mem.WriteString("S", "k", "two\nlines"), EIniFileException);
 }
 
 TEST(IniFile, MalformedFilesRaiseWithLineNumber)
@@ -94,4 +97,115 @@ TEST(IniFile, MalformedFilesRaiseWithLineNumber)
             EXPECT_TRUE(e.Message().contains("bad.ini")) << e.Message().toStdString();
         }
     }
+}
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// Any value is written and read back exactly, by the store and by a new store on the file;
+// values that need nothing are written as they are.
+TEST(IniFile, EveryValueReadsBackAsWritten)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("v.ini");
+    const QChar lone[] = {QChar(0xD800)};
+    const QString values[] = {
+        " of ", "Sites ", " Sites", "two\r\nlines", "one\nbreak", "\r", " ", "\t", "a\tb",
+        "\"quoted\"", "\" of \"", "\"", "\"\"", "\\", "\"a\\nb\"", "\"\\u0020\"", "back\\slash ",
+        QString(QChar(0)), "nul" + QString(QChar(0)) + "in", QString(lone, 1) + " x",
+        QString::fromUtf8("caf\xC3\xA9 "), QString::fromUtf8("\xE6\x97\xA5 \xE6\x9C\xAC"), "",
+        "plain", "a;b", "=x=", "[s]",
+    };
+    {
+        TMemIniFile ini(path);
+        int i = 0;
+        for (const QString &v : values)
+            ini.WriteString("S", QStringLiteral("k%1").arg(i++), v);
+        i = 0;
+        for (const QString &v : values)
+            EXPECT_EQ(ini.ReadString("S", QStringLiteral("k%1").arg(i++), "<none>"), v) << i;
+        ini.UpdateFile();
+    }
+    TMemIniFile back(path);
+    int i = 0;
+    for (const QString &v : values) {
+        EXPECT_EQ(back.ReadString("S", QStringLiteral("k%1").arg(i), "<none>"), v) << "k" << i;
+        ++i;
+    }
+    // The file's text loads again as the same values.
+    TMemIniFile again(dir.filePath("again.ini"));
+    again.SetText(back.Text());
+    EXPECT_EQ(again.Text(), back.Text());
+
+    const QByteArray bytes = fileBytes(path);
+    EXPECT_TRUE(bytes.contains("\r\nk1=\"Sites \"\r\n")) << bytes.constData();
+    EXPECT_TRUE(bytes.contains("\r\nk3=\"two\\r\\nlines\"\r\n")) << bytes.constData();
+    EXPECT_TRUE(bytes.contains("\r\nk9=\"quoted\"\r\n")) << "a quoted text that needs no quotes stays as it is";
+    EXPECT_TRUE(bytes.contains("\r\nk10=\"\\\" of \\\"\"\r\n")) << bytes.constData();
+    EXPECT_TRUE(bytes.contains("\r\nk14=\"\\\"a\\\\nb\\\"\"\r\n")) << "a quoted text that would lose its quotes is quoted";
+    EXPECT_TRUE(bytes.contains("\r\nk23=plain\r\n"));
+    EXPECT_TRUE(bytes.contains("\r\nk24=a;b\r\n"));
+}
+
+// What files held before values could be quoted reads as it did.
+TEST(IniFile, StoredValuesReadAsBefore)
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, "old.ini",
+        "[S]\r\nq=\"quoted\"\r\nesc=A\\nB\r\nhalf=\"open\r\nback=C:\\new\\\r\ntrim=  x  \r\nbad=\"\\q \"\r\n"
+        "both=\"\"\r\n");
+    TMemIniFile ini(path);
+    EXPECT_EQ(ini.ReadString("S", "q", ""), "\"quoted\"");
+    EXPECT_EQ(ini.ReadString("S", "esc", ""), "A\\nB");
+    EXPECT_EQ(ini.ReadString("S", "half", ""), "\"open");
+    EXPECT_EQ(ini.ReadString("S", "back", ""), "C:\\new\\");
+    EXPECT_EQ(ini.ReadString("S", "trim", ""), "x");
+    EXPECT_EQ(ini.ReadString("S", "bad", ""), "\"\\q \"");
+    EXPECT_EQ(ini.ReadString("S", "both", ""), "\"\"");
+    // Unchanged values are written back unchanged.
+    ini.UpdateFile();
+    EXPECT_EQ(fileBytes(path), QByteArray("[S]\r\nq=\"quoted\"\r\nesc=A\\nB\r\nhalf=\"open\r\nback=C:\\new\\\r\ntrim=x\r\n"
+                                          "bad=\"\\q \"\r\nboth=\"\"\r\n\r\n"));
+}
+
+// Another INI reader (Python's configparser) reads the values that need no quotes as they are.
+TEST(IniFile, PlainValuesReadTheSameElsewhere)
+{
+    const QString python = QStandardPaths::findExecutable("python3");
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3 is not installed";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("p.ini");
+    const QStringList plain = {"Page", "-", "p.", "a;b", "#1", "50%", "x = y", "[s]", "C:\\new", "a\\nb",
+                               "\"quoted\"", "caf\u00e9", "\u65e5\u672c", "", "k=v:w"};
+    {
+        TMemIniFile ini(path);
+        for (int i = 0; i < plain.size(); ++i)
+            ini.WriteString("Print", QStringLiteral("Key%1").arg(i), plain[i]);
+        ini.WriteString("Print", "Sep", " of ");
+        ini.UpdateFile();
+    }
+    QProcess p;
+    p.start(python, {"-c",
+                     "import configparser, json, sys\n"
+                     "raw = open(sys.argv[1], 'rb').read()\n"
+                     "text = raw[3:].decode('utf-8') if raw.startswith(b'\\xef\\xbb\\xbf') else raw.decode('cp1252')\n"
+                     "c = configparser.ConfigParser(interpolation=None)\n"
+                     "c.optionxform = str\n"
+                     "c.read_string(text)\n"
+                     "sys.stdout.buffer.write(json.dumps(dict(c['Print'])).encode('utf-8'))\n",
+                     path});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+    const QJsonObject read = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    for (int i = 0; i < plain.size(); ++i)
+        EXPECT_EQ(read.value(QStringLiteral("Key%1").arg(i)).toString(), plain[i]) << i;
+    EXPECT_EQ(read.value("Sep").toString(), "\" of \"") << "quoted as written";
 }

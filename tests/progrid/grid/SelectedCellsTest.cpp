@@ -65,6 +65,38 @@ TEST(SelectedCells, TheDisjunctSelectionIsItsOwnList)
     EXPECT_EQ(g.Selection(), GridRect(1, 1, 1, 1));
 }
 
+// Rows and columns past 65535 are cells of their own, not their low 16 bits again.
+TEST(SelectedCells, FarRowsAndColumnsDoNotAlias)
+{
+    TTestGrid g;
+    g.SetColCount(70010);
+    g.SetRowCount(70010);
+    g.SetSelection(GridRect(1, 69998, 1, 69999));
+    EXPECT_EQ(CellsListed(g), "1:69998 1:69999");
+    EXPECT_TRUE(g.SelectedCells(1, 69999));
+    EXPECT_FALSE(g.SelectedCells(1, 4463));
+
+    g.MouseActions()->SetDisjunctCellSelect(true);
+    g.ClearSelectedCells();
+    struct TFar { int col, row, alias_col, alias_row; };
+    const TFar cases[] = {
+        {2, 65541, 2, 5},
+        {65537, 3, 1, 3},
+        {70000, 70000, 70000 - 65536, 70000 - 65536},
+    };
+    for (const TFar &c : cases) {
+        g.SetSelectedCells(c.col, c.row, true);
+        EXPECT_TRUE(g.SelectedCells(c.col, c.row)) << c.col << ":" << c.row;
+        EXPECT_FALSE(g.SelectedCells(c.alias_col, c.alias_row)) << c.col << ":" << c.row;
+        EXPECT_EQ(g.GetSelectedCell(g.SelectedCellsCount() - 1), (TGridCoord{c.col, c.row}));
+    }
+    g.SetSelectedCells(2, 5, true);
+    g.SetSelectedCells(2, 65541, false);
+    EXPECT_TRUE(g.SelectedCells(2, 5));
+    EXPECT_FALSE(g.SelectedCells(2, 65541));
+    EXPECT_EQ(CellsListed(g), "65537:3 70000:70000 2:5");
+}
+
 TEST(SelectedCells, ClearingReturnsToTheFirstNormalCell)
 {
     TTestGrid g;

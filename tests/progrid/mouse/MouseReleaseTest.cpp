@@ -293,6 +293,25 @@ TEST_F(MouseReleaseTest, DisjunctCellsFollowCtrlClicks)
     EXPECT_TRUE(grid->SelectedCells(4, 2));
 }
 
+TEST_F(MouseReleaseTest, DisjunctCellsFarDownAreTheirOwnCells)
+{
+    grid->SetRowCount(70000);
+    grid->MouseActions()->SetDisjunctCellSelect(true);
+    grid->SetTopRow(65539);
+    settle();
+    clickAt(centreOf(2, 65541));
+    clickAt(centreOf(3, 65542), Qt::ControlModifier);
+    EXPECT_TRUE(grid->SelectedCells(2, 65541));
+    EXPECT_TRUE(grid->SelectedCells(3, 65542));
+    EXPECT_FALSE(grid->SelectedCells(2, 5));
+    EXPECT_FALSE(grid->SelectedCells(3, 6));
+    EXPECT_EQ(grid->SelectedCellsCount(), 2);
+    EXPECT_EQ(grid->GetSelectedCell(0), (TGridCoord{2, 65541}));
+    clickAt(centreOf(2, 65541), Qt::ControlModifier);
+    EXPECT_FALSE(grid->SelectedCells(2, 65541)) << "a second Ctrl-click removes the cell";
+    EXPECT_EQ(grid->SelectedCellsCount(), 1);
+}
+
 TEST_F(MouseReleaseTest, DoubleClickWithEditOnDoubleClickOnlyOpensTheEditor)
 {
     grid->MouseActions()->SetEditOnDblClickOnly(true);

@@ -1,6 +1,7 @@
 // Stretching a column, scaling all columns or rows after the user sizes one, and scrolling while
 // something is dragged near the edges.
 #include "ScrollFixture.h"
+#include "framework/controls/UiSeam.h"
 
 namespace {
 
@@ -49,11 +50,45 @@ TEST_F(ScrollTest, StretchingGivesAColumnTheWidthTheOthersLeave)
     grid->StretchRightColumn();
     EXPECT_EQ(grid->ColWidths(4), 299);
 
-    // Without Stretch nothing changes; the range check still holds.
+    // Without Stretch nothing changes, whatever the index.
     grid->ColumnSize()->SetStretch(false);
     grid->SetColWidths(0, 10);
     EXPECT_EQ(grid->ColWidths(4), 299);
-    EXPECT_EQ(ErrorOf([&] { grid->StretchColumnWidth(7); }), QStringLiteral("Stretch column index out of range"));
+    EXPECT_EQ(ErrorOf([&] { grid->StretchColumnWidth(7); }), QStringLiteral("no error"));
+}
+
+// A stretch column past the last column is an error only when a column is to be stretched.
+TEST_F(ScrollTest, AStretchColumnOutOfRangeLetsColumnsBeSizedWhileStretchingIsOff)
+{
+    grid->SetScrollBars(ssNone);
+    grid->SetColCount(5);
+    TGridOptions o = grid->Options();
+    o.Include(goColSizing);
+    grid->SetOptions(o);
+    for (int index : {5, 9}) {
+        grid->ColumnSize()->SetStretchColumn(index);
+        grid->SetColWidths(1, 64);
+        EXPECT_EQ(ErrorOf([&] { grid->SetColWidths(3, 40); }), QStringLiteral("no error")) << index;
+        EXPECT_EQ(grid->ColWidths(3), 40);
+
+        // The user drags the right border of column 1.
+        TUiScript script;
+        const TRect h = grid->CellRect(1, 0);
+        const int y = (h.Top + h.Bottom) / 2, x = h.Right - 1;
+        ASSERT_TRUE(grid->IsOnSizingBorder(x, y));
+        mousePress(client(), QPoint(x, y));
+        mouseMove(client(), QPoint(x + 20, y), Qt::LeftButton);
+        mouseRelease(client(), QPoint(x + 20, y));
+        EXPECT_EQ(grid->ColWidths(1), 84) << index;
+        EXPECT_TRUE(script.Messages().isEmpty()) << script.Messages().join(' ').toStdString();
+    }
+
+    // Stretching is where the index must hold.
+    grid->ColumnSize()->SetStretch(true);
+    EXPECT_EQ(ErrorOf([&] { grid->SetColWidths(0, 60); }), QStringLiteral("Stretch column index out of range"));
+    grid->ColumnSize()->SetStretchColumn(4);
+    grid->SetColWidths(0, 64);
+    EXPECT_EQ(grid->ColWidths(4), grid->ClientWidth() - (64 + 84 + 64 + 40) - 1);
 }
 
 TEST_F(ScrollTest, SizingOneColumnWithAllColumnSizeScalesTheOtherNormalColumns)

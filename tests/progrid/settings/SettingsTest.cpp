@@ -550,6 +550,65 @@ TEST_F(Settings, PrintSettingsComeBackFromTheirSection)
     EXPECT_TRUE(d->PrintGraphics);
 }
 
+// Texts with blanks at either end or line breaks are saved and come back as they were; the
+// plain ones stay plain in the file.
+TEST_F(Settings, PrintTextsWithBlanksAndLineBreaksSaveAndLoadBack)
+{
+    struct TTexts
+    {
+        QString sep, title, prefix, suffix, format;
+        QStringList lines;
+    };
+    const TTexts cases[] = {
+        {" of ", "Sites ", "Page ", " pages", " dd/mm/yyyy", {"Bird survey ", "2011"}},
+        {" / ", "Sites\r\nof Sweden", "\"p\" ", "", "yyyy", {"C:\\new", " x "}},
+        {"-", "Line\nbreak", "p.", "\\", "", {"A", ""}},
+        {" ", " ", "\t", "\"", "dd", {""}},
+    };
+    int n = 0;
+    for (const TTexts &t : cases) {
+        const QString file = Path("texts.ini");
+        TProStringGrid src(nullptr);
+        TPrintSettings *ps = src.PrintSettings();
+        ps->PageNumSep = t.sep;
+        ps->TitleText = t.title;
+        ps->PagePrefix = t.prefix;
+        ps->PageSuffix = t.suffix;
+        ps->DateFormat = t.format;
+        ps->TitleLines()->Clear();
+        for (const QString &l : t.lines)
+            ps->TitleLines()->Add(l);
+        try {
+            src.SavePrintSettings(file, "Print");
+        } catch (const Exception &e) {
+            ADD_FAILURE() << "case " << n << ": " << e.Message().toStdString();
+        }
+        TProStringGrid dst(nullptr);
+        dst.LoadPrintSettings(file, "Print");
+        const TPrintSettings *d = dst.PrintSettings();
+        EXPECT_EQ(d->PageNumSep, t.sep) << n;
+        EXPECT_EQ(d->TitleText, t.title) << n;
+        EXPECT_EQ(d->PagePrefix, t.prefix) << n;
+        EXPECT_EQ(d->PageSuffix, t.suffix) << n;
+        EXPECT_EQ(d->DateFormat, t.format) << n;
+        EXPECT_EQ(d->TitleLines()->ToStringList(), t.lines) << n;
+        ++n;
+    }
+
+    // Plain texts are written as they are, title lines with their line breaks as \n.
+    TProStringGrid g(nullptr);
+    g.PrintSettings()->PageNumSep = "/";
+    g.PrintSettings()->TitleText = "Sites";
+    g.PrintSettings()->TitleLines()->SetText("A\r\nB");
+    g.SavePrintSettings(Path("plain.ini"), "Print");
+    QFile f(Path("plain.ini"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.contains("\r\nPageNumSep=/\r\n"));
+    EXPECT_TRUE(bytes.contains("\r\nTitleText=Sites\r\n"));
+    EXPECT_TRUE(bytes.contains("\r\nTitleLines=A\\nB\r\n"));
+}
+
 TEST_F(Settings, PrintSettingsMissingOrOddValues)
 {
     const QString file = Path("odd.ini");
