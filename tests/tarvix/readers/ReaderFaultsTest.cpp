@@ -241,7 +241,7 @@ const FaultRow kRows[] = {
          ReadWeightsTable(ReadFile(QStringLiteral("weights.txt")), &back);
          EXPECT_EQ(Contents(back), rows);
      }},
-    {"IniRefusesNamesItCannotReadBackAndWritesNothing", [] {
+    {"IniRefusesNamesItCannotReadBackAndKeepsEveryValue", [] {
          const std::pair<QString, QString> bad[] = {
              {"s", "#x"}, {"s", ";x"}, {"s", "[x"}, {"s", QStringLiteral("a") + QChar(0)}, {"s", " x"}, {" s", "x"}, {"s", "x="}};
          for (const auto &[section, ident] : bad) {
@@ -249,14 +249,16 @@ const FaultRow kRows[] = {
              EXPECT_THROW(ini.WriteString(section, ident, QStringLiteral("v")), EIniFileException) << ident.toStdString();
              EXPECT_TRUE(ini.Text().isEmpty());
          }
-         TMemIniFile ini(QStringLiteral("bad.ini"));
-         EXPECT_THROW(ini.WriteString("s", "x", QStringLiteral(" padded")), EIniFileException);
-         EXPECT_THROW(ini.WriteString("s", "x", QStringLiteral("a") + QChar(0)), EIniFileException);
-         // What is accepted reads back from the file, characters outside Windows-1252 included.
+         // Every value is kept: blanks at its ends and a NUL come back from the file as written,
+         // and so do characters outside Windows-1252.
          TIniFile file(QStringLiteral("good.ini"));
          file.WriteString(QStringLiteral("Espa\u00f1a"), QStringLiteral("k;x"), QStringLiteral("a=b \u0142 ;c"));
+         file.WriteString("s", "padded", QStringLiteral(" padded"));
+         file.WriteString("s", "nul", QStringLiteral("a") + QChar(0));
          TMemIniFile back(QStringLiteral("good.ini"));
          EXPECT_EQ(back.ReadString(QStringLiteral("espa\u00d1a"), QStringLiteral("K;X"), QString()), QStringLiteral("a=b \u0142 ;c"));
+         EXPECT_EQ(back.ReadString("s", "padded", QString()), QStringLiteral(" padded"));
+         EXPECT_EQ(back.ReadString("s", "nul", QString()), QStringLiteral("a") + QChar(0));
      }},
     {"RtfStarOnlySkipsRealDestinations", [] {
          EXPECT_EQ(RichTextPlain(RTFToRichText("{\\rtf1 {\\*}abc {\\b def}}")), QStringLiteral("abc def"));
