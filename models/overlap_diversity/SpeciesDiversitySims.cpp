@@ -29,6 +29,48 @@ int32_t DiversityInt(const QString &S)
 
 // ---- Pool ------------------------------------------------------------------------------------
 
+namespace {
+
+// The levels of a tree of running sums over Leaves entries, nodes of W entries each: their sizes
+// (whole nodes, leaves first) and where each begins in one array, root first. Returns the size
+// of that array.
+size_t LayOutLevels(size_t Leaves, size_t W, size_t (&Sizes)[8], int &Levels, std::vector<size_t> &LevelStart)
+{
+    Levels = 0;
+    size_t n = std::max<size_t>(Leaves, 1);
+    for (;;) {
+        const size_t nodes = (n + W - 1) / W;
+        Sizes[Levels++] = nodes * W;
+        if (nodes == 1) break;
+        n = nodes;
+    }
+    LevelStart.resize(static_cast<size_t>(Levels));
+    size_t at = 0;
+    for (int k = 0; k < Levels; ++k) {
+        LevelStart[static_cast<size_t>(k)] = at;
+        at += Sizes[Levels - 1 - k];
+    }
+    return at;
+}
+
+// Turns the filled leaves into running sums within each node, and each level above into the
+// node totals of the one below, running likewise.
+void SumLevels(int32_t *Sums, size_t W, const size_t (&Sizes)[8], int Levels, const std::vector<size_t> &LevelStart)
+{
+    for (int k = Levels - 1; k >= 0; --k) {
+        int32_t *level = Sums + LevelStart[static_cast<size_t>(k)];
+        const size_t size = Sizes[Levels - 1 - k];
+        int32_t *parent = k > 0 ? Sums + LevelStart[static_cast<size_t>(k - 1)] : nullptr;
+        for (size_t node = 0; node * W < size; ++node) {
+            int32_t run = 0;
+            for (size_t j = 0; j < W; ++j) level[node * W + j] = run += level[node * W + j];
+            if (parent) parent[node] = run;
+        }
+    }
+}
+
+} // namespace
+
 void TIndividualPool::Assign(std::span<const int32_t> Counts)
 {
     constexpr size_t W = Width;
@@ -37,36 +79,14 @@ void TIndividualPool::Assign(std::span<const int32_t> Counts)
     // the first level that fits one node.
     size_t sizes[8];
     int levels = 0;
-    size_t n = std::max<size_t>(counts_.size(), 1);
-    for (;;) {
-        const size_t nodes = (n + W - 1) / W;
-        sizes[levels++] = nodes * W;
-        if (nodes == 1) break;
-        n = nodes;
-    }
-    levelStart_.resize(static_cast<size_t>(levels));
-    size_t at = 0;
-    for (int k = 0; k < levels; ++k) {
-        levelStart_[static_cast<size_t>(k)] = at;
-        at += sizes[levels - 1 - k];
-    }
-    sums_.assign(at, 0);
+    sums_.assign(LayOutLevels(counts_.size(), W, sizes, levels, levelStart_), 0);
     // The leaves, then each level above from the node totals of the one below it.
     int32_t *leaves = sums_.data() + levelStart_.back();
     std::copy(counts_.begin(), counts_.end(), leaves);
     int64_t total = 0;
     for (int32_t x : counts_) total += x;
     total_ = static_cast<int32_t>(total);
-    for (int k = levels - 1; k >= 0; --k) {
-        int32_t *level = sums_.data() + levelStart_[static_cast<size_t>(k)];
-        const size_t size = sizes[levels - 1 - k];
-        int32_t *parent = k > 0 ? sums_.data() + levelStart_[static_cast<size_t>(k - 1)] : nullptr;
-        for (size_t node = 0; node * W < size; ++node) {
-            int32_t run = 0;
-            for (size_t j = 0; j < W; ++j) level[node * W + j] = run += level[node * W + j];
-            if (parent) parent[node] = run;
-        }
-    }
+    SumLevels(sums_.data(), W, sizes, levels, levelStart_);
 }
 
 // Wider vectors halve the compares where the processor has them; the choice is made once, at
@@ -128,35 +148,14 @@ bool TIndividualBits::Take(std::span<const int32_t> Counts)
     // Levels of running counts over the words, as TIndividualPool builds them over species.
     size_t sizes[8];
     int levels = 0;
-    size_t n = words;
-    for (;;) {
-        const size_t nodes = (n + W - 1) / W;
-        sizes[levels++] = nodes * W;
-        if (nodes == 1) break;
-        n = nodes;
-    }
-    levelStart_.resize(static_cast<size_t>(levels));
-    size_t start = 0;
-    for (int k = 0; k < levels; ++k) {
-        levelStart_[static_cast<size_t>(k)] = start;
-        start += sizes[levels - 1 - k];
-    }
+    const size_t start = LayOutLevels(words, W, sizes, levels, levelStart_);
     // The root holds one count per node (or word) of the level below; past them it holds the
     // total, which no draw looks for.
     rootVectors_ = static_cast<int>((std::min(levels > 1 ? sizes[levels - 2] / W : words, W) + 7) / 8);
     fullSums_.assign(start, 0);
     int32_t *leaves = fullSums_.data() + levelStart_.back();
     for (size_t w = 0; w < words; ++w) leaves[w] = std::popcount(fullBits_[w]);
-    for (int k = levels - 1; k >= 0; --k) {
-        int32_t *level = fullSums_.data() + levelStart_[static_cast<size_t>(k)];
-        const size_t size = sizes[levels - 1 - k];
-        int32_t *parent = k > 0 ? fullSums_.data() + levelStart_[static_cast<size_t>(k - 1)] : nullptr;
-        for (size_t node = 0; node * W < size; ++node) {
-            int32_t run = 0;
-            for (size_t j = 0; j < W; ++j) level[node * W + j] = run += level[node * W + j];
-            if (parent) parent[node] = run;
-        }
-    }
+    SumLevels(fullSums_.data(), W, sizes, levels, levelStart_);
     return true;
 }
 
