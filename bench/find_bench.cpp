@@ -17,10 +17,11 @@ constexpr int kSize = 1000;
 
 QString CellText(int c, int r) { return QStringLiteral("Sp%1 site%2").arg(r * 31 + c).arg(c % 17); }
 
-TProStringGrid *Grid()
+// A kSize x kSize grid of the given class, filled once.
+template <class TGrid> TGrid *Filled()
 {
-    static TProStringGrid *g = [] {
-        auto *grid = new TProStringGrid(nullptr);
+    static TGrid *g = [] {
+        auto *grid = new TGrid(nullptr);
         grid->SetColCount(kSize + 1);
         grid->SetRowCount(kSize + 1);
         for (int r = 1; r <= kSize; ++r)
@@ -31,19 +32,8 @@ TProStringGrid *Grid()
     return g;
 }
 
-TStringGrid *PlainGrid()
-{
-    static TStringGrid *g = [] {
-        auto *grid = new TStringGrid(nullptr);
-        grid->SetColCount(kSize + 1);
-        grid->SetRowCount(kSize + 1);
-        for (int r = 1; r <= kSize; ++r)
-            for (int c = 1; c <= kSize; ++c)
-                grid->SetCells(c, r, CellText(c, r));
-        return grid;
-    }();
-    return g;
-}
+TProStringGrid *Grid() { return Filled<TProStringGrid>(); }
+TStringGrid *PlainGrid() { return Filled<TStringGrid>(); }
 
 const QString kAbsent = QStringLiteral("no such text");
 const QString kPresent = QStringLiteral("SITE16"), kPresentBack = QStringLiteral("site16");
