@@ -12,6 +12,8 @@
 #include "xlsAdapter/drawing/duzUXlsEscher.h"
 #include "xlsAdapter/workbook/duzUXlsNotes.h"
 
+#include <QtEndian>
+
 #include <map>
 #include <memory>
 #include <tuple>
@@ -73,13 +75,16 @@ TXlsImgTypes KindOf(const QByteArray &b)
     return b.isEmpty() ? xli_Bmp : kinds[uint8_t(b[0]) % 3];
 }
 
-QByteArray ReadPicture(TDrawing &d, int i, TXlsImgTypes &kind)
+// A bitmap comes back as a file: byte for byte where it was stored as one, otherwise behind a
+// file header that gives the file's size.
+QByteArray ReadPicture(TDrawing &d, int i, TXlsImgTypes &kind, const QByteArray &Stored)
 {
     TMemoryStream m;
     d.GetDrawingFromStream(i, &m, kind);
     QByteArray b = m.Bytes();
-    if (kind == xli_Bmp) {
-        FUZZ_CHECK(b.left(14) == QByteArray("BM") + QByteArray(12, 0), QStringLiteral("bitmap file header"));
+    if (kind == xli_Bmp && b != Stored) {
+        FUZZ_CHECK(b.size() == Stored.size() + 14 && b.startsWith("BM"), QStringLiteral("bitmap file header"));
+        FUZZ_CHECK(qFromLittleEndian<quint32>(b.constData() + 2) == quint32(b.size()), QStringLiteral("bitmap file size"));
         b = b.mid(14);
     }
     return b;
@@ -262,7 +267,8 @@ void EnginePart(Script s)
     FUZZ_CHECK(d2.DrawingCount() == int(pictures.size()), QStringLiteral("pictures read back"));
     for (int i = 0; i < d2.DrawingCount(); ++i) {
         TXlsImgTypes kind = xli_Unknown;
-        FUZZ_CHECK(ReadPicture(d2, i, kind) == pictures[size_t(i)].Bytes, QStringLiteral("picture %1 bytes").arg(i));
+        FUZZ_CHECK(ReadPicture(d2, i, kind, pictures[size_t(i)].Bytes) == pictures[size_t(i)].Bytes,
+                   QStringLiteral("picture %1 bytes").arg(i));
         FUZZ_CHECK(kind == pictures[size_t(i)].Kind, QStringLiteral("picture %1 kind").arg(i));
         FUZZ_CHECK(d2.GetDrawingName(i) == pictures[size_t(i)].Name, QStringLiteral("picture %1 name").arg(i));
         FUZZ_CHECK(Tie(d2.GetAnchor(i)) == Tie(d.GetAnchor(i)), QStringLiteral("picture %1 anchor").arg(i));
