@@ -64,14 +64,21 @@ void BM_RarefactionRun(benchmark::State &state)
 }
 BENCHMARK(BM_RarefactionRun)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The run's 50 default abundance levels, with Hurlbert's PIE as the index.
+std::vector<int32_t> SetUpLevels(TSpeciesDiversitySims &sims)
+{
+    sims.Index = diHurlbertsPIE;
+    sims.NumLevels = 50;
+    std::vector<int32_t> levels;
+    sims.setDefaultAbundanceLevels(Species, levels);
+    return levels;
+}
+
 // The same draws and indices, stored and nothing else.
 void BM_RarefactionBareDrawsAndIndices(benchmark::State &state)
 {
     TSpeciesDiversitySims sims;
-    sims.Index = diHurlbertsPIE;
-    std::vector<int32_t> levels;
-    sims.NumLevels = 50;
-    sims.setDefaultAbundanceLevels(Species, levels);
+    const std::vector<int32_t> levels = SetUpLevels(sims);
     std::vector<int32_t> sample(Species);
     std::vector<double> table(levels.size() * Iterations);
     for (auto _ : state) {
@@ -93,10 +100,7 @@ BENCHMARK(BM_RarefactionBareDrawsAndIndices)->Unit(benchmark::kMillisecond)->Ite
 void BM_RarefactionPlainLimit(benchmark::State &state)
 {
     TSpeciesDiversitySims sims;
-    sims.Index = diHurlbertsPIE;
-    std::vector<int32_t> levels;
-    sims.NumLevels = 50;
-    sims.setDefaultAbundanceLevels(Species, levels);
+    const std::vector<int32_t> levels = SetUpLevels(sims);
     std::vector<int32_t> individuals;
     for (int32_t s = 0; s < Species; ++s) individuals.insert(individuals.end(), size_t(Observed[size_t(s)]), s);
     const int32_t n = int32_t(individuals.size());
