@@ -174,10 +174,12 @@ void TBaseRowColRecord::ArrangeInsertRowsAndCols(int32_t aRowPos, int32_t aRowCo
     if (SheetInfo.InsSheet < 0 || SheetInfo.FormulaSheet != SheetInfo.InsSheet)
         return;
     // Both moves are checked before either is stored, so a refused one leaves the record as it was.
+    // A direction that does not move is not checked: a ROW record kept to the sheet may start one
+    // past the last column.
     uint16_t row = Row(), col = Column();
-    if (row >= aRowPos)
+    if (aRowCount != 0 && row >= aRowPos)
         IncWordChecked(row, aRowCount, 65535);
-    if (col >= aColPos)
+    if (aColCount != 0 && col >= aColPos)
         IncWordChecked(col, aColCount, 255);
     SetRow(row);
     SetColumn(col);

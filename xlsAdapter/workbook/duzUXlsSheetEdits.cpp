@@ -96,7 +96,9 @@ void TWorkSheet::CheckInsertFits(int32_t DestRow, int64_t RowsIn, int32_t DestCo
     // keep to the sheet by themselves, the rest would refuse half-way.
     int64_t Row = -1, Col = -1;
     FarthestOf(FCells->CellList(), DestRow, DestCol, Row, Col);
-    FarthestOf(FCells->RowList(), DestRow, DestCol, Row, Col);
+    // ROW records move with rows only; a column edit sets their spans from the cells afterwards.
+    int64_t Unmoved = -1;
+    FarthestOf(FCells->RowList(), DestRow, DestCol, Row, Unmoved);
     FarthestOf(FNotes, DestRow, DestCol, Row, Col);
     for (int i = 0; i < FHPageBreaks->Count(); ++i)
         if (const int32_t r = FHPageBreaks->Items(i)->BreakData.Row; r >= DestRow)
