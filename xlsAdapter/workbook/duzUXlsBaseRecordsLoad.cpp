@@ -128,6 +128,55 @@ const TRecordClass RecordClasses[] = {
     {0x1060, Make<TIgnoreRecord>}, // FBI
 };
 
+struct TRecordMinSize
+{
+    uint16_t Id;
+    int32_t Size;
+};
+
+// Records kept or dropped without a class of their own, with the bytes their fixed fields take.
+// A shorter one means the stream is read out of step from there on (the classes check their own
+// fields).
+const TRecordMinSize SkippedRecordSizes[] = {
+    {0x000C, 2},  // CALCCOUNT
+    {0x000D, 2},  // CALCMODE
+    {0x0010, 8},  // DELTA
+    {0x0011, 2},  // ITERATION
+    {0x0012, 2},  // PROTECT
+    {0x0013, 2},  // PASSWORD
+    {0x0019, 2},  // WINDOWPROTECT
+    {0x001D, 9},  // SELECTION
+    {0x0040, 2},  // BACKUP
+    {0x0042, 2},  // CODEPAGE
+    {0x0059, 2},  // XCT
+    {0x005A, 4},  // CRN
+    {0x005F, 2},  // SAVERECALC
+    {0x0063, 2},  // OBJPROTECT
+    {0x0082, 2},  // GRIDSET
+    {0x008C, 4},  // COUNTRY
+    {0x008D, 2},  // HIDEOBJ
+    {0x009C, 2},  // FNGROUPCOUNT
+    {0x00C1, 2},  // MMS
+    {0x00D7, 4},  // DBCELL
+    {0x00DD, 2},  // SCENPROTECT
+    {0x00FF, 2},  // EXTSST
+    {0x0160, 2},  // USESELFS
+    {0x0161, 2},  // DSF
+    {0x01AF, 2},  // PROT4REV
+    {0x01B7, 2},  // REFRESHALL
+    {0x01BC, 2},  // PROT4REVPASS
+    {0x01C1, 8},  // RECALCID
+    {0x020B, 16}, // INDEX
+    {0x1060, 10}, // FBI
+};
+
+void CheckSkippedRecordSize(const TRecordHeader &RecordHeader)
+{
+    for (const TRecordMinSize &m : SkippedRecordSizes)
+        if (m.Id == RecordHeader.Id && RecordHeader.Size < m.Size)
+            ErrExcelInvalid();
+}
+
 TBaseRecord *CreateRecord(uint16_t aId, PArrayOfByte aData, int32_t aDataSize)
 {
     for (const TRecordClass &c : RecordClasses)
@@ -169,6 +218,7 @@ TBaseRecord *LoadRecord(TOle2File *DataStream, TRecordHeader &RecordHeader)
     std::unique_ptr<uint8_t[]> data = ReadData(DataStream, RecordHeader);
     if (RecordHeader.Id == xlr_FILEPASS)
         throw Exception(QString::fromLatin1(SFilePass));
+    CheckSkippedRecordSize(RecordHeader);
     std::unique_ptr<TBaseRecord> r(CreateRecord(RecordHeader.Id, data.release(), RecordHeader.Size));
     ReadHeader(DataStream, RecordHeader);
     if (RecordHeader.Id == xlr_CONTINUE) {

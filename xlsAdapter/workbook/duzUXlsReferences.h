@@ -128,6 +128,12 @@ public:
     int32_t GetSheet(int32_t SheetRef) const;
     // The entry naming this workbook's Sheet, added when missing.
     int32_t SetSheet(int32_t Sheet);
+    // GetSheet, but -1 for an entry the table does not hold: such a reference names no sheet of
+    // this workbook, so row, column and sheet edits leave it as it is instead of stopping half-way.
+    int32_t SheetOrNone(int32_t SheetRef) const
+    {
+        return uint16_t(SheetRef) < FExternRefs.Count() ? GetSheet(SheetRef) : -1;
+    }
     // The entry for FirstSheet .. LastSheet of this workbook, adding this workbook's SUPBOOK
     // (with SheetCount sheets) and the entry when missing.
     int32_t AddSheet(int32_t SheetCount, int32_t FirstSheet, int32_t LastSheet);

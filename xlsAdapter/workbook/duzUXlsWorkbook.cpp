@@ -316,7 +316,7 @@ void TWorkbook::InsertSheets(int32_t CopyFrom, int32_t InsertBefore, int32_t She
     FGlobals->InsertSheets(CopyFrom, InsertBefore, OptionFlags, QStringLiteral("Sheet"), SheetCount);
 
     TSheetInfo SheetInfo;
-    SheetInfo.GetSheet = [this](int32_t SheetRef) { return FGlobals->References().GetSheet(SheetRef); };
+    SheetInfo.GetSheet = [this](int32_t SheetRef) { return FGlobals->References().SheetOrNone(SheetRef); };
     SheetInfo.SetSheet = [this](int32_t Sheet) { return FGlobals->References().SetSheet(Sheet); };
     SheetInfo.Names = &FGlobals->Names();
     // The references were renumbered for the new sheets: a source at or after the insertion point
@@ -343,7 +343,7 @@ TSheetInfo TWorkbook::RowColSheetInfo(int32_t SheetNo) const
     SheetInfo.InsSheet = SheetNo;
     SheetInfo.FormulaSheet = SheetNo;
     TWorkbookGlobals *G = FGlobals;
-    SheetInfo.GetSheet = [G](int32_t SheetRef) { return G->References().GetSheet(SheetRef); };
+    SheetInfo.GetSheet = [G](int32_t SheetRef) { return G->References().SheetOrNone(SheetRef); };
     SheetInfo.SetSheet = [G](int32_t Sheet) { return G->References().SetSheet(Sheet); };
     return SheetInfo;
 }

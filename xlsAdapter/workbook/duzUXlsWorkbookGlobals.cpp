@@ -381,7 +381,7 @@ void TWorkbookGlobals::InsertSheets(int32_t CopyFrom, int32_t BeforeSheet, uint1
     TSheetInfo SheetInfo;
     SheetInfo.InsSheet = -1;
     SheetInfo.FormulaSheet = CopyFrom < BeforeSheet ? CopyFrom : CopyFrom + SheetCount;
-    SheetInfo.GetSheet = [this](int32_t SheetRef) { return FReferences.GetSheet(SheetRef); };
+    SheetInfo.GetSheet = [this](int32_t SheetRef) { return FReferences.SheetOrNone(SheetRef); };
     SheetInfo.SetSheet = [this](int32_t Sheet) { return FReferences.SetSheet(Sheet); };
     SheetInfo.Names = &FNames;
     FNames.InsertSheets(CopyFrom, BeforeSheet, SheetCount, SheetInfo);
