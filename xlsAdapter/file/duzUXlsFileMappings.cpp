@@ -533,7 +533,12 @@ TCellRecordList *TXLSFile::StoredRow(int32_t Row) const
     TWorkSheet *ws = ActiveWorkSheet();
     if (!ws || Row < 1 || Row > ws->Cells()->CellList()->Count())
         return nullptr;
-    return ws->Cells()->CellList()->Items(Row - 1);
+    // The index is column order from the first look on: a read searches the row and would put a
+    // row stored out of order in order under a caller walking its indices.
+    TCellRecordList *Cells = ws->Cells()->CellList()->Items(Row - 1);
+    if (Cells && !Cells->Sorted)
+        Cells->Sort();
+    return Cells;
 }
 
 int32_t TXLSFile::MaxRow()
