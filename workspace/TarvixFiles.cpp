@@ -78,8 +78,15 @@ void ReportShortRows(const std::vector<int> &Cells, const std::function<QString(
         }
     if (count == 0)
         return;
+    // The row's title, cut to what a message box shows; an untitled row by its number.
+    constexpr int kTitleShown = 40;
+    QString title = Title(first);
+    if (title.isEmpty())
+        title = QString::number(first);
+    else if (title.size() > kTitleShown)
+        title = title.left(title[kTitleShown - 1].isHighSurrogate() ? kTitleShown - 1 : kTitleShown) + QChar(0x2026);
     QString text = QStringLiteral("Row %1 has %2 of %3 values.")
-                       .arg(Title(first))
+                       .arg(title)
                        .arg(std::max(Cells[static_cast<size_t>(first)] - 1, 0))
                        .arg(titleCells - 1);
     if (count > 1)
@@ -202,6 +209,14 @@ void TTarvix::OpenBatchFile()
     for (const QStringList &line : lines)
         cols = std::max(cols, line.size());
 
+    // A file refused for its counts leaves the matrix as it was, as File > Open does; with no
+    // matrix of its own there is nothing for the batch to analyse.
+    if (lines.size() < 2 || cols < 2) {
+        Flag = false;
+        ShowMessage(kCountsIncorrect);
+        return;
+    }
+
     MainGrid->BeginUpdate();
     EmptyCellStore(MainGrid);
     MainGrid->SetColCount(static_cast<int>(cols));
@@ -210,12 +225,7 @@ void TTarvix::OpenBatchFile()
         for (qsizetype c = 0; c < lines[r].size(); ++c)
             MainGrid->SetCells(static_cast<int>(c), static_cast<int>(r), lines[r][c]);
     MainGrid->EndUpdate();
-    Flag = !lines.empty();
-
-    if (MainGrid->RowCount() < 2 || MainGrid->ColCount() < 2) {
-        ShowMessage(kCountsIncorrect);
-        return;
-    }
+    Flag = true;
     SetCaption(QStringLiteral("Tarvix Professional ") + FileName);
     LockRowColumn();
     FitTitles();

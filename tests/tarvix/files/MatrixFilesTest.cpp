@@ -168,7 +168,12 @@ TEST_F(MatrixFiles, ShortRowsAreNamedOnOpen)
         {true, "species,s1,s2\r\nA,1\r\nB\r\nC,1,0\r\n", "species|s1|s2/A|1|/B||/C|1|0",
          {"Row A has 1 of 2 values. 2 rows have fewer values than the title row."}},
         // A longer row is not short; an empty line is a row of no values.
-        {true, "species,s1\r\nA,1,0\r\n\r\nB,1\r\n", "species|s1|/A|1|0/||/B|1|", {"Row  has 0 of 1 values."}},
+        {true, "species,s1\r\nA,1,0\r\n\r\nB,1\r\n", "species|s1|/A|1|0/||/B|1|", {"Row 2 has 0 of 1 values."}},
+        // An untitled row goes by its number, a long title is cut.
+        {true, "species,s1,s2\r\nA,1,0\r\n,1\r\n", "species|s1|s2/A|1|0/|1|", {"Row 2 has 1 of 2 values."}},
+        {false, "species s1 s2\r\n" + QByteArray(100000, 'x') + " 1\r\n",
+         "species|s1|s2/" + QString(100000, 'x') + "|1|",
+         {"Row " + QString(40, 'x') + QChar(0x2026) + " has 1 of 2 values."}},
     };
     for (const auto &c : cases) {
         const QString file = Write("short.txt", c.text);
@@ -248,20 +253,29 @@ TEST_F(MatrixFiles, BatchReaderFailures)
         EXPECT_FALSE(Tarvix->Flag);
         EXPECT_EQ(Shape(Tarvix->MainGrid), before);
     }
-    // One line still counts as read: the analysis' own checks reject it.
-    Tarvix->FileName = Write("one.txt", "a b c\r\n");
+    // A file refused for its counts leaves the matrix as it was, and nothing to analyse.
+    SetMatrix({{"species", "s1"}, {"a", "1"}});
+    const QString matrix = Shape(Tarvix->MainGrid);
+    const struct
     {
+        const char *Name;
+        QByteArray Text;
+    } refused[] = {
+        {"one.txt", "a b c\r\n"},
+        {"empty.txt", ""},
+        {"column.txt", "a\r\nb\r\nc\r\n"},
+        {"wide.txt", QByteArray(2500000, '1').replace('1', "1 ").left(5000000) + "\r\n"},
+    };
+    for (const auto &k : refused) {
+        Tarvix->FileName = Write(k.Name, k.Text);
+        Tarvix->Flag = true;
         TUiScript script;
         Tarvix->OpenBatchFile();
-        EXPECT_EQ(script.Messages(), QStringList{"Row and Column counts incorrect."});
-        EXPECT_TRUE(Tarvix->Flag);
-        EXPECT_EQ(Shape(Tarvix->MainGrid), "a|b|c");
+        EXPECT_EQ(script.Messages(), QStringList{"Row and Column counts incorrect."}) << k.Name;
+        EXPECT_FALSE(Tarvix->Flag) << k.Name;
+        EXPECT_EQ(Shape(Tarvix->MainGrid), matrix) << k.Name;
+        EXPECT_EQ(Tarvix->MainGrid->ColCount(), 2) << k.Name;
     }
-    Tarvix->FileName = Write("empty.txt", "");
-    TUiScript script;
-    Tarvix->OpenBatchFile();
-    EXPECT_EQ(script.Messages(), QStringList{"Row and Column counts incorrect."});
-    EXPECT_FALSE(Tarvix->Flag);
 }
 
 TEST_F(MatrixFiles, OpenCommandsLoadTheFileAsItIs)
