@@ -4,6 +4,7 @@
 #include "fuzz/FuzzCommon.h"
 #include "fuzz/FuzzRecords.h"
 #include "tests/progrid/xls/compound/OleFixture.h"
+#include "xlsAdapter/formulas/duzUXlsFormula.h"
 #include "xlsAdapter/records/duzUXlsBaseRecordLists.h"
 #include "xlsAdapter/records/duzUXlsCellRecords.h"
 #include "xlsAdapter/records/duzUXlsOtherRecords.h"
@@ -86,12 +87,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     for (auto &r : records) {
         Touch(r.get());
         if (auto *mul = dynamic_cast<TMultipleValueRecord *>(r.get())) {
-            while (!mul->Eof()) {
-                TCellRecord *c = mul->ExtractOneRecord();
-                auto &row = rows[c->Row()];
-                if (!row)
-                    row = std::make_unique<TCellRecordList>();
-                row->Add(c);
+            // A cell past the last column is refused, as the loader refuses the file.
+            try {
+                while (!mul->Eof()) {
+                    TCellRecord *c = mul->ExtractOneRecord();
+                    auto &row = rows[c->Row()];
+                    if (!row)
+                        row = std::make_unique<TCellRecordList>();
+                    row->Add(c);
+                }
+            } catch (const Exception &) {
             }
         } else if (auto *c = dynamic_cast<TCellRecord *>(r.get())) {
             auto &row = rows[c->Row()];
@@ -123,7 +128,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         }
         before = w.Position();
         copy->SaveToStream(&w);
-        FUZZ_CHECK(w.Position() - before == written, QStringLiteral("copy of id %1").arg(r->Id, 0, 16));
+        // A copied formula drops its result, to be calculated again, and with it a text result's
+        // STRING record.
+        const int64_t expected = dynamic_cast<TFormulaRecord *>(r.get()) ? copy->TotalSize() : written;
+        FUZZ_CHECK(w.Position() - before == expected, QStringLiteral("copy of id %1").arg(r->Id, 0, 16));
     }
     for (auto &[row, cells] : rows) {
         cells->Sort();
