@@ -40,13 +40,22 @@ void appendEscaped(QByteArray &out, const QString &text)
 }
 
 // A font name ends at a ";" in the font table, so one held as text is written as an escape;
-// so are control characters, which the reader would take for formatting there.
+// so are control characters, which the reader would take for formatting there, and blanks at
+// either end, which the reader trims unless they are escapes.
 void appendFontName(QByteArray &out, const QString &name)
 {
-    for (QChar ch : name) {
+    qsizetype lead = 0, tail = name.size();
+    while (lead < tail && name[lead].isSpace())
+        ++lead;
+    while (tail > lead && name[tail - 1].isSpace())
+        --tail;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar ch = name[i];
         const char16_t u = ch.unicode();
         if (u == ';')
             out += "\\'3b";
+        else if (u == ' ' && (i < lead || i >= tail))
+            out += "\\'20";
         else if (u < 0x20)
             out += "\\u" + QByteArray::number(int(u)) + '?';
         else
@@ -264,7 +273,7 @@ private:
             return;
         }
         if (s.dest == Dest::FontTable) {
-            if (w == "f") { fontDef_ = int(p); fontName_.clear(); }
+            if (w == "f") { fontDef_ = int(p); clearFontName(); }
             else if (w == "uc") s.uc = int(std::max(0L, p));
             else if (w == "u") { character(QString(QChar(char16_t(p < 0 ? p + 65536 : p))), true); skip_ = s.uc; }
             return;
@@ -310,10 +319,17 @@ private:
         case Dest::Skip: return;
         case Dest::FontTable:
             if (ch == QLatin1String(";") && !literal) {
-                if (fontDef_ >= 0) fonts_[fontDef_] = fontName_.trimmed();
-                fontName_.clear();
+                if (fontDef_ >= 0) fonts_[fontDef_] = trimmedFontName();
+                clearFontName();
             } else {
-                fontName_ += ch;
+                if (literal) {
+                    if (fontFirstLiteral_ < 0)
+                        fontFirstLiteral_ = fontName_.size();
+                    fontName_ += ch;
+                    fontLiteralEnd_ = fontName_.size();
+                } else {
+                    fontName_ += ch;
+                }
             }
             return;
         case Dest::ColorTable:
@@ -340,6 +356,25 @@ private:
         }
     }
 
+    // The blanks around a name go, but not those written as escapes (a name may end in a
+    // no-break space).
+    QString trimmedFontName() const
+    {
+        qsizetype end = fontName_.size(), start = 0;
+        while (end > fontLiteralEnd_ && fontName_[end - 1].isSpace())
+            --end;
+        const qsizetype lead = fontFirstLiteral_ < 0 ? end : std::min(fontFirstLiteral_, end);
+        while (start < lead && fontName_[start].isSpace())
+            ++start;
+        return fontName_.mid(start, end - start);
+    }
+    void clearFontName()
+    {
+        fontName_.clear();
+        fontFirstLiteral_ = -1;
+        fontLiteralEnd_ = 0;
+    }
+
     const QByteArray &data_;
     qsizetype pos_ = 0;
     std::vector<State> stack_;
@@ -348,6 +383,8 @@ private:
     std::vector<TColor> colors_;
     int fontDef_ = -1;
     QString fontName_;
+    qsizetype fontFirstLiteral_ = -1; // where the first escaped character of the name is
+    qsizetype fontLiteralEnd_ = 0;    // just past the last one
     int pendingColor_[3] = {0, 0, 0};
     bool colorSet_ = false;
     bool starred_ = false;

@@ -37,6 +37,22 @@ TEST(RichText, RtfRoundTripKeepsRuns)
     EXPECT_EQ(RTFToRichText(rtf), kSample);
 }
 
+TEST(RichText, FontNamesKeepTheirBlanksAndSeparators)
+{
+    // The font table ends a name at ";" and trims the blanks around it: what belongs to the name
+    // goes as escapes.
+    for (const QString &font : {QStringLiteral("Arial\u00a0"), QStringLiteral("\u00a0Arial"), QStringLiteral("Arial "),
+                                QStringLiteral("  Arial"), QStringLiteral("A;B"), QStringLiteral("Times New Roman"),
+                                QStringLiteral("\u00a0")}) {
+        const TRichText runs = {run("x", {}, clDefault, rvNormal, font, 10), run("y", {}, clDefault, rvNormal, "Arial", 10)};
+        EXPECT_EQ(RTFToRichText(RichTextToRTF(runs)), runs) << font.toStdString();
+    }
+    // The blanks another writer puts around a name still go.
+    const TRichText read = RTFToRichText("{\\rtf1{\\fonttbl{\\f0  Arial ;}}\\f0 x}");
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].FontName, "Arial");
+}
+
 TEST(RichText, ReadsRtfOfOtherWriters)
 {
     const QByteArray rtf =
