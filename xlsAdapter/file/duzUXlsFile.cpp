@@ -134,6 +134,33 @@ void TXLSFile::SaveXls(TStream *OutStream)
     DataStream.Close();
 }
 
+void TXLSFile::EditWholeOrNotAtAll(const std::function<void()> &Edit)
+{
+    // The copy keeps the formulas' results; a workbook that cannot be saved is edited without one.
+    TMemoryStream Before;
+    bool Copied = false;
+    try {
+        TMemoryStream Mem;
+        TOle2File DataStream(MemoryStreamOf(FOtherStreams, Mem));
+        DataStream.PrepareForWrite(&Before, WorkbookStream, {});
+        Book()->SaveToStream(&DataStream, false);
+        DataStream.Close();
+        Copied = true;
+    } catch (const Exception &) {
+    }
+    try {
+        Edit();
+    } catch (const Exception &) {
+        if (Copied) {
+            Before.SetPosition(0);
+            TOle2File DataStream(&Before);
+            DataStream.SelectStream(WorkbookStream);
+            Book()->LoadFromStream(&DataStream);
+        }
+        throw;
+    }
+}
+
 void TXLSFile::SaveXlsToFile(const QString &FileName)
 {
     // Written beside the target, so that the rename at the end stays on one file system and
@@ -168,7 +195,7 @@ void TXLSFile::InsertAndCopySheets(int32_t CopyFrom, int32_t InsertBefore, int32
 {
     const int32_t Before = Book()->Sheets()->Count();
     int32_t Selected = Book()->ActiveSheet();
-    Book()->InsertSheets(CopyFrom - 1, InsertBefore - 1, SheetCount);
+    EditWholeOrNotAtAll([&] { Book()->InsertSheets(CopyFrom - 1, InsertBefore - 1, SheetCount); });
     // New sheets come selected, as the template's sheet is; the tab that was selected stays the
     // only one, or the saved file would open on another sheet with its tabs grouped.
     if (SheetCount > 0) {
@@ -183,7 +210,7 @@ void TXLSFile::DeleteSheet(int32_t aSheetCount)
 {
     if (aSheetCount >= SheetCount())
         ErrNoVisibleSheets();
-    Book()->DeleteSheets(FActiveSheet - 1, aSheetCount);
+    EditWholeOrNotAtAll([&] { Book()->DeleteSheets(FActiveSheet - 1, aSheetCount); });
     if (FActiveSheet > SheetCount())
         FActiveSheet = SheetCount();
     IsFileModified = true;

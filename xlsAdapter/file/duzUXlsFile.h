@@ -125,6 +125,9 @@ private:
     void LoadFromOle(TStream *Stream, const QString &FileName = QString());
     void SaveXls(TStream *OutStream);
     void SaveXlsToFile(const QString &FileName);
+    // Runs a structure edit whole or not at all: an edit refused half-way (by a formula of another
+    // sheet it cannot read, say) leaves the workbook as it was, read back from a copy made first.
+    void EditWholeOrNotAtAll(const std::function<void()> &Edit);
 
     TXLSAdapter *FAdapter;
     int32_t FActiveSheet = 0;

@@ -50,16 +50,20 @@ void ScanMarkedRows(TWorkSheet *Ws, const QString &Mark, const std::function<voi
 void TXLSFile::InsertAndCopyRows(int32_t FirstRow, int32_t LastRow, int32_t DestRow, int32_t aCount,
                                  bool OnlyFormulas)
 {
-    Book()->InsertAndCopyRowsAndCols(FActiveSheet - 1, FirstRow - 1, LastRow - 1, DestRow - 1, aCount, 0, 0, 0, 0,
-                                     OnlyFormulas);
+    EditWholeOrNotAtAll([&] {
+        Book()->InsertAndCopyRowsAndCols(FActiveSheet - 1, FirstRow - 1, LastRow - 1, DestRow - 1, aCount, 0, 0, 0, 0,
+                                         OnlyFormulas);
+    });
     IsFileModified = true;
 }
 
 void TXLSFile::InsertAndCopyCols(int32_t FirstCol, int32_t LastCol, int32_t DestCol, int32_t aCount,
                                  bool OnlyFormulas)
 {
-    Book()->InsertAndCopyRowsAndCols(FActiveSheet - 1, 0, 0, 0, 0, FirstCol - 1, LastCol - 1, DestCol - 1, aCount,
-                                     OnlyFormulas);
+    EditWholeOrNotAtAll([&] {
+        Book()->InsertAndCopyRowsAndCols(FActiveSheet - 1, 0, 0, 0, 0, FirstCol - 1, LastCol - 1, DestCol - 1, aCount,
+                                         OnlyFormulas);
+    });
     IsFileModified = true;
 }
 
@@ -68,7 +72,7 @@ void TXLSFile::DeleteRows(int32_t aRow, int32_t aCount)
     uint16_t Start = 0, Count = 0;
     if (!DeletionBand(aRow, aCount, MaxRowCount, Start, Count))
         return;
-    Book()->DeleteRowsAndCols(FActiveSheet - 1, Start, Count, 0, 0);
+    EditWholeOrNotAtAll([&] { Book()->DeleteRowsAndCols(FActiveSheet - 1, Start, Count, 0, 0); });
     IsFileModified = true;
 }
 
@@ -77,7 +81,7 @@ void TXLSFile::DeleteCols(int32_t aCol, int32_t aCount)
     uint16_t Start = 0, Count = 0;
     if (!DeletionBand(aCol, aCount, MaxColCount, Start, Count))
         return;
-    Book()->DeleteRowsAndCols(FActiveSheet - 1, 0, 0, Start, Count);
+    EditWholeOrNotAtAll([&] { Book()->DeleteRowsAndCols(FActiveSheet - 1, 0, 0, Start, Count); });
     IsFileModified = true;
 }
 
@@ -86,7 +90,8 @@ void TXLSFile::DeleteMarkedRows(const QString &Mark)
     TWorkSheet *ws = ActiveWorkSheet();
     if (!ws)
         return;
-    ScanMarkedRows(ws, Mark, [this](int32_t r) { DeleteRows(r + 1, 1); });
+    // Row by row, without a copy each: a row that cannot go is passed over.
+    ScanMarkedRows(ws, Mark, [this](int32_t r) { Book()->DeleteRowsAndCols(FActiveSheet - 1, uint16_t(r), 1, 0, 0); });
     IsFileModified = true;
 }
 
