@@ -1,14 +1,46 @@
 // Row and sheet edits of a loaded workbook. The first four bytes choose the edits (byte 0 odd:
 // the rest is the "Workbook" stream of a compound file made around it, else the whole file): a
 // row insertion with copies, a row deletion and a copy of a sheet, each on the active sheet. An
-// edit may be refused with an Exception; whatever the workbook then holds saves to a file that
-// opens and saves to the same bytes.
+// edit may be refused with an Exception, as the program takes it, and a refused edit changes
+// nothing: the workbook saves to the bytes it saved to before. Whatever the workbook then holds
+// saves to a file that opens and saves to the same bytes.
 #include "fuzz/FuzzCommon.h"
 #include "fuzz/FuzzWorkbook.h"
 #include "tests/progrid/xls/compound/OleFixture.h"
 #include "xlsAdapter/file/duzUXlsFile.h"
 
 #include <algorithm>
+#include <functional>
+
+namespace {
+
+// Runs Edit; when it is refused, the workbook saves as it did before (a workbook that could not
+// save before is not compared).
+void EditOrNothing(TXLSFile &F, const char *What, const std::function<void()> &Edit)
+{
+    QByteArray before;
+    bool saved = true;
+    try {
+        before = FuzzSavedWorkbook(F);
+    } catch (const Exception &) {
+        saved = false;
+    }
+    try {
+        Edit();
+    } catch (const Exception &e) {
+        if (!saved)
+            return;
+        QByteArray after;
+        try {
+            after = FuzzSavedWorkbook(F);
+        } catch (const Exception &x) {
+            FUZZ_CHECK(false, QStringLiteral("%1 refused (%2), then the save: %3").arg(What, e.Message(), x.Message()));
+        }
+        FUZZ_CHECK(after == before, QStringLiteral("%1 refused (%2) but changed the workbook").arg(What, e.Message()));
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
@@ -39,20 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     const int Last = First + (B & 3);
     const int Dest = Flags & 2 ? 1 + C % 24 : 1 + (C & 31);
     const int Count = 1 + (B >> 2) % 3;
-    try {
-        F.InsertAndCopyRows(First, Last, Dest, Count, Flags & 4);
-    } catch (const Exception &) {
-    }
-    try {
-        F.DeleteRows(1 + (A >> 3) % 24, 1 + (C >> 5));
-    } catch (const Exception &) {
-    }
-    if (Flags & 8) {
-        try {
-            F.InsertAndCopySheets(F.ActiveSheet(), 1 + (B >> 4) % std::max(Sheets, 1), 1);
-        } catch (const Exception &) {
-        }
-    }
+    EditOrNothing(F, "row insertion", [&] { F.InsertAndCopyRows(First, Last, Dest, Count, Flags & 4); });
+    EditOrNothing(F, "row deletion", [&] { F.DeleteRows(1 + (A >> 3) % 24, 1 + (C >> 5)); });
+    if (Flags & 8)
+        EditOrNothing(F, "sheet copy",
+                      [&] { F.InsertAndCopySheets(F.ActiveSheet(), 1 + (B >> 4) % std::max(Sheets, 1), 1); });
 
     FuzzCheckSaveRoundTrip(F, QStringLiteral("fuzz_rowedits.xls"));
     return 0;
