@@ -58,10 +58,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     } else {
         FuzzWriteFile(in, Data + 1, Size - 1);
         if (Data[0] & 4) {
-            // The batch reader takes any file too.
+            // The batch reader takes any file too; one it refuses for its counts leaves the
+            // matrix as it was, with nothing to analyse.
+            const Cells before = Contents(T->MainGrid);
             TUiScript quiet;
             T->FileName = FuzzPath(in);
             T->OpenBatchFile();
+            if (quiet.Messages().contains(QStringLiteral("Row and Column counts incorrect."))) {
+                FUZZ_CHECK(!T->Flag, QString());
+                FUZZ_CHECK(Contents(T->MainGrid) == before, FuzzShow(Contents(T->MainGrid)));
+            }
+            for (const QString &m : quiet.Messages())
+                FUZZ_CHECK(m.size() <= in.size() + 2 + 200, m.left(300));
             return 0;
         }
         if (!Open(T, comma, in))
