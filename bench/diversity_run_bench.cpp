@@ -83,10 +83,11 @@ void BM_RarefactionBareDrawsAndIndices(benchmark::State &state)
     std::vector<double> table(levels.size() * Iterations);
     for (auto _ : state) {
         RandSeed = 11;
+        sims.UsePool(Observed);
         for (size_t v = 0; v < levels.size(); ++v)
             for (int32_t it = 0; it < Iterations; ++it) {
                 std::fill(sample.begin(), sample.end(), 0);
-                sims.DoRandomDraw(levels[v], Observed, sample);
+                sims.DrawFromPool(levels[v], sample);
                 sims.DetermineIndex(sample, levels[v]);
                 table[v * Iterations + static_cast<size_t>(it)] = sims.indexResult;
             }

@@ -331,6 +331,8 @@ void TSpeciesDiversity::RunIndividual()
     } else {
         std::vector<double> column(n);
         DiversityCurveStringGrid->SetRowCount(L + 2);
+        // Every sample is drawn from the whole observed pool.
+        Sims.UsePool(observed);
         for (int32_t v = 0; v < L; ++v) {
             const int32_t level = levels[static_cast<size_t>(v)];
             Progress->SetCaption(QStringLiteral("Tarvix simulating, Abundance Level: ") + IntToStr(level));
@@ -338,7 +340,7 @@ void TSpeciesDiversity::RunIndividual()
                 if (slice.Stopped()) return Progress->Close();
                 Sims.individualsCount = N;
                 std::fill(sample.begin(), sample.end(), 0);
-                Sims.DoRandomDraw(level, observed, sample);
+                Sims.DrawFromPool(level, sample);
                 if (!Sims.DetermineIndex(sample, level)) return Progress->Close();
                 column[static_cast<size_t>(it)] = Sims.indexResult;
                 if (save) saveSimulated(it + 1, v + 1, sample);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #endif
@@ -148,14 +149,18 @@ bool TIndividualBits::Take(std::span<const int32_t> Counts)
     // Levels of running counts over the words, as TIndividualPool builds them over species.
     size_t sizes[8];
     int levels = 0;
-    const size_t start = LayOutLevels(words, W, sizes, levels, levelStart_);
+    std::vector<int32_t> all(LayOutLevels(words, W, sizes, levels, levelStart_), 0);
+    int32_t *leaves = all.data() + levelStart_.back();
+    for (size_t w = 0; w < words; ++w) leaves[w] = std::popcount(fullBits_[w]);
+    SumLevels(all.data(), W, sizes, levels, levelStart_);
+    // The counts of the words run within a node of 64 words, so 16 bits hold them: half the
+    // compares of the level every draw searches.
+    fullSums_.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(levelStart_.back()));
+    fullWordSums_.assign(all.begin() + static_cast<std::ptrdiff_t>(levelStart_.back()), all.end());
+    levelStart_.pop_back();
     // The root holds one count per node (or word) of the level below; past them it holds the
     // total, which no draw looks for.
-    rootVectors_ = static_cast<int>((std::min(levels > 1 ? sizes[levels - 2] / W : words, W) + 7) / 8);
-    fullSums_.assign(start, 0);
-    int32_t *leaves = fullSums_.data() + levelStart_.back();
-    for (size_t w = 0; w < words; ++w) leaves[w] = std::popcount(fullBits_[w]);
-    SumLevels(fullSums_.data(), W, sizes, levels, levelStart_);
+    rootEntries_ = static_cast<int>(std::min(levels > 1 ? sizes[levels - 2] / W : words, W));
     return true;
 }
 
@@ -163,6 +168,7 @@ void TIndividualBits::Refill()
 {
     bits_ = fullBits_;
     sums_ = fullSums_;
+    wordSums_ = fullWordSums_;
     total_ = fullTotal_;
 }
 
@@ -183,54 +189,104 @@ inline int SelectBitPlain(uint64_t Word, int n)
     }
 }
 
+// The search of one node of running counts: how many lie below rest (the children before the
+// one that holds individual rest), and every count from that child on loses the individual.
+// Rest becomes its number within that child.
+template <typename T>
+inline int32_t SearchNodePlain(T *Sums, int32_t &Rest)
+{
+    int32_t before = 0;
+    for (int32_t j = 0; j < TIndividualBits::Width; ++j) {
+        const int32_t below = Sums[j] < Rest;
+        before += below;
+        Sums[j] = static_cast<T>(Sums[j] - (1 - below));
+    }
+    Rest -= before > 0 ? Sums[before - 1] : 0;
+    return before;
+}
+
 } // namespace
 
-// The search of one node: how many running counts lie below rest, and every count from the one
-// that holds individual r on loses it.
-#define DIVERSITY_BITS_DRAW_BODY(SELECT)                                                             \
-    constexpr int32_t W = Width;                                                                     \
-    int32_t rest = r;                                                                                \
-    size_t node = 0;                                                                                 \
-    for (size_t start : levelStart_) {                                                               \
-        int32_t *sums = sums_.data() + start + node * W;                                             \
-        int32_t before = 0;                                                                          \
-        for (int32_t j = 0; j < W; ++j) {                                                            \
-            const int32_t below = sums[j] < rest;                                                    \
-            before += below;                                                                         \
-            sums[j] -= 1 - below;                                                                    \
-        }                                                                                            \
-        rest -= before > 0 ? sums[before - 1] : 0;                                                   \
-        node = node * W + static_cast<size_t>(before);                                               \
-    }                                                                                                \
-    uint64_t &word = bits_[node];                                                                    \
-    const int bit = SELECT;                                                                          \
-    word &= ~(uint64_t(1) << bit);                                                                   \
-    --total_;                                                                                        \
+int32_t TIndividualBits::drawOnePlain(int32_t r)
+{
+    constexpr size_t W = Width;
+    int32_t rest = r;
+    size_t node = 0;
+    for (size_t start : levelStart_) node = node * W + static_cast<size_t>(SearchNodePlain(sums_.data() + start + node * W, rest));
+    node = node * W + static_cast<size_t>(SearchNodePlain(wordSums_.data() + node * W, rest));
+    uint64_t &word = bits_[node];
+    const int bit = SelectBitPlain(word, rest - 1);
+    word &= ~(uint64_t(1) << bit);
+    --total_;
     return speciesOf_[node * 64 + static_cast<size_t>(bit)];
+}
 
 void TIndividualBits::drawPlain(int32_t k, std::span<int32_t> Sample)
 {
     for (int32_t i = 0; i < k; ++i) ++Sample[static_cast<size_t>(drawOnePlain(1 + Random(total_)))];
 }
 
-int32_t TIndividualBits::drawOnePlain(int32_t r) { DIVERSITY_BITS_DRAW_BODY(SelectBitPlain(word, rest - 1)) }
-
 #if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target("avx2,bmi,bmi2,popcnt"))) void TIndividualBits::drawVector(int32_t k, std::span<int32_t> Sample)
+namespace {
+
+// Takes individual Rest (from 1) out of word Word and gives its place among the individuals.
+__attribute__((target("bmi,bmi2"), always_inline)) inline size_t TakeBitPdep(uint64_t *Bits, size_t Word, int32_t Rest)
+{
+    uint64_t &word = Bits[Word];
+    const int bit = int(_tzcnt_u64(_pdep_u64(uint64_t(1) << (Rest - 1), word)));
+    word &= ~(uint64_t(1) << bit);
+    return Word * 64 + static_cast<size_t>(bit);
+}
+
+// One vector of 16 word counts against rest: the counts below it (two mask bits each), and the
+// decrement of the others, kept in X and stored.
+__attribute__((target("avx2,popcnt"), always_inline)) inline int32_t StepWords256(__m256i &X, __m256i Limit, int16_t *At)
+{
+    const __m256i lt = _mm256_cmpgt_epi16(Limit, X);
+    X = _mm256_add_epi16(X, _mm256_xor_si256(lt, _mm256_set1_epi32(-1)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(At), X);
+    return int32_t(_mm_popcnt_u32(uint32_t(_mm256_movemask_epi8(lt))));
+}
+
+} // namespace
+
+// Both vector draws keep the generator's state and the count left in registers through the loop
+// (stores into the sample could otherwise be the generator's for all the compiler knows); the
+// draws are Random's, step for step.
+__attribute__((target("avx2,bmi,bmi2,popcnt"))) void TIndividualBits::drawAvx2(int32_t k, std::span<int32_t> Sample)
 {
     static_assert(Width == 64);
-    // The generator's state and the count left live in registers through the loop (stores into
-    // the sample could otherwise be the generator's for all the compiler knows); the draws are
-    // Random's, step for step.
     uint32_t seed = RandSeed;
     int32_t left = total_;
     int32_t *sample = Sample.data();
     const int32_t *speciesOf = speciesOf_.data();
     uint64_t *bits = bits_.data();
     int32_t *allSums = sums_.data();
+    int16_t *wordSums = wordSums_.data();
     const size_t *levelStart = levelStart_.data();
     const size_t levels = levelStart_.size();
-    const int rootVectors = rootVectors_;
+    if (levels == 0) {
+        // One node: its counts stay in registers, as in drawAvx512.
+        __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(wordSums));
+        __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(wordSums + 16));
+        __m256i x2 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(wordSums + 32));
+        __m256i x3 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(wordSums + 48));
+        for (int32_t i = 0; i < k; ++i) {
+            seed = seed * RandomMultiplier + RandomIncrement;
+            int32_t rest = 1 + RandomBelow(seed, left);
+            const __m256i limit = _mm256_set1_epi16(static_cast<int16_t>(rest));
+            const int32_t before = (StepWords256(x0, limit, wordSums) + StepWords256(x1, limit, wordSums + 16) +
+                                    StepWords256(x2, limit, wordSums + 32) + StepWords256(x3, limit, wordSums + 48)) /
+                                   2;
+            rest -= before > 0 ? wordSums[before - 1] : 0;
+            --left;
+            ++sample[speciesOf[TakeBitPdep(bits, static_cast<size_t>(before), rest)]];
+        }
+        RandSeed = seed;
+        total_ = left;
+        return;
+    }
+    const int rootVectors = (rootEntries_ + 7) / 8;
     const __m256i none = _mm256_set1_epi32(-1);
     for (int32_t i = 0; i < k; ++i) {
         seed = seed * RandomMultiplier + RandomIncrement;
@@ -255,32 +311,137 @@ __attribute__((target("avx2,bmi,bmi2,popcnt"))) void TIndividualBits::drawVector
             node = node * Width + static_cast<size_t>(before);
             vectors = 8;
         }
-        uint64_t &word = bits[node];
-        const int bit = int(_tzcnt_u64(_pdep_u64(uint64_t(1) << (rest - 1), word)));
-        word &= ~(uint64_t(1) << bit);
+        // The words of the node: two mask bits per count below rest.
+        int16_t *sums = wordSums + node * Width;
+        const __m256i limit = _mm256_set1_epi16(static_cast<int16_t>(rest));
+        int32_t below = 0;
+        for (int v = 0; v < 4; ++v) {
+            __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(sums + 16 * v));
+            below += StepWords256(x, limit, sums + 16 * v);
+        }
+        const int32_t before = below / 2;
+        rest -= before > 0 ? sums[before - 1] : 0;
+        node = node * Width + static_cast<size_t>(before);
         --left;
-        ++sample[speciesOf[node * 64 + static_cast<size_t>(bit)]];
+        ++sample[speciesOf[TakeBitPdep(bits, node, rest)]];
     }
     RandSeed = seed;
     total_ = left;
 }
-bool TIndividualBits::VectorDraws = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
-                                    __builtin_cpu_supports("popcnt");
+
+// Mask registers take the compares straight to a count and a masked decrement: a vector of 32
+// word counts or 16 node counts each.
+#define DIVERSITY_AVX512 __attribute__((target("avx512f,avx512bw,bmi,bmi2,popcnt"), always_inline))
+
+namespace {
+
+// The node of 64 word counts that holds individual rest: the words before its word, which rest
+// leaves behind, and the decrement of the counts from its word on.
+DIVERSITY_AVX512 inline int32_t SearchWords512(int16_t *Sums, int32_t &Rest)
+{
+    const __m512i one = _mm512_set1_epi16(1);
+    const __m512i limit = _mm512_set1_epi16(static_cast<int16_t>(Rest));
+    const __m512i x0 = _mm512_loadu_si512(Sums), x1 = _mm512_loadu_si512(Sums + 32);
+    const __mmask32 lt0 = _mm512_cmplt_epi16_mask(x0, limit), lt1 = _mm512_cmplt_epi16_mask(x1, limit);
+    _mm512_storeu_si512(Sums, _mm512_mask_sub_epi16(x0, static_cast<__mmask32>(~lt0), x0, one));
+    _mm512_storeu_si512(Sums + 32, _mm512_mask_sub_epi16(x1, static_cast<__mmask32>(~lt1), x1, one));
+    const int32_t before = int32_t(_mm_popcnt_u64(uint64_t(lt0) | uint64_t(lt1) << 32));
+    Rest -= before > 0 ? Sums[before - 1] : 0;
+    return before;
+}
+
+} // namespace
+
+__attribute__((target("avx512f,avx512bw,bmi,bmi2,popcnt"))) void TIndividualBits::drawAvx512(int32_t k,
+                                                                                          std::span<int32_t> Sample)
+{
+    static_assert(Width == 64);
+    uint32_t seed = RandSeed;
+    int32_t left = total_;
+    int32_t *sample = Sample.data();
+    const int32_t *speciesOf = speciesOf_.data();
+    uint64_t *bits = bits_.data();
+    int16_t *wordSums = wordSums_.data();
+    const size_t levels = levelStart_.size();
+    if (levels == 0) {
+        // Up to 64 words: one node, whose counts stay in registers from draw to draw (a reload
+        // would wait for the store before it); the stores serve the count before the word.
+        const __m512i one = _mm512_set1_epi16(1);
+        __m512i x0 = _mm512_loadu_si512(wordSums), x1 = _mm512_loadu_si512(wordSums + 32);
+        for (int32_t i = 0; i < k; ++i) {
+            seed = seed * RandomMultiplier + RandomIncrement;
+            int32_t rest = 1 + RandomBelow(seed, left);
+            const __m512i limit = _mm512_set1_epi16(static_cast<int16_t>(rest));
+            const __mmask32 lt0 = _mm512_cmplt_epi16_mask(x0, limit), lt1 = _mm512_cmplt_epi16_mask(x1, limit);
+            x0 = _mm512_mask_sub_epi16(x0, static_cast<__mmask32>(~lt0), x0, one);
+            x1 = _mm512_mask_sub_epi16(x1, static_cast<__mmask32>(~lt1), x1, one);
+            _mm512_storeu_si512(wordSums, x0);
+            _mm512_storeu_si512(wordSums + 32, x1);
+            const int32_t before = int32_t(_mm_popcnt_u64(uint64_t(lt0) | uint64_t(lt1) << 32));
+            rest -= before > 0 ? wordSums[before - 1] : 0;
+            --left;
+            ++sample[speciesOf[TakeBitPdep(bits, static_cast<size_t>(before), rest)]];
+        }
+    } else {
+        int32_t *allSums = sums_.data();
+        const size_t *levelStart = levelStart_.data();
+        const int rootVectors = (rootEntries_ + 15) / 16;
+        const __m512i one = _mm512_set1_epi32(1);
+        for (int32_t i = 0; i < k; ++i) {
+            seed = seed * RandomMultiplier + RandomIncrement;
+            int32_t rest = 1 + RandomBelow(seed, left);
+            size_t node = 0;
+            int vectors = rootVectors;
+            for (size_t level = 0; level < levels; ++level) {
+                int32_t *sums = allSums + levelStart[level] + node * Width;
+                const __m512i limit = _mm512_set1_epi32(rest);
+                uint64_t below = 0;
+                for (int v = 0; v < vectors; ++v) {
+                    const __m512i x = _mm512_loadu_si512(sums + 16 * v);
+                    const __mmask16 lt = _mm512_cmplt_epi32_mask(x, limit);
+                    below |= uint64_t(lt) << (16 * v);
+                    _mm512_storeu_si512(sums + 16 * v, _mm512_mask_sub_epi32(x, static_cast<__mmask16>(~lt), x, one));
+                }
+                const int32_t before = int32_t(_mm_popcnt_u64(below));
+                rest -= before > 0 ? sums[before - 1] : 0;
+                node = node * Width + static_cast<size_t>(before);
+                vectors = 4;
+            }
+            node = node * Width + static_cast<size_t>(SearchWords512(wordSums + node * Width, rest));
+            --left;
+            ++sample[speciesOf[TakeBitPdep(bits, node, rest)]];
+        }
+    }
+    RandSeed = seed;
+    total_ = left;
+}
+
+#undef DIVERSITY_AVX512
+
+TIndividualBits::TDraws TIndividualBits::Fastest()
+{
+    const bool bits = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+    if (bits && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) return TDraws::Avx512;
+    if (bits && __builtin_cpu_supports("avx2")) return TDraws::Avx2;
+    return TDraws::Plain;
+}
 #else
-void TIndividualBits::drawVector(int32_t k, std::span<int32_t> Sample) { drawPlain(k, Sample); }
-bool TIndividualBits::VectorDraws = false;
+void TIndividualBits::drawAvx2(int32_t k, std::span<int32_t> Sample) { drawPlain(k, Sample); }
+void TIndividualBits::drawAvx512(int32_t k, std::span<int32_t> Sample) { drawPlain(k, Sample); }
+TIndividualBits::TDraws TIndividualBits::Fastest() { return TDraws::Plain; }
 #endif
+
+TIndividualBits::TDraws TIndividualBits::Draws = TIndividualBits::Fastest();
 
 void TIndividualBits::DrawSample(int32_t k, std::span<int32_t> Sample)
 {
     k = std::min(k, total_);
-    if (VectorDraws)
-        drawVector(k, Sample);
-    else
-        drawPlain(k, Sample);
+    switch (Draws) {
+    case TDraws::Avx512: drawAvx512(k, Sample); break;
+    case TDraws::Avx2: drawAvx2(k, Sample); break;
+    default: drawPlain(k, Sample); break;
+    }
 }
-
-#undef DIVERSITY_BITS_DRAW_BODY
 
 // ---- Curve statistics ------------------------------------------------------------------------
 
@@ -425,19 +586,34 @@ void TSpeciesDiversitySims::Accumulation_DoRandomDraw(int32_t k, TIndividualPool
     individualsCount = Pool.Total();
 }
 
-void TSpeciesDiversitySims::DoRandomDraw(int32_t k, std::span<const int32_t> Pool, std::span<int32_t> Sample)
+void TSpeciesDiversitySims::UsePool(std::span<const int32_t> Pool)
 {
     // A pool of a few million individuals or fewer: a bit each, filled again by a copy.
-    if (bits_.Take(Pool)) {
+    poolInBits_ = bits_.Take(Pool);
+    if (poolInBits_)
+        pool_.clear();
+    else
+        pool_.assign(Pool.begin(), Pool.end());
+}
+
+void TSpeciesDiversitySims::DrawFromPool(int32_t k, std::span<int32_t> Sample)
+{
+    if (poolInBits_) {
         bits_.Refill();
         bits_.DrawSample(k, Sample);
         return;
     }
-    scratch_.Assign(Pool);
+    scratch_.Assign(pool_);
     k = std::min(k, scratch_.Total());
     for (int32_t i = 0; i < k; ++i) {
         ++Sample[static_cast<size_t>(scratch_.Draw(1 + Random(scratch_.Total())))];
     }
+}
+
+void TSpeciesDiversitySims::DoRandomDraw(int32_t k, std::span<const int32_t> Pool, std::span<int32_t> Sample)
+{
+    UsePool(Pool);
+    DrawFromPool(k, Sample);
 }
 
 void TSpeciesDiversitySims::AddColumnToList(int32_t s, const Matrix &M, std::span<int32_t> Sample)

@@ -9,7 +9,9 @@
 #include "workspace/TarvixTypes.h"
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -48,6 +50,21 @@ private:
     int32_t total_ = 0;
 };
 
+// Storage on whole cache lines: a vector of counts across two lines costs every search of it
+// both lines, and its stores reach the next search late.
+template <typename T>
+struct TCacheLineAllocator
+{
+    using value_type = T;
+    static constexpr std::align_val_t Line{64};
+    TCacheLineAllocator() = default;
+    template <typename U>
+    TCacheLineAllocator(const TCacheLineAllocator<U> &) {}
+    T *allocate(size_t n) { return static_cast<T *>(::operator new(n * sizeof(T), Line)); }
+    void deallocate(T *p, size_t) { ::operator delete(p, Line); }
+    friend bool operator==(const TCacheLineAllocator &, const TCacheLineAllocator &) { return true; }
+};
+
 // The same draws for a pool taken whole many times over (a rarefaction draws every level anew
 // from the observed vector): one bit per individual, species after species, and running counts of
 // the bits over them, so that the r-th individual left is found by a vector compare or two and a
@@ -65,27 +82,33 @@ public:
     // Random(individuals left) each, adding each one's species to Sample.
     void DrawSample(int32_t k, std::span<int32_t> Sample);
 
-    // Whether the draws use the processor's vector compares and bit select (when it has them);
-    // both ways draw the same. Tests switch it.
-    static bool VectorDraws;
+    // How the draws search: plain loops, or the processor's vector compares and bit select
+    // (256-bit, or 512-bit with mask registers). Every way draws the same; Draws starts as the
+    // fastest this processor has, and tests switch it.
+    enum class TDraws { Plain, Avx2, Avx512 };
+    static TDraws Fastest();
+    static TDraws Draws;
 
     static constexpr int32_t Width = 64;
     static constexpr int64_t MaxIndividuals = int64_t(1) << 22;
 
 private:
     void drawPlain(int32_t k, std::span<int32_t> Sample);
-    void drawVector(int32_t k, std::span<int32_t> Sample);
+    void drawAvx2(int32_t k, std::span<int32_t> Sample);
+    void drawAvx512(int32_t k, std::span<int32_t> Sample);
     int32_t drawOnePlain(int32_t r);
 
     std::vector<int32_t> counts_;
     std::vector<int32_t> speciesOf_;
-    std::vector<uint64_t> bits_, fullBits_;
-    // As in TIndividualPool: every level of running counts in one array, root first, the counts
-    // of the words last.
-    std::vector<int32_t> sums_, fullSums_;
+    std::vector<uint64_t, TCacheLineAllocator<uint64_t>> bits_, fullBits_;
+    // As in TIndividualPool: the levels of running counts above the words in one array, root
+    // first; levelStart_[k] is where level k begins. Below them the running counts of the words,
+    // each node of Width words counted from its first (4096 at most).
+    std::vector<int32_t, TCacheLineAllocator<int32_t>> sums_, fullSums_;
+    std::vector<int16_t, TCacheLineAllocator<int16_t>> wordSums_, fullWordSums_;
     std::vector<size_t> levelStart_;
-    // Vectors of 8 counts the root needs.
-    int rootVectors_ = 8;
+    // Counts the root needs.
+    int rootEntries_ = Width;
     int32_t total_ = 0, fullTotal_ = 0;
 };
 
@@ -145,6 +168,10 @@ public:
     void Accumulation_DoRandomDraw(int32_t k, TIndividualPool &Pool, std::span<int32_t> Sample);
     // Draws k individuals without replacement from a private copy of the pool.
     void DoRandomDraw(int32_t k, std::span<const int32_t> Pool, std::span<int32_t> Sample);
+    // The same draws in two steps for a pool drawn from many times over: UsePool copies the pool
+    // once, and each DrawFromPool draws from a fresh copy of it, as DoRandomDraw would.
+    void UsePool(std::span<const int32_t> Pool);
+    void DrawFromPool(int32_t k, std::span<int32_t> Sample);
     // Pools k samples drawn with replacement.
     void DoSampleDrawAccumulation(int32_t k, const Matrix &M, std::span<int32_t> Sample);
     // Pools k distinct samples, every k-subset equally likely; more than there are is reported,
@@ -160,6 +187,9 @@ private:
     bool ownInterrupt_ = false;
     TIndividualPool scratch_;
     TIndividualBits bits_;
+    // The pool of UsePool: in bits_, or else here for the species pool.
+    bool poolInBits_ = false;
+    std::vector<int32_t> pool_;
     std::vector<char> used_;
 };
 

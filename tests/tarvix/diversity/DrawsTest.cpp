@@ -120,13 +120,16 @@ TEST(DiversityDraws, CumulativeSearchFollowsTheLinearWalk)
     }
 }
 
-// Rarefaction pools of thousands of individuals take the individual-bit draws, with the vector
-// compares and without them; one pool object serves one pool after another.
+// Rarefaction pools of thousands of individuals take the individual-bit draws, by plain loops and
+// by every vector search this processor has; one pool object serves one pool after another.
+// Pools of one, two and three levels of counts (up to 64, 4096 and more words).
 TEST(DiversityDraws, BitDrawsFollowTheLinearWalk)
 {
-    const bool vector = TIndividualBits::VectorDraws;
-    for (const bool useVector : {false, true}) {
-        TIndividualBits::VectorDraws = useVector && vector;
+    using TDraws = TIndividualBits::TDraws;
+    const TDraws fastest = TIndividualBits::Fastest();
+    for (const TDraws way : {TDraws::Plain, TDraws::Avx2, TDraws::Avx512}) {
+        if (way > fastest) continue;
+        TIndividualBits::Draws = way;
         TSpeciesDiversitySims s;
         for (uint32_t seed : {3u, 8u, 123456u}) {
             for (const int32_t most : {1, 9, 250}) {
@@ -143,7 +146,7 @@ TEST(DiversityDraws, BitDrawsFollowTheLinearWalk)
                     Vec sample(observed.size(), 0);
                     s.individualsCount = N;
                     s.DoRandomDraw(k, observed, sample);
-                    ASSERT_EQ(sample, expected) << useVector << " " << seed << " " << most << " " << k;
+                    ASSERT_EQ(sample, expected) << int(way) << " " << seed << " " << most << " " << k;
                     // The draw leaves the generator where the walk leaves it.
                     const uint32_t after = RandSeed;
                     RandSeed = seed + 1;
@@ -153,7 +156,36 @@ TEST(DiversityDraws, BitDrawsFollowTheLinearWalk)
             }
         }
     }
-    TIndividualBits::VectorDraws = vector;
+    TIndividualBits::Draws = fastest;
+}
+
+// A pool taken once and drawn from sample after sample gives each sample the walk's draws from
+// the whole pool, the generator running on from one sample to the next; also for a pool of so
+// many individuals of few species that the species pool serves, and after a pool that did not.
+TEST(DiversityDraws, SamplesFromOnePoolFollowTheLinearWalk)
+{
+    TSpeciesDiversitySims s;
+    const Vec pools[] = {{4, 0, 3, 1, 0, 2}, Vec(700, 3), {200000, 0, 7, 1}, {1, 1, 2}};
+    for (const Vec &observed : pools) {
+        const int32_t N = Sum(observed);
+        RandSeed = 99;
+        std::vector<Vec> expected;
+        for (const int32_t k : {1, N / 2, N, 3}) {
+            Vec walkPool = observed;
+            expected.emplace_back(observed.size(), 0);
+            LinearDraw(k, walkPool, expected.back());
+        }
+        const uint32_t after = RandSeed;
+        RandSeed = 99;
+        s.UsePool(observed);
+        size_t at = 0;
+        for (const int32_t k : {1, N / 2, N, 3}) {
+            Vec sample(observed.size(), 0);
+            s.DrawFromPool(k, sample);
+            EXPECT_EQ(sample, expected[at++]) << N << " " << k;
+        }
+        EXPECT_EQ(RandSeed, after) << N;
+    }
 }
 
 // A draw of k from (5, 3, 2, 1, 1) is hypergeometric: E[richness] = sum 1 - C(N-n_i, k)/C(N, k)
