@@ -2,7 +2,8 @@
 // COLINFO and MERGEDCELLS records from any bytes load into them as a sheet loads them, or are
 // refused with an Exception. What the store then writes measures what it writes, loads back to
 // equal cells, columns and ranges, and writes the same bytes again; rows inserted, copied and
-// deleted with counts from the input keep sizes and writing in step.
+// deleted with counts from the input keep sizes and writing in step, and what they leave loads
+// back to equal cells.
 #include "fuzz/FuzzCommon.h"
 #include "fuzz/FuzzRecords.h"
 #include "framework/rtl/Streams.h"
@@ -100,6 +101,21 @@ struct Sheet
     }
 };
 
+// Every cell of A reads the same in B.
+void SameCells(Sheet &A, Sheet &B)
+{
+    for (int r = 0; r < A.cells.CellList()->Count(); ++r) {
+        const TCellRecordList *row = A.cells.CellList()->Items(r);
+        for (int i = 0; i < row->Count(); ++i) {
+            const int col = row->Items(i)->Column();
+            if (col > 255)
+                continue;
+            const TXlsCellValue va = A.cells.CellList()->GetValue(r, col), vb = B.cells.CellList()->GetValue(r, col);
+            FUZZ_CHECK(va.XF == vb.XF && va.Value == vb.Value, QStringLiteral("cell %1, %2").arg(r).arg(col));
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
@@ -116,16 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     Sheet b;
     b.Load(first, true);
     FUZZ_CHECK(b.Save() == first, QStringLiteral("a second round trip writes other bytes"));
-    for (int r = 0; r < a.cells.CellList()->Count(); ++r) {
-        const TCellRecordList *row = a.cells.CellList()->Items(r);
-        for (int i = 0; i < row->Count(); ++i) {
-            const int col = row->Items(i)->Column();
-            if (col > 255)
-                continue;
-            const TXlsCellValue va = a.cells.CellList()->GetValue(r, col), vb = b.cells.CellList()->GetValue(r, col);
-            FUZZ_CHECK(va.XF == vb.XF && va.Value == vb.Value, QStringLiteral("cell %1, %2").arg(r).arg(col));
-        }
-    }
+    SameCells(a, b);
 
     TSheetInfo same;
     same.InsSheet = same.FormulaSheet = 0;
@@ -143,6 +150,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         }
     } catch (const Exception &) {
     }
-    (void)b.Save();
+    // Whatever the edit did, or left when it was refused, saves and loads back to equal cells.
+    Sheet c;
+    c.Load(b.Save(), true);
+    SameCells(b, c);
     return 0;
 }

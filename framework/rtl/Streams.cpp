@@ -247,8 +247,13 @@ int64_t TMemoryStream::Write(const void *Buffer, int64_t Count)
     if (Count <= 0 || pos_ < 0)
         return 0;
     const int64_t end = pos_ + Count;
-    if (end > data_.size())
-        SetSize(end);
+    if (end > data_.size()) {
+        // Only a gap left by a seek past the end reads as zeros; the rest is written at once.
+        const qsizetype old = data_.size();
+        data_.resize(static_cast<qsizetype>(end));
+        if (pos_ > old)
+            std::memset(data_.data() + old, 0, static_cast<size_t>(pos_ - old));
+    }
     std::memcpy(data_.data() + pos_, Buffer, static_cast<size_t>(Count));
     pos_ = end;
     return Count;

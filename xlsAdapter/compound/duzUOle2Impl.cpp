@@ -127,13 +127,14 @@ uint32_t TOle2SectorList::Items(int64_t i) const
 {
     if (i < 0 || i >= Count())
         ListIndexError(static_cast<int>(i));
-    return items_[static_cast<size_t>(i)];
+    return Entry(i);
 }
 
 void TOle2SectorList::SetItems(int64_t i, uint32_t v)
 {
     if (i < 0 || i >= Count())
         ListIndexError(static_cast<int>(i));
+    StoreFreeTail();
     items_[static_cast<size_t>(i)] = v;
 }
 
@@ -177,13 +178,14 @@ void TOle2FAT::LoadFatSectors(TStream *aStream, const uint8_t *Sects, int32_t n,
             Ended = true;
         } else if (s == FREESECT) {
             if (Count() + perSector <= padLimit_)
-                items_.insert(items_.end(), static_cast<size_t>(perSector), FREESECT);
+                AddFree(perSector);
         } else {
             // More FAT sectors than the file holds can only repeat some of them.
             if (!IsFileSector(s, Header->FileSectors) || Count() >= padLimit_ + Header->FileSectors * perSector)
                 ErrExcelInvalid();
             aStream->Seek(Header->SectToStPos(s), soFromBeginning);
             ReadStreamBlock(aStream, Buf.data(), Header->SectorSize);
+            StoreFreeTail();
             for (int64_t k = 0; k < perSector; ++k)
                 items_.push_back(Get32(Buf.data() + 4 * k));
         }
@@ -194,7 +196,7 @@ int64_t TOle2FAT::GetNextSector(int64_t Sect) const
 {
     if (Sect < 0 || Sect >= Count())
         ErrExcelInvalid();
-    return items_[static_cast<size_t>(Sect)];
+    return Entry(Sect);
 }
 
 int64_t TOle2FAT::FindSector(int64_t StartSect, int64_t SectOfs)
@@ -239,7 +241,7 @@ int64_t TOle2MiniFAT::GetNextSector(int64_t Sect) const
 {
     if (Sect < 0 || Sect >= Count())
         ErrExcelInvalid();
-    return items_[static_cast<size_t>(Sect)];
+    return Entry(Sect);
 }
 
 int64_t TOle2MiniFAT::FindSector(int64_t StartSect, int64_t SectOfs) const

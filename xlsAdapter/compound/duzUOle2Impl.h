@@ -79,19 +79,45 @@ private:
     }
 };
 
-// A growable list of 32-bit sector numbers.
+// A growable list of 32-bit sector numbers. It may end in a run of free entries that are
+// counted but not stored (the unused DIFAT slots of a small file would otherwise cost a block of
+// some 56 KB on every open).
 class TOle2SectorList : public TObject
 {
 public:
-    int64_t Count() const { return static_cast<int64_t>(items_.size()); }
+    int64_t Count() const { return static_cast<int64_t>(items_.size()) + freeTail_; }
     uint32_t Items(int64_t i) const;
     void SetItems(int64_t i, uint32_t v);
-    void Add(uint32_t v) { items_.push_back(v); }
+    void Add(uint32_t v)
+    {
+        StoreFreeTail();
+        items_.push_back(v);
+    }
     void Capacity(int64_t n) { items_.reserve(static_cast<size_t>(n)); }
-    const std::vector<uint32_t> &List() const { return items_; }
+    // Every entry, the free tail included.
+    const std::vector<uint32_t> &List()
+    {
+        StoreFreeTail();
+        return items_;
+    }
 
 protected:
+    uint32_t Entry(int64_t i) const
+    {
+        return i < static_cast<int64_t>(items_.size()) ? items_[static_cast<size_t>(i)] : FREESECT;
+    }
+    void AddFree(int64_t n) { freeTail_ += n; }
+    void StoreFreeTail()
+    {
+        if (freeTail_ > 0)
+            items_.insert(items_.end(), static_cast<size_t>(freeTail_), FREESECT);
+        freeTail_ = 0;
+    }
+
     std::vector<uint32_t> items_;
+
+private:
+    int64_t freeTail_ = 0;
 };
 
 class TOle2FAT : public TOle2SectorList

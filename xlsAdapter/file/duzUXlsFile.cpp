@@ -30,6 +30,16 @@ TMemoryStream *MemoryStreamOf(const ByteArray &Bytes, TMemoryStream &Mem)
     return &Mem;
 }
 
+// A compound file of every stream of DataStream's file but "Workbook", which stays empty.
+ByteArray OtherStreamsOf(TOle2File &DataStream)
+{
+    TMemoryStream Others;
+    DataStream.PrepareForWrite(&Others, WorkbookStream, {});
+    DataStream.Close();
+    const QByteArray &b = Others.Bytes();
+    return ByteArray(b.begin(), b.end());
+}
+
 } // namespace
 
 TXLSFile::TXLSFile(TXLSAdapter *aAdapter, bool aAllowOverwritingFiles)
@@ -71,7 +81,7 @@ void TXLSFile::OpenFileAndOrSearch(const QString &FileName, bool Search)
 
 void TXLSFile::LoadFromStream(TStream *Stream) { LoadFromOle(Stream); }
 
-void TXLSFile::LoadFromOle(TStream *Stream, const QString &FileName)
+void TXLSFile::LoadFromOle(TStream *Stream, const QString &FileName, bool KeepOtherStreams)
 {
     TWorkbook *W = Book();
     TOle2File DataStream(Stream, false, FileName);
@@ -79,11 +89,10 @@ void TXLSFile::LoadFromOle(TStream *Stream, const QString &FileName)
     W->LoadFromStream(&DataStream);
 
     // What the next save writes beside the new "Workbook" stream.
-    TMemoryStream Others;
-    DataStream.PrepareForWrite(&Others, WorkbookStream, {});
-    DataStream.Close();
-    const QByteArray &b = Others.Bytes();
-    FOtherStreams.assign(b.begin(), b.end());
+    if (KeepOtherStreams)
+        FOtherStreams = OtherStreamsOf(DataStream);
+    else
+        FOtherStreams.clear();
 
     FActiveSheet = Book()->ActiveSheet() + 1;
     IsFileModified = false;
@@ -92,7 +101,14 @@ void TXLSFile::LoadFromOle(TStream *Stream, const QString &FileName)
 void TXLSFile::NewFile(const int32_t SheetCount)
 {
     TMemoryStream Mem;
-    LoadFromOle(MemoryStreamOf(EmptyWorkbookTemplate(), Mem));
+    LoadFromOle(MemoryStreamOf(EmptyWorkbookTemplate(), Mem), QString(), false);
+    // The template's other streams never change: they are copied out once.
+    static const ByteArray TemplateOthers = [] {
+        TMemoryStream M;
+        TOle2File DataStream(MemoryStreamOf(EmptyWorkbookTemplate(), M));
+        return OtherStreamsOf(DataStream);
+    }();
+    FOtherStreams = TemplateOthers;
     InsertAndCopySheets(-1, 2, SheetCount - 1);
     FActiveSheet = 1;
     IsFileModified = false;

@@ -121,8 +121,11 @@ public:
     std::unique_ptr<TRowComments> RowPictures;
 
 private:
-    // FileName names a stream that is no file stream in messages.
-    void LoadFromOle(TStream *Stream, const QString &FileName = QString());
+    // FileName names a stream that is no file stream in messages. Without KeepOtherStreams the
+    // streams beside "Workbook" are not copied (a workbook that is read and never saved).
+    void LoadFromOle(TStream *Stream, const QString &FileName = QString(), bool KeepOtherStreams = true);
+    // Loads Stream as the clipboard copy of PasteFromXlsClipboardFormat, which is never saved.
+    void LoadForPaste(TStream *Stream) { LoadFromOle(Stream, QString(), false); }
     void SaveXls(TStream *OutStream);
     void SaveXlsToFile(const QString &FileName);
     // Runs a structure edit whole or not at all: an edit refused half-way (by a formula of another

@@ -349,7 +349,7 @@ void TXLSFile::PasteFromXlsClipboardFormat(int32_t Row, int32_t Col, TStream *St
     TXLSFile Source(nullptr);
     Source.Connect();
     TDisconnectOnExit Guard{Source};
-    Source.LoadFromStream(Stream);
+    Source.LoadForPaste(Stream);
     if (Source.SheetCount() < 1 || !Source.IsWorksheet(1))
         return;
 

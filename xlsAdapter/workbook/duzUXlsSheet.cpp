@@ -241,25 +241,59 @@ void TWorkSheet::ClearValues()
     DoCreateFromData(FWorkbookGlobals ? &FWorkbookGlobals->SST() : nullptr);
 }
 
-void TWorkSheet::DoCreateFromData(TSST *SST)
-{
-    const ByteArray &Template = EmptyWorkbookTemplate();
-    TMemoryStream Mem;
-    Mem.WriteBuffer(Template.data(), int64_t(Template.size()));
-    Mem.SetPosition(0);
-    TOle2File DataStream(&Mem);
-    DataStream.SelectStream(QStringLiteral("Workbook"));
+namespace {
 
-    TRecordHeader RecordHeader;
+void ReadRecordHeader(TOle2File &DataStream, TRecordHeader &RecordHeader)
+{
     uint8_t h[4];
     DataStream.ReadMem(h, 4);
     RecordHeader.Id = GetWord(h, 0);
     RecordHeader.Size = GetWord(h, 2);
-    // The template's globals go; the end of the stream would read as EOF.
-    for (bool Eof = false; !Eof;) {
-        std::unique_ptr<TBaseRecord> R(LoadRecord(&DataStream, RecordHeader));
-        Eof = R->Id == xlr_EOF;
-    }
+}
+
+// The template's "Workbook" stream, selected, on a copy of its bytes in Mem.
+std::unique_ptr<TOle2File> OpenTemplate(TMemoryStream &Mem)
+{
+    const ByteArray &Template = EmptyWorkbookTemplate();
+    Mem.WriteBuffer(Template.data(), int64_t(Template.size()));
+    Mem.SetPosition(0);
+    auto DataStream = std::make_unique<TOle2File>(&Mem);
+    DataStream->SelectStream(QStringLiteral("Workbook"));
+    return DataStream;
+}
+
+// Where the header of the record after the template's globals starts in its "Workbook" stream.
+// The template never changes, so its globals are read past once, not for every new sheet.
+int64_t TemplateSheetStart()
+{
+    static const int64_t Start = [] {
+        TMemoryStream Mem;
+        const std::unique_ptr<TOle2File> DataStream = OpenTemplate(Mem);
+        TRecordHeader RecordHeader;
+        ReadRecordHeader(*DataStream, RecordHeader);
+        // The end of the stream would read as EOF.
+        for (bool Eof = false; !Eof;) {
+            std::unique_ptr<TBaseRecord> R(LoadRecord(DataStream.get(), RecordHeader));
+            Eof = R->Id == xlr_EOF;
+        }
+        return RecordHeader.PastEnd ? DataStream->Length() : DataStream->Position() - 4;
+    }();
+    return Start;
+}
+
+} // namespace
+
+void TWorkSheet::DoCreateFromData(TSST *SST)
+{
+    const int64_t Start = TemplateSheetStart();
+    TMemoryStream Mem;
+    const std::unique_ptr<TOle2File> Opened = OpenTemplate(Mem);
+    TOle2File &DataStream = *Opened;
+    DataStream.SeekForward(Start);
+    if (DataStream.NextEof(3))
+        ErrExcelInvalid();
+    TRecordHeader RecordHeader;
+    ReadRecordHeader(DataStream, RecordHeader);
     std::unique_ptr<TBaseRecord> First(LoadRecord(&DataStream, RecordHeader));
     auto *Bof = dynamic_cast<TBOFRecord *>(First.get());
     if (!Bof)

@@ -108,6 +108,19 @@ TEST(Ole2Read, DifatSlotsPadOrEndTheFatList)
         EXPECT_EQ(f.FAT->Items(128), FREESECT);
         EXPECT_EQ(f.FAT->Items(109 * 128 - 1), FREESECT);
     }
+    {
+        // A free slot before a listed sector keeps that sector's entries at their own place.
+        Layout Moved = L;
+        Put32(Moved.Bytes, 76, FREESECT);
+        Put32(Moved.Bytes, 80, L.FatStart);
+        auto m = MemStream(Moved.Bytes);
+        TOle2Header h(m.get(), false);
+        TOle2FAT fat(&h, m.get());
+        ASSERT_EQ(fat.Count(), 109 * 128);
+        EXPECT_EQ(fat.Items(0), FREESECT);
+        EXPECT_EQ(fat.Items(128 + L.FatStart), FATSECT);
+        EXPECT_EQ(fat.Items(109 * 128 - 1), FREESECT);
+    }
     Put32(L.Bytes, 80, ENDOFCHAIN);
     auto m = MemStream(L.Bytes);
     TOle2File f(m.get());
