@@ -55,25 +55,34 @@ void SetUp()
     Tarvix->Iterations = Iterations;
 }
 
+// One run: the results window shown, its charts looked at, closed.
+bool RunOnce()
+{
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [] {
+        if (MacroEcology->Visible()) {
+            // The charts are drawn, as the user's first look at them draws them.
+            MacroEcology->PageControl1->SetActivePage(MacroEcology->BoundaryChartsSheet);
+            MacroEcology->Chart1->Widget()->grab();
+            MacroEcology->PageControl1->SetActivePage(MacroEcology->RegressionChartsSheet);
+            MacroEcology->Chart3->Widget()->grab();
+            MacroEcology->Close();
+        }
+    });
+    timer.start(1);
+    MacroEcology->Run();
+    return !Tarvix->InterruptFlag && MacroEcology->SimSpaces.size() == size_t(Iterations);
+}
+
 void BM_MacroecologyRun(benchmark::State &State)
 {
-    for (auto _ : State) {
-        QTimer timer;
-        QObject::connect(&timer, &QTimer::timeout, [] {
-            if (MacroEcology->Visible()) {
-                // The charts are drawn, as the user's first look at them draws them.
-                MacroEcology->PageControl1->SetActivePage(MacroEcology->BoundaryChartsSheet);
-                MacroEcology->Chart1->Widget()->grab();
-                MacroEcology->PageControl1->SetActivePage(MacroEcology->RegressionChartsSheet);
-                MacroEcology->Chart3->Widget()->grab();
-                MacroEcology->Close();
-            }
-        });
-        timer.start(1);
-        MacroEcology->Run();
-        if (Tarvix->InterruptFlag || MacroEcology->SimSpaces.size() != size_t(Iterations))
+    // Warm against warm: the bare iterations run after these runs, so the process's first
+    // showing of a window, its fonts and its charts is left out of the run's time too.
+    if (!RunOnce())
+        State.SkipWithError("the run did not finish");
+    for (auto _ : State)
+        if (!RunOnce())
             State.SkipWithError("the run did not finish");
-    }
 }
 BENCHMARK(BM_MacroecologyRun)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -4,13 +4,15 @@
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/System.h"
 #include "framework/controls/Dialogs.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/TextMeasure.h"
 #include "grid/core/ProGrid.h"
 #include "workspace/ProgressSims.h"
 #include "workspace/TarvixMain.h"
 
-#include <QHash>
 #include <QStringList>
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -407,28 +409,53 @@ QStringList IndexSummaryLines(const QString &Observed, const QString &Mean, cons
     return s;
 }
 
-void FitColumnsToText(TStringGrid *Grid)
+namespace {
+
+// Widths of texts in the fonts of a window's tables, one measure per font: the tables repeat their
+// names and values (a simulated matrix beside the observed one).
+class TTextWidths
+{
+public:
+    int Width(TCanvas *Canvas, TFont *Font, const QString &Text)
+    {
+        if (Font != font_ || Canvas != canvas_) {
+            // Measured in the canvas's copy of the font, as the canvas would measure.
+            TFont *f = Canvas->Font();
+            f->Assign(Font);
+            // Only what sets the width apart: a name, a height, a weight or slant, a pitch.
+            const TFontStyles style = f->Style();
+            const QString key = f->Name() + QLatin1Char('\n') + QString::number(f->Height()) +
+                                QLatin1Char(style.Contains(fsBold) ? 'b' : '-') +
+                                QLatin1Char(style.Contains(fsItalic) ? 'i' : '-') +
+                                QLatin1Char(style.Contains(fsUnderline) ? 'u' : '-') +
+                                QLatin1Char(style.Contains(fsStrikeOut) ? 's' : '-') +
+                                QLatin1Char(f->Pitch() == fpFixed ? 'f' : '-');
+            std::unique_ptr<TTextMeasure> &measure = byFont_[key];
+            if (!measure)
+                measure = std::make_unique<TTextMeasure>(f);
+            measure_ = measure.get();
+            font_ = Font;
+            canvas_ = Canvas;
+        }
+        return measure_->Width(Text);
+    }
+
+private:
+    std::map<QString, std::unique_ptr<TTextMeasure>> byFont_;
+    TTextMeasure *measure_ = nullptr;
+    TFont *font_ = nullptr;
+    TCanvas *canvas_ = nullptr;
+};
+
+void fitColumns(TStringGrid *Grid, TTextWidths &Widths)
 {
     // The text margins the grid draws on either side, and its line.
     constexpr int kMargins = 8, kMaxWidth = 400, kRowsMeasured = 5000, kCellsMeasured = 200000, kMinValueRows = 100;
     // The pro grid draws its fixed cells in a font of their own (bold).
     auto *pro = dynamic_cast<TProStringGrid *>(Grid);
     TCanvas *canvas = Grid->Canvas();
-    // Tables repeat their names and values: each text is measured once per font.
-    QHash<QString, int> measured[2];
-    int current = -1;
     const auto widthOf = [&](const QString &Text, bool Fixed) {
-        const int f = Fixed && pro ? 1 : 0;
-        const auto known = measured[f].constFind(Text);
-        if (known != measured[f].constEnd())
-            return *known;
-        if (f != current) {
-            canvas->Font()->Assign(f ? pro->FixedFont() : Grid->Font());
-            current = f;
-        }
-        const int w = canvas->TextWidth(Text) + kMargins;
-        measured[f].insert(Text, w);
-        return w;
+        return Widths.Width(canvas, Fixed && pro ? pro->FixedFont() : Grid->Font(), Text) + kMargins;
     };
     // The names down the first column are measured in full; in a large table the numbers of the
     // other columns are measured over as many rows as keep the work near kCellsMeasured.
@@ -454,11 +481,20 @@ void FitColumnsToText(TStringGrid *Grid)
         fit();
 }
 
+}  // namespace
+
+void FitColumnsToText(TStringGrid *Grid)
+{
+    TTextWidths widths;
+    fitColumns(Grid, widths);
+}
+
 void ShowResultsWindow(TForm *Results)
 {
+    TTextWidths widths;
     for (int i = 0; i < Results->ComponentCount(); ++i)
         if (auto *table = dynamic_cast<TStringGrid *>(Results->Components(i)))
-            FitColumnsToText(table);
+            fitColumns(table, widths);
     Results->ShowModal();
 }
 
