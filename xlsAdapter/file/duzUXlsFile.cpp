@@ -78,12 +78,17 @@ void TXLSFile::LoadFromOle(TStream *Stream, const QString &FileName)
     DataStream.SelectStream(WorkbookStream);
     W->LoadFromStream(&DataStream);
 
-    // What the next save writes beside the new "Workbook" stream.
-    TMemoryStream Others;
-    DataStream.PrepareForWrite(&Others, WorkbookStream, {});
-    DataStream.Close();
-    const QByteArray &b = Others.Bytes();
-    FOtherStreams.assign(b.begin(), b.end());
+    FOpenedReadOnly = ReadOnly;
+    if (ReadOnly) {
+        FOtherStreams.clear();
+    } else {
+        // What the next save writes beside the new "Workbook" stream.
+        TMemoryStream Others;
+        DataStream.PrepareForWrite(&Others, WorkbookStream, {});
+        DataStream.Close();
+        const QByteArray &b = Others.Bytes();
+        FOtherStreams.assign(b.begin(), b.end());
+    }
 
     FActiveSheet = Book()->ActiveSheet() + 1;
     IsFileModified = false;
@@ -127,6 +132,9 @@ void TXLSFile::Save(bool /*AutoClose*/, const QString &FileName, const TOnGetFil
 
 void TXLSFile::SaveXls(TStream *OutStream)
 {
+    // Without the other streams the save would drop them from the file.
+    if (FOpenedReadOnly)
+        throw Exception(QStringLiteral("The workbook was opened for reading only"));
     TMemoryStream Mem;
     TOle2File DataStream(MemoryStreamOf(FOtherStreams, Mem));
     DataStream.PrepareForWrite(OutStream, WorkbookStream, {});
