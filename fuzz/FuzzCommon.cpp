@@ -2,6 +2,8 @@
 #include "grid/core/ProGrid.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -89,6 +91,9 @@ FuzzRun::~FuzzRun()
     for (TProStringGrid *g : grids)
         if (g)
             FuzzEmptyGrid(*g, 5, 5, 1, 1);
+    // What the program's event loop would handle between two commands, deferred deletions too.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void FuzzFail(const char *What, const QString &Detail)
