@@ -1,9 +1,13 @@
 #include "fuzz/FuzzCommon.h"
+#include "grid/core/ProGrid.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -24,7 +28,13 @@ void FuzzSetUp()
     static char name[] = "fuzz";
     static char *argv[] = {name, nullptr};
     app = new QApplication(argc, argv);
-    scratch = new QTemporaryDir();
+    // Every run writes its files here: memory where the system has it, not a disk.
+    const QString shm = QStringLiteral("/dev/shm");
+    scratch = QDir(shm).exists() ? new QTemporaryDir(shm + QStringLiteral("/fuzz-XXXXXX")) : new QTemporaryDir();
+    if (!scratch->isValid()) {
+        delete scratch;
+        scratch = new QTemporaryDir();
+    }
     QDir::setCurrent(scratch->path());
 }
 
@@ -41,6 +51,49 @@ QByteArray FuzzReadFile(const QString &Name)
 {
     QFile f(FuzzPath(Name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void FuzzEmptyGrid(TProStringGrid &Grid, int Cols, int Rows, int FixedCols, int FixedRows)
+{
+    Grid.UnHideColumnsAll();
+    Grid.UnHideRowsAll();
+    const TGridCoord extent = Grid.StoredCellExtent();
+    Grid.SetColCount(std::max(Grid.ColCount(), extent.X));
+    Grid.SetRowCount(std::max(Grid.RowCount(), extent.Y));
+    Grid.ClearAll();
+    Grid.SetFixedCols(0);
+    Grid.SetFixedRows(0);
+    Grid.SetColCount(Cols);
+    Grid.SetRowCount(Rows);
+    Grid.SetFixedCols(FixedCols);
+    Grid.SetFixedRows(FixedRows);
+    for (int c = 0; c < Cols; ++c)
+        Grid.SetColWidths(c, Grid.DefaultColWidth());
+    for (int r = 0; r < Rows; ++r)
+        Grid.SetRowHeights(r, Grid.DefaultRowHeight());
+}
+
+namespace {
+TProStringGrid *grids[4] = {};
+} // namespace
+
+TProStringGrid &FuzzGrid(int Slot)
+{
+    TProStringGrid *&g = grids[Slot];
+    if (!g)
+        g = new TProStringGrid(nullptr);
+    FuzzEmptyGrid(*g, 5, 5, 1, 1);
+    return *g;
+}
+
+FuzzRun::~FuzzRun()
+{
+    for (TProStringGrid *g : grids)
+        if (g)
+            FuzzEmptyGrid(*g, 5, 5, 1, 1);
+    // What the program's event loop would handle between two commands, deferred deletions too.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void FuzzFail(const char *What, const QString &Detail)

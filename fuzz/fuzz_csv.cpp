@@ -27,13 +27,7 @@ struct Options
     }
 };
 
-void Empty(TProStringGrid &g)
-{
-    g.SetColCount(1);
-    g.SetRowCount(1);
-    g.SetFixedCols(0);
-    g.SetFixedRows(0);
-}
+void Empty(TProStringGrid &g) { FuzzEmptyGrid(g); }
 
 Cells Contents(TProStringGrid &g, int cols)
 {
@@ -52,10 +46,11 @@ Cells Contents(TProStringGrid &g, int cols)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
     FuzzSetUp();
+    const FuzzRun run;
     if (Size < 1)
         return 0;
     const Options o(Data[0]);
-    TProStringGrid first(nullptr);
+    TProStringGrid &first = FuzzGrid(0);
     Empty(first);
     o.Apply(first);
     if (o.fromCells) {
@@ -78,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 
     const Cells written = Contents(first, first.ColCount());
     first.SaveToCSV(FuzzPath(QStringLiteral("out.csv")), false);
-    TProStringGrid second(nullptr);
+    TProStringGrid &second = FuzzGrid(1);
     Empty(second);
     o.Apply(second);
     second.LoadFromCSV(FuzzPath(QStringLiteral("out.csv")), -1);

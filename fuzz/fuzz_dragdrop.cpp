@@ -66,6 +66,7 @@ QStringList Contents(TProStringGrid &g)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
     FuzzSetUp();
+    const FuzzRun run;
     InitializeGridUnit();
     if (Size < 2)
         return 0;

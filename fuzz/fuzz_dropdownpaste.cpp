@@ -31,6 +31,7 @@ const TDropDownEditType kTypes[] = {etString, etNumeric, etFloat, etMoney, etUpp
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
     FuzzSetUp();
+    const FuzzRun run;
     if (Size < 1)
         return 0;
     const uint8_t opt = Data[0];

@@ -53,6 +53,7 @@ struct TSetUp
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
     FuzzSetUp();
+    const FuzzRun run;
     if (Size < 1)
         return 0;
     static TSetUp *s = new TSetUp;

@@ -25,6 +25,7 @@ const QString Texts[3][4] = {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
     FuzzSetUp();
+    const FuzzRun run;
     if (Size < 1)
         return 0;
     const uint8_t Flags = Data[0];
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     const QString name = FuzzPath(file);
     FuzzWriteFile(file, reinterpret_cast<const uint8_t *>(input.constData()), size_t(input.size()));
 
-    TProStringGrid grid(nullptr);
+    TProStringGrid &grid = FuzzGrid(0);
     grid.SetColCount(4);
     grid.SetRowCount(3);
     for (int r = 0; r < 3; ++r)
@@ -49,9 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     const QString sheet = Flags & 2 ? QStringLiteral("Sheet1") : QString();
 
     bool written = true;
+    // The program takes any exception, the library's own (a refused allocation) too, as a refused save.
     try {
         io.XLSExport(name, sheet, -1, 1, InsertInSheet_Clear);
-    } catch (const Exception &) {
+    } catch (const std::exception &) {
         written = false;
     }
     const QStringList left = QDir(QFileInfo(name).path()).entryList({file + QStringLiteral(".*")}, QDir::Files);
@@ -61,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         return 0;
     }
 
-    TProStringGrid back(nullptr);
+    TProStringGrid &back = FuzzGrid(1);
     TProGridExcelIO in;
     in.SetProStringGrid(&back);
     in.SetGridStartRow(0);
@@ -73,8 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         } else {
             in.XLSImport(name, sheet);
         }
-    } catch (const Exception &e) {
-        FuzzFail("an exported workbook does not import", e.Message());
+    } catch (const std::exception &e) {
+        FuzzFail("an exported workbook does not import", QString::fromUtf8(e.what()));
     }
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 4; ++c)

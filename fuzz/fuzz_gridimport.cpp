@@ -33,13 +33,14 @@ void ImportAnyBytes(const uint8_t *Data, size_t Size)
     const QString name = FuzzPath(QStringLiteral("fuzz_gridimport.xls"));
     FuzzWriteFile(QStringLiteral("fuzz_gridimport.xls"), reinterpret_cast<const uint8_t *>(input.constData()),
                   size_t(input.size()));
-    TProStringGrid grid(nullptr);
+    TProStringGrid &grid = FuzzGrid(0);
     TProGridExcelIO io;
     io.SetProStringGrid(&grid);
     Options(io, Flags);
+    // The program refuses a file on any exception, the library's own (a refused allocation) too.
     try {
         io.XLSImport(name);
-    } catch (const Exception &) {
+    } catch (const std::exception &) {
     }
     FUZZ_CHECK(!grid.LockUpdate(), QStringLiteral("update lock left"));
 }
@@ -60,14 +61,14 @@ void RoundTrip(const uint8_t *Data, size_t Size)
         F.Save(true, name, {}, {});
         F.Disconnect();
     }
-    TProStringGrid grid(nullptr);
+    TProStringGrid &grid = FuzzGrid(0);
     TProGridExcelIO io;
     io.SetProStringGrid(&grid);
     io.SetUseUnicode(Data[0] & 32);
     try {
         io.XLSImport(name);
-    } catch (const Exception &e) {
-        FuzzFail("a written workbook does not import", e.Message() + QLatin1Char('\n') + FuzzShow(cells));
+    } catch (const std::exception &e) {
+        FuzzFail("a written workbook does not import", QString::fromUtf8(e.what()) + QLatin1Char('\n') + FuzzShow(cells));
     }
     for (int r = 0; r < int(cells.size()); ++r)
         for (int c = 0; c < cells[size_t(r)].size(); ++c) {
@@ -101,6 +102,7 @@ void RoundTrip(const uint8_t *Data, size_t Size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
     FuzzSetUp();
+    const FuzzRun run;
     if (Size < 1)
         return 0;
     if (Data[0] & 2)

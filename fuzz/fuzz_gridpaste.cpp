@@ -31,11 +31,25 @@ void Editable(TProStringGrid &g, int cols, int rows)
     g.SetRowCount(rows);
 }
 
+// The kept grids, with every option the harness changes set back to a new grid's.
+TProStringGrid &Grid(int Which, int Fixed)
+{
+    TProStringGrid &g = FuzzGrid(Which);
+    static const TGridOptions made = g.Options();
+    FuzzEmptyGrid(g, 5, 5, Fixed, Fixed);
+    g.SetOptions(made);
+    g.Navigation()->SetAllowFmtClipboard(false);
+    g.Navigation()->SetAllowClipboardRowGrow(true);
+    g.Navigation()->SetAllowClipboardColGrow(true);
+    return g;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
     FuzzSetUp();
+    const FuzzRun run;
     InitializeGridUnit();
     if (Size < 1)
         return 0;
@@ -43,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     const QByteArray bytes(reinterpret_cast<const char *>(Data + 1), qsizetype(Size - 1));
     if ((mode & 3) == 0) {
         // A grid-format block: it pastes, or the grid stays exactly as it was.
-        TProStringGrid g(nullptr);
+        TProStringGrid &g = Grid(0, 1);
         Editable(g, 4, 4);
         g.Navigation()->SetAllowFmtClipboard(true);
         g.SetCells(1, 1, QStringLiteral("keep"));
@@ -58,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     }
     if ((mode & 3) == 1) {
         // Any text: the count covers every field of every line, and nothing lands outside the grid.
-        TProStringGrid g(nullptr);
+        TProStringGrid &g = Grid(0, 1);
         Editable(g, 3, 3);
         g.Navigation()->SetAllowClipboardRowGrow(mode & 4);
         g.Navigation()->SetAllowClipboardColGrow(mode & 8);
@@ -72,9 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     }
     // Cells copied as text paste back as they were (line breaks as CR LF).
     const Cells cells = FuzzCells(Data + 1, Size - 1, 12, 6);
-    TProStringGrid src(nullptr);
-    src.SetFixedRows(0);
-    src.SetFixedCols(0);
+    TProStringGrid &src = Grid(0, 0);
     src.SetColCount(int(cells[0].size()));
     src.SetRowCount(int(cells.size()));
     for (size_t r = 0; r < cells.size(); ++r)
@@ -89,9 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
             src.SetCells(c, int(r), v);
         }
     src.CopyToClipBoard();
-    TProStringGrid dst(nullptr);
-    dst.SetFixedRows(0);
-    dst.SetFixedCols(0);
+    TProStringGrid &dst = Grid(1, 0);
     Editable(dst, 1, 1);
     int c = 0, r = 0;
     dst.PasteAt(0, 0, c, r);

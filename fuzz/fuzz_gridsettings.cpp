@@ -35,14 +35,14 @@ QString Letters(TProStringGrid &g)
 void VisualProps(const uint8_t *Data, size_t Size)
 {
     FuzzWriteFile(QStringLiteral("look.txt"), Data, Size);
-    TProStringGrid g(nullptr);
+    TProStringGrid &g = FuzzGrid(0);
     try {
         g.LoadVisualProps(FuzzPath(QStringLiteral("look.txt")));
     } catch (const EConvertError &) {
         return;
     }
     g.SaveVisualProps(FuzzPath(QStringLiteral("look1.txt")));
-    TProStringGrid h(nullptr);
+    TProStringGrid &h = FuzzGrid(1);
     h.LoadVisualProps(FuzzPath(QStringLiteral("look1.txt")));
     h.SaveVisualProps(FuzzPath(QStringLiteral("look2.txt")));
     const QByteArray one = FuzzReadFile(QStringLiteral("look1.txt")), two = FuzzReadFile(QStringLiteral("look2.txt"));
@@ -52,7 +52,7 @@ void VisualProps(const uint8_t *Data, size_t Size)
 void PrintSettings(const uint8_t *Data, size_t Size)
 {
     FuzzWriteFile(QStringLiteral("print.ini"), Data, Size);
-    TProStringGrid g(nullptr);
+    TProStringGrid &g = FuzzGrid(0);
     try {
         g.LoadPrintSettings(FuzzPath(QStringLiteral("print.ini")), QStringLiteral("P"));
     } catch (const EIniFileException &) {
@@ -65,7 +65,7 @@ void PrintSettings(const uint8_t *Data, size_t Size)
         // A value the file cannot hold (a NUL, surrounding blanks) is refused.
         return;
     }
-    TProStringGrid h(nullptr);
+    TProStringGrid &h = FuzzGrid(1);
     h.LoadPrintSettings(FuzzPath(QStringLiteral("print1.ini")), QStringLiteral("P"));
     QFile::remove(FuzzPath(QStringLiteral("print2.ini")));
     h.SavePrintSettings(FuzzPath(QStringLiteral("print2.ini")), QStringLiteral("P"));
@@ -76,7 +76,7 @@ void PrintSettings(const uint8_t *Data, size_t Size)
 void ColumnStates(const uint8_t *Data, size_t Size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(Data), qsizetype(Size));
-    TProStringGrid g(nullptr);
+    TProStringGrid &g = FuzzGrid(0);
     Lettered(g, 4);
     g.MoveColumn(3, 1);
     g.HideColumn(0);
@@ -91,7 +91,7 @@ void ColumnStates(const uint8_t *Data, size_t Size)
         return;
     }
     const QString state = g.ColumnStatesToString();
-    TProStringGrid h(nullptr);
+    TProStringGrid &h = FuzzGrid(1);
     Lettered(h, 4);
     h.StringToColumnStates(state);
     FUZZ_CHECK(h.ColumnStatesToString() == state, text + QLatin1String(" -> ") + state + QLatin1String(" -> ") +
@@ -105,7 +105,7 @@ void ColumnStates(const uint8_t *Data, size_t Size)
 void ColumnStore(const uint8_t *Data, size_t Size)
 {
     FuzzWriteFile(QStringLiteral("cols.ini"), Data, Size);
-    TProStringGrid g(nullptr);
+    TProStringGrid &g = FuzzGrid(0);
     Lettered(g, 4);
     g.HideColumn(2);
     g.ColumnSize()->SetLocation(clIniFile);
@@ -128,6 +128,7 @@ void ColumnStore(const uint8_t *Data, size_t Size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
     FuzzSetUp();
+    const FuzzRun run;
     InitializeGridUnit();
     if (Size < 1)
         return 0;

@@ -33,6 +33,39 @@ QString SheetText(TProGridWorkbook *Book, int Sheet, int Col, int Row)
     return Col < g->ColCount() && Row < g->RowCount() ? g->GetGridCell(Col, Row) : QString();
 }
 
+// The controls are made once, on one form, as the program makes its forms once; every run
+// starts by clearing their sheets.
+TForm &Form()
+{
+    static TForm *form = new TForm(nullptr);
+    return *form;
+}
+
+TProGridWorkbook *books[2] = {};
+
+TProGridWorkbook *Book(int Which)
+{
+    TProGridWorkbook *&b = books[Which];
+    if (!b) {
+        b = new TProGridWorkbook(&Form());
+        b->SetParent(&Form());
+    }
+    b->Sheets()->Clear();
+    return b;
+}
+
+// At the end of a run the sheets go again, so that the run frees what it allocated in them (the
+// fuzzer's leak check compares one run's allocations and frees).
+struct TRun
+{
+    ~TRun()
+    {
+        for (TProGridWorkbook *b : books)
+            if (b)
+                b->Sheets()->Clear();
+    }
+};
+
 void CheckConsistent(TProGridWorkbook *Book)
 {
     FUZZ_CHECK(!Book->Grid()->LockUpdate(), QStringLiteral("update lock left"));
@@ -51,10 +84,7 @@ void ImportAnyBytes(const uint8_t *Data, size_t Size)
     const QString name = FuzzPath(file);
     FuzzWriteFile(file, reinterpret_cast<const uint8_t *>(input.constData()), size_t(input.size()));
 
-    TForm form(nullptr);
-    auto *book = new TProGridWorkbook(&form);
-    book->SetParent(&form);
-    book->Sheets()->Clear();
+    TProGridWorkbook *book = Book(0);
     book->AddSheet(QStringLiteral("x"));
     book->Grid()->SetCells(1, 1, QStringLiteral("in x"));
     book->AddSheet(QStringLiteral("y"));
@@ -63,12 +93,11 @@ void ImportAnyBytes(const uint8_t *Data, size_t Size)
     // Whether the file opens at all, asked of a component of its own.
     bool opens = true;
     {
-        TProStringGrid probe(nullptr);
         TProGridExcelIO names;
-        names.SetProStringGrid(&probe);
+        names.SetProStringGrid(&FuzzGrid(0));
         try {
             names.LoadSheetNames(name);
-        } catch (const Exception &) {
+        } catch (const std::exception &) {
             opens = false;
         }
     }
@@ -79,9 +108,10 @@ void ImportAnyBytes(const uint8_t *Data, size_t Size)
     io.Options()->SetImportActiveSheet(Flags & 8);
     io.Options()->SetImportClearCells(!(Flags & 16));
     bool imported = true;
+    // The program refuses a file on any exception, the library's own (a refused allocation) too.
     try {
         io.XLSImport(name);
-    } catch (const Exception &) {
+    } catch (const std::exception &) {
         imported = false;
     }
     CheckConsistent(book);
@@ -121,10 +151,7 @@ void RoundTrip(const uint8_t *Data, size_t Size)
                 t.prepend(QLatin1Char(' '));
         }
 
-    TForm form(nullptr);
-    auto *book = new TProGridWorkbook(&form);
-    book->SetParent(&form);
-    book->Sheets()->Clear();
+    TProGridWorkbook *book = Book(0);
     // Row r of the cells goes to sheet r mod sheets, as its row r / sheets + 1.
     for (int s = 0; s < sheets; ++s) {
         book->AddSheet(names[s]);
@@ -145,19 +172,18 @@ void RoundTrip(const uint8_t *Data, size_t Size)
     const QString name = FuzzPath(QStringLiteral("fuzz_gridworkbook_trip.xls"));
     try {
         io.XLSExport(name, QString(), -1, 1, InsertInSheet_Clear);
-    } catch (const Exception &e) {
-        FuzzFail("a workbook-mode export raised", e.Message() + QLatin1Char('\n') + FuzzShow(cells));
+    } catch (const std::exception &e) {
+        FuzzFail("a workbook-mode export raised", QString::fromUtf8(e.what()) + QLatin1Char('\n') + FuzzShow(cells));
     }
     FUZZ_CHECK(book->ActiveSheet() == shown, QString::number(book->ActiveSheet()));
 
-    auto *back = new TProGridWorkbook(&form);
-    back->SetParent(&form);
+    TProGridWorkbook *back = Book(1);
     TProGridExcelIO in;
     in.SetProGridWorkbook(back);
     try {
         in.XLSImport(name);
-    } catch (const Exception &e) {
-        FuzzFail("a workbook-mode export does not import", e.Message() + QLatin1Char('\n') + FuzzShow(cells));
+    } catch (const std::exception &e) {
+        FuzzFail("a workbook-mode export does not import", QString::fromUtf8(e.what()) + QLatin1Char('\n') + FuzzShow(cells));
     }
     CheckConsistent(back);
     FUZZ_CHECK(SheetNames(back) == names.mid(0, sheets), SheetNames(back).join(QLatin1Char('|')));
@@ -178,6 +204,8 @@ void RoundTrip(const uint8_t *Data, size_t Size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
     FuzzSetUp();
+    const TRun run;
+    const FuzzRun grids;
     if (Size < 1)
         return 0;
     if (Data[0] & 2)

@@ -40,6 +40,7 @@ bool Open(TTarvix *T, bool Comma, const QString &Name, QStringList *Messages = n
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
     TTarvix *T = FuzzMainWindow();
+    const FuzzRun run;
     if (Size < 1)
         return 0;
     const bool comma = Data[0] & 1;

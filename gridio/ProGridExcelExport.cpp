@@ -299,7 +299,7 @@ void TProGridExcelIO::XLSExport(const QString &FileName, const QString &SheetNam
     // Workbook mode: one sheet per grid sheet of the attached control (ProGridExcelWorkbook.cpp).
     const bool WorkbookMode = FProGridWorkbook && SheetName.isEmpty() && SheetPos == -1;
     {
-        TFileSession Session(this);
+        TFileSession Session(this, false);
         TExcelFile *File = Session.File();
         if (WorkbookMode)
             NewWorkbookFile(File);

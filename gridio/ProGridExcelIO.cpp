@@ -105,9 +105,11 @@ TProStringGrid *TProGridExcelIO::CurrentGrid() const
 
 // ---- File handling ------------------------------------------------------------------------------
 
-TProGridExcelIO::TFileSession::TFileSession(TProGridExcelIO *Owner)
+TProGridExcelIO::TFileSession::TFileSession(TProGridExcelIO *Owner, bool OnlyReads)
     : FFile(Owner->FAdapter ? Owner->FAdapter->GetWorkbook() : new TXLSFile(nullptr))
 {
+    if (auto *X = dynamic_cast<TXLSFile *>(FFile.get()))
+        X->ReadOnly = OnlyReads;
     FFile->Connect();
 }
 
@@ -158,7 +160,7 @@ void TProGridExcelIO::XLSImport(const QString &FileName, const QString &SheetNam
 void TProGridExcelIO::Import(const QString &FileName, int SheetNumber, const QString *SheetName)
 {
     TProStringGrid *Grid = CurrentGrid();
-    TFileSession Session(this);
+    TFileSession Session(this, true);
     TExcelFile *File = Session.File();
     ReadWorkbook(File, FileName);
     if (FProGridWorkbook && SheetNumber < 0 && !SheetName) {
@@ -197,7 +199,7 @@ void TProGridExcelIO::Import(const QString &FileName, int SheetNumber, const QSt
 void TProGridExcelIO::LoadSheetNames(const QString &FileName)
 {
     CurrentGrid();
-    TFileSession Session(this);
+    TFileSession Session(this, true);
     TExcelFile *File = Session.File();
     ReadWorkbook(File, FileName);
     const int Count = File->SheetCount();

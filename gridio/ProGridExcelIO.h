@@ -165,11 +165,12 @@ protected:
     TProStringGrid *CurrentGrid() const;
 
     // One file object for one call: the adapter's when one is set, else a TXLSFile; connected on
-    // creation, closed, disconnected and freed on every way out.
+    // creation, closed, disconnected and freed on every way out. A session that only reads opens
+    // the file's "Workbook" stream alone.
     class TFileSession
     {
     public:
-        explicit TFileSession(TProGridExcelIO *Owner);
+        TFileSession(TProGridExcelIO *Owner, bool OnlyReads);
         ~TFileSession();
         TFileSession(const TFileSession &) = delete;
         TFileSession &operator=(const TFileSession &) = delete;

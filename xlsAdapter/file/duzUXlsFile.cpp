@@ -88,8 +88,10 @@ void TXLSFile::LoadFromOle(TStream *Stream, const QString &FileName, bool KeepOt
     DataStream.SelectStream(WorkbookStream);
     W->LoadFromStream(&DataStream);
 
-    // What the next save writes beside the new "Workbook" stream.
-    if (KeepOtherStreams)
+    // What the next save writes beside the new "Workbook" stream; a file opened for reading only
+    // keeps none, and refuses to save rather than drop them.
+    FOpenedReadOnly = ReadOnly && KeepOtherStreams;
+    if (KeepOtherStreams && !ReadOnly)
         FOtherStreams = OtherStreamsOf(DataStream);
     else
         FOtherStreams.clear();
@@ -143,6 +145,9 @@ void TXLSFile::Save(bool /*AutoClose*/, const QString &FileName, const TOnGetFil
 
 void TXLSFile::SaveXls(TStream *OutStream)
 {
+    // Without the other streams the save would drop them from the file.
+    if (FOpenedReadOnly)
+        throw Exception(QStringLiteral("The workbook was opened for reading only"));
     TMemoryStream Mem;
     TOle2File DataStream(MemoryStreamOf(FOtherStreams, Mem));
     DataStream.PrepareForWrite(OutStream, WorkbookStream, {});

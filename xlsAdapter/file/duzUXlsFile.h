@@ -115,6 +115,9 @@ public:
     int32_t FirstColumn = 0;
     int32_t LastColumn = 0;
     bool AllowOverwritingFiles = false;
+    // Set by a caller that only reads what it opens: an open then reads the "Workbook" stream
+    // alone, keeps nothing of the other streams for a save, and a save of it is refused.
+    bool ReadOnly = false;
     // Set by every write; cleared by a load.
     bool IsFileModified = false;
     // By-row index of the active sheet's pictures; made by the first BeginSheet.
@@ -136,6 +139,7 @@ private:
     int32_t FActiveSheet = 0;
     std::unique_ptr<TWorkbook> FWorkbook;
     ByteArray FOtherStreams;
+    bool FOpenedReadOnly = false;
 
     // Direct mappings onto the workbook model (duzUXlsFileMappings.cpp): 1-based rows, columns
     // and palette entries; a sheet that is no worksheet reads fixed defaults and ignores writes.

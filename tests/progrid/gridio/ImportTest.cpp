@@ -3,6 +3,12 @@
 #include "IOFixture.h"
 
 #include "framework/rtl/Exceptions.h"
+#include "framework/rtl/Streams.h"
+#include "tests/progrid/xls/compound/OleFixture.h"
+#include "xlsAdapter/compound/duzUOle2Impl.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 using namespace gio;
 
@@ -330,4 +336,49 @@ TEST_F(IO, OrientationLockAndAFixedGridSize)
     EXPECT_EQ(Grid.Cells(2, 3), QStringLiteral("32"));
     EXPECT_TRUE(Grid.GetReadOnly(1, 1));
     EXPECT_FALSE(Grid.GetReadOnly(2, 2));
+}
+
+// The import reads the "Workbook" stream alone: a file whose other streams are damaged still
+// imports, and nothing of them is copied on the way.
+TEST_F(IO, OnlyTheWorkbookStreamIsReadOnImport)
+{
+    const QString path = Book([](TXLSFile &F) {
+        F.SetCellValue(1, 1, Variant(QStringLiteral("species")));
+        F.SetCellValue(2, 2, Variant(7.0));
+    });
+    QByteArray wb;
+    {
+        TFileStream in(path, fmOpenRead);
+        TOle2File src(&in);
+        src.SelectStream(QStringLiteral("Workbook"));
+        char c = 0;
+        while (!src.Eof()) {
+            src.ReadMem(&c, 1);
+            wb.append(c);
+        }
+    }
+    // A second stream whose chain runs back into itself.
+    ole::Layout L = ole::Build({ole::Root(), ole::Stream(QStringLiteral("Workbook"), wb),
+                                ole::Stream(QStringLiteral("Extra"), ole::Pattern(5000))});
+    ole::Put32(L.Bytes, L.FatPos(L.Start[2] + 1), L.Start[2]);
+    const QString damaged = Dir.filePath(QStringLiteral("damaged.xls"));
+    QFile out(damaged);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(L.Bytes);
+    out.close();
+
+    Comp.XLSImport(damaged);
+    EXPECT_EQ(Grid.Cells(1, 1), QStringLiteral("species"));
+    EXPECT_EQ(Grid.Cells(2, 2), QStringLiteral("7"));
+    Comp.LoadSheetNames(damaged);
+    EXPECT_EQ(Comp.SheetNamesCount(), 1);
+
+    // The file object opened for reading refuses to save what it cannot write whole.
+    TXLSFile F(nullptr, true);
+    F.ReadOnly = true;
+    F.Connect();
+    F.OpenFile(path);
+    EXPECT_THROW(F.Save(true, Dir.filePath(QStringLiteral("again.xls")), {}, {}), Exception);
+    EXPECT_FALSE(QFileInfo::exists(Dir.filePath(QStringLiteral("again.xls"))));
+    F.Disconnect();
 }
