@@ -127,14 +127,22 @@ uint32_t TOle2SectorList::Items(int64_t i) const
 {
     if (i < 0 || i >= Count())
         ListIndexError(static_cast<int>(i));
-    return items_[static_cast<size_t>(i)];
+    return i < static_cast<int64_t>(items_.size()) ? items_[static_cast<size_t>(i)] : FREESECT;
 }
 
 void TOle2SectorList::SetItems(int64_t i, uint32_t v)
 {
     if (i < 0 || i >= Count())
         ListIndexError(static_cast<int>(i));
+    FillFreeTail();
     items_[static_cast<size_t>(i)] = v;
+}
+
+void TOle2SectorList::FillFreeTail()
+{
+    if (freeTail_ > 0)
+        items_.insert(items_.end(), static_cast<size_t>(freeTail_), FREESECT);
+    freeTail_ = 0;
 }
 
 TOle2FAT::TOle2FAT(TOle2Header *aHeader, TStream *aStream) : Header(aHeader)
@@ -177,13 +185,14 @@ void TOle2FAT::LoadFatSectors(TStream *aStream, const uint8_t *Sects, int32_t n,
             Ended = true;
         } else if (s == FREESECT) {
             if (Count() + perSector <= padLimit_)
-                items_.insert(items_.end(), static_cast<size_t>(perSector), FREESECT);
+                freeTail_ += perSector;
         } else {
             // More FAT sectors than the file holds can only repeat some of them.
             if (!IsFileSector(s, Header->FileSectors) || Count() >= padLimit_ + Header->FileSectors * perSector)
                 ErrExcelInvalid();
             aStream->Seek(Header->SectToStPos(s), soFromBeginning);
             ReadStreamBlock(aStream, Buf.data(), Header->SectorSize);
+            FillFreeTail();
             for (int64_t k = 0; k < perSector; ++k)
                 items_.push_back(Get32(Buf.data() + 4 * k));
         }
@@ -194,7 +203,7 @@ int64_t TOle2FAT::GetNextSector(int64_t Sect) const
 {
     if (Sect < 0 || Sect >= Count())
         ErrExcelInvalid();
-    return items_[static_cast<size_t>(Sect)];
+    return Sect < static_cast<int64_t>(items_.size()) ? items_[static_cast<size_t>(Sect)] : FREESECT;
 }
 
 int64_t TOle2FAT::FindSector(int64_t StartSect, int64_t SectOfs)

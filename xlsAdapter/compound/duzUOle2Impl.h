@@ -83,15 +83,27 @@ private:
 class TOle2SectorList : public TObject
 {
 public:
-    int64_t Count() const { return static_cast<int64_t>(items_.size()); }
+    int64_t Count() const { return static_cast<int64_t>(items_.size()) + freeTail_; }
     uint32_t Items(int64_t i) const;
     void SetItems(int64_t i, uint32_t v);
-    void Add(uint32_t v) { items_.push_back(v); }
+    void Add(uint32_t v)
+    {
+        FillFreeTail();
+        items_.push_back(v);
+    }
     void Capacity(int64_t n) { items_.reserve(static_cast<size_t>(n)); }
-    const std::vector<uint32_t> &List() const { return items_; }
+    const std::vector<uint32_t> &List()
+    {
+        FillFreeTail();
+        return items_;
+    }
 
 protected:
+    // Free sectors at the end are only counted: a small file's unused DIFAT slots stand for
+    // thousands of them, and most are never looked up.
+    void FillFreeTail();
     std::vector<uint32_t> items_;
+    int64_t freeTail_ = 0;
 };
 
 class TOle2FAT : public TOle2SectorList

@@ -75,12 +75,15 @@ void TOle2File::PrepareForWrite(TStream *OutStream, const QString &OStreamName, 
         const std::vector<uint8_t> rootKid = RootChildren(nodes);
 
         OutStream->Seek(OutStart + 512, soFromBeginning);
-        ByteArray run(static_cast<size_t>(S * CopyRun));
+        // Grown to the longest run met: most files copy a few sectors or none.
+        ByteArray run;
         int64_t runFirst = -1, runLen = 0;
         // Copies the pending run of contiguous source sectors to the output.
         const auto flush = [&] {
             if (runLen == 0)
                 return;
+            if (static_cast<int64_t>(run.size()) < runLen * S)
+                run.resize(static_cast<size_t>(runLen * S));
             FStream->Seek(Header->SectToStPos(runFirst), soFromBeginning);
             ReadStreamBlock(FStream, run.data(), runLen * S);
             OutStream->WriteBuffer(run.data(), runLen * S);

@@ -108,6 +108,20 @@ TEST(Ole2Read, DifatSlotsPadOrEndTheFatList)
         EXPECT_EQ(f.FAT->Items(128), FREESECT);
         EXPECT_EQ(f.FAT->Items(109 * 128 - 1), FREESECT);
     }
+    {
+        // A FAT sector after a free slot keeps its place behind the slot's free entries.
+        Layout Gap = L;
+        Put32(Gap.Bytes, 84, Get32(Gap.Bytes, 76));
+        Put32(Gap.Bytes, 88, ENDOFCHAIN);
+        auto m = MemStream(Gap.Bytes);
+        TOle2File f(m.get());
+        ASSERT_EQ(f.FAT->Count(), 3 * 128);
+        EXPECT_EQ(f.FAT->Items(128), FREESECT);
+        EXPECT_EQ(f.FAT->Items(255), FREESECT);
+        EXPECT_EQ(f.FAT->Items(256 + L.FatStart), FATSECT);
+        EXPECT_EQ(f.FAT->GetNextSector(256), f.FAT->GetNextSector(0));
+        EXPECT_EQ(MessageOf([&] { f.FAT->GetNextSector(3 * 128); }), ChainBad);
+    }
     Put32(L.Bytes, 80, ENDOFCHAIN);
     auto m = MemStream(L.Bytes);
     TOle2File f(m.get());
