@@ -539,6 +539,9 @@ bool NumberCharAllowed(TEditorType Type, QChar Ch, const QString &Text, const QS
             return true;
         if (Ch == QChar('-') && Type == edNumeric && SelStart == 0 && !Text.contains(QChar('-')))
             return true;
+        // The clipboard keys, as in the float types: the paste filters what comes in.
+        if (Ctrl)
+            return true;
         Beep = true;
         return false;
     }
@@ -860,15 +863,25 @@ void TProInplaceEdit::Paste()
 
     bool take = true;
     QString result = New;
+    // A pasted number holds only characters the keys would take: the number test alone also
+    // counts fractions, superscripts and other scripts' digits.
+    const QChar ds = GridDecimalSeparator(), ts = GridThousandSeparator();
+    auto keyable = [&](bool Float) {
+        return std::all_of(New.begin(), New.end(), [&](QChar c) {
+            return IsDigit(c) || c == QChar('-') || (Float && (c == ds || c == ts));
+        });
+    };
     switch (EditorType()) {
     case edNumeric:
     case edPositiveNumeric:
-        take = NumericTextKind(New) == 0 && (!New.contains(QChar('-')) || EditorType() == edNumeric);
+        take = NumericTextKind(New) == 0 && keyable(false)
+               && (!New.contains(QChar('-')) || EditorType() == edNumeric);
         break;
     case edFloat:
     case edPositiveFloat: {
         const int kind = NumericTextKind(New);
-        take = (kind == 0 || kind == 1) && (!New.contains(QChar('-')) || EditorType() == edFloat);
+        take = (kind == 0 || kind == 1) && keyable(true)
+               && (!New.contains(QChar('-')) || EditorType() == edFloat);
         break;
     }
     case edMixedCase:

@@ -369,6 +369,33 @@ TEST_F(InplaceEditTest, APasteDropsOneTrailingLineBreakAndFiltersByType)
     EXPECT_EQ(beeps(), 0);
 }
 
+// Other number characters (a fraction, a superscript, other scripts' digits) are no more a
+// paste's number than a key's.
+TEST_F(InplaceEditTest, ANumberPastedHoldsOnlyWhatTheKeysWouldTake)
+{
+    struct Case
+    {
+        TEditorType type;
+        const char *pasted;
+        const char *result;
+    };
+    const Case cases[] = {
+        {edNumeric, "1\u00bd", "12"},      {edNumeric, "\u00b2", "12"},      {edPositiveNumeric, "\u0663", "12"},
+        {edFloat, "1.\u00bd", "12"},       {edPositiveFloat, "\u2167", "12"}, {edNumeric, "7", "172"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pasted);
+        useType(c.type);
+        TProInplaceEdit *e = openAt(1, 1, "12");
+        e->SetSelStart(1);
+        e->SetSelLength(0);
+        Clipboard()->SetAsText(QString::fromUtf8(c.pasted));
+        press(Qt::Key_V, Qt::ControlModifier, QString(QChar(22)));
+        EXPECT_EQ(e->Text(), QString::fromUtf8(c.result));
+        grid->HideInplaceEdit();
+    }
+}
+
 TEST_F(InplaceEditTest, TheClipboardEventsMayRefuseCopyCutAndPaste)
 {
     bool allow = false;
