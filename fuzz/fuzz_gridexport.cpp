@@ -8,6 +8,8 @@
 #include "grid/core/ProGrid.h"
 #include "gridio/ProGridExcelIO.h"
 #include "tests/progrid/xls/compound/OleFixture.h"
+#include "framework/rtl/Variants.h"
+#include "xlsAdapter/file/duzUXlsFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,6 +21,34 @@ const QString Texts[3][4] = {
     {QStringLiteral("Aus"), QStringLiteral("3"), QStringLiteral("0.25"), QStringLiteral("abc")},
     {QStringLiteral("Bro"), QStringLiteral("-7"), QString(), QStringLiteral("x y")},
 };
+
+// The file's own number formats show the numbers written (a default format "0" shows 0.25 as 0):
+// a number that imports as another text must still be the cell's value.
+bool HoldsNumber(const QString &Path, const QString &Sheet, int Row, int Col, const QString &Text)
+{
+    bool isNumber = false;
+    const double want = Text.toDouble(&isNumber);
+    if (!isNumber)
+        return false;
+    TXLSFile F(nullptr);
+    F.Connect();
+    try {
+        F.OpenFile(Path);
+        int index = F.SheetCount();
+        for (int i = 1; !Sheet.isEmpty() && i <= F.SheetCount(); ++i) {
+            F.SetActiveSheet(i);
+            if (F.ActiveSheetName() == Sheet)
+                index = i;
+        }
+        F.SetActiveSheet(index);
+        const Variant v = F.GetCellValue(Row + 1, Col + 1);
+        F.Disconnect();
+        return VarIsNumeric(v) && v.AsDouble() == want;
+    } catch (const std::exception &) {
+        F.Disconnect();
+        return false;
+    }
+}
 
 } // namespace
 
@@ -80,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     }
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 4; ++c)
-            FUZZ_CHECK(back.Cells(c, r) == Texts[r][c],
+            FUZZ_CHECK(back.Cells(c, r) == Texts[r][c] || HoldsNumber(name, sheet, r, c, Texts[r][c]),
                        QStringLiteral("(%1, %2): %3").arg(c).arg(r).arg(back.Cells(c, r)));
     return 0;
 }

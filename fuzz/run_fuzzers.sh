@@ -32,7 +32,7 @@ run_one() {
   mkdir -p "$corpus"
   [ -d "$ROOT/fuzz/seeds/$h" ] && seeds=("$ROOT/fuzz/seeds/$h")
   (cd "$corpus" && "$BUILD/fuzz/$h" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2560 \
-      -max_len=4096 -print_final_stats=1 "$corpus" "${seeds[@]}") > "$LOGS/$h.log" 2>&1
+      -max_len=4096 -print_final_stats=1 -artifact_prefix="$corpus/" "$corpus" "${seeds[@]}") > "$LOGS/$h.log" 2>&1
 }
 
 declare -A PIDS
