@@ -6,6 +6,7 @@
 #include "editors/ProGridDropDown.h"
 #include "framework/controls/Messages.h"
 #include "framework/controls/StdCtrls.h"
+#include "framework/graphics/Graphics.h"
 
 #include <QImage>
 #include <QPixmap>
