@@ -227,6 +227,11 @@ void TProCustomDropDown::DrawSelectionBackground(TCanvas *Canvas, TRect Rect, TC
     static const Shape vista{TColor(0xFCEDCB), TColor(0xFDDE99), TColor(0xFDF5E7), TColor(0xFDFBF6), clNone, clNone};
     static const Shape seven{TColor(0xE0C5AE), TColor(0xCEA27D), TColor(0xFDEADB), TColor(0xFDF4EB), clNone, clNone};
     const Shape &s = FSelectionColorStyle == scOffice2007 ? office2007 : FSelectionColorStyle == scWindowsVista ? vista : seven;
+    // The shape leaves its cut corners and the line above the bottom to the background: painted
+    // here, or they keep what the row showed before.
+    Canvas->Brush()->SetStyle(bsSolid);
+    Canvas->Brush()->SetColor(Background);
+    Canvas->FillRect(Rect);
     DrawRoundedSelectionShape(Canvas, FSelectionColor, FSelectionColorTo, Ends, Rect, Background, s.edge, s.top, s.bottom,
                               s.border, s.mirrorTo, s.mirrorFrom);
 }

@@ -807,6 +807,11 @@ void TBaseGrid::PaintCellBackground(TCanvas *ACanvas, int ACol, const TRect &ARe
             r.Right += 1;
         const TSelectionBoxColors &c =
             SelectionBoxColors(FSelectionStyle, Focused() || opts.Contains(goDrawFocusSelected));
+        // The box leaves its cut corners and the line above the grid line to the background: they
+        // are painted here, or they keep what the row showed before.
+        ACanvas->Brush()->SetStyle(bsSolid);
+        ACanvas->Brush()->SetColor(Color());
+        ACanvas->FillRect(r);
         DrawRoundedSelectionShape(ACanvas, c.From, c.To, position, r, Color(), c.Corner, c.InnerTop, c.InnerBottom,
                                   c.Border, c.MirrorTo, c.MirrorFrom);
     } else if (MirrorColorTo == clNone && (ColorTo == clNone || from == clNone)) {

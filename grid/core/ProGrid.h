@@ -2866,6 +2866,14 @@ private:
     void EditLinkWndProc(TMessage &Message);
     // OnComboChange for a link whose control is a combo.
     void EditLinkComboNotification(TMessage &Message);
+    // The control of a pop-up link that is editing, or nil: keys that reach the grid meanwhile go
+    // on to it.
+    QWidget *PopupLinkKeyTarget() const;
+
+protected:
+    bool QtEvent(QEvent *e) override;
+
+private:
     // The link's control's own procedure while EditLinkWndProc stands in for it.
     TControl::TWndMethod FGridControlWndProc;
 

@@ -7,6 +7,10 @@
 #include "framework/controls/StdCtrls.h"
 #include "framework/rtl/OnExit.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QWidget>
+
 namespace {
 
 const char *const kPopupFormName = "gridform";
@@ -86,7 +90,9 @@ void TEditLink::SetCellValue(const QString &s)
 
 void TEditLink::HideEditor()
 {
-    SetCellValue(GetEditorValue());
+    // Without a control there is no value to give: the cell keeps its own.
+    if (GetEditControl())
+        SetCellValue(GetEditorValue());
     if (FOwner)
         FOwner->HideInplaceEdit();
     RestoreWinProc();
@@ -103,8 +109,9 @@ void TEditLink::EditExit(TObject *Sender)
 
 void TEditLink::FormExit(TObject *Sender)
 {
-    // A form already hidden (by the end of its edit) has nothing left to end.
-    if (!FOwner || !FPopupForm || !FPopupForm->Visible())
+    // A form already hidden (by the end of its edit) has nothing left to end, and a deactivation
+    // that arrives while the form is being shown again belongs to the edit before.
+    if (!FOwner || !FPopupForm || !FPopupForm->Visible() || FShowing)
         return;
     if (TProInplaceEdit *normal = FOwner->NormalEdit())
         normal->SetText(GetEditorValue());
@@ -253,6 +260,8 @@ void TProStringGrid::ShowEditLink(int ACol, int ARow, const TRect &R, TColor C, 
         return;
     }
     link->Attach(this);
+    link->FShowing = true;
+    TOnExit shown{[link] { link->FShowing = false; }};
     link->FEditCell = Point(ACol, ARow);
     const bool popup = link->FEditStyle == esPopup;
     if (popup) {
@@ -329,6 +338,36 @@ void TProStringGrid::EditLinkWndProc(TMessage &Message)
     }
     if (FGridControlWndProc)
         FGridControlWndProc(Message);
+}
+
+QWidget *TProStringGrid::PopupLinkKeyTarget() const
+{
+    TEditLink *link = EditLink();
+    if (!FEditMode || FEditControl != edCustom || !link || link->FEditStyle != esPopup || !link->FPopupForm ||
+        !link->FPopupForm->Visible())
+        return nullptr;
+    TWinControl *control = link->GetEditControl();
+    if (!control || !control->Visible() || !control->Enabled() || !control->Widget())
+        return nullptr;
+    // The part of the control that holds the focus in its window (a combo's edit), else the control.
+    QWidget *w = control->Widget();
+    QWidget *focus = w->window()->focusWidget();
+    return focus && (focus == w || w->isAncestorOf(focus)) ? focus : w;
+}
+
+bool TProStringGrid::QtEvent(QEvent *e)
+{
+    // The pop-up's window is activated by the window system a moment after the editor opens:
+    // keys typed meanwhile reach the grid and are handed on to the editor. They are posted, so
+    // that they follow the key that started the edit (posted to the editor as well).
+    if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+        if (QWidget *to = PopupLinkKeyTarget()) {
+            QCoreApplication::postEvent(to, e->clone());
+            e->accept();
+            return true;
+        }
+    }
+    return TBaseGrid::QtEvent(e);
 }
 
 void TProStringGrid::EditLinkComboNotification(TMessage &Message)

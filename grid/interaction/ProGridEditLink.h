@@ -115,6 +115,8 @@ private:
     // Set while the link itself gives the grid the focus: the form's deactivation then only
     // stores the value.
     bool FForcedExit = false;
+    // Set while the grid shows the link.
+    bool FShowing = false;
     TPoint FEditCell;
     bool FAutoPopupWidth = false;
     int FPopupLeft = -1;

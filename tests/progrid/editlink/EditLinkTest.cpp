@@ -610,3 +610,34 @@ TEST_F(EditLinkTest, APopupEditorTakesTheFocusSoTypedKeysReachItAndNotTheGrid)
         EXPECT_EQ(str(grid->Cells(2, 2)), typed);
     }
 }
+
+TEST_F(EditLinkTest, KeysTypedBeforeThePopupWindowIsActiveStillReachTheEditor)
+{
+    // The window system activates the pop-up's window a moment after the editor opens; keys the
+    // user typed ahead are meanwhile handed to the window that was active: the grid's.
+    popup();
+    for (const bool byCharacter : {false, true}) {
+        SCOPED_TRACE(byCharacter);
+        grid->SetCells(2, 2, "old");
+        grid->FocusCell(2, 2);
+        settle();
+        QWidget *active = keys();
+        ASSERT_EQ(active->window(), grid->Widget()->window());
+        if (byCharacter) {
+            typeText(active, QStringLiteral("new"));
+        } else {
+            sendKey(active, Qt::Key_F2);
+            typeText(active, QStringLiteral("new"));
+        }
+        settle();
+        ASSERT_TRUE(editing());
+        EXPECT_EQ(str(link->Control->Text()), "oldnew");
+        EXPECT_EQ(str(grid->Cells(2, 2)), "old");
+        // Enter typed ahead too ends the edit as it would in the editor.
+        sendKey(active, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        settle();
+        EXPECT_FALSE(grid->EditMode());
+        EXPECT_EQ(str(grid->Cells(2, 2)), "oldnew");
+        EXPECT_FALSE(link->PopupForm()->Visible());
+    }
+}

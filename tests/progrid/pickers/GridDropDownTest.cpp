@@ -6,6 +6,10 @@
 #include "editors/ProGridDropDown.h"
 #include "framework/controls/Messages.h"
 #include "framework/controls/StdCtrls.h"
+#include "framework/graphics/Graphics.h"
+
+#include <QImage>
+#include <QPixmap>
 
 #include <vector>
 
@@ -533,4 +537,47 @@ TEST(GridDropDownItems, ADescendantCollectionMakesItsOwnItems)
     delete form;
 }
 
+TEST_F(GridDropDown, TheSelectedRowIsPaintedDownToItsGridLine)
+{
+    // Drawn over a marker colour: a pixel of a row that nothing paints keeps the marker, where on
+    // the screen it keeps whatever was there before (stray lines after the list narrows or grows).
+    const QColor marker(255, 0, 255);
+    auto unpaintedLines = [&] {
+        QPixmap shot(cellArea()->size());
+        shot.fill(marker);
+        cellArea()->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QImage image = shot.toImage();
+        const QColor background = ColorToQColor(grid()->Color());
+        std::vector<int> lines;
+        for (int r = 0; r < grid()->RowCount(); ++r) {
+            const TRect cell = grid()->CellRect(0, r);
+            const int right = grid()->CellRect(grid()->ColCount() - 1, r).Right;
+            for (int y = cell.Top; y < cell.Bottom; ++y)
+                for (int x = cell.Left; x < right; ++x)
+                    if (image.pixelColor(x, y) == marker) {
+                        lines.push_back(y);
+                        break;
+                    }
+        }
+        // The line just above the selected row's grid line shows the list's background.
+        const TRect sel = grid()->CellRect(0, grid()->Row());
+        EXPECT_EQ(image.pixelColor(sel.Left + 10, sel.Bottom - 2).name(), background.name());
+        return lines;
+    };
+    picker->SetLookupMethod(lmNarrowDown);
+    focus();
+    open();
+    EXPECT_EQ(unpaintedLines(), std::vector<int>{});
+    typeText(gridWidget(), QStringLiteral("ab"));
+    settle();
+    ASSERT_EQ(shownRows(), (Rows{"Name", "Cab", "ABC"}));
+    EXPECT_EQ(unpaintedLines(), std::vector<int>{});
+    sendKey(gridWidget(), Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
+    sendKey(gridWidget(), Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
+    sendKey(gridWidget(), Qt::Key_Down);
+    settle();
+    EXPECT_EQ(unpaintedLines(), std::vector<int>{});
+}
+
 } // namespace grid_drop_down_test
+

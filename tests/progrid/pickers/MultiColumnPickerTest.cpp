@@ -25,6 +25,7 @@ class TRecordingPicker : public TProMultiColumnDropDown
 public:
     using TProMultiColumnDropDown::TProMultiColumnDropDown;
     using TProMultiColumnDropDown::SelectionColorStyle;
+    using TProMultiColumnDropDown::SetSelectionColorStyle;
     std::vector<int> ends;
 
 protected:
@@ -428,6 +429,37 @@ TEST_F(MultiColumnPicker, ASingleColumnIsDrawnAsBothEndsAndAFlatHeaderTakesHeade
     focus();
     open();
     EXPECT_NE(pixel(h.Left + 5, h.Top + 3), pixel(h.Left + 5, h.Bottom - 4));
+}
+
+TEST_F(MultiColumnPicker, EveryPixelOfTheSelectedRowIsPainted)
+{
+    // Drawn over a marker colour: what nothing paints keeps the marker here, and on the screen
+    // whatever the row showed before (a stray line under the selection).
+    fruit();
+    picker->SetItemIndex(1);
+    focus();
+    open();
+    for (int style : {scOffice2007, scWindowsVista, scWindows7}) {
+        SCOPED_TRACE(style);
+        picker->SetSelectionColorStyle(TSelectionColorStyle(style));
+        const QColor marker(255, 0, 255);
+        QPixmap shot(listArea()->size());
+        shot.fill(marker);
+        listArea()->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QImage image = shot.toImage();
+        std::vector<int> unpainted;
+        for (int r = 0; r < list()->RowCount(); ++r) {
+            const TRect first = list()->FullCellRect(0, r);
+            const TRect last = list()->FullCellRect(list()->ColCount() - 1, r);
+            for (int y = first.Top; y < first.Bottom; ++y)
+                for (int x = first.Left; x < last.Right; ++x)
+                    if (image.pixelColor(x, y) == marker) {
+                        unpainted.push_back(y);
+                        break;
+                    }
+        }
+        EXPECT_EQ(unpainted, std::vector<int>{});
+    }
 }
 
 TEST_F(MultiColumnPicker, ColumnsAreStretchedToTheWindowWithTheRoundingCarriedOn)
