@@ -1,5 +1,6 @@
 // TCustomGrid: painting, keyboard, mouse, wheel and the in-place editor's life cycle.
 #include "framework/grids/Grids.h"
+#include "framework/controls/Messages.h"
 #include <QWidget>
 #include <algorithm>
 
@@ -240,7 +241,22 @@ void TCustomGrid::KeyPress(QChar &Key)
     } else if (!editorMode_ && Key.unicode() >= 32 && CanEditAcceptKey(Key)) {
         showEditorChar(Key);
         Key = QChar();
+    } else if (TypeIntoHiddenEditor(Key)) {
+        Key = QChar();
     }
+}
+
+bool TCustomGrid::TypeIntoHiddenEditor(QChar Key)
+{
+    if (!editorMode_ || !FInplaceEdit || FInplaceEdit->Visible() || (Key.unicode() < 32 && Key.unicode() != 8))
+        return false;
+    // The edited cell is scrolled out of view: the view goes back to it and the key goes on.
+    ClampInView(editCell_.X, editCell_.Y);
+    if (FInplaceEdit->Visible()) {
+        FInplaceEdit->SetFocus();
+        FInplaceEdit->Perform(WM_CHAR, WPARAM(Key.unicode()), 0);
+    }
+    return true;
 }
 
 void TCustomGrid::showEditorChar(QChar Ch)

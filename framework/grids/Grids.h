@@ -333,6 +333,9 @@ protected:
     void Paint() override;
     void KeyDown(Word &Key, TShiftState Shift) override;
     void KeyPress(QChar &Key) override;
+    // A character typed while the open editor's cell is scrolled out of view: brings the cell back
+    // and gives the editor the key. False when the editor is in view or closed.
+    bool TypeIntoHiddenEditor(QChar Key);
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;

@@ -754,6 +754,8 @@ void TProStringGrid::WMChar(TMessage &Message)
 
     const int ch = int(Message.CharCode());
     if (Options().Contains(goEditing) && ch != 9 && (ch == 8 || (ch >= 32 && ch <= 255))) {
+        if (TypeIntoHiddenEditor(QChar(ch)))
+            return;
         QChar k(ch);
         if (OnKeyPress)
             OnKeyPress(this, k);

@@ -209,3 +209,25 @@ TEST_F(WheelTest, ScrollingTheEditedCellOutOfViewKeepsTheEditOpen)
     EXPECT_FALSE(grid->EditMode());
     EXPECT_FALSE(grid->EditorMode());
 }
+
+TEST_F(WheelTest, TypingWhileTheEditedCellIsOutOfViewBringsItBackAndTypes)
+{
+    grid->SetOptions(grid->Options() + goEditing);
+    grid->MouseActions()->SetWheelAction(waScroll);
+    grid->FocusCell(2, 3);
+    sendKey(keys(), Qt::Key_F2);
+    typeText(keys(), "ab");
+    for (int i = 0; i < 3; ++i)
+        wheel(-1);
+    settle();
+    ASSERT_GT(grid->TopRow(), 3) << "the edited row is out of view";
+    typeText(keys(), "c");
+    settle();
+    EXPECT_LE(grid->TopRow(), 3) << "the view is back on the edited cell";
+    EXPECT_TRUE(grid->InplaceEditor()->Visible());
+    EXPECT_EQ(QApplication::focusWidget(), grid->InplaceEditor()->Widget());
+    typeText(keys(), "d");
+    sendKey(keys(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(grid->Cells(2, 3), QString("abcd"));
+}
