@@ -12,6 +12,8 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -295,10 +297,19 @@ TChart *NewPointLineChart(TComponent *Owner, TWinControl *Parent, const QString 
 
 void AddPointsInXOrder(TChartSeries *Series, std::span<const double> X, std::span<const double> Y)
 {
-    std::vector<int32_t> order(std::min(X.size(), Y.size()));
-    for (size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int32_t>(k);
-    std::stable_sort(order.begin(), order.end(), [&X](int32_t a, int32_t b) { return X[a] < X[b]; });
-    for (int32_t k : order) Series->AddXY(X[k], Y[k]);
+    // A run draws the same x values on up to four charts: the order of the last ones is kept, and
+    // taken again while the values are the same to the bit.
+    static std::vector<double> lastX;
+    static std::vector<int32_t> lastOrder;
+    const size_t n = std::min(X.size(), Y.size());
+    const std::span<const double> x = X.first(n);
+    if (lastX.size() != n || (n > 0 && std::memcmp(lastX.data(), x.data(), n * sizeof(double)) != 0)) {
+        lastOrder.resize(n);
+        for (size_t k = 0; k < n; ++k) lastOrder[k] = static_cast<int32_t>(k);
+        std::stable_sort(lastOrder.begin(), lastOrder.end(), [&x](int32_t a, int32_t b) { return x[a] < x[b]; });
+        lastX.assign(x.begin(), x.end());
+    }
+    Series->AddXYs(X, Y, lastOrder);
 }
 
 void RegressionChartDisplay(TPointSeries *Points, TLineSeries *Line, std::span<const double> X,

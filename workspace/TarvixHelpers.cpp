@@ -2,6 +2,7 @@
 
 #include "framework/rtl/Strings.h"
 #include "framework/rtl/SysUtils.h"
+#include "framework/rtl/FloatFixed.h"
 
 #include <algorithm>
 #include <cmath>
@@ -246,7 +247,7 @@ void BuildHistogramIterations(std::span<const double> A, int32_t Iterations, dou
     HistogramOf(A.first(Used(Iterations, A)), TBinZero::FromEdge0, Observed, PositionText);
 }
 
-QString FloatToStr75(double Value) { return FloatToStrF(Value, ffFixed, 7, 5); }
+QString FloatToStr75(double Value) { return FloatToStrFixed(Value, 7, 5); }
 
 double LeadingReal(const QString &S)
 {

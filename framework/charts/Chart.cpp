@@ -19,6 +19,18 @@ int TChartSeries::AddXY(double X, double Y, const QString &Label)
     return Count() - 1;
 }
 
+void TChartSeries::AddXYs(std::span<const double> X, std::span<const double> Y, std::span<const int32_t> Order)
+{
+    x_.reserve(x_.size() + Order.size());
+    y_.reserve(y_.size() + Order.size());
+    labels_.resize(labels_.size() + Order.size());
+    for (int32_t k : Order) {
+        x_.push_back(X[size_t(k)]);
+        y_.push_back(Y[size_t(k)]);
+    }
+    changed();
+}
+
 void TChartSeries::Clear()
 {
     x_.clear();

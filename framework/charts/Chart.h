@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QString>
 #include <memory>
+#include <cstdint>
+#include <span>
 #include <vector>
 
 class TChart;
@@ -31,6 +33,9 @@ public:
 
     // Returns the index of the new point. Changes repaint the chart.
     int AddXY(double X, double Y, const QString &Label = QString());
+    // The points X[Order[k]], Y[Order[k]] in that order, as AddXY one by one would add them, with
+    // one repaint for them all.
+    void AddXYs(std::span<const double> X, std::span<const double> Y, std::span<const int32_t> Order);
     void Clear();
     int Count() const { return int(x_.size()); }
     double XValue(int Index) const { return x_.at(size_t(Index)); }

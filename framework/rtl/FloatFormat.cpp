@@ -1,5 +1,6 @@
 // Float to text and back, with the decimal rounding of the original run-time.
 #include "framework/rtl/SysUtils.h"
+#include "framework/rtl/FloatFixed.h"
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -7,30 +8,20 @@
 #include <cstdlib>
 #include <vector>
 
-void FloatToDecimal(TFloatRec &Result, double Value, int Precision, int Decimals)
+namespace {
+
+// The rounded decimal digits of a finite, nonzero value, worked in a caller's buffer of 20; none
+// (Len 0) when the rounding leaves nothing.
+void finiteDigits(double Value, int Precision, int Decimals, char *digits, int &Len, int &Exponent)
 {
-    Result = TFloatRec();
-    if (std::isnan(Value)) {
-        Result.Nan = true;
-        return;
-    }
-    Result.Negative = std::signbit(Value);
-    if (std::isinf(Value)) {
-        Result.Inf = true;
-        return;
-    }
-    if (Value == 0) {
-        Result.Negative = false;
-        return;
-    }
+    Len = 0;
+    Exponent = 0;
     // The 18 leading digits, correctly rounded from the binary value, as the original's
     // extended-precision conversion gives them.
     // to_chars is locale-independent, unlike printf after the application set the locale.
     char buf[48];
     const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(Value), std::chars_format::scientific, 17);
     *res.ptr = 0;
-    // The digits are worked in place and copied out once: this runs for every number a grid shows.
-    char digits[20];
     digits[0] = buf[0];
     std::memcpy(digits + 1, buf + 2, 17);
     int len = 18;
@@ -41,10 +32,8 @@ void FloatToDecimal(TFloatRec &Result, double Value, int Precision, int Decimals
     long long keep = Precision;
     if (Decimals >= 0 && static_cast<long long>(exponent) + Decimals < keep)
         keep = static_cast<long long>(exponent) + Decimals;
-    if (keep < 0) {
-        Result.Negative = false;
+    if (keep < 0)
         return;
-    }
     const int k = static_cast<int>(keep);
     const bool up = k < len && digits[k] >= '5';
     len = std::min(len, k);
@@ -63,6 +52,33 @@ void FloatToDecimal(TFloatRec &Result, double Value, int Precision, int Decimals
     }
     while (len > 0 && digits[len - 1] == '0')
         --len;
+    if (len == 0)
+        return;
+    Len = len;
+    Exponent = exponent;
+}
+
+} // namespace
+
+void FloatToDecimal(TFloatRec &Result, double Value, int Precision, int Decimals)
+{
+    Result = TFloatRec();
+    if (std::isnan(Value)) {
+        Result.Nan = true;
+        return;
+    }
+    Result.Negative = std::signbit(Value);
+    if (std::isinf(Value)) {
+        Result.Inf = true;
+        return;
+    }
+    if (Value == 0) {
+        Result.Negative = false;
+        return;
+    }
+    char digits[20];
+    int len = 0, exponent = 0;
+    finiteDigits(Value, Precision, Decimals, digits, len, exponent);
     if (len == 0) {
         Result.Negative = false;
         return;
@@ -206,6 +222,38 @@ QString FloatToStrF(double Value, TFloatFormat Format, int Precision, int Digits
     }
     }
     return QString();
+}
+
+QString FloatToStrFixed(double Value, int Precision, int Digits)
+{
+    // Infinities, NaNs and numbers too long for the precision take the general way.
+    if (!std::isfinite(Value))
+        return FloatToStrF(Value, ffFixed, Precision, Digits);
+    Precision = std::clamp(Precision, 1, 18);
+    Digits = std::clamp(Digits, 0, 18);
+    char digits[20];
+    int len = 0, exponent = 0;
+    if (Value != 0)
+        finiteDigits(Value, Precision, Digits, digits, len, exponent);
+    if (exponent > Precision)
+        return FloatToStrF(Value, ffFixed, Precision, Digits);
+    // One text built in place: grids show thousands of these.
+    const auto digitAt = [&](int i) { return i >= 0 && i < len ? char16_t(digits[i]) : u'0'; };
+    char16_t text[48];
+    int n = 0;
+    if (len > 0 && std::signbit(Value))
+        text[n++] = u'-';
+    const int intDigits = exponent > 0 ? exponent : 0;
+    if (intDigits == 0)
+        text[n++] = u'0';
+    for (int i = 0; i < intDigits; ++i)
+        text[n++] = digitAt(i);
+    if (Digits > 0) {
+        text[n++] = ActiveFormatSettings().DecimalSeparator.unicode();
+        for (int i = 0; i < Digits; ++i)
+            text[n++] = digitAt(exponent + i);
+    }
+    return QString(reinterpret_cast<const QChar *>(text), n);
 }
 
 QString FloatToStr(double Value) { return FloatToStrF(Value, ffGeneral, 15, 0); }

@@ -9,6 +9,8 @@
 #include "workspace/TarvixHelpers.h"
 #include "workspace/TarvixMain.h"
 
+#include <cstring>
+
 TMacroEcology *MacroEcology = nullptr;
 
 namespace {
@@ -486,7 +488,7 @@ void TMacroEcology::Run()
     SimulatedChartDisplay();
     SimulatedRegressionDisplay(COmeans);
 
-    for (std::vector<double> *a : {&xVariableList, &yVariableList, &xVarsSorted, &yVarsSorted}) {
+    for (std::vector<double> *a : {&xVariableList, &yVariableList, &xVarsSorted, &yVarsSorted, &inputGridX_}) {
         a->clear();
         a->shrink_to_fit();
     }
@@ -620,22 +622,35 @@ void TMacroEcology::SummaryDisplay()
 
 namespace {
 
-void CloudToGrid(TStringGrid *Grid, const std::vector<double> &X, const std::vector<double> &Y)
+// XTexts, when given, holds the x column's texts already made from these same values.
+void CloudToGrid(TStringGrid *Grid, const std::vector<double> &X, const std::vector<double> &Y,
+                 const TStringGrid *XTexts = nullptr)
 {
     Grid->SetRowCount(Tarvix->MainGrid->RowCount());
     for (size_t k = 0; k < X.size() && k < Y.size(); ++k) {
         const int row = static_cast<int>(k) + 1;
         if (row >= Grid->RowCount()) break;
-        Grid->SetCells(1, row, FloatToStr75(X[k]));
+        Grid->SetCells(1, row, XTexts ? XTexts->Cells(1, row) : FloatToStr75(X[k]));
         Grid->SetCells(2, row, FloatToStr75(Y[k]));
     }
 }
 
 }  // namespace
 
-void TMacroEcology::InputGridDisplay() { CloudToGrid(InputGrid, xVariableList, yVariableList); }
+void TMacroEcology::InputGridDisplay()
+{
+    CloudToGrid(InputGrid, xVariableList, yVariableList);
+    inputGridX_ = xVariableList;
+}
 
-void TMacroEcology::SimulationDisplay() { CloudToGrid(SimulationGrid, xVariableList, yVariableList); }
+void TMacroEcology::SimulationDisplay()
+{
+    // Data-defined runs shuffle y only: x texts the input grid already shows are taken from there.
+    const bool sameX = InputGrid->RowCount() == Tarvix->MainGrid->RowCount() &&
+                       inputGridX_.size() == xVariableList.size() &&
+                       std::memcmp(inputGridX_.data(), xVariableList.data(), xVariableList.size() * sizeof(double)) == 0;
+    CloudToGrid(SimulationGrid, xVariableList, yVariableList, sameX ? InputGrid : nullptr);
+}
 
 void TMacroEcology::DisplayColumnTitles(TStringGrid *Grid)
 {

@@ -157,6 +157,8 @@ private:
     // values stay: dropped when the lists are read again or a law draws new x values.
     TMacroXSums xSums_;
     bool xSumsTaken_ = false;
+    // The x values whose texts the input grid shows.
+    std::vector<double> inputGridX_;
     bool useXSums_ = false;
     int32_t iterations_ = 0;
     int32_t xColumn_ = 1, yColumn_ = 2;

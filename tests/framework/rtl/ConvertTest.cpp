@@ -1,10 +1,13 @@
 #include "framework/rtl/SysUtils.h"
+#include "framework/rtl/FloatFixed.h"
 #include "framework/rtl/System.h"
 #include "tests/common/TestSupport.h"
 #include "tests/framework/rtl/SettingsGuard.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 
 TEST(FloatToStrF, RoundsOnceAtTheFirstLimit)
@@ -189,4 +192,39 @@ TEST(StringRoutines, OneBasedPositionsAndCase)
     EXPECT_TRUE(StrToBool(QStringLiteral("true")));
     EXPECT_FALSE(StrToBool(QStringLiteral("0")));
     EXPECT_THROW(StrToBool(QStringLiteral("maybe")), EConvertError);
+}
+
+TEST(FloatToStrFixed, GivesTheTextOfTheFixedFormat)
+{
+    std::vector<double> values{0.0, -0.0, 0.5, -0.5, 0.125, -0.125, 2.675, 9.9999995, 9.99999949, 99999.995,
+                               999999.95, 9999999.5, 1234567.0, 12345678.0, -12345678.0, 0.000005, 0.0000049999,
+                               -0.000005, 0.00001, 1e-300, -1e-300, 4.9e-324, 1e300, -1e300,
+                               std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
+                               std::numeric_limits<double>::lowest(), std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity(), std::nan("")};
+    // Ties at every decimal place, the doubles on both sides of them, and numbers of every size.
+    for (int d = 0; d <= 8; ++d)
+        for (int k = 1; k < 40; k += 3) {
+            const double tie = (k + 0.5) / std::pow(10.0, d);
+            for (double v : {tie, std::nextafter(tie, 0.0), std::nextafter(tie, 1e9)}) {
+                values.push_back(v);
+                values.push_back(-v);
+            }
+        }
+    RandSeed = 11;
+    for (int i = 0; i < 4000; ++i) {
+        const double v = std::pow(10.0, Random() * 40 - 20) * (Random() < 0.5 ? -1 : 1);
+        values.push_back(v);
+        values.push_back(std::round(v * 1e5) / 1e5);
+    }
+    const std::pair<int, int> forms[] = {{7, 5}, {15, 2}, {1, 0}, {3, 0}, {7, 0}, {18, 18}, {4, 9}, {0, 2}, {25, 30},
+                                         {7, -1}};
+    for (const auto &[prec, digits] : forms)
+        for (double v : values)
+            ASSERT_EQ(FloatToStrFixed(v, prec, digits), FloatToStrF(v, ffFixed, prec, digits))
+                << v << " " << prec << " " << digits;
+    SettingsGuard g;
+    FormatSettings.DecimalSeparator = QLatin1Char(',');
+    EXPECT_EQ(FloatToStrFixed(-2.5, 7, 5), QStringLiteral("-2,50000"));
+    for (double v : values) ASSERT_EQ(FloatToStrFixed(v, 7, 5), FloatToStrF(v, ffFixed, 7, 5)) << v;
 }
