@@ -375,9 +375,10 @@ void TWorkbookGlobals::SetSheetName(int32_t Index, const QString &Value)
 void TWorkbookGlobals::InsertSheets(int32_t CopyFrom, int32_t BeforeSheet, uint16_t OptionFlags,
                                     const QString &Name, int32_t SheetCount)
 {
+    // The references first: they refuse a shift past the last sheet number before anything moves.
+    FReferences.InsertSheets(BeforeSheet, SheetCount);
     for (int32_t i = 0; i < SheetCount; ++i)
         FBoundSheets.InsertSheet(BeforeSheet, OptionFlags, Name);
-    FReferences.InsertSheets(BeforeSheet, SheetCount);
     TSheetInfo SheetInfo;
     SheetInfo.InsSheet = -1;
     SheetInfo.FormulaSheet = CopyFrom < BeforeSheet ? CopyFrom : CopyFrom + SheetCount;

@@ -140,6 +140,14 @@ TEST(References, DeletingAndInsertingSheets)
     EXPECT_EQ(MessageOf([&] { Big.InsertSheets(0, -4); }),
               "Too many entries for this kind of record (-1 out of a maximum of 65000)");
 
+    // a workbook whose references would shift past 65000 keeps its sheets when the insert is refused
+    TWorkbookGlobals Near;
+    Load(Near, Bof() + BoundSheet("Sheet1") + LocalSupBook(1) + ExternSheet({{0, 64999, 64999}}) + EmptySst() + Eof());
+    EXPECT_EQ(MessageOf([&] { Near.InsertSheets(-1, 0, 0, "Sheet", 2); }),
+              "Too many entries for this kind of record (65001 out of a maximum of 65000)");
+    EXPECT_EQ(Near.SheetCount(), 1);
+    EXPECT_EQ(RefsOf(Near.References()), (TRefs{{0, 64999, 64999}}));
+
     // the entries of another book are not this book's sheets
     auto other = Make<TSupBookRecord>(0x01AE, ExternalBook("x.xls", {"A"}));
     EXPECT_EQ(MessageOf([&] { other->InsertSheets(1); }), "Error reading Excel records. File invalid");
