@@ -7,6 +7,7 @@
 #include "fuzz/FuzzCommon.h"
 #include "fuzz/FuzzRecords.h"
 #include "framework/rtl/Streams.h"
+#include "framework/rtl/Variants.h"
 #include "tests/progrid/xls/compound/OleFixture.h"
 #include "xlsAdapter/records/duzUXlsCellRecords.h"
 #include "xlsAdapter/records/duzUXlsColInfo.h"
@@ -15,6 +16,7 @@
 #include "xlsAdapter/records/duzUXlsSST.h"
 #include "xlsAdapter/workbook/duzUXlsWorkbookGlobals.h"
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -101,6 +103,14 @@ struct Sheet
     }
 };
 
+// A stored NaN reads back as NaN, which equals nothing.
+bool SameValue(const Variant &A, const Variant &B)
+{
+    if (A.VType() == varDouble && B.VType() == varDouble && std::isnan(A.AsDouble()) && std::isnan(B.AsDouble()))
+        return true;
+    return A == B;
+}
+
 // Every cell of A reads the same in B.
 void SameCells(Sheet &A, Sheet &B)
 {
@@ -111,7 +121,7 @@ void SameCells(Sheet &A, Sheet &B)
             if (col > 255)
                 continue;
             const TXlsCellValue va = A.cells.CellList()->GetValue(r, col), vb = B.cells.CellList()->GetValue(r, col);
-            FUZZ_CHECK(va.XF == vb.XF && va.Value == vb.Value, QStringLiteral("cell %1, %2").arg(r).arg(col));
+            FUZZ_CHECK(va.XF == vb.XF && SameValue(va.Value, vb.Value), QStringLiteral("cell %1, %2").arg(r).arg(col));
         }
     }
 }
