@@ -457,6 +457,14 @@ void TNameRecord::ArrangeInsertSheets(int32_t FirstSheet, int32_t SheetCount)
         IncWord(Data, 8, SheetCount, MaxNameSheet);
 }
 
+void TNameRecord::CheckInsertSheets(int32_t FirstSheet, int32_t SheetCount) const
+{
+    const int32_t sheet = RangeSheet();
+    uint8_t Word[2] = {Data[8], Data[9]};
+    if (sheet >= 0 && sheet >= FirstSheet)
+        IncWord(Word, 0, SheetCount, MaxNameSheet);
+}
+
 TNameRecord *TNameRecord::ArrangeCopySheet(const TSheetInfo &SheetInfo)
 {
     try {
@@ -519,6 +527,13 @@ void TNameRecordList::DeleteSheets(int32_t SheetIndex, int32_t SheetCount)
         else
             r->ArrangeInsertSheets(SheetIndex, -SheetCount);
     }
+}
+
+void TNameRecordList::CheckInsertSheets(int32_t BeforeSheet, int32_t SheetCount) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (const TNameRecord *r = Items(i))
+            r->CheckInsertSheets(BeforeSheet, SheetCount);
 }
 
 void TNameRecordList::InsertSheets(int32_t CopyFrom, int32_t BeforeSheet, int32_t SheetCount,

@@ -152,6 +152,8 @@ class TNameRecord : public TBaseRecord
                                   const TSheetInfo &SheetInfo);
     // A name local to sheet FirstSheet or a later one follows the inserted (or deleted) sheets.
     void ArrangeInsertSheets(int32_t FirstSheet, int32_t SheetCount);
+    // Raises what ArrangeInsertSheets would raise, changing nothing.
+    void CheckInsertSheets(int32_t FirstSheet, int32_t SheetCount) const;
     // This name as the one of the copy SheetInfo.InsSheet of sheet SheetInfo.FormulaSheet.
     TNameRecord *ArrangeCopySheet(const TSheetInfo &SheetInfo);
 
@@ -197,4 +199,6 @@ public:
     // SheetCount sheets inserted before BeforeSheet, copies of sheet CopyFrom when CopyFrom >= 0:
     // the names of the copied sheet get one copy per new sheet.
     void InsertSheets(int32_t CopyFrom, int32_t BeforeSheet, int32_t SheetCount, const TSheetInfo &SheetInfo);
+    // Raises when some name's sheet would move past the last sheet number, changing nothing.
+    void CheckInsertSheets(int32_t BeforeSheet, int32_t SheetCount) const;
 };

@@ -375,7 +375,9 @@ void TWorkbookGlobals::SetSheetName(int32_t Index, const QString &Value)
 void TWorkbookGlobals::InsertSheets(int32_t CopyFrom, int32_t BeforeSheet, uint16_t OptionFlags,
                                     const QString &Name, int32_t SheetCount)
 {
-    // The references first: they refuse a shift past the last sheet number before anything moves.
+    // The names are checked and the references moved first: both refuse a shift past the last
+    // sheet number before anything moves.
+    FNames.CheckInsertSheets(BeforeSheet, SheetCount);
     FReferences.InsertSheets(BeforeSheet, SheetCount);
     for (int32_t i = 0; i < SheetCount; ++i)
         FBoundSheets.InsertSheet(BeforeSheet, OptionFlags, Name);
@@ -397,9 +399,10 @@ void TWorkbookGlobals::DeleteSheets(int32_t SheetIndex, int32_t SheetCount)
     // Nothing is deleted unless all of them exist.
     if (SheetIndex < 0 || SheetIndex + SheetCount > FBoundSheets.BoundSheets().Count())
         ListIndexError(SheetIndex < 0 ? SheetIndex : SheetIndex + SheetCount - 1);
+    // The references first, as with an insert: a refused shift leaves every sheet in place.
+    FReferences.InsertSheets(SheetIndex, -SheetCount);
     for (int32_t i = 0; i < SheetCount; ++i)
         FBoundSheets.DeleteSheet(SheetIndex);
-    FReferences.InsertSheets(SheetIndex, -SheetCount);
     FNames.DeleteSheets(SheetIndex, SheetCount);
 }
 

@@ -169,4 +169,17 @@ TEST(Names, FollowRowsColumnsAndSheets)
     EXPECT_EQ(G.TotalSize(), Saved(G).size());
 }
 
+TEST(Names, ASheetInsertRefusedForANamesSheetChangesNothing)
+{
+    TWorkbookGlobals G;
+    Load(G, Bof() + BoundSheet("Sheet1") + LocalSupBook(1) + ExternSheet({{0, 0, 0}})
+                + Name("First", Area3D(0, 0, 0, 0, 0)) + Name("Far", Area3D(0, 1, 1, 1, 1), 64999) + EmptySst()
+                + Eof());
+    EXPECT_EQ(MessageOf([&] { G.InsertSheets(-1, 0, 0, "Sheet", 2); }),
+              "Too many entries for this kind of record (65002 out of a maximum of 65001)");
+    EXPECT_EQ(G.SheetCount(), 1);
+    EXPECT_EQ(G.Names().Items(1)->RangeSheet(), 64999);
+    EXPECT_EQ(G.References().SupBook(0)->SheetCount(), 1);
+}
+
 } // namespace names_test
