@@ -536,6 +536,16 @@ void TNameRecordList::CheckInsertSheets(int32_t BeforeSheet, int32_t SheetCount)
             r->CheckInsertSheets(BeforeSheet, SheetCount);
 }
 
+void TNameRecordList::CheckDeleteSheets(int32_t SheetIndex, int32_t SheetCount) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (const TNameRecord *r = Items(i)) {
+            const int32_t sheet = r->RangeSheet();
+            if (sheet < SheetIndex || sheet >= SheetIndex + SheetCount)
+                r->CheckInsertSheets(SheetIndex, -SheetCount);
+        }
+}
+
 void TNameRecordList::InsertSheets(int32_t CopyFrom, int32_t BeforeSheet, int32_t SheetCount,
                                    const TSheetInfo &SheetInfo)
 {

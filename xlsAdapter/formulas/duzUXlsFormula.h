@@ -201,4 +201,6 @@ public:
     void InsertSheets(int32_t CopyFrom, int32_t BeforeSheet, int32_t SheetCount, const TSheetInfo &SheetInfo);
     // Raises when some name's sheet would move past the last sheet number, changing nothing.
     void CheckInsertSheets(int32_t BeforeSheet, int32_t SheetCount) const;
+    // The same for a delete: the names of the deleted sheets go, the others move.
+    void CheckDeleteSheets(int32_t SheetIndex, int32_t SheetCount) const;
 };

@@ -399,7 +399,9 @@ void TWorkbookGlobals::DeleteSheets(int32_t SheetIndex, int32_t SheetCount)
     // Nothing is deleted unless all of them exist.
     if (SheetIndex < 0 || SheetIndex + SheetCount > FBoundSheets.BoundSheets().Count())
         ListIndexError(SheetIndex < 0 ? SheetIndex : SheetIndex + SheetCount - 1);
-    // The references first, as with an insert: a refused shift leaves every sheet in place.
+    // Names checked and references moved first, as with an insert: a refused shift leaves every
+    // sheet in place.
+    FNames.CheckDeleteSheets(SheetIndex, SheetCount);
     FReferences.InsertSheets(SheetIndex, -SheetCount);
     for (int32_t i = 0; i < SheetCount; ++i)
         FBoundSheets.DeleteSheet(SheetIndex);

@@ -169,7 +169,7 @@ TEST(Names, FollowRowsColumnsAndSheets)
     EXPECT_EQ(G.TotalSize(), Saved(G).size());
 }
 
-TEST(Names, ASheetInsertRefusedForANamesSheetChangesNothing)
+TEST(Names, ASheetInsertOrDeleteRefusedForANamesSheetChangesNothing)
 {
     TWorkbookGlobals G;
     Load(G, Bof() + BoundSheet("Sheet1") + LocalSupBook(1) + ExternSheet({{0, 0, 0}})
@@ -180,6 +180,17 @@ TEST(Names, ASheetInsertRefusedForANamesSheetChangesNothing)
     EXPECT_EQ(G.SheetCount(), 1);
     EXPECT_EQ(G.Names().Items(1)->RangeSheet(), 64999);
     EXPECT_EQ(G.References().SupBook(0)->SheetCount(), 1);
+
+    // a delete that would leave a name's sheet past the last number is refused before any goes
+    TWorkbookGlobals D;
+    Load(D, Bof() + BoundSheet("Sheet1") + BoundSheet("Sheet2") + LocalSupBook(2) + ExternSheet({{0, 0, 0}})
+                + Name("Gone", Area3D(0, 0, 0, 0, 0), 0) + Name("Beyond", Area3D(0, 1, 1, 1, 1), 65534)
+                + EmptySst() + Eof());
+    EXPECT_EQ(MessageOf([&] { D.DeleteSheets(0, 1); }),
+              "Too many entries for this kind of record (65534 out of a maximum of 65001)");
+    EXPECT_EQ(D.SheetCount(), 2);
+    EXPECT_EQ(D.Names().Count(), 2);
+    EXPECT_EQ(D.References().SupBook(0)->SheetCount(), 2);
 }
 
 } // namespace names_test
