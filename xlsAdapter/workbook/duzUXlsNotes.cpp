@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <unordered_set>
 
 namespace {
 
@@ -17,6 +18,20 @@ TEscherClientTextBoxRecord *TextBoxOf(TEscherClientDataRecord *Dwg)
         return nullptr;
     TEscherRecord *root = Dwg->FindRoot();
     return root ? root->FindRec<TEscherClientTextBoxRecord>() : nullptr;
+}
+
+// A note frees the shape of its box with itself, and the drawing leaves that shape to it; so a
+// note may hold only a comment's shape standing alone under the patriarch, named by the shape's
+// first client data (what the drawing looks at). A picture, or a box inside a group, would be
+// freed by the drawing under its note, or take other shapes with it.
+bool IsCommentBox(TEscherClientDataRecord *Dwg)
+{
+    TEscherContainerRecord *shape = Dwg->Parent();
+    TEscherSpgrContainerRecord *patriarch = Dwg->Patriarch();
+    if (!shape || !patriarch || shape->Parent() != patriarch || shape->FindRec<TEscherClientDataRecord>() != Dwg)
+        return false;
+    auto *obj = dynamic_cast<DUzObj *>(Dwg->ClientData());
+    return obj && obj->IsComment();
 }
 
 } // namespace
@@ -71,7 +86,8 @@ void TNoteRecord::SetText(const QString &aText)
 
 void TNoteRecord::FixDwgIds(TDrawing *Drawing)
 {
-    FDwg = Drawing ? Drawing->FindObjId(ObjId()) : nullptr;
+    TEscherClientDataRecord *r = Drawing ? Drawing->FindObjId(ObjId()) : nullptr;
+    FDwg = r && IsCommentBox(r) ? r : nullptr;
     FOwnsDwg = FDwg != nullptr;
 }
 
@@ -124,6 +140,17 @@ void TNoteList::AddNewComment(int32_t Row, int32_t Col, const QString &Txt, TDra
 
 void TNoteList::FixDwgIds(TDrawing *Drawing)
 {
-    for (int i = 0; i < Count(); ++i)
-        Items(i)->FixDwgIds(Drawing);
+    // Two notes naming one box would both free it; the first keeps it, the others get none.
+    std::unordered_set<const TEscherClientDataRecord *> taken;
+    for (int i = 0; i < Count(); ++i) {
+        TNoteRecordList *row = Items(i);
+        if (!row)
+            continue;
+        for (int k = 0; k < row->Count(); ++k)
+            if (TNoteRecord *n = row->Items(k)) {
+                n->FixDwgIds(Drawing);
+                if (n->Dwg() && !taken.insert(n->Dwg()).second)
+                    n->FixDwgIds(nullptr);
+            }
+    }
 }

@@ -29,7 +29,8 @@ class TNoteRecord : public TBaseRowColRecord
     void SetText(const QString &aText);
     TEscherClientDataRecord *Dwg() const { return FDwg; }
 
-    // Links the record to the drawing object of its id (nil when none).
+    // Links the record to the comment box of its id (nil when none, or when that object is no
+    // comment's own shape).
     void FixDwgIds(TDrawing *Drawing);
 
     void ArrangeInsertRowsAndCols(int32_t aRowPos, int32_t aRowCount, int32_t aColPos, int32_t aColCount,
@@ -64,6 +65,7 @@ public:
     // Files a new comment under its row; a note that cannot be filed is freed and the error passes on.
     void AddNewComment(int32_t Row, int32_t Col, const QString &Txt, TDrawing *Drawing,
                        const TImageProperties &Properties, TSheetSizes *sSheet);
+    // Links every note to its box; a box named by more than one note goes to the first.
     void FixDwgIds(TDrawing *Drawing);
 
 protected:

@@ -110,6 +110,83 @@ TEST(Notes, LoadedNotesFindTheirObjectsOrReadNothing)
     EXPECT_EQ(Shapes(d), before) << "a note without a box takes no shape away";
 }
 
+// A note owns the comment box it links to and frees it with itself, so it may link only to a
+// comment's box, and only one note to each: a file may name a picture's object or one box twice.
+TEST(Notes, LoadedNotesTakeOnlyCommentBoxesAndEachBoxOnce)
+{
+    struct Case
+    {
+        const char *what;
+        int secondObj; // the object id of the second note, at row 6
+    };
+    for (const Case &c : {Case{"a picture's object", 2}, Case{"the box of the note before", 1}}) {
+        SCOPED_TRACE(c.what);
+        TDrawingGroup g;
+        GroupWithDrawing1(g, 2);
+        TDrawing d(&g);
+        FakeSheet s;
+        Stream st(CommentDrawing().Bytes() + Record(0x001C, Hex("05 00 01 00 00 00 01 00 00 00 00 00"))
+                  + Record(0x001C, Le16(6) + Le16(1) + Le16(0) + Le16(c.secondObj) + Le32(0))
+                  + Record(0x000A, QByteArray()));
+        LoadDrawing(d, st);
+        {
+            TNoteList notes;
+            for (int k = 0; k < 2; ++k) {
+                auto *n = dynamic_cast<TNoteRecord *>(LoadRecord(st.file.get(), st.Header));
+                ASSERT_NE(n, nullptr);
+                notes.AddRecord(n, n->Row());
+            }
+            notes.FixDwgIds(&d);
+            ASSERT_EQ(Shapes(d), 3);
+            EXPECT_EQ(NoteAt(notes, 5)->Text(), QStringLiteral("Hi"));
+            EXPECT_EQ(NoteAt(notes, 6)->Dwg(), nullptr);
+            EXPECT_EQ(NoteAt(notes, 6)->Text(), QString());
+            // The second note's row goes: it takes no shape with it.
+            notes.DeleteRows(6, 1, SameSheet());
+            EXPECT_EQ(Shapes(d), 3);
+            EXPECT_EQ(NoteAt(notes, 5)->Text(), QStringLiteral("Hi"));
+            // The picture's rows go: the drawing frees it, and no note is left pointing at it.
+            d.DeleteRows(10, 3, &s, SameSheet());
+            EXPECT_EQ(Shapes(d), 2);
+        }
+        EXPECT_EQ(Shapes(d), 1) << "the first note took its box with it";
+    }
+}
+
+TEST(Notes, ABoxInsideAGroupStaysWithTheGroup)
+{
+    // The comment box of object 1 sits in a group of its own: freeing it with a note would take
+    // the group (the shape under the patriarch) with it, under any other note naming the box.
+    CommentDrawing cd;
+    const QByteArray inner =
+        Box(0xF004, Atom(0x1, 0xF009, QByteArray(16, 0)) + Atom(0x2, 0xF00A, Le32(1027) + Le32(0x201)));
+    const QByteArray group = Box(0xF003, inner + Box(0xF004, cd.CommentHead + cd.TextBox));
+    cd.Escher = Box(0xF002, Atom(0x10, 0xF008, Le32(4) + Le32(1027))
+                                + Box(0xF003, cd.GroupShape + group + Box(0xF004, cd.PictureHead)));
+    TDrawingGroup g;
+    GroupWithDrawing1(g, 3);
+    TDrawing d(&g);
+    Stream st(cd.Bytes() + Record(0x001C, Hex("05 00 01 00 00 00 01 00 00 00 00 00"))
+              + Record(0x001C, Hex("06 00 01 00 00 00 01 00 00 00 00 00")) + Record(0x000A, QByteArray()));
+    LoadDrawing(d, st);
+    ASSERT_NE(d.FindObjId(1), nullptr);
+    {
+        TNoteList notes;
+        for (int k = 0; k < 2; ++k) {
+            auto *n = dynamic_cast<TNoteRecord *>(LoadRecord(st.file.get(), st.Header));
+            ASSERT_NE(n, nullptr);
+            notes.AddRecord(n, n->Row());
+        }
+        notes.FixDwgIds(&d);
+        ASSERT_EQ(Shapes(d), 3); // the group shape, the group with the box, the picture
+        EXPECT_EQ(NoteAt(notes, 5)->Dwg(), nullptr);
+        notes.DeleteRows(5, 1, SameSheet());
+        EXPECT_EQ(Shapes(d), 3);
+    }
+    EXPECT_EQ(Shapes(d), 3);
+    EXPECT_EQ(SavedDrawing(d), cd.Bytes()) << "the drawing is written as it was read";
+}
+
 TEST(Notes, NoteTooShortForItsObjectIdIsInvalid)
 {
     EXPECT_EQ(Message([] { Make<TNoteRecord>(0x001C, Hex("01 00 02 00 00 00 01")); }),
