@@ -223,12 +223,6 @@ TBaseRecord *LoadRecord(TOle2File *DataStream, TRecordHeader &RecordHeader)
     ReadHeader(DataStream, RecordHeader);
     if (RecordHeader.Id == xlr_CONTINUE) {
         ReadContinues(DataStream, r.get(), RecordHeader);
-    } else if (RecordHeader.Id == xlr_HLINKTOOLTIP) {
-        // A screen tip belongs to the HLINK right before it.
-        auto *link = dynamic_cast<THLinkRecord *>(r.get());
-        if (!link)
-            ErrExcelInvalid();
-        link->AddHint(static_cast<TScreenTipRecord *>(LoadRecord(DataStream, RecordHeader)));
     } else if (RecordHeader.Id == xlr_TABLE || RecordHeader.Id == xlr_ARRAY) {
         // TABLE and ARRAY records belong to the formula right before them.
         auto *formula = dynamic_cast<TFormulaRecord *>(r.get());
@@ -245,6 +239,14 @@ TBaseRecord *LoadRecord(TOle2File *DataStream, TRecordHeader &RecordHeader)
         if (!dynamic_cast<TFormulaRecord *>(r.get()) && !dynamic_cast<TShrFmlaRecord *>(r.get())
             && !dynamic_cast<TArrayRecord *>(r.get()) && !dynamic_cast<TTableRecord *>(r.get()))
             ErrExcelInvalid();
+    }
+    // A screen tip belongs to the HLINK right before it, also after the link's CONTINUE records;
+    // one read apart would be written where no link precedes it.
+    if (RecordHeader.Id == xlr_HLINKTOOLTIP) {
+        auto *link = dynamic_cast<THLinkRecord *>(r.get());
+        if (!link)
+            ErrExcelInvalid();
+        link->AddHint(static_cast<TScreenTipRecord *>(LoadRecord(DataStream, RecordHeader)));
     }
     return r.release();
 }

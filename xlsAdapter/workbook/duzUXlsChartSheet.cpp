@@ -96,8 +96,8 @@ void TWbChart::LoadFromStream(TOle2File *DataStream, TRecordHeader &RecordHeader
 }
 
 // Reads up to the EOF, or an END outside every block. Each BEGIN opens a block that its END (or
-// an EOF) closes; the blocks are counted instead of followed by recursion, so no file can
-// exhaust the stack.
+// an EOF, which then stays among the records) closes; the blocks are counted instead of followed
+// by recursion, so no file can exhaust the stack.
 void TWbChart::LoadChartRecords(TOle2File *DataStream, TRecordHeader &RecordHeader, TSST *SST)
 {
     int32_t Depth = 0;
@@ -111,6 +111,13 @@ void TWbChart::LoadChartRecords(TOle2File *DataStream, TRecordHeader &RecordHead
             ErrExcelInvalid();
         AttachLabel(R.get(), SST);
 
+        if (Id == xlr_EOF && Depth > 0) {
+            // It closes a block and the chart reads on: kept where it stood (its CONTINUE chain
+            // too), or the chart written would have no end before the next EOF.
+            FChartRecords->Add(R.release());
+            --Depth;
+            continue;
+        }
         if (Id == xlr_EOF) {
             // What is chained to the EOF does not belong to the chart.
             delete RemainingData;

@@ -177,7 +177,10 @@ TEST(HyperLink, AScreenTipAfterAnythingButALinkIsRefused)
 {
     const QByteArray tip = Record(0x0800, Le16(0x0800) + QByteArray(8, 0) + U16("t") + Le16(0));
     const QByteArray link = Record(0x01B8, Head(0, 0, 0, 0, 0));
-    for (const QByteArray &before : {Record(0x0862, B({1})), Record(0x00FD, QByteArray(10, 0)), link + tip}) {
+    // A record continued in CONTINUE records is no link either: the tip must not load apart and be
+    // written where no link precedes it.
+    const QByteArray continued = Record(0x01B6, QByteArray(18, 0)) + Record(0x003C, "ab") + Record(0x003C, "cd");
+    for (const QByteArray &before : {Record(0x0862, B({1})), Record(0x00FD, QByteArray(10, 0)), link + tip, continued}) {
         Stream s(before + tip);
         EXPECT_EQ(MessageOf([&] {
                       while (s.Header.Id != xlr_EOF)
@@ -186,6 +189,13 @@ TEST(HyperLink, AScreenTipAfterAnythingButALinkIsRefused)
                   FileInvalid)
             << before.toHex().toStdString();
     }
+    // A link continued in a CONTINUE record keeps the tip that follows the chain.
+    auto back = LoadAll(link + Record(0x003C, "ab") + tip + Record(0x0862, B({1})));
+    ASSERT_EQ(back.size(), 2u);
+    auto *loaded = static_cast<THLinkRecord *>(back[0].get());
+    ASSERT_NE(loaded->Hint(), nullptr);
+    EXPECT_EQ(Saved(*loaded), link + Record(0x003C, "ab") + tip);
+
     // A tip too short for its range is refused as the record it is.
     Stream s(link + Record(0x0800, QByteArray(9, 0)));
     EXPECT_EQ(MessageOf([&] { LoadRecord(s.file.get(), s.Header); }), QStringLiteral("Record with ID 0x800 is invalid"));

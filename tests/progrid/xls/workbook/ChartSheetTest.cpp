@@ -79,6 +79,30 @@ TEST(ChartSheet, NestingIsFollowedToAFixedDepth)
               "Error reading Excel records. File invalid");
 }
 
+TEST(ChartSheet, AnEofThatClosesABlockIsWrittenWhereItStood)
+{
+    // The first EOF closes the block left open after CHART and the chart reads on to the next EOF:
+    // both are written, or the reloaded chart would run past its end.
+    const QByteArray records = Record(0x1002, QByteArray(16, 0)) + Begin() + Record(0x1003, QByteArray(12, 0)) + Begin()
+                               + Scl(3) + End() + Record(0x1234, "abc") + Eof() + Record(0x1234, "de");
+    const QByteArray chart = Bof(0x0020) + records + Eof();
+    auto C = LoadSheet<TWbChart>(chart);
+    EXPECT_EQ(SavedSheet(*C), chart);
+    EXPECT_EQ(C->TotalSize(), chart.size());
+
+    // In a workbook, the sheet after such a chart starts where its BOUNDSHEET says.
+    const QByteArray macro = Bof(0x0040) + Record(0x1234, "abc") + Eof();
+    const QByteArray in = Globals(glob::BoundSheet("Chart1", 0x0200) + glob::BoundSheet("Macro1", 0x0100))
+                          + Bof(0x0020) + records + CodeName("Chart1") + Eof() + macro;
+    auto W = Loaded(in);
+    const QByteArray out = Saved(*W);
+    const std::vector<int> o = BoundSheetOffsets(out);
+    ASSERT_EQ(o.size(), 2u);
+    EXPECT_EQ(out.mid(o[0], o[1] - o[0]), Bof(0x0020) + records + CodeName("Chart1") + Eof());
+    EXPECT_EQ(out.mid(o[1]), macro);
+    EXPECT_EQ(Saved(*Loaded(out)), out);
+}
+
 TEST(ChartSheet, BadSections)
 {
     const QString invalid = "Error reading Excel records. File invalid";
