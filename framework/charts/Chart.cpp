@@ -6,10 +6,13 @@
 #include <QLegend>
 #include <QLineSeries>
 #include <QPainter>
+#include <QPoint>
+#include <QRect>
 #include <QScatterSeries>
 #include <QTransform>
 #include <QValueAxis>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -300,6 +303,45 @@ void TChart::Draw(TCanvas *Canvas, const TRect &R)
             sp.setPen(Qt::NoPen);
             sp.setBrush(color);
             sp.drawEllipse(0, 0, side, side);
+        }
+        // A stamp whose pixels are all either covered or clear leaves the same pixels however
+        // often its copies overlap: the copies are gathered in one image, painted once.
+        std::vector<QPoint> covered;
+        QRgb ink = 0;
+        const QTransform &t = p->transform();
+        if (!stamp.isNull() && p->compositionMode() == QPainter::CompositionMode_SourceOver && p->opacity() == 1 &&
+            t.dx() == std::trunc(t.dx()) && t.dy() == std::trunc(t.dy())) {
+            bool binary = true;
+            for (int sy = 0; sy < side && binary; ++sy)
+                for (int sx = 0; sx < side && binary; ++sx) {
+                    const QRgb px = stamp.pixel(sx, sy);
+                    if (qAlpha(px) == 0) continue;
+                    binary = qAlpha(px) == 255 && (covered.empty() || px == ink);
+                    ink = px;
+                    covered.emplace_back(sx, sy);
+                }
+            if (!binary) covered.clear();
+        }
+        if (!covered.empty()) {
+            const QRect area = plot.toAlignedRect().adjusted(-side, -side, side, side);
+            QImage gathered(area.size(), QImage::Format_ARGB32_Premultiplied);
+            gathered.fill(Qt::transparent);
+            const int w = gathered.width(), h = gathered.height();
+            const auto bpl = qsizetype(gathered.bytesPerLine() / sizeof(QRgb));
+            QRgb *bits = reinterpret_cast<QRgb *>(gathered.bits());
+            for (int k = 0; k < s->Count(); ++k) {
+                if (!std::isfinite(s->XValue(k)) || !std::isfinite(s->YValue(k))) continue;
+                const QPointF at = chart_->mapToPosition(QPointF(s->XValue(k), s->YValue(k)), qs);
+                const int x0 = R.Left + int(std::lround(at.x())) - half - area.left();
+                const int y0 = R.Top + int(std::lround(at.y())) - half - area.top();
+                if (x0 <= -side || y0 <= -side || x0 >= w || y0 >= h) continue;
+                for (const QPoint &c : covered) {
+                    const int gx = x0 + c.x(), gy = y0 + c.y();
+                    if (gx >= 0 && gy >= 0 && gx < w && gy < h) bits[gy * bpl + gx] = ink;
+                }
+            }
+            p->drawImage(area.topLeft(), gathered);
+            continue;
         }
         for (int k = 0; k < s->Count(); ++k) {
             if (!std::isfinite(s->XValue(k)) || !std::isfinite(s->YValue(k))) continue;

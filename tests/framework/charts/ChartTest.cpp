@@ -251,3 +251,40 @@ TEST(ChartRedraw, ShowsWhatANewChartShows)
         EXPECT_EQ(a.Y, b.Y) << cs.what;
     }
 }
+
+// Thousands of overlapping circles leave the pixels that stamping each circle in turn leaves.
+TEST(ChartMarkers, OverlappingCirclesLeaveThePixelsOfEachCircleStamped)
+{
+    TChart chart;
+    auto *points = static_cast<TPointSeries *>(chart.AddSeries(std::make_unique<TPointSeries>()));
+    chart.BottomAxis()->SetMinMax(0, 100);
+    chart.LeftAxis()->SetMinMax(0, 100);
+    points->SetPointerStyle(psCircle);
+    points->SetPointerSize(2);
+    points->SetPointerVisible(false);
+    const QImage bare = chart.RenderToImage(300, 300);
+    for (int k = 0; k < 3000; ++k)
+        points->AddXY(20 + (k * 7919 % 600) / 10.0, 20 + (k * 104729 % 600) / 10.0);
+    points->AddXY(50, 50);
+    points->AddXY(50, 50);
+    points->SetPointerVisible(true);
+    const QImage drawn = chart.RenderToImage(300, 300);
+
+    QImage stamp(5, 5, QImage::Format_ARGB32_Premultiplied);
+    stamp.fill(Qt::transparent);
+    {
+        QPainter p(&stamp);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::blue);
+        p.drawEllipse(0, 0, 5, 5);
+    }
+    QImage expected = bare;
+    {
+        QPainter p(&expected);
+        for (int k = 0; k < points->Count(); ++k) {
+            const TPoint at = chart.PointPosition(0, points->XValue(k), points->YValue(k));
+            p.drawImage(at.X - 2, at.Y - 2, stamp);
+        }
+    }
+    EXPECT_EQ(drawn, expected);
+}
