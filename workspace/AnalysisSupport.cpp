@@ -76,20 +76,34 @@ void AddTwoColumnGrids(TComponent *Owner, TWinControl *InputSheet, TWinControl *
     Simulation->SetColCount(3);
 }
 
-void SetMemoLines(TMemo *M, const QStringList &Lines)
+void SetMemoLines(TMemo *M, const QStringList &Lines) { SetMemoLines(M, Lines, nullptr); }
+
+void SetMemoLines(TMemo *M, const QStringList &Lines, const TStringGrid *Grid)
 {
     // One text for the whole memo: a summary that lists a large matrix would otherwise be laid
-    // out again for every line added.
-    if (Lines.isEmpty()) {
+    // out again for every line added. The grid's rows go straight into it, not line by line.
+    const int rows = Grid ? Grid->RowCount() : 0, cols = Grid ? Grid->ColCount() : 0;
+    if (Lines.isEmpty() && rows == 0) {
         M->Lines()->Clear();
         return;
     }
     qsizetype size = 0;
     for (const QString &l : Lines) size += l.size() + 1;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) size += Grid->Cells(c, r).size() + 1;
+        ++size;
+    }
     QString text;
     text.reserve(size);
     for (const QString &l : Lines) {
         text += l;
+        text += QLatin1Char('\n');
+    }
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            text += Grid->Cells(c, r);
+            text += QLatin1Char(' ');
+        }
         text += QLatin1Char('\n');
     }
     // Breaks inside a line are made the memo's own first.
