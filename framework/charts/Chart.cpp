@@ -329,12 +329,19 @@ void TChart::Draw(TCanvas *Canvas, const TRect &R)
             const int w = gathered.width(), h = gathered.height();
             const auto bpl = qsizetype(gathered.bytesPerLine() / sizeof(QRgb));
             QRgb *bits = reinterpret_cast<QRgb *>(gathered.bits());
+            std::vector<qsizetype> offsets;
+            for (const QPoint &c : covered) offsets.push_back(c.y() * bpl + c.x());
             for (int k = 0; k < s->Count(); ++k) {
                 if (!std::isfinite(s->XValue(k)) || !std::isfinite(s->YValue(k))) continue;
                 const QPointF at = chart_->mapToPosition(QPointF(s->XValue(k), s->YValue(k)), qs);
                 const int x0 = R.Left + int(std::lround(at.x())) - half - area.left();
                 const int y0 = R.Top + int(std::lround(at.y())) - half - area.top();
                 if (x0 <= -side || y0 <= -side || x0 >= w || y0 >= h) continue;
+                if (x0 >= 0 && y0 >= 0 && x0 + side <= w && y0 + side <= h) {
+                    QRgb *at = bits + y0 * bpl + x0;
+                    for (const qsizetype o : offsets) at[o] = ink;
+                    continue;
+                }
                 for (const QPoint &c : covered) {
                     const int gx = x0 + c.x(), gy = y0 + c.y();
                     if (gx >= 0 && gy >= 0 && gx < w && gy < h) bits[gy * bpl + gx] = ink;
