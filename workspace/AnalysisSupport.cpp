@@ -313,11 +313,20 @@ void AddPointsInXOrder(TChartSeries *Series, std::span<const double> X, std::spa
 {
     // A run draws the same x values on up to four charts: the order of the last ones is kept, and
     // taken again while the values are the same to the bit.
+    // A few points (a boundary or regression line between the clouds) are sorted apart, so that
+    // the cloud's order stays kept for the next chart.
     static std::vector<double> lastX;
     static std::vector<int32_t> lastOrder;
     const size_t n = std::min(X.size(), Y.size());
     const std::span<const double> x = X.first(n);
-    if (lastX.size() != n || (n > 0 && std::memcmp(lastX.data(), x.data(), n * sizeof(double)) != 0)) {
+    if (n <= 16) {
+        std::vector<int32_t> order(n);
+        for (size_t k = 0; k < n; ++k) order[k] = static_cast<int32_t>(k);
+        std::stable_sort(order.begin(), order.end(), [&x](int32_t a, int32_t b) { return x[a] < x[b]; });
+        Series->AddXYs(X, Y, order);
+        return;
+    }
+    if (lastX.size() != n || std::memcmp(lastX.data(), x.data(), n * sizeof(double)) != 0) {
         lastOrder.resize(n);
         for (size_t k = 0; k < n; ++k) lastOrder[k] = static_cast<int32_t>(k);
         std::stable_sort(lastOrder.begin(), lastOrder.end(), [&x](int32_t a, int32_t b) { return x[a] < x[b]; });
