@@ -76,20 +76,34 @@ void AddTwoColumnGrids(TComponent *Owner, TWinControl *InputSheet, TWinControl *
     Simulation->SetColCount(3);
 }
 
-void SetMemoLines(TMemo *M, const QStringList &Lines)
+void SetMemoLines(TMemo *M, const QStringList &Lines) { SetMemoLines(M, Lines, nullptr); }
+
+void SetMemoLines(TMemo *M, const QStringList &Lines, const TStringGrid *Grid)
 {
     // One text for the whole memo: a summary that lists a large matrix would otherwise be laid
-    // out again for every line added.
-    if (Lines.isEmpty()) {
+    // out again for every line added. The grid's rows go straight into it, not line by line.
+    const int rows = Grid ? Grid->RowCount() : 0, cols = Grid ? Grid->ColCount() : 0;
+    if (Lines.isEmpty() && rows == 0) {
         M->Lines()->Clear();
         return;
     }
     qsizetype size = 0;
     for (const QString &l : Lines) size += l.size() + 1;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) size += Grid->Cells(c, r).size() + 1;
+        ++size;
+    }
     QString text;
     text.reserve(size);
     for (const QString &l : Lines) {
         text += l;
+        text += QLatin1Char('\n');
+    }
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            text += Grid->Cells(c, r);
+            text += QLatin1Char(' ');
+        }
         text += QLatin1Char('\n');
     }
     // Breaks inside a line are made the memo's own first.
@@ -299,11 +313,20 @@ void AddPointsInXOrder(TChartSeries *Series, std::span<const double> X, std::spa
 {
     // A run draws the same x values on up to four charts: the order of the last ones is kept, and
     // taken again while the values are the same to the bit.
+    // A few points (a boundary or regression line between the clouds) are sorted apart, so that
+    // the cloud's order stays kept for the next chart.
     static std::vector<double> lastX;
     static std::vector<int32_t> lastOrder;
     const size_t n = std::min(X.size(), Y.size());
     const std::span<const double> x = X.first(n);
-    if (lastX.size() != n || (n > 0 && std::memcmp(lastX.data(), x.data(), n * sizeof(double)) != 0)) {
+    if (n <= 16) {
+        std::vector<int32_t> order(n);
+        for (size_t k = 0; k < n; ++k) order[k] = static_cast<int32_t>(k);
+        std::stable_sort(order.begin(), order.end(), [&x](int32_t a, int32_t b) { return x[a] < x[b]; });
+        Series->AddXYs(X, Y, order);
+        return;
+    }
+    if (lastX.size() != n || std::memcmp(lastX.data(), x.data(), n * sizeof(double)) != 0) {
         lastOrder.resize(n);
         for (size_t k = 0; k < n; ++k) lastOrder[k] = static_cast<int32_t>(k);
         std::stable_sort(lastOrder.begin(), lastOrder.end(), [&x](int32_t a, int32_t b) { return x[a] < x[b]; });

@@ -48,6 +48,8 @@ TMemo *NewResultMemo(TComponent *Owner, TWinControl *Parent, const char *Name, i
                      int Height);
 TStringGrid *NewResultGrid(TComponent *Owner, TWinControl *Parent, const char *Name);
 void SetMemoLines(TMemo *M, const QStringList &Lines);
+// The lines, then one line per row of the grid as GridTextLines gives them.
+void SetMemoLines(TMemo *M, const QStringList &Lines, const TStringGrid *Grid);
 // The two-column tests' "InputGrid" and "SimulationGrid": row title, first and second chosen
 // column, filling their pages.
 void AddTwoColumnGrids(TComponent *Owner, TWinControl *InputSheet, TWinControl *SimulationSheet, TStringGrid *&Input,

@@ -1,14 +1,28 @@
 #include "framework/charts/Chart.h"
 #include <QChart>
+#include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QLegend>
 #include <QLineSeries>
 #include <QPainter>
+#include <QPoint>
+#include <QRect>
 #include <QScatterSeries>
 #include <QTransform>
 #include <QValueAxis>
 #include <cmath>
+#include <vector>
+
+namespace {
+
+uint64_t nextVersion()
+{
+    static uint64_t last = 0;
+    return ++last;
+}
+
+} // namespace
 
 int TChartSeries::AddXY(double X, double Y, const QString &Label)
 {
@@ -41,6 +55,7 @@ void TChartSeries::Clear()
 
 void TChartSeries::changed()
 {
+    version_ = nextVersion();
     if (chart_)
         chart_->Invalidate();
 }
@@ -59,7 +74,11 @@ TChart::TChart(TComponent *AOwner) : TCustomControl(AOwner)
     SetColor(clWhite);
 }
 
-TChart::~TChart() = default;
+TChart::~TChart()
+{
+    if (scene_ && chart_)
+        scene_->removeItem(chart_.get());
+}
 
 void TChart::SetTitle(const QString &v)
 {
@@ -76,6 +95,7 @@ void TChart::SetLegendVisible(bool v)
 TChartSeries *TChart::AddSeries(std::unique_ptr<TChartSeries> Series)
 {
     Series->chart_ = this;
+    Series->version_ = nextVersion();
     series_.push_back(std::move(Series));
     Invalidate();
     return series_.back().get();
@@ -122,9 +142,42 @@ std::pair<double, double> dataRange(const std::vector<std::unique_ptr<TChartSeri
 
 } // namespace
 
+bool TChart::sameBuild() const
+{
+    if (!chart_ || built_.size() != series_.size() || builtTitle_ != title_ || builtLegend_ != legend_ ||
+        builtXTitle_ != bottom_.title_ || builtYTitle_ != left_.title_)
+        return false;
+    for (size_t i = 0; i < series_.size(); ++i) {
+        const TChartSeries *s = series_[i].get();
+        const TBuiltSeries &b = built_[i];
+        const auto *line = dynamic_cast<const TLineSeries *>(s);
+        if (b.Series != s || b.Title != s->Title() || b.Color != s->SeriesColor() ||
+            b.Line != !dynamic_cast<const TPointSeries *>(s) || b.PenWidth != (line ? line->LinePenWidth() : 2) ||
+            b.PenStyle != (line ? line->LinePenStyle() : psSolid))
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+QList<QPointF> pointsOf(const TChartSeries &s)
+{
+    QList<QPointF> points;
+    points.reserve(s.Count());
+    for (int i = 0; i < s.Count(); ++i)
+        points.append(QPointF(s.XValue(i), s.YValue(i)));
+    return points;
+}
+
+} // namespace
+
 void TChart::rebuild()
 {
+    if (scene_ && chart_)
+        scene_->removeItem(chart_.get());
     chart_ = std::make_unique<QChart>();
+    built_.clear();
     QChart *c = chart_.get();
     c->setTitle(title_);
     c->legend()->setVisible(legend_);
@@ -136,44 +189,54 @@ void TChart::rebuild()
     ay->setTitleText(left_.title_);
     c->addAxis(ax, Qt::AlignBottom);
     c->addAxis(ay, Qt::AlignLeft);
+    xAxis_ = ax;
+    yAxis_ = ay;
     for (const auto &s : series_) {
+        const auto *line = dynamic_cast<TLineSeries *>(s.get());
+        const bool isLine = !dynamic_cast<TPointSeries *>(s.get());
+        built_.push_back({s.get(), s->version_, s->Title(), s->SeriesColor(), isLine, line ? line->LinePenWidth() : 2,
+                          line ? line->LinePenStyle() : psSolid});
         QXYSeries *qs = nullptr;
-        if (dynamic_cast<TPointSeries *>(s.get())) {
+        if (!isLine) {
             // Only the axes: Draw paints the markers itself, since a scatter series makes one
             // scene item per point and thousands of points would take seconds to draw.
             auto *sc = new QScatterSeries;
             sc->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
             sc->setColor(ColorToQColor(s->SeriesColor()));
             qs = sc;
-            qs->setName(s->Title());
-            c->addSeries(qs);
-            qs->attachAxis(ax);
-            qs->attachAxis(ay);
-            continue;
         } else {
             auto *ls = new QLineSeries;
             QPen pen(ColorToQColor(s->SeriesColor()));
-            auto *line = dynamic_cast<TLineSeries *>(s.get());
             pen.setWidth(line ? line->LinePenWidth() : 2);
             pen.setStyle(line ? PenStyleToQt(line->LinePenStyle()) : Qt::SolidLine);
             ls->setPen(pen);
             qs = ls;
+            qs->replace(pointsOf(*s));
         }
         qs->setName(s->Title());
-        for (int i = 0; i < s->Count(); ++i)
-            qs->append(s->XValue(i), s->YValue(i));
         c->addSeries(qs);
         qs->attachAxis(ax);
         qs->attachAxis(ay);
     }
-    auto [x0, x1] = bottom_.automatic_ ? dataRange(series_, true) : std::make_pair(bottom_.min_, bottom_.max_);
-    auto [y0, y1] = left_.automatic_ ? dataRange(series_, false) : std::make_pair(left_.min_, left_.max_);
-    if (x0 == x1) x1 = x0 + 1;
-    if (y0 == y1) y1 = y0 + 1;
-    ax->setRange(x0, x1);
-    ay->setRange(y0, y1);
-    if (bottom_.automatic_) { bottom_.min_ = x0; bottom_.max_ = x1; }
-    if (left_.automatic_) { left_.min_ = y0; left_.max_ = y1; }
+    builtTitle_ = title_;
+    builtLegend_ = legend_;
+    builtXTitle_ = bottom_.title_;
+    builtYTitle_ = left_.title_;
+    if (!scene_)
+        scene_ = std::make_unique<QGraphicsScene>();
+}
+
+void TChart::update()
+{
+    // Only lines hold their points in the chart; markers are drawn from the series.
+    for (size_t i = 0; i < series_.size(); ++i) {
+        TBuiltSeries &b = built_[i];
+        if (b.Version == series_[i]->version_)
+            continue;
+        b.Version = series_[i]->version_;
+        if (b.Line)
+            static_cast<QXYSeries *>(chart_->series().at(qsizetype(i)))->replace(pointsOf(*series_[i]));
+    }
 }
 
 QImage TChart::RenderToImage(int Width, int Height)
@@ -193,14 +256,29 @@ void TChart::Draw(TCanvas *Canvas, const TRect &R)
     QPainter *p = Canvas ? Canvas->Painter() : nullptr;
     if (!p || !p->isActive() || R.IsEmpty())
         return;
-    rebuild();
-    QGraphicsScene scene;
-    scene.addItem(chart_.get());
+    const bool fresh = !sameBuild();
+    if (fresh)
+        rebuild();
+    else
+        update();
+    auto [x0, x1] = bottom_.automatic_ ? dataRange(series_, true) : std::make_pair(bottom_.min_, bottom_.max_);
+    auto [y0, y1] = left_.automatic_ ? dataRange(series_, false) : std::make_pair(left_.min_, left_.max_);
+    if (x0 == x1) x1 = x0 + 1;
+    if (y0 == y1) y1 = y0 + 1;
+    xAxis_->setRange(x0, x1);
+    yAxis_->setRange(y0, y1);
+    if (bottom_.automatic_) { bottom_.min_ = x0; bottom_.max_ = x1; }
+    if (left_.automatic_) { left_.min_ = y0; left_.max_ = y1; }
+    if (fresh)
+        scene_->addItem(chart_.get());
     chart_->setGeometry(0, 0, R.Width(), R.Height());
-    scene.setSceneRect(0, 0, R.Width(), R.Height());
+    // A changed range or size lays the chart out again now, not on a later event.
+    if (QGraphicsLayout *layout = chart_->layout())
+        layout->activate();
+    scene_->setSceneRect(0, 0, R.Width(), R.Height());
     p->save();
     p->setRenderHint(QPainter::Antialiasing, false);
-    scene.render(p, QRectF(R.Left, R.Top, R.Width(), R.Height()), QRectF(0, 0, R.Width(), R.Height()));
+    scene_->render(p, QRectF(R.Left, R.Top, R.Width(), R.Height()), QRectF(0, 0, R.Width(), R.Height()));
     // Markers: filled squares or circles of 2 * PointerSize + 1 pixels in the plot area.
     const QRectF plot = chart_->plotArea().translated(R.Left, R.Top);
     p->setClipRect(plot);
@@ -226,6 +304,52 @@ void TChart::Draw(TCanvas *Canvas, const TRect &R)
             sp.setBrush(color);
             sp.drawEllipse(0, 0, side, side);
         }
+        // A stamp whose pixels are all either covered or clear leaves the same pixels however
+        // often its copies overlap: the copies are gathered in one image, painted once.
+        std::vector<QPoint> covered;
+        QRgb ink = 0;
+        const QTransform &t = p->transform();
+        if (!stamp.isNull() && p->compositionMode() == QPainter::CompositionMode_SourceOver && p->opacity() == 1 &&
+            t.dx() == std::trunc(t.dx()) && t.dy() == std::trunc(t.dy())) {
+            bool binary = true;
+            for (int sy = 0; sy < side && binary; ++sy)
+                for (int sx = 0; sx < side && binary; ++sx) {
+                    const QRgb px = stamp.pixel(sx, sy);
+                    if (qAlpha(px) == 0) continue;
+                    binary = qAlpha(px) == 255 && (covered.empty() || px == ink);
+                    ink = px;
+                    covered.emplace_back(sx, sy);
+                }
+            if (!binary) covered.clear();
+        }
+        if (!covered.empty()) {
+            const QRect area = plot.toAlignedRect().adjusted(-side, -side, side, side);
+            QImage gathered(area.size(), QImage::Format_ARGB32_Premultiplied);
+            gathered.fill(Qt::transparent);
+            const int w = gathered.width(), h = gathered.height();
+            const auto bpl = qsizetype(gathered.bytesPerLine() / sizeof(QRgb));
+            QRgb *bits = reinterpret_cast<QRgb *>(gathered.bits());
+            std::vector<qsizetype> offsets;
+            for (const QPoint &c : covered) offsets.push_back(c.y() * bpl + c.x());
+            for (int k = 0; k < s->Count(); ++k) {
+                if (!std::isfinite(s->XValue(k)) || !std::isfinite(s->YValue(k))) continue;
+                const QPointF at = chart_->mapToPosition(QPointF(s->XValue(k), s->YValue(k)), qs);
+                const int x0 = R.Left + int(std::lround(at.x())) - half - area.left();
+                const int y0 = R.Top + int(std::lround(at.y())) - half - area.top();
+                if (x0 <= -side || y0 <= -side || x0 >= w || y0 >= h) continue;
+                if (x0 >= 0 && y0 >= 0 && x0 + side <= w && y0 + side <= h) {
+                    QRgb *at = bits + y0 * bpl + x0;
+                    for (const qsizetype o : offsets) at[o] = ink;
+                    continue;
+                }
+                for (const QPoint &c : covered) {
+                    const int gx = x0 + c.x(), gy = y0 + c.y();
+                    if (gx >= 0 && gy >= 0 && gx < w && gy < h) bits[gy * bpl + gx] = ink;
+                }
+            }
+            p->drawImage(area.topLeft(), gathered);
+            continue;
+        }
         for (int k = 0; k < s->Count(); ++k) {
             if (!std::isfinite(s->XValue(k)) || !std::isfinite(s->YValue(k))) continue;
             const QPointF at = chart_->mapToPosition(QPointF(s->XValue(k), s->YValue(k)), qs);
@@ -239,8 +363,6 @@ void TChart::Draw(TCanvas *Canvas, const TRect &R)
         }
     }
     p->restore();
-    // The chart outlives the scene so that positions can still be asked for.
-    scene.removeItem(chart_.get());
     origin_ = TPoint(R.Left, R.Top);
 }
 

@@ -11,6 +11,8 @@
 
 class TChart;
 class QChart;
+class QGraphicsScene;
+class QValueAxis;
 
 enum TSeriesPointerStyle { psRectangle, psCircle };
 
@@ -46,6 +48,8 @@ protected:
     void changed();
     friend class TChart;
     TChart *chart_ = nullptr;
+    // Taken from one counter for every series: a new series never takes up an old one's value.
+    uint64_t version_ = 0;
 
 private:
     QString title_;
@@ -131,11 +135,30 @@ protected:
     void Paint() override;
 
 private:
+    // What the chart was last built from: a draw with the same builds nothing again.
+    struct TBuiltSeries
+    {
+        const TChartSeries *Series;
+        uint64_t Version;
+        QString Title;
+        TColor Color;
+        bool Line;
+        int PenWidth;
+        TPenStyle PenStyle;
+    };
+    bool sameBuild() const;
     void rebuild();
+    void update();
     QString title_;
     TChartAxis bottom_, left_;
     bool legend_ = false;
     std::vector<std::unique_ptr<TChartSeries>> series_;
     std::unique_ptr<QChart> chart_;
+    // The chart stays in its scene between draws; the scene never owns it.
+    std::unique_ptr<QGraphicsScene> scene_;
+    QValueAxis *xAxis_ = nullptr, *yAxis_ = nullptr;
+    std::vector<TBuiltSeries> built_;
+    QString builtTitle_, builtXTitle_, builtYTitle_;
+    bool builtLegend_ = false;
     TPoint origin_;
 };

@@ -616,8 +616,7 @@ void TMacroEcology::SummaryDisplay()
                                BoundarySquareslm, BoundarySquaresem, BoundarySquaresgm, BoundarySquaresSes_string,
                                BoundarySquaresmp1, BoundarySquaresmp2, BoundarySquaresHstMean, BoundarySquaresHstMean2);
     s << QStringLiteral("INPUT MATRIX:") << QString();
-    s << GridTextLines(Tarvix->MainGrid);
-    SetMemoLines(Memo1, s);
+    SetMemoLines(Memo1, s, Tarvix->MainGrid);
 }
 
 namespace {

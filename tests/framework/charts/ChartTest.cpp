@@ -1,6 +1,7 @@
 #include "framework/charts/Chart.h"
 #include "tests/common/TestSupport.h"
 #include <QPainter>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -175,4 +176,115 @@ TEST(ChartMarkers, ManyCirclesHaveTheShapeOfOneFilledCircle)
                 EXPECT_EQ(isBlue(img.pixelColor(c.X - 4 + dx, c.Y - 4 + dy)), isBlue(ref.pixelColor(dx, dy)))
                     << "point " << k << " at " << dx << "," << dy;
     }
+}
+
+// A chart drawn again after a change shows what a chart made anew with the same content shows.
+TEST(ChartRedraw, ShowsWhatANewChartShows)
+{
+    const auto fill = [](TChart &c) {
+        c.SetTitle("Observed");
+        auto *points = static_cast<TPointSeries *>(c.AddSeries(std::make_unique<TPointSeries>()));
+        points->SetPointerStyle(psCircle);
+        points->SetPointerSize(2);
+        auto *line = static_cast<TLineSeries *>(c.AddSeries(std::make_unique<TLineSeries>()));
+        line->SetLinePenWidth(1);
+        line->SetLinePenStyle(psDot);
+        for (int k = 0; k < 50; ++k) points->AddXY(k, (k * 37) % 11);
+        line->AddXY(0, 1);
+        line->AddXY(49, 9);
+    };
+    struct Case
+    {
+        const char *what;
+        std::function<void(TChart &)> change;
+    };
+    const Case cases[] = {
+        {"nothing", [](TChart &) {}},
+        {"points on a wider range",
+         [](TChart &c) {
+             c.SeriesList(0)->Clear();
+             for (int k = 0; k < 80; ++k) c.SeriesList(0)->AddXY(k * 125.5, -3000 + k * k);
+         }},
+        {"line points", [](TChart &c) {
+             c.SeriesList(1)->Clear();
+             c.SeriesList(1)->AddXY(3, 10);
+             c.SeriesList(1)->AddXY(20, 0);
+             c.SeriesList(1)->AddXY(40, 5);
+         }},
+        {"chart title", [](TChart &c) { c.SetTitle("Simulated"); }},
+        {"bottom axis title", [](TChart &c) { c.BottomAxis()->SetTitle("area"); }},
+        {"left axis title", [](TChart &c) { c.LeftAxis()->SetTitle("range"); }},
+        {"fixed range", [](TChart &c) { c.BottomAxis()->SetMinMax(-10, 10); }},
+        {"series colour and title", [](TChart &c) {
+             c.SeriesList(1)->SetSeriesColor(clGreen);
+             c.SeriesList(0)->SetTitle("cloud");
+         }},
+        {"line pen", [](TChart &c) { static_cast<TLineSeries *>(c.SeriesList(1))->SetLinePenWidth(3); }},
+        {"legend", [](TChart &c) { c.SetLegendVisible(true); }},
+        {"series replaced", [](TChart &c) {
+             c.RemoveAllSeries();
+             c.AddSeries(std::make_unique<TLineSeries>())->AddXY(1, 2);
+             c.SeriesList(0)->AddXY(5, 7);
+         }},
+    };
+    for (const Case &cs : cases) {
+        TChart drawn;
+        fill(drawn);
+        drawn.RenderToImage(300, 300);
+        cs.change(drawn);
+        TChart fresh;
+        fill(fresh);
+        cs.change(fresh);
+        const auto freshImage = [&](int w, int h) {
+            TChart c;
+            fill(c);
+            cs.change(c);
+            return c.RenderToImage(w, h);
+        };
+        EXPECT_EQ(drawn.RenderToImage(300, 300), freshImage(300, 300)) << cs.what;
+        // Once more unchanged, at another size, then back to the first.
+        EXPECT_EQ(drawn.RenderToImage(300, 300), freshImage(300, 300)) << cs.what;
+        EXPECT_EQ(drawn.RenderToImage(420, 260), freshImage(420, 260)) << cs.what;
+        EXPECT_EQ(drawn.RenderToImage(300, 300), fresh.RenderToImage(300, 300)) << cs.what;
+        const TPoint a = drawn.PointPosition(0, 2, 3), b = fresh.PointPosition(0, 2, 3);
+        EXPECT_EQ(a.X, b.X) << cs.what;
+        EXPECT_EQ(a.Y, b.Y) << cs.what;
+    }
+}
+
+// Thousands of overlapping circles leave the pixels that stamping each circle in turn leaves.
+TEST(ChartMarkers, OverlappingCirclesLeaveThePixelsOfEachCircleStamped)
+{
+    TChart chart;
+    auto *points = static_cast<TPointSeries *>(chart.AddSeries(std::make_unique<TPointSeries>()));
+    chart.BottomAxis()->SetMinMax(0, 100);
+    chart.LeftAxis()->SetMinMax(0, 100);
+    points->SetPointerStyle(psCircle);
+    points->SetPointerSize(2);
+    points->SetPointerVisible(false);
+    const QImage bare = chart.RenderToImage(300, 300);
+    for (int k = 0; k < 3000; ++k)
+        points->AddXY(20 + (k * 7919 % 600) / 10.0, 20 + (k * 104729 % 600) / 10.0);
+    points->AddXY(50, 50);
+    points->AddXY(50, 50);
+    points->SetPointerVisible(true);
+    const QImage drawn = chart.RenderToImage(300, 300);
+
+    QImage stamp(5, 5, QImage::Format_ARGB32_Premultiplied);
+    stamp.fill(Qt::transparent);
+    {
+        QPainter p(&stamp);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::blue);
+        p.drawEllipse(0, 0, 5, 5);
+    }
+    QImage expected = bare;
+    {
+        QPainter p(&expected);
+        for (int k = 0; k < points->Count(); ++k) {
+            const TPoint at = chart.PointPosition(0, points->XValue(k), points->YValue(k));
+            p.drawImage(at.X - 2, at.Y - 2, stamp);
+        }
+    }
+    EXPECT_EQ(drawn, expected);
 }

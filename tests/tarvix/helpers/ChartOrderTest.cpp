@@ -52,6 +52,8 @@ TEST(ChartPointOrder, EachCallMatchesAStableSortOfItsOwnValues)
         {{5, 4}, {1, 2}},                      // fewer points
         {many, std::vector<double>(many.rbegin(), many.rend())},
         {many, many},
+        {{2, 1}, {0, 1}},                      // a line between two clouds
+        {many, many},
         {many2, many},
         {many, std::vector<double>(500, 1.0)},
         {{}, {}},

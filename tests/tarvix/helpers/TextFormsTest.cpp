@@ -1,4 +1,6 @@
 #include "workspace/TarvixHelpers.h"
+#include "workspace/AnalysisSupport.h"
+#include "framework/controls/StdCtrls.h"
 #include "workspace/WeightsTable.h"
 #include "framework/controls/UiSeam.h"
 #include "framework/grids/Grids.h"
@@ -163,3 +165,40 @@ TEST(LeadingReal, AWeightOutOfRangeGetsTheWeightsMessage)
 }
 
 } // namespace
+
+namespace {
+
+// A summary's lines followed by its grid read as the lines with the grid's rows added to them.
+TEST(MemoLinesWithGrid, ReadAsTheLinesWithTheGridRowsAdded)
+{
+    struct Case
+    {
+        const char *what;
+        QStringList lines;
+        std::vector<QStringList> rows;
+    };
+    const Case cases[] = {
+        {"lines and rows", {"INPUT MATRIX:", ""}, {{"species", "x", "y"}, {"sp1", "1", "2.5"}, {"sp2", "", "7"}}},
+        {"rows only", {}, {{"a", "b"}}},
+        {"lines only", {"one", "two"}, {}},
+        {"nothing", {}, {}},
+        {"a break inside a cell", {"head"}, {{"sp\r1", "3"}, {"sp2", "4\r\n"}}},
+    };
+    for (const Case &c : cases) {
+        TStringGrid grid(nullptr);
+        grid.SetRowCount(int(c.rows.size()));
+        grid.SetColCount(c.rows.empty() ? 1 : int(c.rows[0].size()));
+        for (size_t r = 0; r < c.rows.size(); ++r)
+            for (qsizetype k = 0; k < c.rows[r].size(); ++k) grid.SetCells(int(k), int(r), c.rows[r][k]);
+        if (c.rows.empty()) grid.SetRowCount(0);
+        TMemo together(nullptr), apart(nullptr);
+        together.Lines()->Add("old");
+        apart.Lines()->Add("old");
+        SetMemoLines(&together, c.lines, &grid);
+        SetMemoLines(&apart, c.lines + GridTextLines(&grid));
+        EXPECT_EQ(together.Lines()->Text(), apart.Lines()->Text()) << c.what;
+        EXPECT_EQ(together.Lines()->Count(), apart.Lines()->Count()) << c.what;
+    }
+}
+
+}  // namespace
