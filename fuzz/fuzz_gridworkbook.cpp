@@ -187,16 +187,18 @@ void RoundTrip(const uint8_t *Data, size_t Size)
     }
     CheckConsistent(back);
     FUZZ_CHECK(SheetNames(back) == names.mid(0, sheets), SheetNames(back).join(QLatin1Char('|')));
-    for (int r = 0; r < int(cells.size()); ++r)
-        for (int c = 0; c < cells[size_t(r)].size(); ++c) {
-            const QString want = CrLfLineBreaks(cells[size_t(r)][c]);
-            const QString got = SheetText(back, r % sheets, c + 1, r / sheets + 1);
-            FUZZ_CHECK(got == want, QStringLiteral("sheet %1 (%2, %3): %4 / %5\n%6")
-                                        .arg(r % sheets)
-                                        .arg(c + 1)
-                                        .arg(r / sheets + 1)
-                                        .arg(got, want, FuzzShow(cells)));
-        }
+    // Sheet by sheet: each switch of the shown sheet stores one grid and loads another.
+    for (int s = 0; s < sheets; ++s)
+        for (int r = s; r < int(cells.size()); r += sheets)
+            for (int c = 0; c < cells[size_t(r)].size(); ++c) {
+                const QString want = CrLfLineBreaks(cells[size_t(r)][c]);
+                const QString got = SheetText(back, s, c + 1, r / sheets + 1);
+                FUZZ_CHECK(got == want, QStringLiteral("sheet %1 (%2, %3): %4 / %5\n%6")
+                                            .arg(s)
+                                            .arg(c + 1)
+                                            .arg(r / sheets + 1)
+                                            .arg(got, want, FuzzShow(cells)));
+            }
 }
 
 } // namespace

@@ -138,6 +138,14 @@ public:
                 FOverlap = true;
     }
 
+    // The first columns of the areas that start in Row (the row GoToRow went to last).
+    void AddStarts(int32_t Row, std::vector<int32_t> &Cols) const
+    {
+        for (const TArea &a : FActive)
+            if (a.R.Top == Row)
+                Cols.push_back(a.R.Left);
+    }
+
     TXlsCellRange Bounds(int32_t Row, int32_t Col) const
     {
         const TXlsCellRange Single{Col, Row, Col, Row};
@@ -323,124 +331,175 @@ void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
     const bool Dates1904 = File->Options1904Dates();
     const bool Props = O.ImportCellProperties();
 
-    for (int32_t r = XSR; r <= L; ++r) {
+    // Without the cells' looks, a cell the sheet does not hold changes the grid only where an
+    // area starts or where the grid has a text to empty: the rest of the sheet's range, which a
+    // damaged or sparse file may claim up to its whole size, is passed over.
+    const bool EveryCell = Props || O.ImportLockedCellsAsReadonly();
+    const TGridCoord Stored = Grid->StoredCellExtent();
+    std::vector<int32_t> Visit;
+    std::vector<int32_t> ColumnXFs;
+    bool ColumnXFsRead = false;
+    int32_t r = 0;
+    int32_t RowFormat = 0;
+    const auto VisitCell = [&](int32_t c) {
         const int gr = GSR + r - XSR;
-        const int32_t RowFormat = File->GetRowFormat(r);
-        Merged.GoToRow(r);
-        for (int32_t c = XSC; c <= C; ++c) {
-            const int gc = GSC + c - XSC;
-            const TXlsCellValue Cell = File->GetCellValueX(r, c);
-            int32_t X = Cell.XF;
-            if (X < 0) {
-                X = RowFormat;
-                if (X <= 0)
-                    X = ColFormats[size_t(c - XSC)];
-                if (X < 0)
-                    X = DefaultXF;
+        const int gc = GSC + c - XSC;
+        const TXlsCellValue Cell = File->GetCellValueX(r, c);
+        int32_t X = Cell.XF;
+        if (X < 0) {
+            X = RowFormat;
+            if (X <= 0)
+                X = ColFormats[size_t(c - XSC)];
+            if (X < 0)
+                X = DefaultXF;
+        }
+        const TImportFormat &f = Formats.Get(X);
+
+        const TXlsCellRange B = Merged.Bounds(r, c);
+        if (B.Left != c || B.Top != r)
+            return;
+        if (B.Right > c || B.Bottom > r) {
+            // An area reaching past the grid is merged as far as the grid goes.
+            const int w = std::min(B.Right - B.Left + 1, Grid->ColCount() - gc);
+            const int h = std::min(B.Bottom - B.Top + 1, Grid->RowCount() - gr);
+            if (w > 1 || h > 1)
+                Grid->MergeCells(gc, gr, w, h);
+        }
+
+        if (O.ImportLockedCellsAsReadonly())
+            Grid->SetReadOnly(gc, gr, f.Fmt.Locked);
+
+        Variant V = Cell.Value;
+        // An empty workbook cell renders as nothing; over an empty grid cell it has nothing to
+        // change unless its look is imported.
+        if (!Props && V.VType() == varEmpty && Grid->GetGridCell(gc, gr).isEmpty())
+            return;
+        if (Props) {
+            const TWbFont &font = f.Fmt.Font;
+            Grid->SetFontColors(gc, gr, f.FontColor);
+            Grid->SetFontSizes(gc, gr, int(Trunc(font.Size20 / 20.0 * Z)));
+            Grid->SetFontNames(gc, gr, font.Name);
+            TFontStyles styles = Grid->GetFontStyles(gc, gr);
+            if (font.Style.Contains(flsBold))
+                styles += fsBold;
+            if (font.Style.Contains(flsItalic))
+                styles += fsItalic;
+            if (font.Style.Contains(flsStrikeOut))
+                styles += fsStrikeOut;
+            if (font.Underline != fu_None)
+                styles += fsUnderline;
+            Grid->SetFontStyles(gc, gr, styles);
+            Grid->SetColors(gc, gr, f.Fill);
+            const int R = f.Fmt.Rotation;
+            if (R >= 1 && R <= 90)
+                Grid->SetRotated(gc, gr, int16_t(R));
+            else if (R >= 91 && R <= 180)
+                Grid->SetRotated(gc, gr, int16_t(90 - R));
+
+            switch (f.Fmt.HAlignment) {
+            case fha_left: Grid->SetAlignments(gc, gr, taLeftJustify); break;
+            case fha_center: Grid->SetAlignments(gc, gr, taCenter); break;
+            case fha_right: Grid->SetAlignments(gc, gr, taRightJustify); break;
+            default:
+                Grid->SetAlignments(gc, gr, V.VType() == varBoolean ? taCenter
+                                            : IsStringVariant(V)      ? taLeftJustify
+                                                                      : taRightJustify);
             }
-            const TImportFormat &f = Formats.Get(X);
-
-            const TXlsCellRange B = Merged.Bounds(r, c);
-            if (B.Left != c || B.Top != r)
-                continue;
-            if (B.Right > c || B.Bottom > r) {
-                // An area reaching past the grid is merged as far as the grid goes.
-                const int w = std::min(B.Right - B.Left + 1, Grid->ColCount() - gc);
-                const int h = std::min(B.Bottom - B.Top + 1, Grid->RowCount() - gr);
-                if (w > 1 || h > 1)
-                    Grid->MergeCells(gc, gr, w, h);
+            if (O.ImportFormulas()) {
+                const QString Formula = File->GetCellFormula(r, c);
+                if (Formula.startsWith(QLatin1Char('=')))
+                    V = Variant(Formula);
             }
+        }
 
-            if (O.ImportLockedCellsAsReadonly())
-                Grid->SetReadOnly(gc, gr, f.Fmt.Locked);
+        int32_t K = Grid->GetFontColors(gc, gr);
+        bool usedDate = false, usedTime = false;
+        QString T;
+        f.Number->Render(V, Dates1904, K, usedDate, usedTime, T);
+        if (Props)
+            Grid->SetFontColors(gc, gr, K);
+        const double D = Dates1904 ? 1462 : 0;
+        if ((usedDate || usedTime) && IsNumberVariant(V))
+            T = DateTextThatReadsBack(T, V.AsDouble() + D);
 
-            Variant V = Cell.Value;
-            // An empty workbook cell renders as nothing; over an empty grid cell it has nothing to
-            // change unless its look is imported. A sparse sheet's large range costs little so.
-            if (!Props && V.VType() == varEmpty && Grid->GetGridCell(gc, gr).isEmpty())
-                continue;
-            if (Props) {
-                const TWbFont &font = f.Fmt.Font;
-                Grid->SetFontColors(gc, gr, f.FontColor);
-                Grid->SetFontSizes(gc, gr, int(Trunc(font.Size20 / 20.0 * Z)));
-                Grid->SetFontNames(gc, gr, font.Name);
-                TFontStyles styles = Grid->GetFontStyles(gc, gr);
-                if (font.Style.Contains(flsBold))
-                    styles += fsBold;
-                if (font.Style.Contains(flsItalic))
-                    styles += fsItalic;
-                if (font.Style.Contains(flsStrikeOut))
-                    styles += fsStrikeOut;
-                if (font.Underline != fu_None)
-                    styles += fsUnderline;
-                Grid->SetFontStyles(gc, gr, styles);
-                Grid->SetColors(gc, gr, f.Fill);
-                const int R = f.Fmt.Rotation;
-                if (R >= 1 && R <= 90)
-                    Grid->SetRotated(gc, gr, int16_t(R));
-                else if (R >= 91 && R <= 180)
-                    Grid->SetRotated(gc, gr, int16_t(90 - R));
-
-                switch (f.Fmt.HAlignment) {
-                case fha_left: Grid->SetAlignments(gc, gr, taLeftJustify); break;
-                case fha_center: Grid->SetAlignments(gc, gr, taCenter); break;
-                case fha_right: Grid->SetAlignments(gc, gr, taRightJustify); break;
-                default:
-                    Grid->SetAlignments(gc, gr, V.VType() == varBoolean ? taCenter
-                                                : IsStringVariant(V)      ? taLeftJustify
-                                                                          : taRightJustify);
-                }
-                if (O.ImportFormulas()) {
-                    const QString Formula = File->GetCellFormula(r, c);
-                    if (Formula.startsWith(QLatin1Char('=')))
-                        V = Variant(Formula);
-                }
+        const auto PutText = [&] {
+            if (FUseUnicode) {
+                QString s = T;
+                s.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+                Grid->SetWideCells(gc, gr, s);
+            } else {
+                Grid->SetCellEx(gc, gr, CrLfLineBreaks(T));
             }
-
-            int32_t K = Grid->GetFontColors(gc, gr);
-            bool usedDate = false, usedTime = false;
-            QString T;
-            f.Number->Render(V, Dates1904, K, usedDate, usedTime, T);
-            if (Props)
-                Grid->SetFontColors(gc, gr, K);
-            const double D = Dates1904 ? 1462 : 0;
-            if ((usedDate || usedTime) && IsNumberVariant(V))
-                T = DateTextThatReadsBack(T, V.AsDouble() + D);
-
-            const auto PutText = [&] {
-                if (FUseUnicode) {
-                    QString s = T;
-                    s.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-                    Grid->SetWideCells(gc, gr, s);
-                } else {
-                    Grid->SetCellEx(gc, gr, CrLfLineBreaks(T));
-                }
-            };
-            if (O.ImportCellFormats()) {
+        };
+        if (O.ImportCellFormats()) {
+            PutText();
+            return;
+        }
+        switch (V.VType()) {
+        case varSmallint:
+        case varInteger:
+        case varByte: Grid->SetInts(gc, gr, V.AsInteger()); break;
+        case varSingle:
+        case varDouble:
+        case varCurrency:
+        case varInt64: {
+            if (f.HasDate && f.HasTime)
                 PutText();
-                continue;
+            else if (f.HasDate)
+                Grid->SetDates(gc, gr, V.AsDouble() + D);
+            else if (f.HasTime)
+                Grid->SetTimes(gc, gr, V.AsDouble() + D);
+            else
+                Grid->SetFloats(gc, gr, V.AsDouble());
+            break;
+        }
+        case varDate: Grid->SetDates(gc, gr, V.AsDate()); break;
+        default: PutText();
+        }
+    };
+
+    for (r = XSR; r <= L; ++r) {
+        const int gr = GSR + r - XSR;
+        RowFormat = File->GetRowFormat(r);
+        Merged.GoToRow(r);
+        if (EveryCell) {
+            for (int32_t c = XSC; c <= C; ++c)
+                VisitCell(c);
+        } else if (XSC <= C) {
+            Visit.clear();
+            const int32_t n = File->ColIndexCount(r);
+            for (int32_t i = 1; i <= n; ++i) {
+                const int32_t c = File->ColByIndex(r, i);
+                if (c >= XSC && c <= C)
+                    Visit.push_back(c);
             }
-            switch (V.VType()) {
-            case varSmallint:
-            case varInteger:
-            case varByte: Grid->SetInts(gc, gr, V.AsInteger()); break;
-            case varSingle:
-            case varDouble:
-            case varCurrency:
-            case varInt64: {
-                if (f.HasDate && f.HasTime)
-                    PutText();
-                else if (f.HasDate)
-                    Grid->SetDates(gc, gr, V.AsDouble() + D);
-                else if (f.HasTime)
-                    Grid->SetTimes(gc, gr, V.AsDouble() + D);
-                else
-                    Grid->SetFloats(gc, gr, V.AsDouble());
-                break;
+            // The formats of the cells passed over are still read, so that one the file cannot
+            // give refuses the import as before.
+            if (Visit.size() < size_t(C - XSC + 1)) {
+                if (RowFormat > 0)
+                    Formats.Get(RowFormat);
+                else if (!ColumnXFsRead) {
+                    for (const int32_t x : ColFormats)
+                        ColumnXFs.push_back(x < 0 ? DefaultXF : x);
+                    std::sort(ColumnXFs.begin(), ColumnXFs.end());
+                    ColumnXFs.erase(std::unique(ColumnXFs.begin(), ColumnXFs.end()), ColumnXFs.end());
+                    for (const int32_t x : ColumnXFs)
+                        Formats.Get(x);
+                    ColumnXFsRead = true;
+                }
             }
-            case varDate: Grid->SetDates(gc, gr, V.AsDate()); break;
-            default: PutText();
+            Merged.AddStarts(r, Visit);
+            if (gr < Stored.Y) {
+                const int last = std::min(GSC + C - XSC, Stored.X - 1);
+                for (int gc = std::max(GSC, 0); gc <= last; ++gc)
+                    if (!Grid->GetGridCell(gc, gr).isEmpty())
+                        Visit.push_back(XSC + gc - GSC);
             }
+            std::sort(Visit.begin(), Visit.end());
+            Visit.erase(std::unique(Visit.begin(), Visit.end()), Visit.end());
+            for (const int32_t c : Visit)
+                if (c >= XSC && c <= C)
+                    VisitCell(c);
         }
 
         if (Props) {

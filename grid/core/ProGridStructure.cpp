@@ -2,6 +2,7 @@
 #include "framework/rtl/SysUtils.h"
 #include <QSet>
 #include <algorithm>
+#include <climits>
 
 // ---------------------------------------------------------------------------------------------
 // Row and column copies
@@ -62,9 +63,17 @@ void TProStringGrid::ClearRect(int ACol1, int ARow1, int ACol2, int ARow2)
     if (RowCount() <= 0 || ColCount() <= 0)
         return;
     CheckCellIndex(ACol1, ARow1);
-    for (int r = ARow1; r <= ARow2; ++r)
-        for (int i = ACol1; i <= ACol2; ++i) {
+    // A cell past those the store holds has no text or properties to clear: only a display hook
+    // could show a text there. A large, mostly empty grid is cleared at the cost of its cells so.
+    const bool OnlyHeld = !OnGetDisplText && !OnGetDisplWideText && !FGrouping->ShowGroupCount();
+    const TGridCoord Held = OnlyHeld ? StoredCellExtent() : TGridCoord{INT_MAX, INT_MAX};
+    const int LastRow = std::min(ARow2, Held.Y - 1);
+    const int LastCol = FSaveHiddenCells ? ACol2 : std::min(ACol2, Held.X - 1);
+    for (int r = ARow1; r <= LastRow; ++r)
+        for (int i = ACol1; i <= LastCol; ++i) {
             const int c = FSaveHiddenCells ? RealColIndex(i) : i;
+            if (c >= Held.X)
+                continue;
             if (!FClearTextOnly && HasCellProperties(c, r)) {
                 if (FNilObjects)
                     ClearGridCell(c, r);

@@ -382,3 +382,70 @@ TEST_F(IO, OnlyTheWorkbookStreamIsReadOnImport)
     EXPECT_FALSE(QFileInfo::exists(Dir.filePath(QStringLiteral("again.xls"))));
     F.Disconnect();
 }
+
+namespace {
+
+// A file object that counts the cells the import reads from it.
+class TCellReadCounter : public TXLSFile
+{
+public:
+    explicit TCellReadCounter(int &Reads) : TXLSFile(nullptr), FReads(Reads) {}
+    TXlsCellValue GetCellValueX(int32_t aRow, int32_t aCol) override
+    {
+        ++FReads;
+        return TXLSFile::GetCellValueX(aRow, aCol);
+    }
+
+private:
+    int &FReads;
+};
+
+class TCellReadCounting : public TExcelAdapter
+{
+public:
+    int Reads = 0;
+    TExcelFile *GetWorkbook() override { return new TCellReadCounter(Reads); }
+};
+
+class TCountedIO : public TProGridExcelIO
+{
+public:
+    using TProGridExcelIO::SetAdapter;
+};
+
+} // namespace
+
+// A sheet whose range reaches far beyond its cells (a row far below, a cell far right) sizes the
+// grid to the range, but only the cells it holds, the areas it merges and the grid's own texts
+// are looked at.
+TEST_F(IO, ASheetsRangeBeyondItsCellsCostsOnlyWhatItHolds)
+{
+    const QString path = Book([](TXLSFile &F) {
+        F.SetCellValue(1, 1, Variant(QStringLiteral("A1")));
+        F.SetCellValue(2, 100, Variant(2.0));
+        F.MergeCells(5, 3, 6, 4); // no cell holds anything
+        F.SetRowHeight(3000, 600);
+    });
+    TCellReadCounting adapter;
+    TCountedIO c;
+    c.SetProStringGrid(&Grid);
+    c.SetAdapter(&adapter);
+    c.Options()->SetImportClearCells(false);
+    Grid.SetColCount(60);
+    Grid.SetRowCount(2000);
+    Grid.SetCells(50, 1500, QStringLiteral("before"));
+    Grid.SetCells(2, 1, QStringLiteral("before"));
+
+    c.XLSImport(path);
+    EXPECT_EQ(Grid.RowCount(), 3001);
+    EXPECT_EQ(Grid.ColCount(), 101);
+    EXPECT_EQ(Grid.Cells(1, 1), QStringLiteral("A1"));
+    EXPECT_EQ(Grid.Cells(100, 2), QStringLiteral("2"));
+    // An empty workbook cell empties the grid's text under it, as everywhere in the range.
+    EXPECT_EQ(Grid.Cells(50, 1500), QString());
+    EXPECT_EQ(Grid.Cells(2, 1), QString());
+    EXPECT_EQ(Grid.CellSpan(3, 5), (TPoint{1, 1}));
+    EXPECT_EQ(Grid.RowHeights(3000), 40 + Grid.XYOffset().Y);
+    // The two cells, the area's first cell and the two grid texts.
+    EXPECT_EQ(adapter.Reads, 5);
+}
