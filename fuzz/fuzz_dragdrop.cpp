@@ -11,6 +11,7 @@
 #include "grid/core/ProGridCompanions.h"
 #include "grid/interaction/ProGridDragDrop.h"
 
+#include <QCoreApplication>
 #include <QtGlobal>
 #include <algorithm>
 #include <cstring>
@@ -176,5 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     // The run frees the cells it put in, as the fuzzer's leak check compares one run's
     // allocations with its frees.
     FuzzEmptyGrid(g, 6, 6, 1, 1);
+    // The window system's events of the arrows shown and hidden, as the event loop takes them.
+    QCoreApplication::processEvents();
     return 0;
 }
