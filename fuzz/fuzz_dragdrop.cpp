@@ -11,6 +11,8 @@
 #include "grid/core/ProGridCompanions.h"
 #include "grid/interaction/ProGridDragDrop.h"
 
+#include <QCoreApplication>
+#include <QtGlobal>
 #include <algorithm>
 #include <cstring>
 
@@ -61,11 +63,25 @@ QStringList Contents(TProStringGrid &g)
     return all;
 }
 
+// The offscreen platform warns on every raise of the drop arrows, a window system that can raise
+// does not: that line is not written out for every run.
+QtMessageHandler previousHandler = nullptr;
+
+void DropPlatformNotes(QtMsgType Type, const QMessageLogContext &Context, const QString &Message)
+{
+    if (Type == QtWarningMsg && Message.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    if (previousHandler)
+        previousHandler(Type, Context, Message);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
     FuzzSetUp();
+    static const bool filtered = (previousHandler = qInstallMessageHandler(DropPlatformNotes), true);
+    (void)filtered;
     const FuzzRun run;
     InitializeGridUnit();
     if (Size < 2)
@@ -128,7 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         r.ReadFiles();
     }
 
-    auto target = std::make_shared<TGridDropTarget>(&g);
+    // One target for the grid, as the grid registers one for its life.
+    static auto target = std::make_shared<TGridDropTarget>(&g);
     const TRect rc = g.TCustomGrid::CellRect(cell % 6, (cell / 6) % 6);
     const TPoint pt = g.ClientToScreen(TPoint((rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2));
     const QStringList before = Contents(g);
@@ -157,5 +174,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         FUZZ_CHECK(g.ColCount() == cols && a == b, QString::fromLatin1(bytes.toHex()));
     }
     SetRTFDragDrop(false);
+    // The run frees the cells it put in, as the fuzzer's leak check compares one run's
+    // allocations with its frees.
+    FuzzEmptyGrid(g, 6, 6, 1, 1);
+    // The window system's events of the arrows shown and hidden, as the event loop takes them.
+    QCoreApplication::processEvents();
     return 0;
 }

@@ -8,8 +8,6 @@
 #include "framework/rtl/SysUtils.h"
 #include "fuzz/FuzzCommon.h"
 
-#include <memory>
-
 namespace {
 
 class TPasteEdit : public TProCustomDropDown
@@ -47,7 +45,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     (void)TProCustomDropDown::StrToFloatEx(clip);
     (void)TProCustomDropDown::HexToInt(clip);
 
-    std::unique_ptr<TPasteEdit> edit(NewDropDown<TPasteEdit>(nullptr));
+    // One edit for the process, as a form keeps its edits: every run first puts it back to a new
+    // edit's settings (the type before the precision, which only a text or float type takes).
+    static TPasteEdit *edit = NewDropDown<TPasteEdit>(nullptr);
+    edit->SetPrefix(QString());
+    edit->SetSuffix(QString());
+    edit->SetSigned(false);
+    edit->SetEditType(etString);
+    edit->SetPrecision(0);
+    edit->SetText(QString());
     const TDropDownEditType type = kTypes[opt & 7];
     const QString prefix = (opt & 0x08) ? QStringLiteral("$") : QString();
     const QString suffix = (opt & 0x10) ? QStringLiteral(" %") : QString();

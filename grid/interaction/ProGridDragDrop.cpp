@@ -215,6 +215,44 @@ void TProStringGrid::ClearDraggedSource()
 
 // ---- Drop target ---------------------------------------------------------------------------------
 
+TGridDropTarget::TGridDropTarget(TProStringGrid *AGrid) : FGrid(AGrid) {}
+
+TGridDropTarget::~TGridDropTarget() = default;
+
+TProStringGrid &TGridDropTarget::ScratchGrid()
+{
+    if (!FScratch) {
+        FScratch = std::make_unique<TProStringGrid>(nullptr);
+        FScratchCols = FScratch->ColCount();
+        FScratchRows = FScratch->RowCount();
+        FScratchFixedCols = FScratch->FixedCols();
+        FScratchFixedRows = FScratch->FixedRows();
+    }
+    return *FScratch;
+}
+
+void TGridDropTarget::EmptyScratchGrid()
+{
+    if (!FScratch)
+        return;
+    // Back to a new grid's cells, counts and sizes; every cell stored by the read goes.
+    TProStringGrid &g = *FScratch;
+    const TGridCoord extent = g.StoredCellExtent();
+    g.SetColCount(std::max(g.ColCount(), extent.X));
+    g.SetRowCount(std::max(g.RowCount(), extent.Y));
+    g.ClearAll();
+    g.SetFixedCols(0);
+    g.SetFixedRows(0);
+    g.SetColCount(FScratchCols);
+    g.SetRowCount(FScratchRows);
+    g.SetFixedCols(FScratchFixedCols);
+    g.SetFixedRows(FScratchFixedRows);
+    for (int c = 0; c < FScratchCols; ++c)
+        g.SetColWidths(c, g.DefaultColWidth());
+    for (int r = 0; r < FScratchRows; ++r)
+        g.SetRowHeights(r, g.DefaultRowHeight());
+}
+
 void TGridDropTarget::HideArrows(bool Up, bool Down, bool Left, bool Button)
 {
     TProStringGrid *g = FGrid;
@@ -315,7 +353,8 @@ void TGridDropTarget::DropStream(TPoint Pt, TMemoryStream *Stream)
         // Read once aside: cells this grid cannot read leave it as it was.
         bool readable = true;
         try {
-            TProStringGrid scratch(nullptr);
+            TProStringGrid &scratch = ScratchGrid();
+            const TOnExit empty([this] { EmptyScratchGrid(); });
             Stream->SetPosition(0);
             scratch.LoadAtPointFromBinStream(TPoint(0, 0), Stream);
         } catch (const Exception &) {

@@ -2,13 +2,15 @@
 // The grid's side of drag and drop: the target that takes text, rich text, links, files, cells
 // and columns dropped on it, and the source that moves the drag image along.
 #include "editors/PsgDragDrop.h"
+#include <memory>
 
 class TProStringGrid;
 
 class TGridDropTarget : public TPSGDropTarget
 {
 public:
-    explicit TGridDropTarget(TProStringGrid *AGrid) : FGrid(AGrid) {}
+    explicit TGridDropTarget(TProStringGrid *AGrid);
+    ~TGridDropTarget() override;
 
     void DropText(TPoint Pt, const QString &S) override;
     void DropStream(TPoint Pt, TMemoryStream *Stream) override;
@@ -25,7 +27,13 @@ private:
     // Loads one dropped file; a failure shows the loader's message.
     void LoadDroppedFile(const QString &FileName, bool Workbook, bool &Allow);
     void HideArrows(bool Up, bool Down, bool Left, bool Button);
+    // The grid dropped cells are read into first, as a new grid stands, and emptied after.
+    TProStringGrid &ScratchGrid();
+    void EmptyScratchGrid();
     TProStringGrid *FGrid;
+    // Made at the first dropped cells and kept: a grid costs more to build than most drops.
+    std::unique_ptr<TProStringGrid> FScratch;
+    int FScratchCols = 0, FScratchRows = 0, FScratchFixedCols = 0, FScratchFixedRows = 0;
 };
 
 class TGridDropSource : public TPSGDropSource

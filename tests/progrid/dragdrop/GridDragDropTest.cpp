@@ -5,12 +5,14 @@
 #include "framework/controls/StdCtrls.h"
 #include "framework/controls/UiSeam.h"
 #include "framework/os/DragDrop.h"
+#include "framework/rtl/Streams.h"
 #include "grid/core/ProGridButton.h"
 #include "grid/core/ProGridCompanions.h"
 #include "grid/interaction/ProGridDragDrop.h"
 #include "tests/progrid/grid/ShownGridFixture.h"
 #include <QFile>
 #include <QTemporaryDir>
+#include <memory>
 
 namespace {
 
@@ -336,4 +338,43 @@ TEST_F(GridDragDropTest, SettingsCopyAllFlagsAndTheTargetTakesTheAcceptOptions)
     EXPECT_TRUE(RTFDragDrop());
     rtf.SetOleDropRTF(false);
     EXPECT_FALSE(RTFDragDrop());
+}
+
+TEST_F(GridDragDropTest, CellsDroppedOneAfterAnotherAreEachReadAsOnANewGrid)
+{
+    // Blocks from another grid: one larger than a new grid, one cut short, then a small one. The
+    // block that cannot be read leaves the grid as it was, whatever was dropped before it.
+    TProStringGrid source(nullptr);
+    source.SetColCount(9);
+    source.SetRowCount(9);
+    for (int r = 0; r < 9; ++r)
+        for (int c = 0; c < 9; ++c)
+            source.SetCells(c, r, QStringLiteral("s%1%2").arg(c).arg(r));
+    auto block = [&](const TRect &R) {
+        auto s = std::make_unique<TMemoryStream>();
+        source.SaveRectToBinStream(R, s.get());
+        return s;
+    };
+    const auto large = block(TRect(1, 1, 7, 7));
+    const auto small = block(TRect(2, 2, 3, 3));
+    TMemoryStream cut;
+    cut.Write(small->Bytes().constData(), small->Size() - 3);
+
+    TSourceDataObject first(QString(), large.get(), -1, QString());
+    drop(&first, 1, 1);
+    EXPECT_EQ(grid->Cells(1, 1), "s11");
+    EXPECT_EQ(grid->Cells(5, 7), "s57");
+
+    grid->ClearNormalCells();
+    TSourceDataObject broken(QString(), &cut, -1, QString());
+    drop(&broken, 1, 1);
+    for (int r = 1; r < grid->RowCount(); ++r)
+        for (int c = 1; c < grid->ColCount(); ++c)
+            EXPECT_EQ(grid->Cells(c, r), "") << c << "," << r;
+
+    TSourceDataObject second(QString(), small.get(), -1, QString());
+    drop(&second, 2, 4);
+    EXPECT_EQ(grid->Cells(2, 4), "s22");
+    EXPECT_EQ(grid->Cells(3, 5), "s33");
+    EXPECT_EQ(grid->Cells(4, 6), "");
 }
