@@ -1,5 +1,8 @@
 #include "framework/grids/CellStore.h"
+#include <algorithm>
 #include <climits>
+#include <cstddef>
+#include <vector>
 
 TGridCellStore::TGridCellStore() = default;
 TGridCellStore::~TGridCellStore() = default;
@@ -122,6 +125,24 @@ void TGridCellStore::PermuteCols(const std::vector<int> &Order)
         r->Texts.Permute(Order, texts);
         if (r->Objects)
             r->Objects->Permute(Order, objects);
+    });
+}
+
+void TGridCellStore::VisitCells(int ACol1, int ARow1, int ACol2, int ARow2,
+                                const std::function<void(int, int)> &Visit) const
+{
+    std::vector<int> cols;
+    rows_.ForEach(ARow1, ARow2, [&](int r, const TRowPtr &row) {
+        cols.clear();
+        row->Texts.ForEach(ACol1, ACol2, [&cols](int c, const QString &) { cols.push_back(c); });
+        const size_t texts = cols.size();
+        if (row->Objects)
+            row->Objects->ForEach(ACol1, ACol2, [&cols](int c, TObject *const &) { cols.push_back(c); });
+        // Both runs ascend; a cell with a text and an object is visited once.
+        std::inplace_merge(cols.begin(), cols.begin() + std::ptrdiff_t(texts), cols.end());
+        cols.erase(std::unique(cols.begin(), cols.end()), cols.end());
+        for (int c : cols)
+            Visit(c, r);
     });
 }
 

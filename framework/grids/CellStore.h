@@ -270,6 +270,9 @@ public:
     // Visit(col, row, object) for each object in the range, row by row, columns ascending.
     void VisitObjects(int ACol1, int ARow1, int ACol2, int ARow2,
                       const std::function<void(int, int, TObject *)> &Visit) const;
+    // Visit(col, row) for each cell with a text or an object in the range, row by row, columns
+    // ascending; Visit must not write to the store.
+    void VisitCells(int ACol1, int ARow1, int ACol2, int ARow2, const std::function<void(int, int)> &Visit) const;
 
 private:
     struct TRow

@@ -494,6 +494,9 @@ public:
     size_t StoredCellCount() const;
     // Column and row counts that reach every stored cell, inside the counts or not.
     TGridCoord StoredCellExtent() const;
+    // The cells with a text or an object in columns ACol1..ACol2 and rows ARow1..ARow2, row by
+    // row, columns ascending: a walk over what the grid holds, however far apart.
+    std::vector<TGridCoord> StoredCellsIn(int ACol1, int ARow1, int ACol2, int ARow2) const;
     // Calls Visit for each stored object in columns ACol1..ACol2 and rows ARow1..ARow2,
     // row by row; Visit must not write to the grid.
     void VisitStoredObjects(int ACol1, int ARow1, int ACol2, int ARow2,

@@ -158,6 +158,13 @@ TGridCoord TStringGrid::StoredCellExtent() const
     return {store_.ColExtent(), store_.RowExtent()};
 }
 
+std::vector<TGridCoord> TStringGrid::StoredCellsIn(int ACol1, int ARow1, int ACol2, int ARow2) const
+{
+    std::vector<TGridCoord> cells;
+    store_.VisitCells(ACol1, ARow1, ACol2, ARow2, [&cells](int c, int r) { cells.push_back({c, r}); });
+    return cells;
+}
+
 void TStringGrid::VisitStoredObjects(int ACol1, int ARow1, int ACol2, int ARow2,
                                      const std::function<void(int, int, TObject *)> &Visit) const
 {

@@ -3,6 +3,7 @@
 #include <QSet>
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 // ---------------------------------------------------------------------------------------------
 // Row and column copies
@@ -69,23 +70,32 @@ void TProStringGrid::ClearRect(int ACol1, int ARow1, int ACol2, int ARow2)
     const TGridCoord Held = OnlyHeld ? StoredCellExtent() : TGridCoord{INT_MAX, INT_MAX};
     const int LastRow = std::min(ARow2, Held.Y - 1);
     const int LastCol = FSaveHiddenCells ? ACol2 : std::min(ACol2, Held.X - 1);
-    for (int r = ARow1; r <= LastRow; ++r)
-        for (int i = ACol1; i <= LastCol; ++i) {
-            const int c = FSaveHiddenCells ? RealColIndex(i) : i;
-            if (c >= Held.X)
-                continue;
-            if (!FClearTextOnly && HasCellProperties(c, r)) {
-                if (FNilObjects)
-                    ClearGridCell(c, r);
-                else
-                    FreeCellPropsRect(c, r, c, r);
-            }
-            if (!IsDestroying() && !GetCellEx(c, r).isEmpty()) {
-                SetCellEx(c, r, QString());
-                if (c != i)
-                    RepaintCell(i, r);
-            }
+    // Grid cell i of row r shows stored column c.
+    const auto clearCell = [this](int i, int c, int r) {
+        if (!FClearTextOnly && HasCellProperties(c, r)) {
+            if (FNilObjects)
+                ClearGridCell(c, r);
+            else
+                FreeCellPropsRect(c, r, c, r);
         }
+        if (!IsDestroying() && !GetCellEx(c, r).isEmpty()) {
+            SetCellEx(c, r, QString());
+            if (c != i)
+                RepaintCell(i, r);
+        }
+    };
+    if (OnlyHeld && !FSaveHiddenCells) {
+        // Only the cells the store holds: one far cell makes the extent huge, not the work.
+        for (const TGridCoord &p : StoredCellsIn(ACol1, ARow1, LastCol, LastRow))
+            clearCell(p.X, p.X, p.Y);
+    } else {
+        for (int r = ARow1; r <= LastRow; ++r)
+            for (int i = ACol1; i <= LastCol; ++i) {
+                const int c = FSaveHiddenCells ? RealColIndex(i) : i;
+                if (c < Held.X)
+                    clearCell(i, c, r);
+            }
+    }
     // Cells kept beyond the counts may still hold properties; only a clear that reaches
     // them all may say that none are left.
     if (ACol1 == 0 && ARow1 == 0 && ACol2 >= StoreColExtent() - 1 && ARow2 >= StoreRowExtent() - 1 &&

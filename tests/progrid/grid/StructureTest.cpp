@@ -40,6 +40,36 @@ TEST(Structure, ClearEmptiesTextsAndPropertiesAndKeepsCounts)
     EXPECT_FALSE(g.FHasCellProps);
 }
 
+// A grid sized by one far cell: the clear walks the held cells (or, with a display hook, every
+// cell) and must leave the same grid either way.
+TEST(Structure, ClearOfFarApartCellsEmptiesEachWithOrWithoutADisplayHook)
+{
+    for (const bool hook : {false, true}) {
+        SCOPED_TRACE(hook ? "display hook" : "no hook");
+        int freed = 0;
+        TTestGrid g;
+        g.SetColCount(249);
+        g.SetRowCount(hook ? 2000 : 65533);
+        const int farRow = g.RowCount() - 1;
+        if (hook)
+            g.OnGetDisplText = [](TObject *, int, int, QString &) {};
+        g.SetCells(0, 0, "corner");
+        g.SetCells(1, 1, "a");
+        g.SetCells(3, 3, "merged");
+        g.MergeCells(3, 3, 2, 2);
+        g.SetCellProperties(7, 500, new TCountedProps(&g, 7, 500, freed));
+        g.SetCells(7, 500, "props and text");
+        g.SetCells(248, farRow, "far");
+        g.Clear();
+        EXPECT_EQ(g.StoredCellCount(), 0u);
+        EXPECT_EQ(freed, 1);
+        EXPECT_FALSE(g.IsMergedCell(4, 4));
+        EXPECT_FALSE(g.FHasCellProps);
+        EXPECT_EQ(g.RowCount(), farRow + 1);
+        EXPECT_EQ(g.ColCount(), 249);
+    }
+}
+
 TEST(Structure, ClearTextOnlyKeepsColoursAndMerges)
 {
     TTestGrid g;
