@@ -115,8 +115,8 @@ bool SameValue(const Variant &A, const Variant &B)
 void SameCells(Sheet &A, Sheet &B)
 {
     for (int r = 0; r < A.cells.CellList()->Count(); ++r) {
-        const TCellRecordList *row = A.cells.CellList()->Items(r);
-        for (int i = 0; i < row->Count(); ++i) {
+        const TCellRecordList *row = A.cells.CellList()->RowOrNull(r);
+        for (int i = 0; row && i < row->Count(); ++i) {
             const int col = row->Items(i)->Column();
             if (col > 255)
                 continue;

@@ -317,8 +317,7 @@ int TRowRecordList::AddRecord(TRowRecord *aRecord)
         }
         TBaseRowColRecordList::SetItems(r, aRecord);
     } else {
-        while (Count() < r)
-            TObjectList::Add(nullptr);
+        SetCount(r);
         TObjectList::Add(aRecord);
     }
     return r;

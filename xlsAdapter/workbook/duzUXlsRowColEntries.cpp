@@ -46,11 +46,20 @@ void CheckRowCol(int32_t Row, int32_t Col)
 // ---------------------------------------------------------------------------------------------
 // TBaseRowColList
 
+TBaseRowColRecordList *TBaseRowColList::MakeRow(int Index) const
+{
+    // The row was there, empty, all along: giving it its list changes nothing a caller sees.
+    auto *self = const_cast<TBaseRowColList *>(this);
+    TBaseRowColRecordList *row = NewRowList();
+    self->Storage()[size_t(Index)] = row;
+    return row;
+}
+
 void TBaseRowColList::AddRecord(TBaseRowColRecord *aRecord, int32_t aRow)
 {
     std::unique_ptr<TBaseRowColRecord> owned(aRecord);
-    while (Count() <= aRow)
-        TBaseList::Add(NewRowList());
+    if (Count() <= aRow)
+        SetCount(aRow + 1);
     Items(aRow)->Add(owned.release());
 }
 
@@ -65,7 +74,9 @@ void TBaseRowColList::DeleteRows(uint16_t aRow, uint16_t aCount, const TSheetInf
 void TBaseRowColList::DeleteCols(uint16_t aCol, uint16_t aCount, const TSheetInfo &SheetInfo)
 {
     for (int i = 0; i < Count(); ++i) {
-        TBaseRowColRecordList *row = Items(i);
+        TBaseRowColRecordList *row = RowOrNull(i);
+        if (!row)
+            continue;
         for (int j = row->Count() - 1; j >= 0; --j)
             if (const TBaseRowColRecord *r = row->Items(j); r && r->Column() >= aCol && r->Column() < aCol + aCount)
                 row->Delete(j);
@@ -76,9 +87,9 @@ void TBaseRowColList::DeleteCols(uint16_t aCol, uint16_t aCount, const TSheetInf
 TBaseRowColRecordList *TBaseRowColList::CopyOfRow(int32_t Source, bool OnlyFormulas) const
 {
     std::unique_ptr<TBaseRowColRecordList> copy(NewRowList());
-    if (Source < 0 || Source >= Count())
+    const TBaseRowColRecordList *src = Source < 0 || Source >= Count() ? nullptr : RowOrNull(Source);
+    if (!src)
         return copy.release();
-    const TBaseRowColRecordList *src = Items(Source);
     for (int i = 0; i < src->Count(); ++i) {
         const TBaseRowColRecord *r = src->Items(i);
         if (r && (!OnlyFormulas || IsFormula(r))) {
@@ -104,8 +115,8 @@ void TBaseRowColList::InsertAndCopyRows(int32_t FirstRow, int32_t LastRow, int32
             std::unique_ptr<TBaseRowColRecordList> copy(CopyOfRow(FirstRow >= DestRow ? r + inserted : r, OnlyFormulas));
             if (copy->Count() > 0)
                 copy->ArrangeCopyRowsAndCols(dest - copy->Items(0)->Row(), 0);
-            while (Count() < dest)
-                TBaseList::Add(NewRowList());
+            if (Count() < dest)
+                SetCount(dest);
             TBaseList::Insert(dest, copy.get());
             copy.release();
             ++dest;
@@ -124,9 +135,9 @@ void TBaseRowColList::InsertAndCopyCols(int32_t FirstCol, int32_t LastCol, int32
     for (int32_t k = 0; k < aCount; ++k) {
         for (int32_t c = FirstCol; c <= LastCol; ++c, ++dest) {
             for (int i = 0; i < Count(); ++i) {
-                TBaseRowColRecordList *row = Items(i);
+                TBaseRowColRecordList *row = RowOrNull(i);
                 int32_t index;
-                if (!row->Find(c + shift, index) || (OnlyFormulas && !IsFormula(row->Items(index))))
+                if (!row || !row->Find(c + shift, index) || (OnlyFormulas && !IsFormula(row->Items(index))))
                     continue;
                 // A copy may not leave the sheet.
                 uint16_t target = uint16_t(DestCol);
@@ -145,7 +156,8 @@ void TBaseRowColList::ArrangeInsertRowsAndCols(int32_t InsRowPos, int32_t InsRow
                                                int32_t InsColCount, const TSheetInfo &SheetInfo)
 {
     for (int i = 0; i < Count(); ++i)
-        Items(i)->ArrangeInsertRowsAndCols(InsRowPos, InsRowCount, InsColPos, InsColCount, SheetInfo);
+        if (TBaseRowColRecordList *row = RowOrNull(i))
+            row->ArrangeInsertRowsAndCols(InsRowPos, InsRowCount, InsColPos, InsColCount, SheetInfo);
 }
 
 void TBaseRowColList::CopyFrom(const TBaseRowColList *aList)
@@ -153,28 +165,32 @@ void TBaseRowColList::CopyFrom(const TBaseRowColList *aList)
     Clear();
     if (!aList)
         return;
-    for (int i = 0; i < aList->Count(); ++i) {
-        TBaseList::Add(aList->CopyOfRow(i, false));
-    }
+    SetCount(aList->Count());
+    for (int i = 0; i < aList->Count(); ++i)
+        if (aList->RowOrNull(i))
+            Storage()[size_t(i)] = aList->CopyOfRow(i, false);
 }
 
 void TBaseRowColList::SaveToStream(TOle2File *DataStream)
 {
     for (int i = 0; i < Count(); ++i)
-        Items(i)->SaveToStream(DataStream);
+        if (TBaseRowColRecordList *row = RowOrNull(i))
+            row->SaveToStream(DataStream);
 }
 
 void TBaseRowColList::SaveRangeToStream(TOle2File *DataStream, const TXlsCellRange &CellRange)
 {
     for (int i = std::max(CellRange.Top, 0); i <= CellRange.Bottom && i < Count(); ++i)
-        Items(i)->SaveRangeToStream(DataStream, CellRange);
+        if (TBaseRowColRecordList *row = RowOrNull(i))
+            row->SaveRangeToStream(DataStream, CellRange);
 }
 
 int64_t TBaseRowColList::TotalSize()
 {
     int64_t n = 0;
     for (int i = 0; i < Count(); ++i)
-        n += Items(i)->GetTotalSize();
+        if (TBaseRowColRecordList *row = RowOrNull(i))
+            n += row->GetTotalSize();
     return n;
 }
 
@@ -182,7 +198,8 @@ int64_t TBaseRowColList::TotalRangeSize(const TXlsCellRange &CellRange)
 {
     int64_t n = 0;
     for (int i = std::max(CellRange.Top, 0); i <= CellRange.Bottom && i < Count(); ++i)
-        n += Items(i)->TotalRangeSize(CellRange, false);
+        if (TBaseRowColRecordList *row = RowOrNull(i))
+            n += row->TotalRangeSize(CellRange, false);
     return n;
 }
 
@@ -211,9 +228,10 @@ void TCellList::GetValueX2(int32_t Row, int32_t Col, TXlsCellValue &V, TRTFRunLi
         RTFRuns->clear();
     V = TXlsCellValue();
     int32_t index;
-    if (Row >= Count() || !Items(Row)->Find(Col, index))
+    TCellRecordList *cells = Row < Count() ? RowOrNull(Row) : nullptr;
+    if (!cells || !cells->Find(Col, index))
         return;
-    const TCellRecord *cell = Items(Row)->Items(index);
+    const TCellRecord *cell = cells->Items(index);
     V.XF = cell->XF();
     V.IsFormula = IsFormula(cell);
     TRichString text;
@@ -333,7 +351,7 @@ void TCellList::ReplaceCell(int32_t Row, int32_t Col, bool HadCell, int32_t Inde
     }
     // Empty rows at the end go, ROW record and all, unless the ROW record carries something.
     for (int32_t i = FRowRecordList->Count() - 1; i >= 0 && (i > Row || !record); --i) {
-        const bool noCells = i >= Count() || Items(i)->Count() == 0;
+        const bool noCells = i >= Count() || !RowOrNull(i) || RowOrNull(i)->Count() == 0;
         if (!noCells || (FRowRecordList->HasRow(i) && FRowRecordList->Items(i)->IsModified()))
             break;
         FRowRecordList->Delete(i);
@@ -348,8 +366,8 @@ void TCellList::ReplaceCell(int32_t Row, int32_t Col, bool HadCell, int32_t Inde
     if (row->MinCol() > Col)
         row->SetMinCol(Col);
     if (!cells) {
-        while (Count() <= Row)
-            TBaseList::Add(NewRowList());
+        if (Count() <= Row)
+            SetCount(Row + 1);
         cells = Items(Row);
     }
     cells->InsertCell(Index, record.get());
@@ -453,8 +471,8 @@ int32_t TCellList::AddExternSheet(int32_t FirstSheet, int32_t LastSheet)
 void TCellList::FixFormulas(TShrFmlaRecordList *ShrFmlas)
 {
     for (int i = 0; i < Count(); ++i) {
-        TCellRecordList *row = Items(i);
-        for (int j = 0; j < row->Count(); ++j) {
+        TCellRecordList *row = RowOrNull(i);
+        for (int j = 0; row && j < row->Count(); ++j) {
             TFormulaRecord *f = FormulaOf(row->Items(j));
             uint32_t key;
             int32_t index;
@@ -471,8 +489,8 @@ void TCellList::FixFormulas(TShrFmlaRecordList *ShrFmlas)
 void TCellList::ArrangeInsertSheet(const TSheetInfo &SheetInfo)
 {
     for (int i = 0; i < Count(); ++i) {
-        TCellRecordList *row = Items(i);
-        for (int j = 0; j < row->Count(); ++j) {
+        TCellRecordList *row = RowOrNull(i);
+        for (int j = 0; row && j < row->Count(); ++j) {
             TFormulaRecord *f = FormulaOf(row->Items(j));
             if (!f || f->DataSize < 22)
                 continue;
@@ -504,7 +522,8 @@ int64_t TCellList::FixTotalSize(bool NeedsRecalc)
 {
     int64_t n = 0;
     for (int i = 0; i < Count(); ++i)
-        n += Items(i)->FixTotalSize(NeedsRecalc);
+        if (TCellRecordList *row = RowOrNull(i))
+            n += row->FixTotalSize(NeedsRecalc);
     return n;
 }
 
@@ -539,7 +558,8 @@ void TCells::FixRows()
     // Every row with cells needs its ROW record, or its cells would not be written.
     const int32_t n = FCellList->Count();
     for (int32_t i = 0; i < n; ++i)
-        if (FCellList->Items(i)->Count() > 0 || (i == n - 1 && n > FRowList->Count()))
+        if (const TCellRecordList *cells = FCellList->RowOrNull(i);
+            (cells && cells->Count() > 0) || (i == n - 1 && n > FRowList->Count()))
             FRowList->AddRow(uint16_t(i));
 }
 
@@ -596,7 +616,7 @@ void TCells::FixColumnSpans()
         if (!FRowList->HasRow(i))
             continue;
         TRowRecord *row = FRowList->Items(i);
-        const TCellRecordList *cells = i < FCellList->Count() ? FCellList->Items(i) : nullptr;
+        const TCellRecordList *cells = i < FCellList->Count() ? FCellList->RowOrNull(i) : nullptr;
         if (cells && cells->Count() > 0) {
             row->SetMinCol(cells->Items(0)->Column());
             row->SetMaxCol(cells->Items(cells->Count() - 1)->Column() + 1);
@@ -620,8 +640,8 @@ TXlsCellRange TCells::UsedRange()
         maxCol = std::max<int32_t>(maxCol, FRowList->Items(i)->MaxCol());
         // A ROW record from a file may span fewer columns than its row has cells; cells read
         // out of order are written in column order, so that runs join.
-        if (i < FCellList->Count() && FCellList->Items(i)->Count() > 0) {
-            TCellRecordList *cells = FCellList->Items(i);
+        if (TCellRecordList *cells = i < FCellList->Count() ? FCellList->RowOrNull(i) : nullptr;
+            cells && cells->Count() > 0) {
             if (!cells->Sorted)
                 cells->Sort();
             // Cells past the sheet's last column (from a file) are never written.
@@ -659,10 +679,13 @@ int64_t TCells::SaveOrMeasure(TOle2File *DataStream, const TXlsCellRange &CellRa
                 total += FRowList->Items(r)->FixTotalSize(NeedsRecalc);
         }
         for (int32_t r = block; r <= last && r < FCellList->Count(); ++r) {
+            TCellRecordList *cells = FCellList->RowOrNull(r);
+            if (!cells)
+                continue;
             if (DataStream)
-                FCellList->Items(r)->SaveRangeToStream(DataStream, CellRange);
+                cells->SaveRangeToStream(DataStream, CellRange);
             else
-                total += FCellList->Items(r)->TotalRangeSize(CellRange, NeedsRecalc);
+                total += cells->TotalRangeSize(CellRange, NeedsRecalc);
         }
     }
     return total;

@@ -14,10 +14,20 @@ class TShrFmlaRecordList;
 class TWorkbookGlobals;
 
 // Item i holds the records of row i, in column order; the list reaches only the last row used.
+// A row that never had a record has no list of its own until it is asked for (one allocation per
+// empty row made a cell far down cost thousands), so loops over every row take RowOrNull.
 class TBaseRowColList : public TBaseList
 {
 public:
+    // Row Index's list, made empty when the row has none yet.
     TBaseRowColRecordList *Items(int Index) const
+    {
+        if (auto *row = RowOrNull(Index))
+            return row;
+        return MakeRow(Index);
+    }
+    // Row Index's list, or nil for a row that never had one (it holds no records).
+    TBaseRowColRecordList *RowOrNull(int Index) const
     {
         return static_cast<TBaseRowColRecordList *>(TBaseList::Items(Index));
     }
@@ -42,6 +52,9 @@ protected:
     virtual TBaseRowColRecordList *NewRowList() const = 0;
     // A new row list holding copies of row Source's records (only its formulas, with OnlyFormulas).
     TBaseRowColRecordList *CopyOfRow(int32_t Source, bool OnlyFormulas) const;
+
+private:
+    TBaseRowColRecordList *MakeRow(int Index) const;
 };
 
 // Formulas reach the workbook's names, sheets and references through the cell list.
@@ -51,6 +64,10 @@ public:
     TCellList(TWorkbookGlobals *aGlobals, TRowRecordList *aRowRecordList, TColInfoList *aColInfoList);
 
     TCellRecordList *Items(int Index) const { return static_cast<TCellRecordList *>(TBaseRowColList::Items(Index)); }
+    TCellRecordList *RowOrNull(int Index) const
+    {
+        return static_cast<TCellRecordList *>(TBaseRowColList::RowOrNull(Index));
+    }
 
     // "Invalid Row (%d)" or "Invalid Column (%d)" outside the sheet.
     void GetValueX2(int32_t Row, int32_t Col, TXlsCellValue &V, TRTFRunList *RTFRuns);

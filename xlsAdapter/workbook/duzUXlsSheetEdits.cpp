@@ -56,7 +56,7 @@ void TrimEmptyRows(TCells *Cells)
     while (Rows->Count() > 0 && !Rows->HasRow(Rows->Count() - 1))
         Rows->Delete(Rows->Count() - 1);
     TCellList *List = Cells->CellList();
-    while (List->Count() > 0 && (!List->Items(List->Count() - 1) || List->Items(List->Count() - 1)->Count() == 0))
+    while (List->Count() > 0 && (!List->RowOrNull(List->Count() - 1) || List->RowOrNull(List->Count() - 1)->Count() == 0))
         List->Delete(List->Count() - 1);
 }
 
@@ -76,7 +76,8 @@ void FarthestOf(const TBaseRowColRecordList *List, int32_t FromRow, int32_t From
 void FarthestOf(const TBaseRowColList *List, int32_t FromRow, int32_t FromCol, int64_t &Row, int64_t &Col)
 {
     for (int i = 0; List && i < List->Count(); ++i)
-        FarthestOf(List->Items(i), FromRow, FromCol, Row, Col);
+        if (const TBaseRowColRecordList *row = List->RowOrNull(i))
+            FarthestOf(row, FromRow, FromCol, Row, Col);
 }
 
 // "Too many entries ..." when the farthest place that moves would leave the sheet.
