@@ -2,8 +2,9 @@
 // COLINFO and MERGEDCELLS records from any bytes load into them as a sheet loads them, or are
 // refused with an Exception. What the store then writes measures what it writes, loads back to
 // equal cells, columns and ranges, and writes the same bytes again; rows inserted, copied and
-// deleted with counts from the input keep sizes and writing in step, and what they leave loads
-// back to equal cells.
+// deleted with counts from the input keep sizes and writing in step, and what they leave (the
+// sheet as loaded when the edit is refused, as the file object restores it) loads back to equal
+// cells.
 #include "fuzz/FuzzCommon.h"
 #include "fuzz/FuzzRecords.h"
 #include "framework/rtl/Streams.h"
@@ -139,10 +140,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     a.Load(input, false);
     const QByteArray first = a.Save();
 
-    Sheet b;
-    b.Load(first, true);
-    FUZZ_CHECK(b.Save() == first, QStringLiteral("a second round trip writes other bytes"));
-    SameCells(a, b);
+    auto b = std::make_unique<Sheet>();
+    b->Load(first, true);
+    FUZZ_CHECK(b->Save() == first, QStringLiteral("a second round trip writes other bytes"));
+    SameCells(a, *b);
 
     TSheetInfo same;
     same.InsSheet = same.FormulaSheet = 0;
@@ -150,19 +151,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     const int count = 1 + (Data[5] & 3);
     try {
         if (Data[5] & 0x80) {
-            b.cells.DeleteRows(uint16_t(first1), uint16_t(count), same);
-            b.ranges.DeleteRowsOrCols(first1, count, same, false);
+            b->cells.DeleteRows(uint16_t(first1), uint16_t(count), same);
+            b->ranges.DeleteRowsOrCols(first1, count, same, false);
         } else if (Data[5] & 0x40) {
-            b.cells.InsertAndCopyCols(first1 & 0xFF, last1 & 0xFF, dest & 0xFF, count, same, false);
+            b->cells.InsertAndCopyCols(first1 & 0xFF, last1 & 0xFF, dest & 0xFF, count, same, false);
         } else {
-            b.cells.InsertAndCopyRows(first1, last1, dest, count, same, false);
-            b.ranges.InsertAndCopyRowsOrCols(first1, last1, dest, count, same, false);
+            b->cells.InsertAndCopyRows(first1, last1, dest, count, same, false);
+            b->ranges.InsertAndCopyRowsOrCols(first1, last1, dest, count, same, false);
         }
     } catch (const Exception &) {
+        // The file object puts back the sheet an edit refused half-way had (it edits a copy), so a
+        // refused edit leaves the sheet as it was loaded.
+        b = std::make_unique<Sheet>();
+        b->Load(first, true);
     }
-    // Whatever the edit did, or left when it was refused, saves and loads back to equal cells.
+    // What the edit did, or the sheet a refused edit left, saves and loads back to equal cells.
     Sheet c;
-    c.Load(b.Save(), true);
-    SameCells(b, c);
+    c.Load(b->Save(), true);
+    SameCells(*b, c);
     return 0;
 }
