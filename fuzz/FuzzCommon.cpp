@@ -1,5 +1,6 @@
 #include "fuzz/FuzzCommon.h"
 #include "grid/core/ProGrid.h"
+#include "grid/interaction/GridReset.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -55,22 +56,7 @@ QByteArray FuzzReadFile(const QString &Name)
 
 void FuzzEmptyGrid(TProStringGrid &Grid, int Cols, int Rows, int FixedCols, int FixedRows)
 {
-    Grid.UnHideColumnsAll();
-    Grid.UnHideRowsAll();
-    const TGridCoord extent = Grid.StoredCellExtent();
-    Grid.SetColCount(std::max(Grid.ColCount(), extent.X));
-    Grid.SetRowCount(std::max(Grid.RowCount(), extent.Y));
-    Grid.ClearAll();
-    Grid.SetFixedCols(0);
-    Grid.SetFixedRows(0);
-    Grid.SetColCount(Cols);
-    Grid.SetRowCount(Rows);
-    Grid.SetFixedCols(FixedCols);
-    Grid.SetFixedRows(FixedRows);
-    for (int c = 0; c < Cols; ++c)
-        Grid.SetColWidths(c, Grid.DefaultColWidth());
-    for (int r = 0; r < Rows; ++r)
-        Grid.SetRowHeights(r, Grid.DefaultRowHeight());
+    ResetGridTo(Grid, Cols, Rows, FixedCols, FixedRows);
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "grid/core/ProGridButton.h"
 #include "grid/core/ProGridCompanions.h"
 #include "grid/core/ProGridOptions.h"
+#include "grid/interaction/GridReset.h"
 #include <algorithm>
 
 namespace {
@@ -233,24 +234,9 @@ TProStringGrid &TGridDropTarget::ScratchGrid()
 
 void TGridDropTarget::EmptyScratchGrid()
 {
-    if (!FScratch)
-        return;
     // Back to a new grid's cells, counts and sizes; every cell stored by the read goes.
-    TProStringGrid &g = *FScratch;
-    const TGridCoord extent = g.StoredCellExtent();
-    g.SetColCount(std::max(g.ColCount(), extent.X));
-    g.SetRowCount(std::max(g.RowCount(), extent.Y));
-    g.ClearAll();
-    g.SetFixedCols(0);
-    g.SetFixedRows(0);
-    g.SetColCount(FScratchCols);
-    g.SetRowCount(FScratchRows);
-    g.SetFixedCols(FScratchFixedCols);
-    g.SetFixedRows(FScratchFixedRows);
-    for (int c = 0; c < FScratchCols; ++c)
-        g.SetColWidths(c, g.DefaultColWidth());
-    for (int r = 0; r < FScratchRows; ++r)
-        g.SetRowHeights(r, g.DefaultRowHeight());
+    if (FScratch)
+        ResetGridTo(*FScratch, FScratchCols, FScratchRows, FScratchFixedCols, FScratchFixedRows);
 }
 
 void TGridDropTarget::HideArrows(bool Up, bool Down, bool Left, bool Button)

@@ -16,6 +16,18 @@ bool redNear(const QImage &img, TPoint p)
                 return true;
     return false;
 }
+
+// A blue circle Size pixels across, drawn as the chart's circle markers are.
+QImage BlueCircle(int Size, QImage::Format Format, Qt::GlobalColor Ground)
+{
+    QImage img(Size, Size, Format);
+    img.fill(Ground);
+    QPainter p(&img);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::blue);
+    p.drawEllipse(0, 0, Size, Size);
+    return img;
+}
 } // namespace
 
 TEST(Chart, RendersBluePointsAndRedLineOffscreen)
@@ -161,14 +173,7 @@ TEST(ChartMarkers, ManyCirclesHaveTheShapeOfOneFilledCircle)
         points->AddXY(k * 1.25, 40 - k * 1.25);
     const QImage img = chart.RenderToImage(600, 500);
 
-    QImage ref(9, 9, QImage::Format_RGB32);
-    ref.fill(Qt::white);
-    {
-        QPainter p(&ref);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::blue);
-        p.drawEllipse(0, 0, 9, 9);
-    }
+    const QImage ref = BlueCircle(9, QImage::Format_RGB32, Qt::white);
     for (int k : {1, 15, 30}) {
         const TPoint c = chart.PointPosition(0, k * 1.25, 40 - k * 1.25);
         for (int dy = 0; dy < 9; ++dy)
@@ -270,14 +275,7 @@ TEST(ChartMarkers, OverlappingCirclesLeaveThePixelsOfEachCircleStamped)
     points->SetPointerVisible(true);
     const QImage drawn = chart.RenderToImage(300, 300);
 
-    QImage stamp(5, 5, QImage::Format_ARGB32_Premultiplied);
-    stamp.fill(Qt::transparent);
-    {
-        QPainter p(&stamp);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Qt::blue);
-        p.drawEllipse(0, 0, 5, 5);
-    }
+    const QImage stamp = BlueCircle(5, QImage::Format_ARGB32_Premultiplied, Qt::transparent);
     QImage expected = bare;
     {
         QPainter p(&expected);

@@ -24,6 +24,16 @@ TNoteRecord *NoteAt(TNoteList &notes, int row, int index = 0)
     return notes.Items(row)->Items(index);
 }
 
+// Reads Count NOTE records from the stream into the list, as a sheet loads them.
+void ReadNotes(Stream &st, TNoteList &notes, int Count)
+{
+    for (int k = 0; k < Count; ++k) {
+        auto *n = dynamic_cast<TNoteRecord *>(LoadRecord(st.file.get(), st.Header));
+        ASSERT_NE(n, nullptr) << "NOTE is read as a note";
+        notes.AddRecord(n, n->Row());
+    }
+}
+
 int Shapes(TDrawing &d) { return d.RecordCache()->Patriarch->ContainedRecords()->Count(); }
 
 std::string Message(const std::function<void()> &f)
@@ -88,12 +98,7 @@ TEST(Notes, LoadedNotesFindTheirObjectsOrReadNothing)
               + Record(0x001C, Hex("06 00 01 00 00 00 09 00 00 00 00 00")) + Record(0x000A, QByteArray()));
     LoadDrawing(d, st);
     TNoteList notes;
-    for (int k = 0; k < 2; ++k) {
-        TBaseRecord *r = LoadRecord(st.file.get(), st.Header);
-        auto *n = dynamic_cast<TNoteRecord *>(r);
-        ASSERT_NE(n, nullptr) << "NOTE is read as a note";
-        notes.AddRecord(n, n->Row());
-    }
+    ASSERT_NO_FATAL_FAILURE(ReadNotes(st, notes, 2));
     EXPECT_EQ(NoteAt(notes, 5)->Text(), QString()) << "not linked before FixDwgIds";
     notes.FixDwgIds(&d);
     EXPECT_EQ(NoteAt(notes, 5)->Text(), QStringLiteral("Hi"));
@@ -131,11 +136,7 @@ TEST(Notes, LoadedNotesTakeOnlyCommentBoxesAndEachBoxOnce)
         LoadDrawing(d, st);
         {
             TNoteList notes;
-            for (int k = 0; k < 2; ++k) {
-                auto *n = dynamic_cast<TNoteRecord *>(LoadRecord(st.file.get(), st.Header));
-                ASSERT_NE(n, nullptr);
-                notes.AddRecord(n, n->Row());
-            }
+            ASSERT_NO_FATAL_FAILURE(ReadNotes(st, notes, 2));
             notes.FixDwgIds(&d);
             ASSERT_EQ(Shapes(d), 3);
             EXPECT_EQ(NoteAt(notes, 5)->Text(), QStringLiteral("Hi"));
@@ -172,11 +173,7 @@ TEST(Notes, ABoxInsideAGroupStaysWithTheGroup)
     ASSERT_NE(d.FindObjId(1), nullptr);
     {
         TNoteList notes;
-        for (int k = 0; k < 2; ++k) {
-            auto *n = dynamic_cast<TNoteRecord *>(LoadRecord(st.file.get(), st.Header));
-            ASSERT_NE(n, nullptr);
-            notes.AddRecord(n, n->Row());
-        }
+        ASSERT_NO_FATAL_FAILURE(ReadNotes(st, notes, 2));
         notes.FixDwgIds(&d);
         ASSERT_EQ(Shapes(d), 3); // the group shape, the group with the box, the picture
         EXPECT_EQ(NoteAt(notes, 5)->Dwg(), nullptr);
