@@ -143,7 +143,7 @@ void TNoteList::FixDwgIds(TDrawing *Drawing)
     // Two notes naming one box would both free it; the first keeps it, the others get none.
     std::unordered_set<const TEscherClientDataRecord *> taken;
     for (int i = 0; i < Count(); ++i) {
-        TNoteRecordList *row = Items(i);
+        auto *row = static_cast<TNoteRecordList *>(RowOrNull(i));
         if (!row)
             continue;
         for (int k = 0; k < row->Count(); ++k)
