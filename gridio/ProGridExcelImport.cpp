@@ -335,7 +335,6 @@ void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
     // area starts or where the grid has a text to empty: the rest of the sheet's range, which a
     // damaged or sparse file may claim up to its whole size, is passed over.
     const bool EveryCell = Props || O.ImportLockedCellsAsReadonly();
-    const TGridCoord Stored = Grid->StoredCellExtent();
     std::vector<int32_t> Visit;
     std::vector<int32_t> ColumnXFs;
     bool ColumnXFsRead = false;
@@ -489,12 +488,10 @@ void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
                 }
             }
             Merged.AddStarts(r, Visit);
-            if (gr < Stored.Y) {
-                const int last = std::min(GSC + C - XSC, Stored.X - 1);
-                for (int gc = std::max(GSC, 0); gc <= last; ++gc)
-                    if (!Grid->GetGridCell(gc, gr).isEmpty())
-                        Visit.push_back(XSC + gc - GSC);
-            }
+            // The grid's own texts in the row, walked as the store holds them.
+            for (const TGridCoord &p : Grid->StoredCellsIn(std::max(GSC, 0), gr, GSC + C - XSC, gr))
+                if (!Grid->GetGridCell(p.X, p.Y).isEmpty())
+                    Visit.push_back(XSC + p.X - GSC);
             std::sort(Visit.begin(), Visit.end());
             Visit.erase(std::unique(Visit.begin(), Visit.end()), Visit.end());
             for (const int32_t c : Visit)
