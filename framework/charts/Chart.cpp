@@ -142,20 +142,21 @@ std::pair<double, double> dataRange(const std::vector<std::unique_ptr<TChartSeri
 
 } // namespace
 
+TChart::TBuiltSeries TChart::TBuiltSeries::Of(const TChartSeries *S)
+{
+    const auto *line = dynamic_cast<const TLineSeries *>(S);
+    return {S, S->version_, S->Title(), S->SeriesColor(), !dynamic_cast<const TPointSeries *>(S),
+            line ? line->LinePenWidth() : 2, line ? line->LinePenStyle() : psSolid};
+}
+
 bool TChart::sameBuild() const
 {
     if (!chart_ || built_.size() != series_.size() || builtTitle_ != title_ || builtLegend_ != legend_ ||
         builtXTitle_ != bottom_.title_ || builtYTitle_ != left_.title_)
         return false;
-    for (size_t i = 0; i < series_.size(); ++i) {
-        const TChartSeries *s = series_[i].get();
-        const TBuiltSeries &b = built_[i];
-        const auto *line = dynamic_cast<const TLineSeries *>(s);
-        if (b.Series != s || b.Title != s->Title() || b.Color != s->SeriesColor() ||
-            b.Line != !dynamic_cast<const TPointSeries *>(s) || b.PenWidth != (line ? line->LinePenWidth() : 2) ||
-            b.PenStyle != (line ? line->LinePenStyle() : psSolid))
+    for (size_t i = 0; i < series_.size(); ++i)
+        if (!built_[i].SameLook(TBuiltSeries::Of(series_[i].get())))
             return false;
-    }
     return true;
 }
 
@@ -192,12 +193,9 @@ void TChart::rebuild()
     xAxis_ = ax;
     yAxis_ = ay;
     for (const auto &s : series_) {
-        const auto *line = dynamic_cast<TLineSeries *>(s.get());
-        const bool isLine = !dynamic_cast<TPointSeries *>(s.get());
-        built_.push_back({s.get(), s->version_, s->Title(), s->SeriesColor(), isLine, line ? line->LinePenWidth() : 2,
-                          line ? line->LinePenStyle() : psSolid});
+        const TBuiltSeries &b = built_.emplace_back(TBuiltSeries::Of(s.get()));
         QXYSeries *qs = nullptr;
-        if (!isLine) {
+        if (!b.Line) {
             // Only the axes: Draw paints the markers itself, since a scatter series makes one
             // scene item per point and thousands of points would take seconds to draw.
             auto *sc = new QScatterSeries;
@@ -207,8 +205,8 @@ void TChart::rebuild()
         } else {
             auto *ls = new QLineSeries;
             QPen pen(ColorToQColor(s->SeriesColor()));
-            pen.setWidth(line ? line->LinePenWidth() : 2);
-            pen.setStyle(line ? PenStyleToQt(line->LinePenStyle()) : Qt::SolidLine);
+            pen.setWidth(b.PenWidth);
+            pen.setStyle(PenStyleToQt(b.PenStyle));
             ls->setPen(pen);
             qs = ls;
             qs->replace(pointsOf(*s));

@@ -145,6 +145,14 @@ private:
         bool Line;
         int PenWidth;
         TPenStyle PenStyle;
+        // What the built chart took from the series, as it stands now.
+        static TBuiltSeries Of(const TChartSeries *S);
+        // Built from the same series with the same look (the points aside).
+        bool SameLook(const TBuiltSeries &B) const
+        {
+            return Series == B.Series && Title == B.Title && Color == B.Color && Line == B.Line &&
+                   PenWidth == B.PenWidth && PenStyle == B.PenStyle;
+        }
     };
     bool sameBuild() const;
     void rebuild();
