@@ -76,6 +76,19 @@ void AddTwoColumnGrids(TComponent *Owner, TWinControl *InputSheet, TWinControl *
     Simulation->SetColCount(3);
 }
 
+namespace {
+
+// A row of a grid as a summary lists it: each cell's text followed by a blank.
+void AppendGridRow(QString &Text, const TStringGrid *Grid, int Row)
+{
+    for (int c = 0; c < Grid->ColCount(); ++c) {
+        Text += Grid->Cells(c, Row);
+        Text += QLatin1Char(' ');
+    }
+}
+
+} // namespace
+
 void SetMemoLines(TMemo *M, const QStringList &Lines) { SetMemoLines(M, Lines, nullptr); }
 
 void SetMemoLines(TMemo *M, const QStringList &Lines, const TStringGrid *Grid)
@@ -100,10 +113,7 @@ void SetMemoLines(TMemo *M, const QStringList &Lines, const TStringGrid *Grid)
         text += QLatin1Char('\n');
     }
     for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < cols; ++c) {
-            text += Grid->Cells(c, r);
-            text += QLatin1Char(' ');
-        }
+        AppendGridRow(text, Grid, r);
         text += QLatin1Char('\n');
     }
     // Breaks inside a line are made the memo's own first.
@@ -319,17 +329,19 @@ void AddPointsInXOrder(TChartSeries *Series, std::span<const double> X, std::spa
     static std::vector<int32_t> lastOrder;
     const size_t n = std::min(X.size(), Y.size());
     const std::span<const double> x = X.first(n);
+    const auto sortByX = [&x, n](std::vector<int32_t> &Order) {
+        Order.resize(n);
+        for (size_t k = 0; k < n; ++k) Order[k] = static_cast<int32_t>(k);
+        std::stable_sort(Order.begin(), Order.end(), [&x](int32_t a, int32_t b) { return x[a] < x[b]; });
+    };
     if (n <= 16) {
-        std::vector<int32_t> order(n);
-        for (size_t k = 0; k < n; ++k) order[k] = static_cast<int32_t>(k);
-        std::stable_sort(order.begin(), order.end(), [&x](int32_t a, int32_t b) { return x[a] < x[b]; });
+        std::vector<int32_t> order;
+        sortByX(order);
         Series->AddXYs(X, Y, order);
         return;
     }
     if (lastX.size() != n || std::memcmp(lastX.data(), x.data(), n * sizeof(double)) != 0) {
-        lastOrder.resize(n);
-        for (size_t k = 0; k < n; ++k) lastOrder[k] = static_cast<int32_t>(k);
-        std::stable_sort(lastOrder.begin(), lastOrder.end(), [&x](int32_t a, int32_t b) { return x[a] < x[b]; });
+        sortByX(lastOrder);
         lastX.assign(x.begin(), x.end());
     }
     Series->AddXYs(X, Y, lastOrder);
@@ -375,10 +387,7 @@ QStringList GridTextLines(const TStringGrid *Grid)
     for (int r = 0; r < Grid->RowCount(); ++r) {
         QString line;
         line.reserve(guess);
-        for (int c = 0; c < Grid->ColCount(); ++c) {
-            line += Grid->Cells(c, r);
-            line += QLatin1Char(' ');
-        }
+        AppendGridRow(line, Grid, r);
         guess = line.size() + 8;
         lines << line;
     }
