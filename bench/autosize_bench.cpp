@@ -1,7 +1,7 @@
 // Sizing columns to their contents: AutoSizeColumns over 100,000 rows of 5 columns of plain text
 // against a plain QFontMetrics loop over the same strings. The ratio should stay within 3.
 #include "bench/BenchMain.h"
-#include "grid/core/ProGrid.h"
+#include "grid/core/base/ProGrid.h"
 #include <QFont>
 #include <QFontMetrics>
 #include <benchmark/benchmark.h>

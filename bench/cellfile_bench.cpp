@@ -3,7 +3,7 @@
 // The grid load should stay within 3 times the plain split.
 #include "bench/BenchMain.h"
 #include "framework/rtl/Streams.h"
-#include "grid/core/ProGrid.h"
+#include "grid/core/base/ProGrid.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

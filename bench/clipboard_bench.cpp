@@ -5,7 +5,7 @@
 // The ratios are printed at the end.
 #include "bench/BenchMain.h"
 #include "framework/os/Clipbrd.h"
-#include "grid/core/ProGrid.h"
+#include "grid/core/base/ProGrid.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include "bench/BenchRatio.h"

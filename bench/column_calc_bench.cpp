@@ -1,8 +1,8 @@
 // ColumnSum over 100,000 rows of number texts, against a plain loop that converts the same
 // texts with NumberTextToDecimal and StrToFloat.
 #include "bench/BenchMain.h"
-#include "grid/core/ProGrid.h"
-#include "grid/core/ProUtil.h"
+#include "grid/core/base/ProGrid.h"
+#include "grid/utils/ProUtil.h"
 #include <benchmark/benchmark.h>
 
 namespace {

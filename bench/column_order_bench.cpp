@@ -3,7 +3,7 @@
 // place; the reset should stay within 3 times the plain permutation and grow with the cells.
 #include "bench/BenchMain.h"
 #include "bench/BenchRatio.h"
-#include "grid/core/ProGrid.h"
+#include "grid/core/base/ProGrid.h"
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstdio>

@@ -9,7 +9,7 @@
 // The ratios are printed at the end.
 #include "bench/BenchMain.h"
 #include "framework/rtl/CodePage.h"
-#include "grid/core/ProGrid.h"
+#include "grid/core/base/ProGrid.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include "bench/BenchRatio.h"

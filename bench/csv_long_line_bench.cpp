@@ -5,7 +5,7 @@
 // 3 times the plain split, and its time per cell flat. The ratios are printed at the end.
 #include "bench/BenchMain.h"
 #include "framework/rtl/CodePage.h"
-#include "grid/core/ProGrid.h"
+#include "grid/core/base/ProGrid.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include "bench/BenchRatio.h"

@@ -4,7 +4,7 @@
 #include "bench/BenchMain.h"
 #include "bench/BenchRatio.h"
 #include "framework/controls/Forms.h"
-#include "grid/core/ProGrid.h"
+#include "grid/core/base/ProGrid.h"
 #include <QApplication>
 #include <QImage>
 #include <benchmark/benchmark.h>

@@ -7,7 +7,7 @@
 #include "bench/BenchMain.h"
 #include "bench/BenchRatio.h"
 #include "framework/grids/Grids.h"
-#include "grid/core/ProGrid.h"
+#include "grid/core/base/ProGrid.h"
 #include <benchmark/benchmark.h>
 #include <cstdio>
 

@@ -4,7 +4,7 @@
 #include "framework/controls/Forms.h"
 #include "bench/BenchMain.h"
 #include "framework/grids/Grids.h"
-#include "grid/core/ProGrid.h"
+#include "grid/core/base/ProGrid.h"
 #include <QApplication>
 #include <QImage>
 #include <benchmark/benchmark.h>

@@ -3,7 +3,7 @@
 // between display and real indices with 50,000 rows hidden, beside std::lower_bound over a
 // sorted vector of the hidden rows.
 #include "bench/BenchMain.h"
-#include "grid/core/ProGrid.h"
+#include "grid/core/base/ProGrid.h"
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>

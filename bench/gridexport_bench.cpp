@@ -6,7 +6,7 @@
 #include "bench/BenchRatio.h"
 #include "bench/BenchWorkbookStream.h"
 #include "framework/rtl/SysUtils.h"
-#include "grid/core/ProGrid.h"
+#include "grid/core/base/ProGrid.h"
 #include "gridio/ProGridExcelIO.h"
 #include "xlsAdapter/compound/duzUOle2Impl.h"
 

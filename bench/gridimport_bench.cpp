@@ -7,7 +7,7 @@
 #include "bench/BenchWorkbookStream.h"
 #include "framework/rtl/Streams.h"
 #include "framework/rtl/SysUtils.h"
-#include "grid/core/ProGrid.h"
+#include "grid/core/base/ProGrid.h"
 #include "gridio/ProGridExcelIO.h"
 #include "xlsAdapter/compound/duzUOle2Impl.h"
 #include "xlsAdapter/file/duzUXlsFile.h"

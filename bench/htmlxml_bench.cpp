@@ -3,7 +3,7 @@
 // 4 times its plain loop: a cell's style is found by hash, not by a search of the styles so far.
 #include "bench/BenchMain.h"
 #include "bench/BenchRatio.h"
-#include "grid/core/ProGrid.h"
+#include "grid/core/base/ProGrid.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // Listing the selected cells of a whole 200 x 2200 matrix (SelectedCellsCount) beside a plain loop
 // that packs the same cells into a vector; the ratio is printed at the end.
 #include "bench/BenchMain.h"
-#include "grid/core/ProGrid.h"
+#include "grid/core/base/ProGrid.h"
 
 #include "bench/BenchRatio.h"
 

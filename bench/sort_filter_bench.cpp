@@ -4,8 +4,8 @@
 // ratios are printed at the end (goal 2).
 // ApplyFilter over all rows, and the worst wildcard pattern of many stars against 40 characters.
 #include "bench/BenchMain.h"
-#include "grid/core/ProGrid.h"
-#include "grid/core/ProUtil.h"
+#include "grid/core/base/ProGrid.h"
+#include "grid/utils/ProUtil.h"
 
 #include "bench/BenchRatio.h"
 

@@ -4,8 +4,8 @@
 #include "bench/BenchMain.h"
 #include "bench/BenchRatio.h"
 #include "framework/controls/Forms.h"
-#include "grid/core/ProGrid.h"
-#include "grid/core/ProGridUndo.h"
+#include "grid/core/base/ProGrid.h"
+#include "grid/core/base/ProGridUndo.h"
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include "bench/BenchMain.h"
 #include "bench/BenchRatio.h"
 #include "framework/rtl/SysUtils.h"
-#include "grid/core/ProGrid.h"
+#include "grid/core/base/ProGrid.h"
 #include "gridio/ProGridExcelIO.h"
 
 #include <QApplication>

@@ -2,15 +2,29 @@
 #   cmake -DROOT=<source tree> -P cmake/CheckLayers.cmake
 # It names every include that reaches a higher layer and fails when there is one.
 #
-# Layers, bottom to top: framework < progrid (grid, editors, xlsAdapter, then gridio) < workspace <
-# models < app, and no analysis includes another. Inside the workbook engine (xlsAdapter/) the
-# folders are ranked as listed in ENGINE; its top-level files (the messages) serve all of them. The
-# engine knows nothing of the grid or its editors; gridio, which joins grid and engine, sits above
-# them all.
+# Layers, bottom to top: framework < progrid < workspace < models < app, and no analysis includes
+# another. Inside progrid the grid's folders are ranked as listed in PROGRID (folders on one line
+# are siblings that include nothing of each other), and every folder of grid/ and editors/ must
+# have a rank: so an include between two of them points down, and no circle can pass through them.
+# The workbook engine (xlsAdapter/) stands beside the grid: its folders are ranked as listed in
+# ENGINE, its top-level files (the messages) serve all of them, and it knows nothing of the grid
+# or its editors, nor they of it. gridio, which joins grid and engine, sits above them all.
+cmake_minimum_required(VERSION 3.25)
 if(NOT ROOT)
   message(FATAL_ERROR "CheckLayers: set ROOT to the source tree")
 endif()
+# A relative root (-DROOT=.) would match no file.
+get_filename_component(ROOT "${ROOT}" ABSOLUTE)
 
+set(PROGRID
+  "grid/utils/"
+  "editors/"
+  "grid/core/base/"
+  "grid/core/cells/ grid/core/paint/ grid/core/files/ grid/core/search/"
+  "grid/interaction/editing/"
+  "grid/interaction/input/"
+  "grid/dropdown/"
+  "gridio/")
 set(ENGINE compound records numformat formulas drawing workbook file)
 
 # Each rule: a folder prefix of the including file, then a prefix its includes must not start with.
@@ -18,9 +32,32 @@ set(RULES)
 foreach(up grid/ editors/ xlsAdapter/ gridio/ workspace/ models/ app/)
   list(APPEND RULES "framework/|${up}")
 endforeach()
-foreach(lib grid/ editors/ xlsAdapter/)
-  list(APPEND RULES "${lib}|gridio/")
+set(ranked)
+list(LENGTH PROGRID nranks)
+math(EXPR lastrank "${nranks} - 1")
+foreach(i RANGE ${lastrank})
+  list(GET PROGRID ${i} line)
+  string(REPLACE " " ";" lows "${line}")
+  list(APPEND ranked ${lows})
+  foreach(low IN LISTS lows)
+    foreach(other IN LISTS lows)
+      if(NOT other STREQUAL low)
+        list(APPEND RULES "${low}|${other}|beside")
+      endif()
+    endforeach()
+    foreach(j RANGE ${lastrank})
+      if(j GREATER i)
+        list(GET PROGRID ${j} highs)
+        string(REPLACE " " ";" highs "${highs}")
+        foreach(high IN LISTS highs)
+          list(APPEND RULES "${low}|${high}")
+        endforeach()
+      endif()
+    endforeach()
+  endforeach()
 endforeach()
+list(APPEND RULES "xlsAdapter/|gridio/" "xlsAdapter/|grid/" "xlsAdapter/|editors/" "grid/|xlsAdapter/"
+     "editors/|xlsAdapter/")
 foreach(lib grid/ editors/ xlsAdapter/ gridio/)
   foreach(up workspace/ models/ app/)
     list(APPEND RULES "${lib}|${up}")
@@ -42,7 +79,6 @@ list(LENGTH ENGINE n)
 math(EXPR last "${n} - 1")
 foreach(i RANGE ${last})
   list(GET ENGINE ${i} low)
-  list(APPEND RULES "xlsAdapter/${low}/|grid/" "xlsAdapter/${low}/|editors/")
   foreach(j RANGE ${last})
     if(j GREATER i)
       list(GET ENGINE ${j} high)
@@ -59,6 +95,13 @@ file(GLOB_RECURSE sources RELATIVE "${ROOT}"
 
 set(faults 0)
 foreach(f IN LISTS sources)
+  if(f MATCHES "^(grid|editors)/")
+    get_filename_component(dir "${f}" DIRECTORY)
+    if(NOT "${dir}/" IN_LIST ranked)
+      message("${f} lies in ${dir}/, which has no rank among the grid's layers")
+      math(EXPR faults "${faults} + 1")
+    endif()
+  endif()
   file(STRINGS "${ROOT}/${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
   foreach(line IN LISTS lines)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" inc "${line}")
@@ -66,10 +109,15 @@ foreach(f IN LISTS sources)
       string(REPLACE "|" ";" parts "${rule}")
       list(GET parts 0 where)
       list(GET parts 1 banned)
+      set(relation below)
+      list(LENGTH parts nparts)
+      if(nparts GREATER 2)
+        list(GET parts 2 relation)
+      endif()
       string(FIND "${f}" "${where}" at)
       string(FIND "${inc}" "${banned}" hit)
       if(at EQUAL 0 AND hit EQUAL 0)
-        message("${f} includes ${inc}: ${where} lies below ${banned}")
+        message("${f} includes ${inc}: ${where} lies ${relation} ${banned}")
         math(EXPR faults "${faults} + 1")
       endif()
     endforeach()
@@ -77,7 +125,7 @@ foreach(f IN LISTS sources)
 endforeach()
 
 if(faults GREATER 0)
-  message(FATAL_ERROR "${faults} include(s) point up a layer")
+  message(FATAL_ERROR "${faults} fault(s): an include that points up or aside, or a file outside the layers")
 endif()
 list(LENGTH sources count)
-message("Layers: ${count} files, every include points down")
+message("Layers: ${count} files, every include points down; no circle between the grid's folders")

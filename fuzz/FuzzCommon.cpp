@@ -1,6 +1,6 @@
 #include "fuzz/FuzzCommon.h"
-#include "grid/core/ProGrid.h"
-#include "grid/interaction/GridReset.h"
+#include "grid/core/base/ProGrid.h"
+#include "grid/interaction/input/GridReset.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // its options, loads back as the same cells.
 #include "fuzz/FuzzCommon.h"
 #include "framework/rtl/Exceptions.h"
-#include "grid/core/ProGrid.h"
+#include "grid/core/base/ProGrid.h"
 
 namespace {
 

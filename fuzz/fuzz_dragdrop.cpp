@@ -7,9 +7,9 @@
 #include "framework/os/DragDrop.h"
 #include "framework/rtl/Streams.h"
 #include "fuzz/FuzzCommon.h"
-#include "grid/core/ProGrid.h"
-#include "grid/core/ProGridCompanions.h"
-#include "grid/interaction/ProGridDragDrop.h"
+#include "grid/core/base/ProGrid.h"
+#include "grid/core/base/ProGridCompanions.h"
+#include "grid/interaction/input/ProGridDragDrop.h"
 
 #include <QCoreApplication>
 #include <QtGlobal>

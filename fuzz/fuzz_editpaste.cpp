@@ -7,8 +7,8 @@
 #include "framework/os/Clipbrd.h"
 #include "framework/rtl/SysUtils.h"
 #include "fuzz/FuzzCommon.h"
-#include "grid/core/ProGrid.h"
-#include "grid/interaction/ProInplaceEdit.h"
+#include "grid/core/base/ProGrid.h"
+#include "grid/interaction/editing/ProInplaceEdit.h"
 
 #include <QCoreApplication>
 

@@ -2,8 +2,8 @@
 // widths it chooses loads back as each cell padded to its width (trimmed: the trimmed cell).
 #include "fuzz/FuzzCommon.h"
 #include "framework/rtl/SysUtils.h"
-#include "grid/core/ProGrid.h"
-#include "grid/core/ProUtil.h"
+#include "grid/core/base/ProGrid.h"
+#include "grid/utils/ProUtil.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // the grid's texts. No temporary file stays behind.
 #include "fuzz/FuzzCommon.h"
 #include "framework/rtl/Exceptions.h"
-#include "grid/core/ProGrid.h"
+#include "grid/core/base/ProGrid.h"
 #include "gridio/ProGridExcelIO.h"
 #include "tests/progrid/xls/compound/OleFixture.h"
 #include "framework/rtl/Variants.h"

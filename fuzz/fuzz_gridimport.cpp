@@ -5,7 +5,7 @@
 #include "fuzz/FuzzCommon.h"
 #include "framework/rtl/Exceptions.h"
 #include "framework/rtl/Variants.h"
-#include "grid/core/ProGrid.h"
+#include "grid/core/base/ProGrid.h"
 #include "gridio/ProGridExcelIO.h"
 #include "tests/progrid/xls/compound/OleFixture.h"
 #include "xlsAdapter/file/duzUXlsFile.h"

@@ -2,7 +2,7 @@
 // harm; a foreign block leaves the grid as it was; cells copied as text paste back unchanged.
 #include "fuzz/FuzzCommon.h"
 #include "framework/os/Clipbrd.h"
-#include "grid/core/ProGrid.h"
+#include "grid/core/base/ProGrid.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "fuzz/FuzzCommon.h"
 #include "framework/os/IniFiles.h"
 #include "framework/rtl/Exceptions.h"
-#include "grid/core/ProGrid.h"
+#include "grid/core/base/ProGrid.h"
 
 #include <QFile>
 #include <algorithm>

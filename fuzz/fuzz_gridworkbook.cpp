@@ -8,8 +8,8 @@
 #include "fuzz/FuzzCommon.h"
 #include "framework/controls/Forms.h"
 #include "framework/rtl/Exceptions.h"
-#include "grid/core/ProGrid.h"
-#include "grid/core/ProGridWorkbook.h"
+#include "grid/core/base/ProGrid.h"
+#include "grid/core/files/ProGridWorkbook.h"
 #include "gridio/ProGridExcelIO.h"
 #include "tests/progrid/xls/compound/OleFixture.h"
 

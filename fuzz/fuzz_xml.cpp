@@ -2,7 +2,7 @@
 // as it was; cells the writer writes, in any of its encodings, load back as the same cells.
 #include "fuzz/FuzzCommon.h"
 #include "framework/rtl/Exceptions.h"
-#include "grid/core/ProGrid.h"
+#include "grid/core/base/ProGrid.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "framework/rtl/Exceptions.h"
 #include "framework/rtl/SysUtils.h"
-#include "grid/core/ProGrid.h"
-#include "grid/core/ProGridWorkbook.h"
+#include "grid/core/base/ProGrid.h"
+#include "grid/core/files/ProGridWorkbook.h"
 #include "xlsAdapter/duzXlsMessages.h"
 #include "xlsAdapter/file/duzUExcelFile.h"
 #include "xlsAdapter/file/duzUXlsFile.h"

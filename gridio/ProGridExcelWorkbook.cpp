@@ -2,8 +2,8 @@
 // attached workbook control, and every grid sheet into a sheet of a new file.
 #include "gridio/ProGridExcelIO.h"
 
-#include "grid/core/ProGrid.h"
-#include "grid/core/ProGridWorkbook.h"
+#include "grid/core/base/ProGrid.h"
+#include "grid/core/files/ProGridWorkbook.h"
 #include "xlsAdapter/duzXlsMessages.h"
 #include "xlsAdapter/file/duzUExcelFile.h"
 

@@ -6,7 +6,7 @@
 #include "framework/controls/Dialogs.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/TextMeasure.h"
-#include "grid/core/ProGrid.h"
+#include "grid/core/base/ProGrid.h"
 #include "workspace/ProgressSims.h"
 #include "workspace/TarvixMain.h"
 

@@ -4,7 +4,7 @@
 #include "framework/controls/Dialogs.h"
 #include "framework/controls/Forms.h"
 #include "framework/grids/Grids.h"
-#include "grid/core/ProGrid.h"
+#include "grid/core/base/ProGrid.h"
 
 #include <QString>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 // What a refused open must give back: the matrix as it stood before the open touched the grid.
 #include "framework/grids/Grids.h"
-#include "grid/core/ProGrid.h"
+#include "grid/core/base/ProGrid.h"
 
 #include <QStringList>
 #include <vector>

@@ -4,10 +4,10 @@
 #include "framework/controls/Dialogs.h"
 #include "framework/rtl/CodePage.h"
 #include "framework/rtl/Streams.h"
-#include "grid/core/ProUtil.h"
+#include "grid/utils/ProUtil.h"
 #include "framework/rtl/Strings.h"
 #include "framework/rtl/SysUtils.h"
-#include "grid/core/ProGrid.h"
+#include "grid/core/base/ProGrid.h"
 #include "workspace/ProgressSims.h"
 #include "workspace/TarvixMain.h"
 

@@ -2,7 +2,7 @@
 #include "framework/rtl/Strings.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/System.h"
-#include "grid/core/ProGridSettings.h"
+#include "grid/core/base/ProGridSettings.h"
 #include "workspace/TarvixHelpers.h"
 #include "workspace/TarvixMain.h"
 #include "workspace/TarvixRestructureMatrix.h"

@@ -8,7 +8,7 @@
 #include "framework/controls/StdCtrls.h"
 #include "framework/grids/Grids.h"
 #include "framework/rtl/Strings.h"
-#include "grid/core/ProGrid.h"
+#include "grid/core/base/ProGrid.h"
 #include "models/overlap_diversity/NicheOverlapSims.h"
 
 #include <QString>

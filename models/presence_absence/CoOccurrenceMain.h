@@ -7,7 +7,7 @@
 #include "framework/controls/Menus.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/grids/Grids.h"
-#include "grid/core/ProGrid.h"
+#include "grid/core/base/ProGrid.h"
 #include "models/presence_absence/CoOccurrenceSims.h"
 #include "workspace/TarvixTypes.h"
 

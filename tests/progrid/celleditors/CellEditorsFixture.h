@@ -1,7 +1,7 @@
 #pragma once
 // A shown grid in edit mode with one of its special editors laid over the current cell and taken
 // away on commit, as the grid's show and commit steps do it, and key, mouse and wheel input.
-#include "grid/interaction/ProGridEditors.h"
+#include "grid/interaction/editing/ProGridEditors.h"
 #include "tests/progrid/editing/EditingFixture.h"
 
 class TCellEditorGrid : public TEditingGrid

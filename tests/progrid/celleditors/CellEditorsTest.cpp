@@ -2,7 +2,7 @@
 #include "tests/progrid/celleditors/CellEditorsFixture.h"
 #include "framework/controls/Messages.h"
 #include "framework/os/Clipbrd.h"
-#include "grid/core/ProGridFixedEdit.h"
+#include "grid/core/cells/ProGridFixedEdit.h"
 
 #include <algorithm>
 #include <tuple>

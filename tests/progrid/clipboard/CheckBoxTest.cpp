@@ -2,7 +2,7 @@
 // tree, the undo record of a toggle, pasting into boxes and removing checked rows.
 #include "../grid/GridFixture.h"
 #include "framework/os/Clipbrd.h"
-#include "grid/core/ProGridUndo.h"
+#include "grid/core/base/ProGridUndo.h"
 
 #include <gtest/gtest.h>
 #include <vector>

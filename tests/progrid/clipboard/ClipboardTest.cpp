@@ -4,7 +4,7 @@
 #include "tests/progrid/grid/ShownGridFixture.h"
 #include "framework/os/Clipbrd.h"
 #include "framework/rtl/SysUtils.h"
-#include "grid/core/ProGridUndo.h"
+#include "grid/core/base/ProGridUndo.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -2,7 +2,7 @@
 // an undo, the events, and the link between grid and history when either goes away.
 #include "../grid/GridFixture.h"
 #include "framework/controls/Forms.h"
-#include "grid/core/ProGridUndo.h"
+#include "grid/core/base/ProGridUndo.h"
 
 #include <gtest/gtest.h>
 #include <memory>

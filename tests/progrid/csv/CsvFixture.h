@@ -1,6 +1,6 @@
 #pragma once
 // A grid with its notifications recorded, and files written to and read from a temporary folder.
-#include "grid/core/ProGrid.h"
+#include "grid/core/base/ProGrid.h"
 #include "framework/rtl/CodePage.h"
 #include "tests/common/TestSupport.h"
 #include <QFile>

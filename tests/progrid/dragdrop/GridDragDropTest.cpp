@@ -6,9 +6,9 @@
 #include "framework/controls/UiSeam.h"
 #include "framework/os/DragDrop.h"
 #include "framework/rtl/Streams.h"
-#include "grid/core/ProGridButton.h"
-#include "grid/core/ProGridCompanions.h"
-#include "grid/interaction/ProGridDragDrop.h"
+#include "grid/core/base/ProGridButton.h"
+#include "grid/core/base/ProGridCompanions.h"
+#include "grid/interaction/input/ProGridDragDrop.h"
 #include "tests/progrid/grid/ShownGridFixture.h"
 #include <QFile>
 #include <QTemporaryDir>

@@ -3,7 +3,7 @@
 // event seeing the calculator's keys first.
 #include "tests/progrid/dropdowneditors/DropDownEditorsFixture.h"
 
-#include "grid/interaction/ProGridCalculatorEditor.h"
+#include "grid/interaction/editing/ProGridCalculatorEditor.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "editors/ProColorSelectors.h"
 #include "framework/graphics/ImgList.h"
-#include "grid/interaction/ProGridColorImageEditors.h"
+#include "grid/interaction/editing/ProGridColorImageEditors.h"
 
 #include <QApplication>
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 // A shown grid whose cells open one of its drop-down editors through the grid's own show step.
-#include "grid/interaction/ProGridDropDownEditors.h"
+#include "grid/interaction/editing/ProGridDropDownEditors.h"
 #include "tests/progrid/editing/EditingFixture.h"
 
 #include <QKeyEvent>

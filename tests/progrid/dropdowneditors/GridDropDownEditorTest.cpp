@@ -2,7 +2,7 @@
 // the open list inside a cell.
 #include "tests/progrid/dropdowneditors/DropDownEditorsFixture.h"
 
-#include "grid/interaction/ProGridPickerEditors.h"
+#include "grid/interaction/editing/ProGridPickerEditors.h"
 
 using GridDropDownEditorTest = DropDownEditorTest;
 

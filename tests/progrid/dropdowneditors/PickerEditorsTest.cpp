@@ -2,7 +2,7 @@
 // the pickers' own keys inside a cell.
 #include "tests/progrid/dropdowneditors/DropDownEditorsFixture.h"
 
-#include "grid/interaction/ProGridPickerEditors.h"
+#include "grid/interaction/editing/ProGridPickerEditors.h"
 
 using PickerEditorsTest = DropDownEditorTest;
 

@@ -2,14 +2,14 @@
 // in its open grid, and the value written back or put back with Esc.
 #include "tests/progrid/dropdowneditors/DropDownEditorsFixture.h"
 
-#include "grid/interaction/ProGridProGridEditor.h"
+#include "grid/dropdown/ProGridProGridEditor.h"
 
 using ProGridEditorTest = DropDownEditorTest;
 
 TEST_F(ProGridEditorTest, ARowChosenInTheOpenGridIsWrittenToTheCell)
 {
-    TGridProGridDropDown *gd = grid->ProGridDropDown();
-    EXPECT_EQ(grid->ProGridDropDown(), gd);
+    TGridProGridDropDown *gd = ProGridDropDownOf(grid);
+    EXPECT_EQ(ProGridDropDownOf(grid), gd);
     EXPECT_FALSE(gd->Visible());
     ASSERT_NE(gd->Grid(), nullptr);
     gd->Columns()->Add()->SetHeader("Species");

@@ -1,8 +1,8 @@
 // Which editor a cell gets, how the special editors are laid over the cell and loaded from it,
 // and what each writes back when it closes; the combo editor's item list.
 #include "tests/progrid/editing/EditingFixture.h"
-#include "grid/interaction/ProGridEditors.h"
-#include "grid/interaction/ProInplaceEdit.h"
+#include "grid/interaction/editing/ProGridEditors.h"
+#include "grid/interaction/editing/ProInplaceEdit.h"
 #include "framework/controls/Messages.h"
 
 #include <string>

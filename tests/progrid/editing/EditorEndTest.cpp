@@ -1,9 +1,9 @@
 // How a special editor's edit ends: Esc leaves the cell as it was, and every end key that writes
 // the cell has the value validated first.
 #include "tests/progrid/editing/EditingFixture.h"
-#include "grid/interaction/ProGridDateEditors.h"
-#include "grid/interaction/ProGridDropDownEditors.h"
-#include "grid/interaction/ProGridEditors.h"
+#include "grid/interaction/editing/ProGridDateEditors.h"
+#include "grid/interaction/editing/ProGridDropDownEditors.h"
+#include "grid/interaction/editing/ProGridEditors.h"
 
 #include <functional>
 

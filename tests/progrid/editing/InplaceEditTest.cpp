@@ -2,7 +2,7 @@
 // types, refused values, line breaks, the clipboard, auto-completion, the length limit, leaving
 // with the cursor keys, the focus, placing, and freeing an editor the grid never took.
 #include "tests/progrid/editing/EditingFixture.h"
-#include "grid/interaction/ProInplaceEdit.h"
+#include "grid/interaction/editing/ProInplaceEdit.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/controls/UiSeam.h"
 #include "framework/os/Clipbrd.h"

@@ -2,7 +2,7 @@
 // one on its combo box, driven with real keys and clicks; in place over the cell and in the
 // pop-up form.
 #include "tests/progrid/editing/EditingFixture.h"
-#include "grid/interaction/ProGridEditLink.h"
+#include "grid/interaction/editing/ProGridEditLink.h"
 #include "framework/controls/Messages.h"
 #include "framework/controls/StdCtrls.h"
 

@@ -2,8 +2,8 @@
 // typed digit, the end keys, validation on Enter, Esc, what each writes back, the calendar's
 // styles and notifications, the tones, the frame, and scrolling closing them.
 #include "tests/progrid/editing/EditingFixture.h"
-#include "grid/core/ProUtil.h"
-#include "grid/interaction/ProGridDateEditors.h"
+#include "grid/utils/ProUtil.h"
+#include "grid/interaction/editing/ProGridDateEditors.h"
 #include "framework/controls/Messages.h"
 #include <QCalendarWidget>
 #include <QDateTimeEdit>

@@ -1,9 +1,9 @@
 // Form controls inside cells, driven by a user's keys and clicks: the editor each control type
 // opens, writing the edited value back into the tag, moving from control to control with Tab,
 // and what Enter does.
-#include "grid/core/ProGridControlEdit.h"
-#include "grid/core/ProGridOptions.h"
-#include "grid/core/PsgHTMLE.h"
+#include "grid/core/cells/ProGridControlEdit.h"
+#include "grid/core/base/ProGridOptions.h"
+#include "grid/utils/PsgHTMLE.h"
 #include "framework/controls/StdCtrls.h"
 #include "tests/progrid/grid/ShownGridFixture.h"
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // Wide cell texts, line counts, cells by their row before sorting, and the text the in-place
 // editor loads and hands back.
 #include "GridFixture.h"
-#include "grid/interaction/ProInplaceEdit.h"
+#include "grid/interaction/editing/ProInplaceEdit.h"
 #include "framework/controls/Forms.h"
 #include "tests/common/InputEvents.h"
 #include <QApplication>

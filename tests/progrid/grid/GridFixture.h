@@ -1,6 +1,6 @@
 #pragma once
 // A grid with its protected state open to the tests, and helpers to fill and read columns.
-#include "grid/core/ProGrid.h"
+#include "grid/core/base/ProGrid.h"
 #include "tests/common/TestSupport.h"
 #include <QStringList>
 

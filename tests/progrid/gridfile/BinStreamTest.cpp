@@ -2,7 +2,7 @@
 #include "tests/progrid/csv/CsvFixture.h"
 #include "framework/rtl/Exceptions.h"
 #include "framework/rtl/Streams.h"
-#include "grid/core/ProGridBin.h"
+#include "grid/core/files/ProGridBin.h"
 
 namespace
 {

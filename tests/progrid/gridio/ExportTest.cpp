@@ -7,7 +7,7 @@
 #include "framework/controls/UiSeam.h"
 #include "framework/os/Printers.h"
 #include "framework/rtl/Exceptions.h"
-#include "grid/core/ProGridSettings.h"
+#include "grid/core/base/ProGridSettings.h"
 #include "tests/progrid/xls/file/FileFixture.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 // that imports them.
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Jpeg.h"
-#include "grid/core/ProGrid.h"
+#include "grid/core/base/ProGrid.h"
 #include "gridio/ProGridExcelIO.h"
 #include "tests/common/TestSupport.h"
 #include "xlsAdapter/file/duzUXlsFile.h"

@@ -3,7 +3,7 @@
 #include "IOFixture.h"
 
 #include "framework/controls/Forms.h"
-#include "grid/core/ProGridWorkbook.h"
+#include "grid/core/files/ProGridWorkbook.h"
 #include "xlsAdapter/numformat/duzUWbNumberFormat.h"
 
 #include <vector>

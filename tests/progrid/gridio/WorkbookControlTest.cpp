@@ -3,9 +3,9 @@
 #include "framework/controls/Forms.h"
 #include "framework/controls/Tabs.h"
 #include "framework/rtl/Exceptions.h"
-#include "grid/core/ProGrid.h"
-#include "grid/core/ProGridSortFilter.h"
-#include "grid/core/ProGridWorkbook.h"
+#include "grid/core/base/ProGrid.h"
+#include "grid/core/base/ProGridSortFilter.h"
+#include "grid/core/files/ProGridWorkbook.h"
 #include "tests/common/InputEvents.h"
 #include "tests/common/TestSupport.h"
 

@@ -4,7 +4,7 @@
 
 #include "framework/controls/Forms.h"
 #include "framework/rtl/Exceptions.h"
-#include "grid/core/ProGridWorkbook.h"
+#include "grid/core/files/ProGridWorkbook.h"
 
 #include <QFile>
 #include <vector>

@@ -2,7 +2,7 @@
 // once and taking it away, its delays, icon and transparency, and the cell text it shows for the
 // mouse.
 #include "framework/controls/ToolTips.h"
-#include "grid/core/ProGridCompanions.h"
+#include "grid/core/base/ProGridCompanions.h"
 #include "tests/progrid/grid/ShownGridFixture.h"
 #include <QCursor>
 #include <QFontMetrics>

@@ -2,8 +2,8 @@
 // and the application-wide switch to it.
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
-#include "grid/core/ProGridCompanions.h"
-#include "grid/core/ProUtil.h"
+#include "grid/core/base/ProGridCompanions.h"
+#include "grid/utils/ProUtil.h"
 #include "tests/progrid/grid/ShownGridFixture.h"
 #include <QFontMetrics>
 #include <gtest/gtest.h>

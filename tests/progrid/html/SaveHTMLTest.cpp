@@ -1,5 +1,5 @@
 // Mini-HTML cells on their way into files.
-#include "grid/core/ProGrid.h"
+#include "grid/core/base/ProGrid.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #pragma once
 // A grid with its export notifications recorded, and files in a temporary folder.
-#include "grid/core/ProGrid.h"
+#include "grid/core/base/ProGrid.h"
 #include "tests/common/TestSupport.h"
 #include <QFile>
 #include <QStringList>

@@ -4,7 +4,7 @@
 #include "framework/graphics/Themes.h"
 #include "tests/common/InputEvents.h"
 #include "tests/progrid/grid/GridFixture.h"
-#include "grid/interaction/ProInplaceEdit.h"
+#include "grid/interaction/editing/ProInplaceEdit.h"
 #include <QApplication>
 #include <QCoreApplication>
 #include <gtest/gtest.h>

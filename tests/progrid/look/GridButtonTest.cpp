@@ -1,5 +1,5 @@
 // The grid's speed button, check box, popup windows, alpha mask and blur.
-#include "grid/core/ProGridButton.h"
+#include "grid/core/base/ProGridButton.h"
 
 #include "framework/controls/Forms.h"
 #include "framework/rtl/Exceptions.h"

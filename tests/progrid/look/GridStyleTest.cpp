@@ -2,8 +2,8 @@
 // tones, following the office theme, the look presets and the fonts scaled with the form.
 #include "tests/progrid/grid/GridFixture.h"
 #include "tests/progrid/paint/TextPaintFixture.h"
-#include "grid/core/ProGridSortFilter.h"
-#include "grid/core/ProStyleIF.h"
+#include "grid/core/base/ProGridSortFilter.h"
+#include "grid/utils/ProStyleIF.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/Messages.h"
 #include <gtest/gtest.h>

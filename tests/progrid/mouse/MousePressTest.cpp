@@ -2,7 +2,7 @@
 // with it, and the fixed-cell editors it opens.
 #include "framework/controls/UiSeam.h"
 #include "framework/os/Clipbrd.h"
-#include "grid/core/ProGridFixedEdit.h"
+#include "grid/core/cells/ProGridFixedEdit.h"
 #include "tests/progrid/grid/ShownGridFixture.h"
 
 namespace {

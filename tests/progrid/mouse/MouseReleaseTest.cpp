@@ -2,7 +2,7 @@
 // as a user's mouse events.
 #include "framework/controls/Menus.h"
 #include "framework/os/Clipbrd.h"
-#include "grid/core/ProGridSortFilter.h"
+#include "grid/core/base/ProGridSortFilter.h"
 #include "tests/progrid/grid/ShownGridFixture.h"
 #include <map>
 

@@ -1,6 +1,6 @@
 #pragma once
 // A grid painted cell by cell onto an offscreen bitmap, with helpers to read the painted pixels.
-#include "grid/core/ProGrid.h"
+#include "grid/core/base/ProGrid.h"
 #include "tests/common/TestSupport.h"
 #include "framework/graphics/Graphics.h"
 #include <QImage>

@@ -3,7 +3,7 @@
 // mode, and the grid's events coming back out of the picker.
 #include "tests/progrid/pickers/PickerSupport.h"
 
-#include "editors/ProGridDropDown.h"
+#include "grid/dropdown/ProGridDropDown.h"
 #include "framework/controls/Messages.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/graphics/Graphics.h"

@@ -2,7 +2,7 @@
 // rich editor of edRichEdit cells driven with real keys.
 #include "tests/progrid/editing/EditingFixture.h"
 #include "framework/graphics/RichText.h"
-#include "grid/core/ProRichEdit.h"
+#include "grid/core/paint/ProRichEdit.h"
 
 namespace {
 

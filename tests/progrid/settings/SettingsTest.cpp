@@ -4,7 +4,7 @@
 #include "framework/os/ComObj.h"
 #include "framework/os/IniFiles.h"
 #include "framework/rtl/Strings.h"
-#include "grid/core/ProGrid.h"
+#include "grid/core/base/ProGrid.h"
 #include "tests/common/TestSupport.h"
 #include <QFile>
 #include <QSettings>

@@ -1,6 +1,6 @@
 // The grid's timer, painting under an update lock, and the size message's column widths.
 #include "WheelFixture.h"
-#include "grid/core/ProGridSettings.h"
+#include "grid/core/base/ProGridSettings.h"
 
 namespace {
 constexpr UINT kGridTimer = 111;

@@ -1,7 +1,7 @@
 // Checks and copies over grids, and the statistics routines that read the main window's state.
 #include "framework/controls/UiSeam.h"
 #include "framework/rtl/Exceptions.h"
-#include "grid/core/ProGrid.h"
+#include "grid/core/base/ProGrid.h"
 #include "workspace/TarvixHelpers.h"
 #include "tests/tarvix/workspace/MainWindowFixture.h"
 

@@ -9,7 +9,7 @@
 #include "framework/rtl/Streams.h"
 #include "framework/rtl/Strings.h"
 #include "framework/rtl/SysUtils.h"
-#include "grid/core/ProGrid.h"
+#include "grid/core/base/ProGrid.h"
 #include "models/presence_absence/CoOccurrenceUserDefined.h"
 #include "tests/tarvix/workspace/MainWindowFixture.h"
 

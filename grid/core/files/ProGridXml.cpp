@@ -1,0 +1,502 @@
+// XML import and export: one element per row and one child element per cell on the way out;
+// records, their child elements and their attributes on the way in.
+#include "grid/core/base/ProGrid.h"
+#include "grid/core/files/ProGridText.h"
+#include "framework/rtl/Classes.h"
+#include "framework/rtl/Exceptions.h"
+#include "framework/rtl/Streams.h"
+#include "framework/rtl/SysUtils.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QStringConverter>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+// Characters XML 1.0 cannot hold at all, not even as references.
+bool IsXmlChar(char32_t u)
+{
+    if (u < 0x20)
+        return u == 9 || u == 10 || u == 13;
+    if (u >= 0xD800 && u <= 0xDFFF)
+        return false;
+    return u != 0xFFFE && u != 0xFFFF && u <= 0x10FFFF;
+}
+
+// Which characters the file's encoding carries; the others are written as references.
+class TXmlCharset
+{
+public:
+    explicit TXmlCharset(const QString &Name) : FName(Name)
+    {
+        const QString n = Name.trimmed().toUpper();
+        if (n == QLatin1String("UTF-8") || n == QLatin1String("UTF8"))
+            FKind = kAll;
+        else if (n.startsWith(QLatin1String("UTF-16")) || n.startsWith(QLatin1String("UTF-32")))
+            FKind = kAll;
+        else if (n == QLatin1String("ISO-8859-1") || n == QLatin1String("LATIN1") || n == QLatin1String("ISO_8859-1"))
+            FKind = kLatin1;
+        else if (n == QLatin1String("US-ASCII") || n == QLatin1String("ASCII"))
+            FKind = kAscii;
+        // A UTF-16 or UTF-32 file without its byte order named starts with a byte-order mark.
+        const bool bom = n == QLatin1String("UTF-16") || n == QLatin1String("UTF-32");
+        FEncoder = QStringEncoder(Name.toLatin1().constData(),
+                                  bom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+        if (FKind == kOther && FEncoder.isValid())
+            FDecoder = QStringDecoder(Name.toLatin1().constData());
+    }
+
+    bool Valid() const { return FEncoder.isValid(); }
+
+    bool Carries(char32_t u)
+    {
+        if (u < 0x80)
+            return true;
+        switch (FKind) {
+        case kAll: return true;
+        case kLatin1: return u <= 0xFF;
+        case kAscii: return false;
+        case kOther: break;
+        }
+        const auto hit = FKnown.constFind(u);
+        if (hit != FKnown.constEnd())
+            return hit.value();
+        // The character goes through the converter and back; a substitute means it has no place.
+        const QString one = QString::fromUcs4(&u, 1);
+        QStringEncoder enc(FName.toLatin1().constData());
+        const QByteArray bytes = enc.encode(one);
+        QStringDecoder dec(FName.toLatin1().constData());
+        const QString back = dec.decode(bytes);
+        const bool ok = !enc.hasError() && !dec.hasError() && back == one;
+        FKnown.insert(u, ok);
+        return ok;
+    }
+
+    QByteArray Encode(const QString &Text) { return FEncoder.encode(Text); }
+
+private:
+    enum { kAll, kLatin1, kAscii, kOther } FKind = kOther;
+    QString FName;
+    QStringEncoder FEncoder;
+    QStringDecoder FDecoder;
+    QHash<char32_t, bool> FKnown;
+};
+
+void AppendReference(QString &Out, char32_t u)
+{
+    Out += QLatin1String("&#");
+    Out += QString::number(uint(u));
+    Out += QLatin1Char(';');
+}
+
+// Element text: the markup characters as entities; a CR as a reference, since a reader turns
+// a written line end into a lone LF; what the encoding lacks as references.
+void AppendEscaped(QString &Out, const QString &Text, TXmlCharset &Charset)
+{
+    const QChar *p = Text.constData();
+    const qsizetype n = Text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t ch = p[i].unicode();
+        switch (ch) {
+        case u'&': Out += QLatin1String("&amp;"); continue;
+        case u'<': Out += QLatin1String("&lt;"); continue;
+        case u'>': Out += QLatin1String("&gt;"); continue;
+        case u'"': Out += QLatin1String("&quot;"); continue;
+        case u'\r': Out += QLatin1String("&#13;"); continue;
+        default: break;
+        }
+        if (ch >= 0x20 && ch < 0x80) {
+            Out += QChar(ch);
+            continue;
+        }
+        char32_t u = ch;
+        if (QChar::isHighSurrogate(ch) && i + 1 < n && QChar::isLowSurrogate(p[i + 1].unicode())) {
+            u = QChar::surrogateToUcs4(ch, p[i + 1].unicode());
+            ++i;
+        }
+        if (!IsXmlChar(u))
+            continue;
+        if (u == 9 || u == 10 || Charset.Carries(u)) {
+            if (u > 0xFFFF) {
+                Out += QChar(QChar::highSurrogate(u));
+                Out += QChar(QChar::lowSurrogate(u));
+            } else {
+                Out += QChar(char16_t(u));
+            }
+        } else {
+            AppendReference(Out, u);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading: the document as a tree of elements and texts, kept in one array so that neither
+// building, walking nor freeing it recurses, however deep the file nests.
+
+struct TXmlNode
+{
+    bool Element = true;
+    // A text that came, in part, from a CDATA section: taken as it stands.
+    bool Literal = false;
+    QString Name;
+    QString Text;
+    int FirstAttr = 0;
+    int AttrCount = 0;
+    int FirstChild = -1;
+    int LastChild = -1;
+    int NextSibling = -1;
+    int ElementChildren = 0;
+};
+
+struct TXmlAttr
+{
+    QString Name;
+    QString Value;
+};
+
+struct TXmlTree
+{
+    std::vector<TXmlNode> Nodes;
+    std::vector<TXmlAttr> Attrs;
+    int Root = -1;
+
+    int ChildCount(int n) const
+    {
+        int k = 0;
+        for (int c = Nodes[size_t(n)].FirstChild; c >= 0; c = Nodes[size_t(c)].NextSibling)
+            ++k;
+        return k;
+    }
+
+    // Every text below the node in document order; Literal when any of it was CDATA.
+    QString InnerText(int n, bool &Literal) const
+    {
+        QString s;
+        Literal = false;
+        std::vector<int> stack{n};
+        while (!stack.empty()) {
+            const TXmlNode &x = Nodes[size_t(stack.back())];
+            stack.pop_back();
+            if (!x.Element) {
+                s += x.Text;
+                Literal = Literal || x.Literal;
+                continue;
+            }
+            const size_t mark = stack.size();
+            for (int c = x.FirstChild; c >= 0; c = Nodes[size_t(c)].NextSibling)
+                stack.push_back(c);
+            std::reverse(stack.begin() + std::ptrdiff_t(mark), stack.end());
+        }
+        return s;
+    }
+};
+
+class TXmlParseError
+{
+public:
+    int Code;
+    qint64 Line;
+};
+
+// Texts between elements that are only blanks and line ends are layout, not content, and are
+// dropped; an element holding nothing but text keeps all of it, blanks included.
+TXmlTree ParseXml(const QByteArray &Data)
+{
+    TXmlTree t;
+    QXmlStreamReader reader(Data);
+    std::vector<int> open;
+    auto addChild = [&t](int parent, int child) {
+        TXmlNode &p = t.Nodes[size_t(parent)];
+        if (p.LastChild >= 0)
+            t.Nodes[size_t(p.LastChild)].NextSibling = child;
+        else
+            p.FirstChild = child;
+        p.LastChild = child;
+    };
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            TXmlNode node;
+            node.Name = reader.qualifiedName().toString();
+            const QXmlStreamAttributes attrs = reader.attributes();
+            node.FirstAttr = int(t.Attrs.size());
+            node.AttrCount = int(attrs.size());
+            for (const QXmlStreamAttribute &a : attrs)
+                t.Attrs.push_back({a.qualifiedName().toString(), a.value().toString()});
+            const int id = int(t.Nodes.size());
+            t.Nodes.push_back(std::move(node));
+            if (open.empty())
+                t.Root = id;
+            else {
+                ++t.Nodes[size_t(open.back())].ElementChildren;
+                addChild(open.back(), id);
+            }
+            open.push_back(id);
+            break;
+        }
+        case QXmlStreamReader::EndElement: {
+            const int id = open.back();
+            open.pop_back();
+            TXmlNode &e = t.Nodes[size_t(id)];
+            if (e.ElementChildren > 0) {
+                // Unlink the texts of blanks only.
+                int prev = -1;
+                for (int c = e.FirstChild; c >= 0;) {
+                    const int next = t.Nodes[size_t(c)].NextSibling;
+                    const TXmlNode &x = t.Nodes[size_t(c)];
+                    const bool blank = !x.Element && !x.Literal &&
+                                       std::all_of(x.Text.begin(), x.Text.end(), [](QChar ch) { return ch.isSpace(); });
+                    if (blank) {
+                        if (prev >= 0)
+                            t.Nodes[size_t(prev)].NextSibling = next;
+                        else
+                            e.FirstChild = next;
+                        if (e.LastChild == c)
+                            e.LastChild = prev;
+                    } else {
+                        prev = c;
+                    }
+                    c = next;
+                }
+            }
+            break;
+        }
+        case QXmlStreamReader::Characters: {
+            if (open.empty())
+                break;
+            const int parent = open.back();
+            const int last = t.Nodes[size_t(parent)].LastChild;
+            // Pieces of one text (around references or CDATA sections) make one node.
+            if (last >= 0 && !t.Nodes[size_t(last)].Element) {
+                TXmlNode &x = t.Nodes[size_t(last)];
+                x.Text += reader.text();
+                x.Literal = x.Literal || reader.isCDATA();
+                break;
+            }
+            TXmlNode node;
+            node.Element = false;
+            node.Text = reader.text().toString();
+            node.Literal = reader.isCDATA();
+            const int id = int(t.Nodes.size());
+            t.Nodes.push_back(std::move(node));
+            addChild(parent, id);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (reader.hasError()) {
+        const int code = reader.error() == QXmlStreamReader::NoError ? 1 : int(reader.error());
+        throw TXmlParseError{code, reader.lineNumber()};
+    }
+    if (t.Root < 0)
+        throw TXmlParseError{int(QXmlStreamReader::PrematureEndOfDocumentError), reader.lineNumber()};
+    return t;
+}
+
+// Files of the earlier writer hold "$amp;" for "&"; everything else the parser has decoded.
+QString FromDocument(QString Text)
+{
+    if (Text.contains(QLatin1Char('$')))
+        Text.replace(QLatin1String("$amp;"), QLatin1String("&"));
+    return Text;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+void TProStringGrid::SaveToXML(const QString &FileName, const QString &ListDescr, const QString &RecordDescr,
+                               TStrings *FieldDescr, bool ExportEmptyCells)
+{
+    TXmlCharset charset(XMLEncoding());
+    if (!charset.Valid())
+        throw EProGridError(QStringLiteral("Unknown XML encoding ") + XMLEncoding());
+    std::unique_ptr<TFileStream> file;
+    try {
+        file = std::make_unique<TFileStream>(FileName, fmCreate);
+    } catch (const Exception &) {
+        throw EProGridError(QStringLiteral("Cannot Create file ") + FileName);
+    }
+
+    const QString crlf = QStringLiteral("\r\n");
+    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"") + XMLEncoding() + QStringLiteral("\" ?>") + crlf;
+    text += QLatin1Char('<') + ListDescr + QLatin1Char('>') + crlf;
+
+    const int startCol = SaveStartCol(), endCol = SaveEndCol() + (FSaveHiddenCells ? FNumHidden : 0);
+    const int startRow = SaveStartRow(), endRow = SaveEndRow();
+    // The element names of the columns, made once.
+    std::vector<QString> open, close;
+    for (int b = startCol; b <= endCol; ++b) {
+        const int k = b - startCol;
+        const QString name = FieldDescr && k < FieldDescr->Count() ? FieldDescr->Strings(k)
+                                                                  : QStringLiteral("FIELD") + QString::number(k);
+        open.push_back(QLatin1Char('<') + name + QLatin1Char('>'));
+        close.push_back(QStringLiteral("</") + name + QLatin1Char('>') + crlf);
+    }
+    const QString recordOpen = QLatin1Char('<') + RecordDescr + QLatin1Char('>') + crlf;
+    const QString recordClose = QStringLiteral("</") + RecordDescr + QLatin1Char('>') + crlf;
+
+    TProgressReporter progress(this, OnFileProgress);
+    ExportNotification(esExportStart, startRow);
+    QString cell;
+    for (int r = startRow; r <= endRow; ++r) {
+        ExportNotification(esExportNextRow, r);
+        text += recordOpen;
+        for (int b = startCol; b <= endCol; ++b) {
+            const int real = FSaveHiddenCells ? b : RealColIndex(b);
+            if (IsMergedNonBaseCell(real, r))
+                continue;
+            SaveCell(real, r, cell);
+            if (cell.isEmpty() && !ExportEmptyCells)
+                continue;
+            const size_t k = size_t(b - startCol);
+            text += open[k];
+            if (cell.isEmpty()) {
+                if (FQuoteEmptyCells)
+                    text += QLatin1String("\"\"");
+            } else {
+                const qsizetype at = text.size();
+                AppendEscaped(text, cell, charset);
+                // Two quotes of the cell's own, told apart from the mark of an empty cell.
+                if (FQuoteEmptyCells && QStringView(text).mid(at) == QLatin1String("&quot;&quot;")) {
+                    text.truncate(at);
+                    text += QLatin1String("<![CDATA[\"\"]]>");
+                }
+            }
+            text += close[k];
+        }
+        text += recordClose;
+        progress.Report(r - startRow, std::max(1, endRow - startRow));
+    }
+    text += QStringLiteral("</") + ListDescr + QLatin1Char('>') + crlf;
+    const QByteArray bytes = charset.Encode(text);
+    text.clear();
+    file->WriteBuffer(bytes.constData(), bytes.size());
+    ExportNotification(esExportDone, -1);
+}
+
+void TProStringGrid::LoadFromXML(const QString &FileName, bool LevelToRow, bool LoadFieldDescr)
+{
+    if (!QFileInfo(FileName).isFile())
+        throw Exception(QStringLiteral("XML file not found"));
+    QByteArray data;
+    {
+        TFileStream file(FileName, fmOpenRead | fmShareDenyNone);
+        data.resize(qsizetype(file.Size()));
+        data.resize(qsizetype(file.Read(data.data(), data.size())));
+    }
+    TXmlTree tree;
+    try {
+        tree = ParseXml(data);
+    } catch (const TXmlParseError &e) {
+        throw Exception(QStringLiteral("XMLDOM Parsing error ") + QString::number(e.Code) + QStringLiteral(" on line ") +
+                        QString::number(e.Line));
+    }
+    data.clear();
+
+    const bool headers = FSaveFixedCells || FSaveFixedRows;
+    const int CB = SaveStartCol();
+    const int RB = (!headers || LoadFieldDescr) ? FixedRows() : 0;
+    int maxCol = CB, maxRow = RB;
+    int r = 0, c = 0, d = 1;
+
+    TGridUpdateLock update(this);
+    // The grid grows ahead in steps; it takes the data's exact size at the end.
+    auto reach = [&](int col, int row) {
+        maxCol = std::max(maxCol, col);
+        maxRow = std::max(maxRow, row);
+        if (ColCount() <= col)
+            SetColCount(col + 1);
+        if (RowCount() <= row)
+            SetRowCount(std::max(row + 1, RowCount() + RowCount() / 2));
+    };
+    auto put = [&](int col, int row, const QString &Value) {
+        reach(col, row);
+        LoadCell(col, row, Value);
+    };
+    auto header = [&](int col, const QString &Name) {
+        reach(col, 0);
+        if (GetGridCell(col, 0).isEmpty())
+            LoadCell(col, 0, Name);
+    };
+    // A first record without attributes may set r to -1: its cells still land in the grid.
+    auto row = [&]() {
+        if (r + RB < 0)
+            r = -RB;
+        return r + RB;
+    };
+
+    // Walks a record: each node's attributes and text before its children, in document order.
+    auto walk = [&](int record) {
+        std::vector<std::pair<int, bool>> stack{{record, false}};
+        while (!stack.empty()) {
+            const auto [n, asChild] = stack.back();
+            stack.pop_back();
+            const TXmlNode &node = tree.Nodes[size_t(n)];
+            if (!node.Element)
+                continue;
+            for (int a = 0; a < node.AttrCount; ++a) {
+                const TXmlAttr &attr = tree.Attrs[size_t(node.FirstAttr + a)];
+                if (headers)
+                    header(c + CB, attr.Name);
+                put(c + CB, row(), FromDocument(attr.Value));
+                ++c;
+            }
+            if (LevelToRow && node.AttrCount > 0) {
+                ++r;
+                c = d;
+            }
+            const int children = tree.ChildCount(n);
+            if (children > 1) {
+                if (LevelToRow && node.AttrCount == 0)
+                    ++r;
+                ++d;
+                const size_t mark = stack.size();
+                for (int k = node.FirstChild; k >= 0; k = tree.Nodes[size_t(k)].NextSibling)
+                    stack.push_back({k, true});
+                std::reverse(stack.begin() + std::ptrdiff_t(mark), stack.end());
+            } else if (children == 1 || (asChild && node.AttrCount == 0)) {
+                // An empty element among others is an empty field: the fields after it keep
+                // their columns.
+                if (headers && LoadFieldDescr)
+                    header(c + CB, node.Name);
+                bool literal = false;
+                QString text = tree.InnerText(n, literal);
+                if (FQuoteEmptyCells && !literal && text == QLatin1String("\"\""))
+                    text.clear();
+                put(c + CB, row(), FromDocument(text));
+                ++c;
+            }
+        }
+    };
+
+    int i = 0;
+    for (int rec = tree.Nodes[size_t(tree.Root)].FirstChild; rec >= 0; rec = tree.Nodes[size_t(rec)].NextSibling, ++i) {
+        if (!tree.Nodes[size_t(rec)].Element)
+            continue;
+        c = 0;
+        d = 1;
+        if (LevelToRow && i == 0 && tree.Nodes[size_t(rec)].AttrCount == 0)
+            r = -1;
+        walk(rec);
+        if (!LevelToRow)
+            ++r;
+    }
+
+    SetColCount(maxCol + 1);
+    SetRowCount(maxRow + 1);
+    update.Release();
+    CellsChanged(TRect(0, 0, ColCount(), RowCount()));
+    RecalcFooter();
+}

@@ -1,0 +1,3 @@
+#pragma once
+// A picker that reaches for the grid drop-down above it.
+#include "grid/dropdown/ProGridDropDown.h"
