@@ -1,0 +1,721 @@
+// The grid's default text editor: the events of one edit, the character filters of the editor
+// types, refused values, line breaks, the clipboard, auto-completion, the length limit, leaving
+// with the cursor keys, the focus, placing, and freeing an editor the grid never took.
+#include "tests/progrid/interaction/editing/EditingFixture.h"
+#include "grid/interaction/editing/ProInplaceEdit.h"
+#include "framework/controls/StdCtrls.h"
+#include "framework/controls/UiSeam.h"
+#include "framework/os/Clipbrd.h"
+#include "framework/rtl/SysUtils.h"
+
+#include <QCursor>
+#include <QLineEdit>
+#include <bitset>
+#include <string>
+#include <vector>
+
+class TInplaceGrid : public TEditingGrid
+{
+public:
+    using TEditingGrid::TEditingGrid;
+    using TProStringGrid::CreateEditor;
+    void SetLButFlg(bool v) { LButFlg = v; }
+    bool LButFlgSet() const { return LButFlg; }
+    std::bitset<256> &ValidCharSet() { return FValidCharSet; }
+};
+
+class InplaceEditTest : public ShownGridTest<TInplaceGrid>
+{
+protected:
+    void SetUp() override
+    {
+        savedDecimal = FormatSettings.DecimalSeparator;
+        savedThousand = FormatSettings.ThousandSeparator;
+        FormatSettings.DecimalSeparator = QChar('.');
+        FormatSettings.ThousandSeparator = QChar(',');
+        MakeGrid(500, 300, 5, 6);
+        grid->SetOptions(grid->Options() + goEditing);
+        ShowAndFocus();
+    }
+    void TearDown() override
+    {
+        FormatSettings.DecimalSeparator = savedDecimal;
+        FormatSettings.ThousandSeparator = savedThousand;
+    }
+
+    void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString &text = QString())
+    {
+        sendKey(keys(), key, mods, text);
+    }
+    void type(const QString &s) { typeText(keys(), s); }
+    void useType(TEditorType t)
+    {
+        grid->OnGetEditorType = [t](TObject *, int, int, TEditorType &e) { e = t; };
+    }
+    // F2 on (ACol, ARow), with the cell's text first.
+    TProInplaceEdit *openAt(int ACol, int ARow, const QString &Text = QString())
+    {
+        grid->SetCells(ACol, ARow, Text);
+        grid->FocusCell(ACol, ARow);
+        press(Qt::Key_F2);
+        TProInplaceEdit *e = grid->NormalEdit();
+        EXPECT_NE(e, nullptr);
+        EXPECT_TRUE(grid->EditorMode());
+        return e;
+    }
+    int beeps() const { return int(ui.RecordsOf(TUiKind::Beep).size()); }
+
+    TUiScript ui;
+    QChar savedDecimal, savedThousand;
+};
+
+TEST_F(InplaceEditTest, OneEditFiresTheGridsEventsInOrderAndTheCellDoneLast)
+{
+    std::vector<std::string> log;
+    grid->OnKeyPress = [&](TObject *, QChar &k) {
+        if (k != QChar(13))
+            log.push_back("key press");
+    };
+    grid->OnGetEditorType = [&](TObject *, int, int, TEditorType &) { log.push_back("editor type"); };
+    // Storing the validated value reloads the open editor, which asks again: the first asking
+    // is the one in order here.
+    int props = 0;
+    grid->OnGetEditorProp = [&](TObject *, int, int, TEditLink *link) {
+        if (props++ == 0)
+            log.push_back(link ? "editor prop with link" : "editor prop");
+    };
+    grid->OnEditChange = [&](TObject *, int, int, const QString &v) { log.push_back("change " + v.toStdString()); };
+    grid->OnCellValidate = [&](TObject *, int, int, QString &, bool &) { log.push_back("validate"); };
+    grid->OnCellsChanged = [&](TObject *, const TRect &) { log.push_back("cells changed"); };
+    grid->OnEditingDone = [&](TObject *) { log.push_back("editing done"); };
+    grid->OnEditCellDone = [&](TObject *, int ACol, int ARow) {
+        log.push_back("cell done " + std::to_string(ACol) + "," + std::to_string(ARow));
+    };
+    grid->FocusCell(2, 3);
+    type("x");
+    press(Qt::Key_Return);
+    const std::vector<std::string> before{"key press", "editor type", "editor prop", "change x", "validate",
+                                          "cells changed", "editing done"};
+    EXPECT_EQ(log, before);
+    EXPECT_EQ(grid->Cells(2, 3), "x");
+    settle();
+    std::vector<std::string> after = before;
+    after.push_back("cell done 2,3");
+    EXPECT_EQ(log, after);
+}
+
+TEST_F(InplaceEditTest, TheNumericTypesTakeDigitsAndALeadingMinusOnlyOnce)
+{
+    struct Case
+    {
+        TEditorType type;
+        const char *keys;
+        const char *text;
+        int beeps;
+    };
+    const Case cases[] = {
+        {edNumeric, "-12", "-12", 0},
+        {edNumeric, "1-2", "12", 1},      // "-" away from the start
+        {edNumeric, "-1a", "-1", 1},      // a letter
+        {edPositiveNumeric, "-5", "5", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.keys);
+        useType(c.type);
+        const int before = beeps();
+        TProInplaceEdit *e = openAt(1, 1);
+        type(QString::fromLatin1(c.keys));
+        EXPECT_EQ(e->Text(), c.text);
+        EXPECT_EQ(beeps() - before, c.beeps);
+        grid->HideInplaceEdit();
+    }
+    // A second "-" with the caret back at the start is refused too.
+    useType(edNumeric);
+    TProInplaceEdit *e = openAt(1, 1);
+    type("-3");
+    e->SetSelStart(0);
+    const int before = beeps();
+    type("-");
+    EXPECT_EQ(e->Text(), "-3");
+    EXPECT_EQ(beeps() - before, 1);
+}
+
+TEST_F(InplaceEditTest, TheFloatFilterKeepsOneDecimalSeparatorAndNoThousandSeparator)
+{
+    useType(edFloat);
+    TProInplaceEdit *e = openAt(1, 1);
+    type("1.5.,2");
+    EXPECT_EQ(e->Text(), "1.52");
+    EXPECT_EQ(beeps(), 0);
+    // With the first "." selected, a new one takes its place.
+    e->SetSelStart(1);
+    e->SetSelLength(1);
+    type(".");
+    EXPECT_EQ(e->Text(), "1.52");
+    // A letter goes silently; with Ctrl held the clipboard keys still work.
+    e->SetSelStart(4);
+    type("z");
+    EXPECT_EQ(e->Text(), "1.52");
+    EXPECT_EQ(beeps(), 0);
+    Clipboard()->SetAsText("7");
+    press(Qt::Key_V, Qt::ControlModifier, QString(QChar(22)));
+    EXPECT_EQ(e->Text(), "1.527");
+    // "-" only at the start; elsewhere it beeps.
+    type("-");
+    EXPECT_EQ(e->Text(), "1.527");
+    EXPECT_EQ(beeps(), 1);
+    e->SetSelStart(0);
+    type("-");
+    EXPECT_EQ(e->Text(), "-1.527");
+    grid->HideInplaceEdit();
+
+    useType(edPositiveFloat);
+    e = openAt(1, 1);
+    type("-2.5");
+    EXPECT_EQ(e->Text(), "2.5");
+    EXPECT_EQ(beeps(), 1);
+}
+
+TEST_F(InplaceEditTest, TheCaseTypesConvertWhatIsTypedAndPasted)
+{
+    struct Case
+    {
+        TEditorType type;
+        const char *typed;
+        const char *pasted;
+    };
+    const Case cases[] = {
+        {edUpperCase, "AbC", "ABCXY"},
+        {edLowerCase, "AbC", "abcxy"},
+        {edMixedCase, "john smith", "John Smithxy"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.type));
+        useType(c.type);
+        TProInplaceEdit *e = openAt(1, 1);
+        type(QString::fromLatin1(c.typed));
+        e->SetSelStart(int(e->Text().size()));
+        Clipboard()->SetAsText("xY");
+        e->PasteFromClipboard();
+        EXPECT_EQ(e->Text(), c.pasted);
+        grid->HideInplaceEdit();
+    }
+    useType(edCapital);
+    TProInplaceEdit *e = openAt(1, 1);
+    type("aB");
+    EXPECT_EQ(e->Text(), "AB");
+    grid->HideInplaceEdit();
+    useType(edMixedCase);
+    e = openAt(1, 1);
+    type("ab");
+    EXPECT_EQ(e->Text(), "Ab");
+    EXPECT_EQ(e->SelStart(), 2);
+}
+
+TEST_F(InplaceEditTest, ValidCharsComeFromTheListOrElseFromTheGridsCharacterSet)
+{
+    useType(edValidChars);
+    grid->SetValidChars("abc");
+    TProInplaceEdit *e = openAt(1, 1);
+    type("axb");
+    EXPECT_EQ(e->Text(), "ab");
+    EXPECT_EQ(beeps(), 1);
+    // A paste goes in only when each of its characters is in the list.
+    Clipboard()->SetAsText("cz");
+    e->PasteFromClipboard();
+    EXPECT_EQ(e->Text(), "ab");
+    Clipboard()->SetAsText("cc");
+    e->PasteFromClipboard();
+    EXPECT_EQ(e->Text(), "abcc");
+    grid->HideInplaceEdit();
+
+    grid->SetValidChars(QString());
+    e = openAt(1, 1);
+    type("q1");
+    EXPECT_EQ(e->Text(), "q1");
+    grid->ValidCharSet().reset('q');
+    type("q");
+    EXPECT_EQ(e->Text(), "q1");
+    EXPECT_EQ(beeps(), 2);
+    // Nothing above 255 is in the set.
+    type(QString(QChar(0x263A)));
+    EXPECT_EQ(e->Text(), "q1");
+    EXPECT_EQ(beeps(), 3);
+}
+
+TEST_F(InplaceEditTest, ARefusedEnterShowsTheHandlersCorrectionAllSelected)
+{
+    grid->OnCellValidate = [](TObject *, int, int, QString &Value, bool &Valid) {
+        if (Value == "bad") {
+            Value = "good";
+            Valid = false;
+        }
+    };
+    int done = 0;
+    grid->OnEditingDone = [&](TObject *) { ++done; };
+    TProInplaceEdit *e = openAt(2, 2, "old");
+    type("bad");
+    press(Qt::Key_Return);
+    ASSERT_TRUE(grid->EditorMode());
+    e = grid->NormalEdit();
+    EXPECT_EQ(grid->Col(), 2);
+    EXPECT_EQ(grid->Row(), 2);
+    EXPECT_EQ(e->Text(), "good");
+    EXPECT_EQ(e->SelStart(), 0);
+    EXPECT_EQ(e->SelLength(), 4);
+    EXPECT_EQ(grid->Cells(2, 2), "good");
+
+    // Without EditSelectAll the caret goes to the end of the refused text.
+    grid->Navigation()->SetEditSelectAll(false);
+    e->SelectAll();
+    type("bad");
+    press(Qt::Key_Return);
+    e = grid->NormalEdit();
+    EXPECT_EQ(e->Text(), "good");
+    EXPECT_EQ(e->SelLength(), 0);
+    EXPECT_EQ(e->SelStart(), 3);
+}
+
+TEST_F(InplaceEditTest, WithLineFeedOnEnterEnterBreaksTheLineAndCtrlEnterEndsTheEdit)
+{
+    grid->Navigation()->SetLineFeedOnEnter(true);
+    // Ctrl+Enter reaches the editor only where cells hold several lines.
+    grid->SetMultilinecells(true);
+    TProInplaceEdit *e = openAt(1, 2);
+    type("ab");
+    press(Qt::Key_Return, Qt::NoModifier, "\r");
+    type("c");
+    EXPECT_TRUE(grid->EditorMode());
+    EXPECT_EQ(e->Text(), "ab\r\nc");
+    press(Qt::Key_Return, Qt::ControlModifier, "\r");
+    EXPECT_FALSE(grid->EditorMode());
+    EXPECT_EQ(grid->Cells(1, 2), "ab\r\nc");
+}
+
+TEST_F(InplaceEditTest, AltBackspaceHeldWhileTheFocusMovesKeepsTheEditOpen)
+{
+    auto *other = new TEdit(&form);
+    other->SetParent(&form);
+    other->SetBounds(0, 310, 80, 20);
+    int done = 0, validated = 0;
+    grid->OnEditingDone = [&](TObject *) { ++done; };
+    grid->OnCellValidate = [&](TObject *, int, int, QString &, bool &) { ++validated; };
+    TProInplaceEdit *e = openAt(1, 1);
+    type("ab");
+    QWidget *w = keys();
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Backspace, Qt::AltModifier);
+    QCoreApplication::sendEvent(w, &down);
+    EXPECT_TRUE(e->AltBack());
+    other->SetFocus();
+    settle();
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(validated, 0);
+    EXPECT_TRUE(grid->EditMode());
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Backspace, Qt::AltModifier);
+    QCoreApplication::sendEvent(w, &up);
+    EXPECT_FALSE(e->AltBack());
+
+    // Without Alt held, the focus leaving the grid validates and ends the edit.
+    e->SetFocus();
+    settle();
+    type("z");
+    other->SetFocus();
+    settle();
+    EXPECT_EQ(validated, 1);
+    EXPECT_EQ(done, 1);
+    EXPECT_FALSE(grid->EditMode());
+    EXPECT_FALSE(grid->EditorMode());
+}
+
+TEST_F(InplaceEditTest, APasteDropsOneTrailingLineBreakAndFiltersByType)
+{
+    std::vector<std::string> log;
+    grid->OnClipboardBeforePasteCell = [&](TObject *Sender, int ACol, int ARow, QString &, bool &) {
+        EXPECT_EQ(Sender, grid->NormalEdit());
+        log.push_back("before " + std::to_string(ACol) + "," + std::to_string(ARow));
+    };
+    grid->OnClipboardAfterPasteCell = [&](TObject *, int, int, const QString &v) {
+        log.push_back("after " + v.toStdString());
+    };
+    TProInplaceEdit *e = openAt(1, 1);
+    Clipboard()->SetAsText("line\r\n");
+    e->PasteFromClipboard();
+    EXPECT_EQ(e->Text(), "line");
+    EXPECT_EQ(grid->Cells(1, 1), "line");
+    Clipboard()->SetAsText("one\r\ntwo");
+    e->PasteFromClipboard();
+    EXPECT_EQ(e->Text(), "lineone\r\ntwo");
+    EXPECT_EQ(log, (std::vector<std::string>{"before 1,1", "after line", "before 1,1", "after lineone\r\ntwo"}));
+    // A pasted selection stays selected.
+    e->SetSelStart(0);
+    e->SetSelLength(4);
+    Clipboard()->SetAsText("XY");
+    e->PasteFromClipboard();
+    EXPECT_EQ(e->Text(), "XYone\r\ntwo");
+    EXPECT_EQ(e->SelStart(), 0);
+    EXPECT_EQ(e->SelLength(), 2);
+    grid->HideInplaceEdit();
+
+    useType(edNumeric);
+    e = openAt(1, 1, "5");
+    e->SetSelStart(1);
+    Clipboard()->SetAsText("12a");
+    e->PasteFromClipboard();
+    EXPECT_EQ(e->Text(), "5");
+    Clipboard()->SetAsText("-3");
+    e->SetSelStart(0);
+    e->PasteFromClipboard();
+    EXPECT_EQ(e->Text(), "-35");
+    EXPECT_EQ(beeps(), 0);
+}
+
+// Other number characters (a fraction, a superscript, other scripts' digits) are no more a
+// paste's number than a key's.
+TEST_F(InplaceEditTest, ANumberPastedHoldsOnlyWhatTheKeysWouldTake)
+{
+    struct Case
+    {
+        TEditorType type;
+        const char *pasted;
+        const char *result;
+    };
+    const Case cases[] = {
+        {edNumeric, "1\u00bd", "12"},      {edNumeric, "\u00b2", "12"},      {edPositiveNumeric, "\u0663", "12"},
+        {edFloat, "1.\u00bd", "12"},       {edPositiveFloat, "\u2167", "12"}, {edNumeric, "7", "172"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pasted);
+        useType(c.type);
+        TProInplaceEdit *e = openAt(1, 1, "12");
+        e->SetSelStart(1);
+        e->SetSelLength(0);
+        Clipboard()->SetAsText(QString::fromUtf8(c.pasted));
+        press(Qt::Key_V, Qt::ControlModifier, QString(QChar(22)));
+        EXPECT_EQ(e->Text(), QString::fromUtf8(c.result));
+        grid->HideInplaceEdit();
+    }
+}
+
+TEST_F(InplaceEditTest, TheClipboardEventsMayRefuseCopyCutAndPaste)
+{
+    bool allow = false;
+    int asked = 0;
+    auto ask = [&](TObject *, bool &Allow) {
+        ++asked;
+        Allow = allow;
+    };
+    grid->OnClipboardCopy = ask;
+    grid->OnClipboardCut = ask;
+    grid->OnClipboardPaste = ask;
+    TProInplaceEdit *e = openAt(1, 1, "text");
+    e->SelectAll();
+    Clipboard()->SetAsText("clip");
+    e->CopyToClipboard();
+    e->CutToClipboard();
+    e->PasteFromClipboard();
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(e->Text(), "text");
+    EXPECT_EQ(Clipboard()->AsText(), "clip");
+    allow = true;
+    e->CutToClipboard();
+    EXPECT_EQ(e->Text(), "");
+    EXPECT_EQ(Clipboard()->AsText(), "text");
+}
+
+TEST_F(InplaceEditTest, TypingCompletesFromTheFirstMatchingLookupItemAndBackspaceDoesNotCompleteAgain)
+{
+    grid->SetLookup(true);
+    grid->LookupItems()->Add("Carrot");
+    grid->LookupItems()->Add("Cabbage");
+    grid->LookupItems()->Add("caraway");
+    TProInplaceEdit *e = openAt(1, 1);
+    type("ca");
+    EXPECT_EQ(e->Text(), "carrot");
+    EXPECT_EQ(e->SelStart(), 2);
+    EXPECT_EQ(e->SelLength(), 4);
+    press(Qt::Key_Backspace);
+    EXPECT_EQ(e->Text(), "ca");
+    EXPECT_EQ(e->SelLength(), 0);
+    type("b");
+    EXPECT_EQ(e->Text(), "cabbage");
+    grid->HideInplaceEdit();
+
+    // Case-sensitive, the upper-case item no longer matches.
+    grid->SetLookupCaseSensitive(true);
+    e = openAt(1, 1);
+    type("ca");
+    EXPECT_EQ(e->Text(), "caraway");
+}
+
+TEST_F(InplaceEditTest, LeavingAddsTheTextToTheLookupItemsOnce)
+{
+    grid->SetLookupHistory(true);
+    grid->LookupItems()->Add("Apple");
+    openAt(1, 1);
+    type("apple");
+    press(Qt::Key_Return);
+    openAt(1, 2);
+    type("pear");
+    press(Qt::Key_Return);
+    EXPECT_EQ(grid->LookupItems()->Count(), 2);
+    EXPECT_EQ(grid->LookupItems()->Get(1), "pear");
+}
+
+TEST_F(InplaceEditTest, AFullTextTakesOnlyTheKeysThatEndOrShortenIt)
+{
+    grid->SetMaxEditLength(3);
+    TProInplaceEdit *e = openAt(1, 1, "");
+    type("abc");
+    EXPECT_EQ(e->Text(), "abc");
+    e->SetSelStart(1);
+    type("x");
+    EXPECT_EQ(e->Text(), "abc");
+    Clipboard()->SetAsText("z");
+    e->PasteFromClipboard();
+    EXPECT_EQ(e->Text(), "abc");
+    press(Qt::Key_Backspace, Qt::NoModifier, "\b");
+    EXPECT_EQ(e->Text(), "bc");
+    // A paste that would go beyond the limit is dropped whole, not cut.
+    Clipboard()->SetAsText("yz");
+    e->PasteFromClipboard();
+    EXPECT_EQ(e->Text(), "bc");
+    Clipboard()->SetAsText("y");
+    e->PasteFromClipboard();
+    EXPECT_EQ(e->Text(), "ybc");
+    EXPECT_EQ(grid->Cells(1, 1), "ybc");
+    press(Qt::Key_Return);
+    EXPECT_FALSE(grid->EditorMode());
+}
+
+TEST_F(InplaceEditTest, AdvanceAutoMovesOnWhenTheTextFillsTheLimit)
+{
+    grid->SetMaxEditLength(2);
+    grid->Navigation()->SetAdvanceOnEnter(true);
+    grid->Navigation()->SetAdvanceAuto(true);
+    openAt(1, 1);
+    type("ab");
+    EXPECT_EQ(grid->Cells(1, 1), "ab");
+    EXPECT_EQ(grid->Col(), 2);
+    EXPECT_EQ(grid->Row(), 1);
+}
+
+TEST_F(InplaceEditTest, TabWithATabbingGridValidatesAndMovesOrStaysWhenRefused)
+{
+    grid->SetOptions(grid->Options() + goTabs);
+    grid->OnCellValidate = [](TObject *, int, int, QString &Value, bool &Valid) { Valid = Value != "no"; };
+    TProInplaceEdit *e = openAt(1, 1, "");
+    type("no");
+    press(Qt::Key_Tab);
+    EXPECT_EQ(grid->Col(), 1);
+    EXPECT_TRUE(grid->EditorMode());
+    e = grid->NormalEdit();
+    e->SelectAll();
+    type("yes");
+    press(Qt::Key_Tab);
+    EXPECT_EQ(grid->Cells(1, 1), "yes");
+    EXPECT_EQ(grid->Col(), 2);
+    EXPECT_EQ(grid->Row(), 1);
+}
+
+// Without goTabs, Tab ends the edit and goes to the form's next control; on a form where the grid
+// is the only control, to the next cell. Either way the keys typed next arrive.
+TEST_F(InplaceEditTest, TabWithoutTabbingCommitsAndMovesTheFocusOn)
+{
+    openAt(1, 1, "");
+    type("ab");
+    press(Qt::Key_Tab);
+    EXPECT_EQ(grid->Cells(1, 1), "ab");
+    EXPECT_EQ(grid->Col(), 2);
+    EXPECT_TRUE(grid->Widget()->isAncestorOf(QApplication::focusWidget()) ||
+                QApplication::focusWidget() == grid->Widget());
+    type("c");
+    press(Qt::Key_Return);
+    EXPECT_EQ(grid->Cells(2, 1), "c");
+
+    TEdit next(&form);
+    next.SetParent(&form);
+    next.SetBounds(0, 0, 40, 20);
+    settle();
+    openAt(3, 1, "");
+    type("d");
+    press(Qt::Key_Tab);
+    EXPECT_EQ(grid->Cells(3, 1), "d");
+    EXPECT_FALSE(grid->EditorMode());
+    EXPECT_EQ(grid->Col(), 3);
+    EXPECT_EQ(QApplication::focusWidget(), next.Widget());
+    type("e");
+    EXPECT_EQ(next.Text(), "e");
+    EXPECT_EQ(grid->Cells(3, 1), "d");
+}
+
+TEST_F(InplaceEditTest, TheCursorWalkLeavesTheCellAtEitherEndOfTheText)
+{
+    grid->Navigation()->SetCursorWalkEditor(true);
+    TProInplaceEdit *e = openAt(2, 1, "ab");
+    e->SetSelStart(2);
+    press(Qt::Key_Right);
+    EXPECT_EQ(grid->Col(), 3);
+    // CursorWalkAlwaysEdit opens the editor at the new cell.
+    EXPECT_TRUE(grid->EditorMode());
+    e = grid->NormalEdit();
+    e->SetSelStart(0);
+    press(Qt::Key_Left);
+    EXPECT_EQ(grid->Col(), 2);
+    // A caret inside the text just moves.
+    e = grid->NormalEdit();
+    e->SetSelStart(1);
+    e->SetSelLength(0);
+    press(Qt::Key_Left);
+    EXPECT_EQ(grid->Col(), 2);
+    EXPECT_EQ(e->SelStart(), 0);
+
+    grid->Navigation()->SetCursorWalkAlwaysEdit(false);
+    press(Qt::Key_Left);
+    EXPECT_EQ(grid->Col(), 1);
+    EXPECT_FALSE(grid->EditorMode());
+}
+
+TEST_F(InplaceEditTest, ThePasswordTypeHidesOneLineWithTheGridsCharacter)
+{
+    useType(edPassword);
+    grid->SetPasswordChar(QChar('#'));
+    TProInplaceEdit *e = openAt(1, 1, "abc");
+    EXPECT_TRUE(e->PasswordMode());
+    EXPECT_FALSE(e->IsMultiLine());
+    auto *line = qobject_cast<QLineEdit *>(keys());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->displayText(), "###");
+    EXPECT_EQ(e->Text(), "abc");
+    grid->HideInplaceEdit();
+    useType(edNormal);
+    e = openAt(1, 1);
+    EXPECT_FALSE(e->PasswordMode());
+    EXPECT_TRUE(e->IsMultiLine());
+}
+
+TEST_F(InplaceEditTest, TheEditorLiesOnePixelInsideItsCellWithItsTextInset)
+{
+    grid->SetCells(3, 2, "12");
+    TProInplaceEdit *e = openAt(3, 2, "12");
+    const TRect cell = grid->CellRect(3, 2);
+    EXPECT_EQ(e->Left(), cell.Left);
+    EXPECT_EQ(e->Top(), cell.Top);
+    EXPECT_EQ(e->Width(), cell.Width() - 1);
+    EXPECT_EQ(e->Height(), cell.Height() - 1);
+    EXPECT_EQ(e->FormatRect(), Rect(3, 3, e->Width() - 2, e->Height()));
+    EXPECT_EQ(e->EditCol(), 3);
+    EXPECT_EQ(e->EditRow(), 2);
+}
+
+TEST_F(InplaceEditTest, AClickThatOpenedTheEditorPutsTheCaretUnderThePointer)
+{
+    TProInplaceEdit *e = openAt(1, 1, "abcdefgh");
+    grid->HideInplaceEdit();
+    grid->SetFocus();
+    settle();
+    // Where the pointer rests over the editor's text.
+    const TRect cell = grid->CellRect(1, 1);
+    const TPoint at = e->PosFromChar(0);
+    QCursor::setPos(grid->ClientWidget()->mapToGlobal(QPoint(cell.Left + at.X + 1, cell.Top + cell.Height() / 2)));
+    grid->SetLButFlg(true);
+    press(Qt::Key_F2);
+    ASSERT_TRUE(grid->EditorMode());
+    EXPECT_FALSE(grid->LButFlgSet());
+    EXPECT_EQ(e->SelLength(), 0);
+    EXPECT_LT(e->SelStart(), 8);
+}
+
+TEST_F(InplaceEditTest, ADoubleClickInTheEditorReportsTheCell)
+{
+    std::vector<std::pair<int, int>> clicks;
+    grid->OnDblClickCell = [&](TObject *Sender, int ARow, int ACol) {
+        EXPECT_EQ(Sender, grid);
+        clicks.push_back({ARow, ACol});
+    };
+    openAt(3, 4, "x");
+    // The editor's text area takes the mouse.
+    QWidget *w = keys();
+    QWidget *area = w->childAt(QPoint(4, 4));
+    mouseEvent(area ? area : w, QEvent::MouseButtonDblClick, QPoint(4, 4));
+    EXPECT_EQ(clicks, (std::vector<std::pair<int, int>>{{4, 3}}));
+}
+
+TEST(InplaceEditLifetime, AnEditorTheGridNeverTookIsFreedSafelyWhicheverGoesFirst)
+{
+    // The grid first: the editor it made is freed with it, and one owned elsewhere forgets it.
+    {
+        auto *grid = new TInplaceGrid(nullptr);
+        TInplaceEdit *made = grid->CreateEditor();
+        ASSERT_EQ(made->Grid(), grid);
+        TComponent keeper(nullptr);
+        auto *kept = new TProInplaceEdit(grid);
+        grid->RemoveComponent(kept);
+        keeper.InsertComponent(kept);
+        delete grid;
+        EXPECT_EQ(kept->Grid(), nullptr);
+    }
+    // The editor first: the grid still makes and frees its own afterwards.
+    {
+        TInplaceGrid grid(nullptr);
+        const int owned = grid.ComponentCount();
+        delete grid.CreateEditor();
+        EXPECT_EQ(grid.ComponentCount(), owned);
+        EXPECT_EQ(grid.InplaceEditor(), nullptr);
+    }
+}
+
+TEST_F(InplaceEditTest, EscapeClosesTheEditorAndTheCellKeepsItsOldText)
+{
+    openAt(2, 2, "old");
+    type("new");
+    ASSERT_EQ(grid->Cells(2, 2), "new");
+    press(Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+    EXPECT_FALSE(grid->EditorMode());
+    EXPECT_EQ(grid->Cells(2, 2), "old");
+}
+
+TEST_F(InplaceEditTest, UpAndDownLeaveOnlyFromTheFirstOrLastLineAndOnlyWithAValidValue)
+{
+    grid->SetMultilinecells(true);
+    grid->OnCellValidate = [](TObject *, int, int, QString &Value, bool &Valid) { Valid = Value != "no"; };
+    TProInplaceEdit *e = openAt(2, 2, "");
+    type("no");
+    press(Qt::Key_Down);
+    EXPECT_EQ(grid->Row(), 2);
+    ASSERT_TRUE(grid->EditorMode());
+    e = grid->NormalEdit();
+    e->SetText("one\r\ntwo");
+    e->SetSelStart(0);
+    // From the first of two lines Down moves the caret, not the cell.
+    press(Qt::Key_Down);
+    EXPECT_EQ(grid->Row(), 2);
+    EXPECT_EQ(e->LineFromChar(e->SelStart()), 1);
+    press(Qt::Key_Down);
+    EXPECT_EQ(grid->Row(), 3);
+    EXPECT_EQ(grid->Cells(2, 2), "one\r\ntwo");
+}
+
+TEST_F(InplaceEditTest, SizingWhileTypingGrowsTheRowForANewLineAndFitsTheColumn)
+{
+    grid->SetMultilinecells(true);
+    grid->SizeWhileTyping()->SetHeight(true);
+    int ended = -1;
+    grid->OnEndRowSize = [&](TObject *, int ARow) { ended = ARow; };
+    TProInplaceEdit *e = openAt(1, 2, "");
+    type("a");
+    const int before = grid->RowHeights(2);
+    // Ctrl+Enter breaks the line in a multi-line cell, and the row takes the new line at once.
+    press(Qt::Key_Return, Qt::ControlModifier, "\r");
+    EXPECT_EQ(e->Text(), "a\r\n");
+    EXPECT_EQ(ended, 2);
+    EXPECT_GT(grid->RowHeights(2), before);
+    grid->HideInplaceEdit();
+
+    grid->SizeWhileTyping()->SetHeight(false);
+    grid->SizeWhileTyping()->SetWidth(true);
+    const int width = grid->ColWidths(3);
+    e = openAt(3, 1, "");
+    type("a rather long text for a narrow column");
+    EXPECT_GT(grid->ColWidths(3), width);
+    (void)e;
+}
