@@ -5,7 +5,8 @@
 # Layers, bottom to top: framework < progrid < workspace < models < app, and no analysis includes
 # another. Inside progrid the grid's folders are ranked as listed in PROGRID (folders on one line
 # are siblings that include nothing of each other), and every folder of grid/ and editors/ must
-# have a rank: so an include between two of them points down, and no circle can pass through them.
+# have a rank, as every folder of the engine: so an include between two folders of progrid points
+# down, and no circle can pass through them.
 # The workbook engine (xlsAdapter/) stands beside the grid: its folders are ranked as listed in
 # ENGINE, its top-level files (the messages) serve all of them, and it knows nothing of the grid
 # or its editors, nor they of it. gridio, which joins grid and engine, sits above them all.
@@ -75,6 +76,10 @@ foreach(m IN LISTS models)
     endif()
   endforeach()
 endforeach()
+set(engine_ranked)
+foreach(e IN LISTS ENGINE)
+  list(APPEND engine_ranked "xlsAdapter/${e}/")
+endforeach()
 list(LENGTH ENGINE n)
 math(EXPR last "${n} - 1")
 foreach(i RANGE ${last})
@@ -95,16 +100,22 @@ file(GLOB_RECURSE sources RELATIVE "${ROOT}"
 
 set(faults 0)
 foreach(f IN LISTS sources)
-  if(f MATCHES "^(grid|editors)/")
-    get_filename_component(dir "${f}" DIRECTORY)
-    if(NOT "${dir}/" IN_LIST ranked)
-      message("${f} lies in ${dir}/, which has no rank among the grid's layers")
-      math(EXPR faults "${faults} + 1")
-    endif()
+  get_filename_component(dir "${f}" DIRECTORY)
+  if(f MATCHES "^(grid|editors|gridio)/" AND NOT "${dir}/" IN_LIST ranked)
+    message("${f} lies in ${dir}/, which has no rank among the grid's layers")
+    math(EXPR faults "${faults} + 1")
+  elseif(f MATCHES "^xlsAdapter/[^/]+/" AND NOT "${dir}/" IN_LIST engine_ranked)
+    message("${f} lies in ${dir}/, which has no rank among the engine's layers")
+    math(EXPR faults "${faults} + 1")
   endif()
   file(STRINGS "${ROOT}/${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
   foreach(line IN LISTS lines)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" inc "${line}")
+    # The engine's messages serve every engine folder, so they include none.
+    if(dir STREQUAL "xlsAdapter" AND inc MATCHES "^xlsAdapter/[^/]+/")
+      message("${f} includes ${inc}: the engine's messages lie below every engine folder")
+      math(EXPR faults "${faults} + 1")
+    endif()
     foreach(rule IN LISTS RULES)
       string(REPLACE "|" ";" parts "${rule}")
       list(GET parts 0 where)
@@ -128,4 +139,4 @@ if(faults GREATER 0)
   message(FATAL_ERROR "${faults} fault(s): an include that points up or aside, or a file outside the layers")
 endif()
 list(LENGTH sources count)
-message("Layers: ${count} files, every include points down; no circle between the grid's folders")
+message("Layers: ${count} files, every include points down; no circle between the folders of progrid")
