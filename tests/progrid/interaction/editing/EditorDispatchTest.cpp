@@ -431,3 +431,19 @@ TEST_F(EditorDispatchTest, ColorTonesReachTheEditorsButtonsAndTheCombo)
     openAt(1, 1);
     EXPECT_TRUE(grid->Combobox()->Flat());
 }
+
+// The grid drop-down is made above the grid; in a program that never reached it (this one), its
+// cells still edit, as plain text.
+TEST_F(EditorDispatchTest, AGridDropDownCellEditsAsTextWhileNoGridDropDownIsInUse)
+{
+    ASSERT_EQ(grid->ProGridDropDown(), nullptr);
+    use(edProGridDropDown);
+    grid->SetCells(2, 3, "old");
+    openAt(2, 3);
+    ASSERT_TRUE(grid->EditorMode());
+    EXPECT_EQ(static_cast<TInplaceEdit *>(grid->NormalEdit()), grid->InplaceEditor());
+    type("new");
+    press(Qt::Key_Return);
+    EXPECT_FALSE(grid->EditorMode());
+    EXPECT_EQ(grid->Cells(2, 3), "new");
+}
