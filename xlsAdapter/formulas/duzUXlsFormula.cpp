@@ -220,7 +220,9 @@ void TFormulaRecord::MixShared(const uint8_t *PData, int32_t aDataSize)
 void TFormulaRecord::ResetValue()
 {
     std::memset(Data + 6, 0, 8);
-    Data[6] = 2;
+    // An empty result: it reads back Empty, as the value does now (an error of code 0 would read
+    // back as "#NULL!").
+    Data[6] = 3;
     SetWord(Data, 12, 0xFFFF);
     std::memset(Data + 16, 0, 4);
     FormulaValue = Variant();

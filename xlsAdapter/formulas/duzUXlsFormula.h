@@ -108,7 +108,7 @@ private:
     TArrayRecord *FArrayRecord = nullptr;
 
     int32_t TokenEnd() const { return 22 + GetWord(Data, 20); }
-    // The cached result becomes an error of code 0 that reads Empty.
+    // The cached result becomes an empty result, which reads Empty before and after a save.
     void ResetValue();
     bool HasStringRecord() const;
     // Size of the STRING record and its CONTINUE records, with or without their headers.

@@ -136,6 +136,25 @@ TEST(FileRowEdits, EditsThatLeaveNoCellsSaveAsTheFileLoadsAgain)
     }
 }
 
+TEST(FileRowEdits, CopiedFormulasReadTheSameAfterASave)
+{
+    // A copied formula's result is reset until the file is calculated again: it reads Empty, and
+    // so does the saved file read back (it read "#NULL!").
+    Connected c;
+    c.F.NewFile(1);
+    c.F.SetCellValue(1, 1, Variant(2));
+    c.F.SetCellFormula(2, 1, QStringLiteral("=A1*2"));
+    c.F.InsertAndCopyRows(2, 2, 4, 1, false);
+    c.F.SetInvalidateFormulas(false);
+    const QByteArray saved = SavedToMemory(c.F);
+    Connected back;
+    LoadBytes(back.F, saved);
+    EXPECT_EQ(back.F.GetCellFormula(4, 1), QStringLiteral("=A3*2"));
+    for (int r : {2, 4})
+        EXPECT_EQ(back.F.GetCellValue(r, 1), c.F.GetCellValue(r, 1)) << r;
+    EXPECT_TRUE(VarIsEmpty(back.F.GetCellValue(4, 1)));
+}
+
 TEST(FileRowEdits, CopiedRowsAndColumnsCarryCellsAndEveryReferenceFollows)
 {
     Connected c;

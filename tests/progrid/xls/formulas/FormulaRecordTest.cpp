@@ -123,10 +123,12 @@ TEST(FormulaRecord, TextResultsWriteAStringRecordSplitIntoContinues)
     EXPECT_EQ(wide[2].second.size(), 1 + 10003 - 8219);
     EXPECT_EQ(wide[2].second[0], 1);
 
-    // Recalculation drops the cached text.
+    // Recalculation drops the cached text; what it saves reads back Empty as well.
     EXPECT_EQ(r->FixTotalSize(true), 26);
     EXPECT_TRUE(VarIsEmpty(r->Value()));
-    EXPECT_EQ(Split(Saved(*r)).size(), 1u);
+    const auto reset = Split(Saved(*r));
+    ASSERT_EQ(reset.size(), 1u);
+    EXPECT_TRUE(VarIsEmpty(Formula(reset[0].second)->Value()));
 }
 
 TEST(FormulaRecord, CopiesReadEmptyAndOwnTheirArrayAndTable)
@@ -136,7 +138,10 @@ TEST(FormulaRecord, CopiesReadEmptyAndOwnTheirArrayAndTable)
     r->SetTableRecord(Make<TTableRecord>(0x236, QByteArray(16, 0)).release());
     std::unique_ptr<TFormulaRecord> c(static_cast<TFormulaRecord *>(r->CopyTo()));
     EXPECT_TRUE(VarIsEmpty(c->Value()));
-    EXPECT_EQ(DataOf(*c).mid(6, 8), B({2, 0, 0, 0, 0, 0, 0xFF, 0xFF}));
+    // Stored as an empty result, so that the copy reads Empty after a save too (an error result
+    // of code 0 read back as "#NULL!").
+    EXPECT_EQ(DataOf(*c).mid(6, 8), B({3, 0, 0, 0, 0, 0, 0xFF, 0xFF}));
+    EXPECT_TRUE(VarIsEmpty(Formula(DataOf(*c))->Value()));
     EXPECT_EQ(r->Value().AsDouble(), 7.0);
     ASSERT_NE(c->ArrayRecord(), nullptr);
     EXPECT_NE(c->ArrayRecord(), r->ArrayRecord());

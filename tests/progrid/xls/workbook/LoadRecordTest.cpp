@@ -162,7 +162,7 @@ TEST(LoadRecord, EachIdGetsItsClassAndCopiesKeepIt)
         {0x1051, QByteArray(8, 0), typeid(TChartAIRecord)},
         {0x1060, QByteArray(10, 1), typeid(TIgnoreRecord)},
         {0x0000, B({1}), typeid(TBaseRecord)},
-        {0x0006, QByteArray(6, 0) + B({2, 0, 0, 0, 0, 0, 0xFF, 0xFF}) + Le16(2) + QByteArray(6, 0),
+        {0x0006, QByteArray(6, 0) + B({3, 0, 0, 0, 0, 0, 0xFF, 0xFF}) + Le16(2) + QByteArray(6, 0),
          typeid(TFormulaRecord)},
         {0x0018, Le16(0) + B({0, 1}) + QByteArray(10, 0) + B({0, 'N'}), typeid(TNameRecord)},
         {0x0221, B({1}), typeid(TArrayRecord)},
