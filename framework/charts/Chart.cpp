@@ -331,9 +331,8 @@ void TChart::Draw(TCanvas *Canvas, const TRect &R)
             for (const QPoint &c : covered) offsets.push_back(c.y() * bpl + c.x());
             for (int k = 0; k < s->Count(); ++k) {
                 if (!std::isfinite(s->XValue(k)) || !std::isfinite(s->YValue(k))) continue;
-                const QPointF at = chart_->mapToPosition(QPointF(s->XValue(k), s->YValue(k)), qs);
-                const int x0 = R.Left + int(std::lround(at.x())) - half - area.left();
-                const int y0 = R.Top + int(std::lround(at.y())) - half - area.top();
+                const TPoint centre = pixelOf(qs, s->XValue(k), s->YValue(k), TPoint(R.Left, R.Top));
+                const int x0 = centre.X - half - area.left(), y0 = centre.Y - half - area.top();
                 if (x0 <= -side || y0 <= -side || x0 >= w || y0 >= h) continue;
                 if (x0 >= 0 && y0 >= 0 && x0 + side <= w && y0 + side <= h) {
                     QRgb *at = bits + y0 * bpl + x0;
@@ -350,8 +349,8 @@ void TChart::Draw(TCanvas *Canvas, const TRect &R)
         }
         for (int k = 0; k < s->Count(); ++k) {
             if (!std::isfinite(s->XValue(k)) || !std::isfinite(s->YValue(k))) continue;
-            const QPointF at = chart_->mapToPosition(QPointF(s->XValue(k), s->YValue(k)), qs);
-            const int x = R.Left + int(std::lround(at.x())), y = R.Top + int(std::lround(at.y()));
+            const TPoint centre = pixelOf(qs, s->XValue(k), s->YValue(k), TPoint(R.Left, R.Top));
+            const int x = centre.X, y = centre.Y;
             if (!stamp.isNull())
                 p->drawImage(x - half, y - half, stamp);
             else if (circle)
@@ -368,6 +367,11 @@ TPoint TChart::PointPosition(int SeriesIndex, double X, double Y) const
 {
     if (!chart_ || SeriesIndex < 0 || SeriesIndex >= int(chart_->series().size()))
         throw EInvalidOperation(QStringLiteral("The chart has not been drawn with series %1").arg(SeriesIndex));
-    QPointF pt = chart_->mapToPosition(QPointF(X, Y), chart_->series().at(SeriesIndex));
-    return TPoint(origin_.X + int(std::lround(pt.x())), origin_.Y + int(std::lround(pt.y())));
+    return pixelOf(chart_->series().at(SeriesIndex), X, Y, origin_);
+}
+
+TPoint TChart::pixelOf(QAbstractSeries *Series, double X, double Y, TPoint Origin) const
+{
+    const QPointF pt = chart_->mapToPosition(QPointF(X, Y), Series);
+    return TPoint(Origin.X + int(std::lround(pt.x())), Origin.Y + int(std::lround(pt.y())));
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 class TChart;
+class QAbstractSeries;
 class QChart;
 class QGraphicsScene;
 class QValueAxis;
@@ -155,6 +156,8 @@ private:
         }
     };
     bool sameBuild() const;
+    // The pixel of (X, Y) of a built series, the chart drawn with its corner at Origin.
+    TPoint pixelOf(QAbstractSeries *Series, double X, double Y, TPoint Origin) const;
     void rebuild();
     void update();
     QString title_;
