@@ -54,10 +54,6 @@ QByteArray FuzzReadFile(const QString &Name)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void FuzzEmptyGrid(TProStringGrid &Grid, int Cols, int Rows, int FixedCols, int FixedRows)
-{
-    ResetGridTo(Grid, Cols, Rows, FixedCols, FixedRows);
-}
 
 namespace {
 TProStringGrid *grids[4] = {};
@@ -68,7 +64,7 @@ TProStringGrid &FuzzGrid(int Slot)
     TProStringGrid *&g = grids[Slot];
     if (!g)
         g = new TProStringGrid(nullptr);
-    FuzzEmptyGrid(*g, 5, 5, 1, 1);
+    ResetGridTo(*g, 5, 5, 1, 1);
     return *g;
 }
 
@@ -76,7 +72,7 @@ FuzzRun::~FuzzRun()
 {
     for (TProStringGrid *g : grids)
         if (g)
-            FuzzEmptyGrid(*g, 5, 5, 1, 1);
+            ResetGridTo(*g, 5, 5, 1, 1);
     // What the program's event loop would handle between two commands, deferred deletions too.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -20,10 +20,6 @@ QString FuzzPath(const QString &Name);
 void FuzzWriteFile(const QString &Name, const uint8_t *Data, size_t Size);
 QByteArray FuzzReadFile(const QString &Name);
 
-// Empties a grid that is used for run after run, as the program empties its matrix grid before a
-// load: every stored cell goes, hidden ones and those past the shown counts included, and the grid
-// is left Cols x Rows with FixedCols and FixedRows, every column and row at the default size.
-void FuzzEmptyGrid(TProStringGrid &Grid, int Cols = 1, int Rows = 1, int FixedCols = 0, int FixedRows = 0);
 // A grid made once for the process, as the program makes its grids once; handed out emptied to a
 // new grid's 5 x 5 with one fixed column and row. Slot 0 to 3.
 TProStringGrid &FuzzGrid(int Slot);

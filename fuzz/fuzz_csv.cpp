@@ -1,6 +1,7 @@
 // Delimited text: any bytes load or are refused as empty; what the writer writes, with any of
 // its options, loads back as the same cells.
 #include "fuzz/FuzzCommon.h"
+#include "grid/interaction/input/GridReset.h"
 #include "framework/rtl/Exceptions.h"
 #include "grid/core/base/ProGrid.h"
 
@@ -27,7 +28,7 @@ struct Options
     }
 };
 
-void Empty(TProStringGrid &g) { FuzzEmptyGrid(g); }
+void Empty(TProStringGrid &g) { ResetGridTo(g, 1, 1, 0, 0); }
 
 Cells Contents(TProStringGrid &g, int cols)
 {

@@ -7,6 +7,7 @@
 #include "framework/os/DragDrop.h"
 #include "framework/rtl/Streams.h"
 #include "fuzz/FuzzCommon.h"
+#include "grid/interaction/input/GridReset.h"
 #include "grid/core/base/ProGrid.h"
 #include "grid/core/base/ProGridCompanions.h"
 #include "grid/interaction/input/ProGridDragDrop.h"
@@ -176,7 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     SetRTFDragDrop(false);
     // The run frees the cells it put in, as the fuzzer's leak check compares one run's
     // allocations with its frees.
-    FuzzEmptyGrid(g, 6, 6, 1, 1);
+    ResetGridTo(g, 6, 6, 1, 1);
     // The window system's events of the arrows shown and hidden, as the event loop takes them.
     QCoreApplication::processEvents();
     return 0;

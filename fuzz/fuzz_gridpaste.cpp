@@ -1,6 +1,7 @@
 // Clipboard paste: any text, and any "TProStringGrid Cells" block, pastes or is refused without
 // harm; a foreign block leaves the grid as it was; cells copied as text paste back unchanged.
 #include "fuzz/FuzzCommon.h"
+#include "grid/interaction/input/GridReset.h"
 #include "framework/os/Clipbrd.h"
 #include "grid/core/base/ProGrid.h"
 
@@ -36,7 +37,7 @@ TProStringGrid &Grid(int Which, int Fixed)
 {
     TProStringGrid &g = FuzzGrid(Which);
     static const TGridOptions made = g.Options();
-    FuzzEmptyGrid(g, 5, 5, Fixed, Fixed);
+    ResetGridTo(g, 5, 5, Fixed, Fixed);
     g.SetOptions(made);
     g.Navigation()->SetAllowFmtClipboard(false);
     g.Navigation()->SetAllowClipboardRowGrow(true);
