@@ -331,9 +331,10 @@ void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
     const bool Dates1904 = File->Options1904Dates();
     const bool Props = O.ImportCellProperties();
 
-    // Without the cells' looks, a cell the sheet does not hold changes the grid only where an
-    // area starts or where the grid has a text to empty: the rest of the sheet's range, which a
-    // damaged or sparse file may claim up to its whole size, is passed over.
+    // A cell the sheet does not hold changes the grid only where an area starts or where the grid
+    // has a text to empty: the rest of the sheet's range, which a damaged or sparse file may claim
+    // up to its whole size, is passed over. Looks and locks reach every cell of the rows the sheet
+    // holds, so what they cost stays in step with what the file holds.
     const bool EveryCell = Props || O.ImportLockedCellsAsReadonly();
     std::vector<int32_t> Visit;
     std::vector<int32_t> ColumnXFs;
@@ -461,7 +462,7 @@ void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
         const int gr = GSR + r - XSR;
         RowFormat = File->GetRowFormat(r);
         Merged.GoToRow(r);
-        if (EveryCell) {
+        if (EveryCell && !File->IsEmptyRow(r)) {
             for (int32_t c = XSC; c <= C; ++c)
                 VisitCell(c);
         } else if (XSC <= C) {

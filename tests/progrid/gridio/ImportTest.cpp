@@ -449,3 +449,31 @@ TEST_F(IO, ASheetsRangeBeyondItsCellsCostsOnlyWhatItHolds)
     // The two cells, the area's first cell and the two grid texts.
     EXPECT_EQ(adapter.Reads, 5);
 }
+
+// With the cells' looks (or locked cells read-only), a cell the sheet does not hold takes its row's
+// or column's look in the rows the sheet holds; a row it does not hold (a row far below reached by
+// one ROW record) keeps the grid's look, so that such a file cannot give millions of cells a look.
+TEST_F(IO, LooksOfCellsTheSheetDoesNotHoldReachOnlyTheRowsItHolds)
+{
+    const QString path = Book([](TXLSFile &F) {
+        F.SetCellValue(1, 3, Variant(QStringLiteral("C1")));
+        TWbFormat blue = F.GetFormatList(15);
+        blue.FillPattern.Pattern = 2;
+        blue.FillPattern.FgColorIndex = 12;
+        F.SetColumnFormat(2, F.AddFormat(blue));
+        F.SetRowHeight(3000, 600);
+    });
+    Comp.Options()->SetImportCellProperties(true);
+    Comp.Options()->SetImportLockedCellsAsReadonly(true);
+    Comp.XLSImport(path);
+    ASSERT_EQ(Grid.RowCount(), 3001);
+    const TColor blue = Grid.GetColors(2, 1);
+    EXPECT_NE(blue, clNone);
+    EXPECT_NE(blue, clWhite);
+    for (const int row : {1, 3000}) {
+        EXPECT_EQ(Grid.GetColors(2, row), blue) << row;
+        EXPECT_TRUE(Grid.GetReadOnly(2, row)) << row;
+    }
+    EXPECT_EQ(Grid.GetColors(2, 1500), clNone);
+    EXPECT_FALSE(Grid.GetReadOnly(2, 1500));
+}
