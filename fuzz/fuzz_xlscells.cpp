@@ -115,9 +115,10 @@ bool SameValue(const Variant &A, const Variant &B)
 // Every cell of A reads the same in B.
 void SameCells(Sheet &A, Sheet &B)
 {
-    for (int r = 0; r < A.cells.CellList()->Count(); ++r) {
-        const TCellRecordList *row = A.cells.CellList()->RowOrNull(r);
-        for (int i = 0; row && i < row->Count(); ++i) {
+    const TCellList *cells = A.cells.CellList();
+    for (int r = cells->NextAssigned(0); r < cells->Count(); r = cells->NextAssigned(r + 1)) {
+        const TCellRecordList *row = cells->RowOrNull(r);
+        for (int i = 0; i < row->Count(); ++i) {
             const int col = row->Items(i)->Column();
             if (col > 255)
                 continue;

@@ -1,5 +1,6 @@
 #include "framework/rtl/Lists.h"
 #include <algorithm>
+#include <cstring>
 
 // ---------------------------------------------------------------------------------------------
 // TList
@@ -96,14 +97,47 @@ void TList::Sort(const TListSortCompare &Compare)
     std::stable_sort(items_.begin(), items_.end(), [&](void *a, void *b) { return Compare(a, b) < 0; });
 }
 
+namespace {
+constexpr int EmptyBlock = 64;
+void *const NoItems[EmptyBlock] = {};
+} // namespace
+
+int TList::NextAssigned(int From, int Before) const
+{
+    const int n = std::min(Count(), Before);
+    int i = std::max(From, 0);
+    while (i < n && !items_[size_t(i)]) {
+        ++i;
+        if (i % EmptyBlock == 0)
+            while (i + EmptyBlock <= n && std::memcmp(&items_[size_t(i)], NoItems, sizeof NoItems) == 0)
+                i += EmptyBlock;
+    }
+    return std::min(i, n);
+}
+
+int TList::PrevAssigned(int From) const
+{
+    int i = std::min(From, Count() - 1);
+    while (i >= 0 && !items_[size_t(i)]) {
+        if (i % EmptyBlock == 0)
+            while (i >= EmptyBlock && std::memcmp(&items_[size_t(i - EmptyBlock)], NoItems, sizeof NoItems) == 0)
+                i -= EmptyBlock;
+        --i;
+    }
+    return std::max(i, -1);
+}
+
 void TList::Clear()
 {
-    // One at a time from the end, so a notification sees a consistent list.
+    // One at a time from the end, so a notification sees a consistent list; the empty slots
+    // between items go at once.
     while (!items_.empty()) {
+        items_.resize(size_t(PrevAssigned(Count() - 1) + 1));
+        if (items_.empty())
+            break;
         void *p = items_.back();
         items_.pop_back();
-        if (p)
-            Notify(p, lnDeleted);
+        Notify(p, lnDeleted);
     }
     items_.shrink_to_fit();
 }

@@ -2,6 +2,7 @@
 // Pointer lists, object lists and collections.
 #include "framework/rtl/Classes.h"
 #include <functional>
+#include <limits>
 #include <vector>
 
 enum TListNotification { lnAdded, lnExtracted, lnDeleted };
@@ -38,6 +39,11 @@ public:
     void SetCapacity(int NewCapacity);
     void *Items(int Index) const { return Get(Index); }
     void SetItems(int Index, void *Item);
+    // The first index at or after From and before Before holding an item (Before, at most
+    // Count(), when none), and the last at or before From (-1 when none): a sparse list, such as
+    // a sheet's rows, skips its empty stretches a block at a time.
+    int NextAssigned(int From, int Before = std::numeric_limits<int>::max()) const;
+    int PrevAssigned(int From) const;
 
     [[noreturn]] static void Error(const QString &Msg, intptr_t Data);
 

@@ -111,7 +111,9 @@ void TXLSFile::NewFile(const int32_t SheetCount)
         return OtherStreamsOf(DataStream);
     }();
     FOtherStreams = TemplateOthers;
-    InsertAndCopySheets(-1, 2, SheetCount - 1);
+    // No copy of the template is kept against a refusal: too many sheets are refused before the
+    // first is made, and the template is what a refusal would bring back.
+    InsertSheetsKeepingSelection(-1, 2, SheetCount - 1);
     FActiveSheet = 1;
     IsFileModified = false;
 }
@@ -214,9 +216,15 @@ void TXLSFile::SelectSheet(const int32_t SheetNo) { Book()->SetActiveSheet(Sheet
 
 void TXLSFile::InsertAndCopySheets(int32_t CopyFrom, int32_t InsertBefore, int32_t SheetCount)
 {
+    EditWholeOrNotAtAll([&] { InsertSheetsKeepingSelection(CopyFrom, InsertBefore, SheetCount); });
+    IsFileModified = true;
+}
+
+void TXLSFile::InsertSheetsKeepingSelection(int32_t CopyFrom, int32_t InsertBefore, int32_t SheetCount)
+{
     const int32_t Before = Book()->Sheets()->Count();
     int32_t Selected = Book()->ActiveSheet();
-    EditWholeOrNotAtAll([&] { Book()->InsertSheets(CopyFrom - 1, InsertBefore - 1, SheetCount); });
+    Book()->InsertSheets(CopyFrom - 1, InsertBefore - 1, SheetCount);
     // New sheets come selected, as the template's sheet is; the tab that was selected stays the
     // only one, or the saved file would open on another sheet with its tabs grouped.
     if (SheetCount > 0) {
@@ -224,7 +232,6 @@ void TXLSFile::InsertAndCopySheets(int32_t CopyFrom, int32_t InsertBefore, int32
             Selected += SheetCount;
         Book()->SetActiveSheet(std::min(Selected, Book()->Sheets()->Count() - 1));
     }
-    IsFileModified = true;
 }
 
 void TXLSFile::DeleteSheet(int32_t aSheetCount)

@@ -134,6 +134,7 @@ private:
     // Runs a structure edit whole or not at all: an edit refused half-way (by a formula of another
     // sheet it cannot read, say) leaves the workbook as it was, read back from a copy made first.
     void EditWholeOrNotAtAll(const std::function<void()> &Edit);
+    void InsertSheetsKeepingSelection(int32_t CopyFrom, int32_t InsertBefore, int32_t SheetCount);
 
     TXLSAdapter *FAdapter;
     int32_t FActiveSheet = 0;

@@ -554,9 +554,8 @@ int32_t TXLSFile::MaxCol()
         return 0;
     const TRowRecordList *Rows = ws->Cells()->RowList();
     int32_t Result = 0;
-    for (int32_t r = 0; r < Rows->Count(); ++r)
-        if (Rows->HasRow(r))
-            Result = std::max<int32_t>(Result, Rows->Items(r)->MaxCol());
+    for (int32_t r = Rows->NextAssigned(0); r < Rows->Count(); r = Rows->NextAssigned(r + 1))
+        Result = std::max<int32_t>(Result, Rows->Items(r)->MaxCol());
     return Result;
 }
 

@@ -110,32 +110,30 @@ bool TBaseRowColRecordList::Find(int32_t aItem, int32_t &Index)
 void TBaseRowColRecordList::ArrangeCopyRowsAndCols(int32_t RowOffset, int32_t ColOffset)
 {
     Moved();
-    for (int i = 0; i < Count(); ++i)
-        if (TBaseRowColRecord *r = Items(i))
-            r->ArrangeCopyRowsAndCols(RowOffset, ColOffset);
+    for (int i = NextAssigned(0); i < Count(); i = NextAssigned(i + 1))
+        Items(i)->ArrangeCopyRowsAndCols(RowOffset, ColOffset);
 }
 
 void TBaseRowColRecordList::ArrangeInsertRowsAndCols(int32_t aRowPos, int32_t aRowCount, int32_t aColPos,
                                                      int32_t aColCount, const TSheetInfo &SheetInfo)
 {
     Moved();
-    for (int i = 0; i < Count(); ++i)
-        if (TBaseRowColRecord *r = Items(i))
-            r->ArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount, SheetInfo);
+    for (int i = NextAssigned(0); i < Count(); i = NextAssigned(i + 1))
+        Items(i)->ArrangeInsertRowsAndCols(aRowPos, aRowCount, aColPos, aColCount, SheetInfo);
 }
 
 void TBaseRowColRecordList::SaveRangeToStream(TOle2File *DataStream, const TXlsCellRange &CellRange)
 {
-    for (int i = 0; i < Count(); ++i)
-        if (TBaseRowColRecord *r = Items(i); r && InRange(r, CellRange))
+    for (int i = NextAssigned(0); i < Count(); i = NextAssigned(i + 1))
+        if (TBaseRowColRecord *r = Items(i); InRange(r, CellRange))
             r->SaveToStream(DataStream);
 }
 
 int64_t TBaseRowColRecordList::TotalRangeSize(const TXlsCellRange &CellRange, bool NeedsRecalc)
 {
     int64_t n = 0;
-    for (int i = 0; i < Count(); ++i)
-        if (TBaseRowColRecord *r = Items(i); r && InRange(r, CellRange))
+    for (int i = NextAssigned(0); i < Count(); i = NextAssigned(i + 1))
+        if (TBaseRowColRecord *r = Items(i); InRange(r, CellRange))
             n += r->FixTotalSize(NeedsRecalc);
     return n;
 }
@@ -374,9 +372,8 @@ int64_t TRowRecordList::TotalRangeSize(const TXlsCellRange &CellRange, bool Need
 void TRowRecordList::CalcGuts(TGutsRecord *Guts) const
 {
     int32_t level = 0;
-    for (int i = 0; i < Count(); ++i)
-        if (HasRow(i))
-            level = std::max<int32_t>(level, Items(i)->Options() & 7);
+    for (int i = NextAssigned(0); i < Count(); i = NextAssigned(i + 1))
+        level = std::max<int32_t>(level, Items(i)->Options() & 7);
     Guts->SetRowLevel(level);
 }
 
@@ -385,18 +382,16 @@ void TRowRecordList::DeleteRows(uint16_t aRow, uint16_t aRowCount, const TSheetI
     const int end = std::min<int>(aRow + aRowCount, Count());
     for (int i = end - 1; i >= aRow; --i)
         Delete(i);
-    for (int i = aRow; i < Count(); ++i)
-        if (TBaseRowColRecord *r = TBaseRowColRecordList::Items(i))
-            r->ArrangeInsertRowsAndCols(aRow, -aRowCount, 0, 0, SheetInfo);
+    for (int i = NextAssigned(aRow); i < Count(); i = NextAssigned(i + 1))
+        TBaseRowColRecordList::Items(i)->ArrangeInsertRowsAndCols(aRow, -aRowCount, 0, 0, SheetInfo);
 }
 
 void TRowRecordList::InsertAndCopyRows(int32_t FirstRow, int32_t LastRow, int32_t DestRow, int32_t aCount,
                                        const TSheetInfo &SheetInfo)
 {
     const int32_t n = LastRow - FirstRow + 1;
-    for (int i = std::max(DestRow, 0); i < Count(); ++i)
-        if (TBaseRowColRecord *r = TBaseRowColRecordList::Items(i))
-            r->ArrangeInsertRowsAndCols(DestRow, n * aCount, 0, 0, SheetInfo);
+    for (int i = NextAssigned(DestRow); i < Count(); i = NextAssigned(i + 1))
+        TBaseRowColRecordList::Items(i)->ArrangeInsertRowsAndCols(DestRow, n * aCount, 0, 0, SheetInfo);
     int32_t index = DestRow, shift = 0;
     for (int32_t k = 0; k < aCount; ++k) {
         for (int32_t r = FirstRow; r <= LastRow; ++r) {

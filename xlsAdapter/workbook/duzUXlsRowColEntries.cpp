@@ -10,6 +10,7 @@
 #include "xlsAdapter/formulas/duzUXlsTokenArray.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -73,7 +74,7 @@ void TBaseRowColList::DeleteRows(uint16_t aRow, uint16_t aCount, const TSheetInf
 
 void TBaseRowColList::DeleteCols(uint16_t aCol, uint16_t aCount, const TSheetInfo &SheetInfo)
 {
-    for (int i = 0; i < Count(); ++i) {
+    for (int i = NextAssigned(0); i < Count(); i = NextAssigned(i + 1)) {
         TBaseRowColRecordList *row = RowOrNull(i);
         if (!row)
             continue;
@@ -134,7 +135,7 @@ void TBaseRowColList::InsertAndCopyCols(int32_t FirstCol, int32_t LastCol, int32
     int32_t dest = DestCol;
     for (int32_t k = 0; k < aCount; ++k) {
         for (int32_t c = FirstCol; c <= LastCol; ++c, ++dest) {
-            for (int i = 0; i < Count(); ++i) {
+            for (int i = NextAssigned(0); i < Count(); i = NextAssigned(i + 1)) {
                 TBaseRowColRecordList *row = RowOrNull(i);
                 int32_t index;
                 if (!row || !row->Find(c + shift, index) || (OnlyFormulas && !IsFormula(row->Items(index))))
@@ -155,7 +156,7 @@ void TBaseRowColList::InsertAndCopyCols(int32_t FirstCol, int32_t LastCol, int32
 void TBaseRowColList::ArrangeInsertRowsAndCols(int32_t InsRowPos, int32_t InsRowCount, int32_t InsColPos,
                                                int32_t InsColCount, const TSheetInfo &SheetInfo)
 {
-    for (int i = 0; i < Count(); ++i)
+    for (int i = NextAssigned(0); i < Count(); i = NextAssigned(i + 1))
         if (TBaseRowColRecordList *row = RowOrNull(i))
             row->ArrangeInsertRowsAndCols(InsRowPos, InsRowCount, InsColPos, InsColCount, SheetInfo);
 }
@@ -166,21 +167,22 @@ void TBaseRowColList::CopyFrom(const TBaseRowColList *aList)
     if (!aList)
         return;
     SetCount(aList->Count());
-    for (int i = 0; i < aList->Count(); ++i)
+    for (int i = aList->NextAssigned(0); i < aList->Count(); i = aList->NextAssigned(i + 1))
         if (aList->RowOrNull(i))
             Storage()[size_t(i)] = aList->CopyOfRow(i, false);
 }
 
 void TBaseRowColList::SaveToStream(TOle2File *DataStream)
 {
-    for (int i = 0; i < Count(); ++i)
+    for (int i = NextAssigned(0); i < Count(); i = NextAssigned(i + 1))
         if (TBaseRowColRecordList *row = RowOrNull(i))
             row->SaveToStream(DataStream);
 }
 
 void TBaseRowColList::SaveRangeToStream(TOle2File *DataStream, const TXlsCellRange &CellRange)
 {
-    for (int i = std::max(CellRange.Top, 0); i <= CellRange.Bottom && i < Count(); ++i)
+    for (int i = NextAssigned(CellRange.Top, CellRange.Bottom + 1); i <= CellRange.Bottom && i < Count();
+         i = NextAssigned(i + 1, CellRange.Bottom + 1))
         if (TBaseRowColRecordList *row = RowOrNull(i))
             row->SaveRangeToStream(DataStream, CellRange);
 }
@@ -188,7 +190,7 @@ void TBaseRowColList::SaveRangeToStream(TOle2File *DataStream, const TXlsCellRan
 int64_t TBaseRowColList::TotalSize()
 {
     int64_t n = 0;
-    for (int i = 0; i < Count(); ++i)
+    for (int i = NextAssigned(0); i < Count(); i = NextAssigned(i + 1))
         if (TBaseRowColRecordList *row = RowOrNull(i))
             n += row->GetTotalSize();
     return n;
@@ -197,7 +199,8 @@ int64_t TBaseRowColList::TotalSize()
 int64_t TBaseRowColList::TotalRangeSize(const TXlsCellRange &CellRange)
 {
     int64_t n = 0;
-    for (int i = std::max(CellRange.Top, 0); i <= CellRange.Bottom && i < Count(); ++i)
+    for (int i = NextAssigned(CellRange.Top, CellRange.Bottom + 1); i <= CellRange.Bottom && i < Count();
+         i = NextAssigned(i + 1, CellRange.Bottom + 1))
         if (TBaseRowColRecordList *row = RowOrNull(i))
             n += row->TotalRangeSize(CellRange, false);
     return n;
@@ -470,7 +473,7 @@ int32_t TCellList::AddExternSheet(int32_t FirstSheet, int32_t LastSheet)
 
 void TCellList::FixFormulas(TShrFmlaRecordList *ShrFmlas)
 {
-    for (int i = 0; i < Count(); ++i) {
+    for (int i = NextAssigned(0); i < Count(); i = NextAssigned(i + 1)) {
         TCellRecordList *row = RowOrNull(i);
         for (int j = 0; row && j < row->Count(); ++j) {
             TFormulaRecord *f = FormulaOf(row->Items(j));
@@ -488,7 +491,7 @@ void TCellList::FixFormulas(TShrFmlaRecordList *ShrFmlas)
 
 void TCellList::ArrangeInsertSheet(const TSheetInfo &SheetInfo)
 {
-    for (int i = 0; i < Count(); ++i) {
+    for (int i = NextAssigned(0); i < Count(); i = NextAssigned(i + 1)) {
         TCellRecordList *row = RowOrNull(i);
         for (int j = 0; row && j < row->Count(); ++j) {
             TFormulaRecord *f = FormulaOf(row->Items(j));
@@ -521,7 +524,7 @@ void TCellList::ArrangeInsertRowsAndCols(int32_t InsRowPos, int32_t InsRowCount,
 int64_t TCellList::FixTotalSize(bool NeedsRecalc)
 {
     int64_t n = 0;
-    for (int i = 0; i < Count(); ++i)
+    for (int i = NextAssigned(0); i < Count(); i = NextAssigned(i + 1))
         if (TCellRecordList *row = RowOrNull(i))
             n += row->FixTotalSize(NeedsRecalc);
     return n;
@@ -557,10 +560,11 @@ void TCells::FixRows()
 {
     // Every row with cells needs its ROW record, or its cells would not be written.
     const int32_t n = FCellList->Count();
-    for (int32_t i = 0; i < n; ++i)
-        if (const TCellRecordList *cells = FCellList->RowOrNull(i);
-            (cells && cells->Count() > 0) || (i == n - 1 && n > FRowList->Count()))
+    for (int32_t i = FCellList->NextAssigned(0); i < n; i = FCellList->NextAssigned(i + 1))
+        if (FCellList->RowOrNull(i)->Count() > 0)
             FRowList->AddRow(uint16_t(i));
+    if (n > FRowList->Count())
+        FRowList->AddRow(uint16_t(n - 1));
 }
 
 void TCells::Clear()
@@ -612,9 +616,7 @@ void TCells::ArrangeInsertRowsAndCols(int32_t InsRowPos, int32_t InsRowCount, in
 
 void TCells::FixColumnSpans()
 {
-    for (int32_t i = 0; i < FRowList->Count(); ++i) {
-        if (!FRowList->HasRow(i))
-            continue;
+    for (int32_t i = FRowList->NextAssigned(0); i < FRowList->Count(); i = FRowList->NextAssigned(i + 1)) {
         TRowRecord *row = FRowList->Items(i);
         const TCellRecordList *cells = i < FCellList->Count() ? FCellList->RowOrNull(i) : nullptr;
         if (cells && cells->Count() > 0) {
@@ -633,9 +635,7 @@ TXlsCellRange TCells::UsedRange()
     r.Top = FRowList->Count();
     r.Bottom = FRowList->Count() - 1;
     int32_t maxCol = 0;
-    for (int32_t i = FRowList->Count() - 1; i >= 0; --i) {
-        if (!FRowList->HasRow(i))
-            continue;
+    for (int32_t i = FRowList->PrevAssigned(FRowList->Count() - 1); i >= 0; i = FRowList->PrevAssigned(i - 1)) {
         r.Top = i;
         maxCol = std::max<int32_t>(maxCol, FRowList->Items(i)->MaxCol());
         // A ROW record from a file may span fewer columns than its row has cells; cells read
@@ -668,20 +668,28 @@ int64_t TCells::SaveOrMeasure(TOle2File *DataStream, const TXlsCellRange &CellRa
         DataStream->Write16(0);
     }
     int64_t total = 18;
-    for (int32_t block = std::max(CellRange.Top, 0); block <= CellRange.Bottom; block += RowsPerBlock) {
+    const int32_t top = std::max(CellRange.Top, 0);
+    for (int32_t block = top; block <= CellRange.Bottom; block += RowsPerBlock) {
+        // Blocks with no row and no cell write nothing: on to the block of the next one.
+        const auto nextIn = [block](const TList *l) {
+            const int i = l->NextAssigned(block);
+            return i < l->Count() ? i : std::numeric_limits<int32_t>::max();
+        };
+        const int32_t next = std::min(nextIn(FRowList), nextIn(FCellList));
+        if (next > CellRange.Bottom)
+            break;
+        block = top + (next - top) / RowsPerBlock * RowsPerBlock;
         const int32_t last = std::min(block + RowsPerBlock - 1, CellRange.Bottom);
-        for (int32_t r = block; r <= last && r < FRowList->Count(); ++r) {
-            if (!FRowList->HasRow(r))
-                continue;
+        for (int32_t r = FRowList->NextAssigned(block, last + 1); r <= last && r < FRowList->Count();
+             r = FRowList->NextAssigned(r + 1, last + 1)) {
             if (DataStream)
                 FRowList->Items(r)->SaveRangeToStream(DataStream, CellRange.Left, CellRange.Right);
             else
                 total += FRowList->Items(r)->FixTotalSize(NeedsRecalc);
         }
-        for (int32_t r = block; r <= last && r < FCellList->Count(); ++r) {
+        for (int32_t r = FCellList->NextAssigned(block, last + 1); r <= last && r < FCellList->Count();
+             r = FCellList->NextAssigned(r + 1, last + 1)) {
             TCellRecordList *cells = FCellList->RowOrNull(r);
-            if (!cells)
-                continue;
             if (DataStream)
                 cells->SaveRangeToStream(DataStream, CellRange);
             else

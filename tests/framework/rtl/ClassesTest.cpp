@@ -1,10 +1,13 @@
 #include "framework/rtl/Classes.h"
+#include "framework/rtl/Lists.h"
 #include "framework/rtl/Variants.h"
 #include "tests/common/TestSupport.h"
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 struct Tracked : TObject
@@ -145,6 +148,58 @@ TEST(List, PointerListAndOwningObjectList)
     notOwned.Add(&t);
     notOwned.Clear();
     EXPECT_EQ(deaths, 3);
+}
+
+// The skips over empty slots answer what a walk slot by slot answers, at block edges too; a
+// clear frees every item, last first, over any stretch of empty slots.
+TEST(List, SparseListsSkipTheirEmptySlots)
+{
+    int x = 0;
+    for (const std::vector<int> &held : std::vector<std::vector<int>>{
+             {}, {0}, {63}, {64}, {65}, {127, 128}, {5, 200, 4095}, {0, 1, 2, 63, 64, 191, 192, 193}}) {
+        for (const int n : {0, 1, 63, 64, 65, 129, 300, 4096}) {
+            TList l;
+            l.SetCount(n);
+            for (const int i : held)
+                if (i < n)
+                    l.SetItems(i, &x);
+            for (int from = -2; from <= n + 1; ++from) {
+                int next = std::max(from, 0);
+                while (next < n && !l.Items(next))
+                    ++next;
+                int prev = std::min(from, n - 1);
+                while (prev >= 0 && !l.Items(prev))
+                    --prev;
+                ASSERT_EQ(l.NextAssigned(from), std::min(next, n)) << n << " " << from;
+                for (const int before : {from + 1, from + 40, from + 70}) {
+                    const int limit = std::min(n, before);
+                    int bounded = std::max(from, 0);
+                    while (bounded < limit && !l.Items(bounded))
+                        ++bounded;
+                    ASSERT_EQ(l.NextAssigned(from, before), std::min(bounded, limit)) << n << " " << from << " " << before;
+                }
+                ASSERT_EQ(l.PrevAssigned(from), std::max(prev, -1)) << n << " " << from;
+            }
+        }
+    }
+
+    std::vector<int> freed;
+    struct Order : TObject
+    {
+        Order(std::vector<int> *Log, int Id) : log(Log), id(Id) {}
+        ~Order() override { log->push_back(id); }
+        std::vector<int> *log;
+        int id;
+    };
+    {
+        TObjectList owned;
+        owned.SetCount(3000);
+        for (const int i : {0, 70, 2999, 1500})
+            owned.SetItems(i, new Order(&freed, i));
+        owned.Clear();
+        EXPECT_EQ(owned.Count(), 0);
+    }
+    EXPECT_EQ(freed, (std::vector<int>{2999, 1500, 70, 0}));
 }
 
 TEST(Collection, ItemsUpdatesAndAssign)
