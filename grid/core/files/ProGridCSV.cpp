@@ -452,8 +452,9 @@ void TProStringGrid::SaveToFixed(const QString &FileName, std::vector<int32_t> &
         {
             QString s = cellText(d, r);
             const int32_t width = std::max(positions[size_t(d - startCol)], 0);
+            // A cut never splits a character written as two units; a blank takes its place.
             if (s.size() > width)
-                s.truncate(width);
+                s.truncate(width > 0 && s.at(width).isLowSurrogate() && s.at(width - 1).isHighSurrogate() ? width - 1 : width);
             text += s.leftJustified(width, QChar(' '));
         }
         text += QStringLiteral("\r\n");
@@ -489,10 +490,16 @@ void TProStringGrid::LoadFromFixed(const QString &FileName, std::vector<int32_t>
     for (size_t i = 0; i < lines.size(); ++i)
     {
         const QStringView line = QStringView(text).mid(lines[i].start, lines[i].length);
+        // A position inside a character written as two units moves past it: no field holds half
+        // of one.
+        const auto boundary = [&line](int32_t Position) {
+            const qsizetype at = std::max(Position, 1) - 1;
+            return at > 0 && at < line.size() && line[at].isLowSurrogate() && line[at - 1].isHighSurrogate() ? at + 1 : at;
+        };
         for (int k = 0; k < columns; ++k)
         {
-            const qsizetype from = std::max(positions[size_t(k)], 1) - 1;
-            const qsizetype to = std::max(positions[size_t(k) + 1], 1) - 1;
+            const qsizetype from = boundary(positions[size_t(k)]);
+            const qsizetype to = boundary(positions[size_t(k) + 1]);
             QString field = from < line.size() ? line.mid(from, std::max<qsizetype>(to - from, 0)).toString() : QString();
             VTToLineBreaks(field);
             if (DoTrim)

@@ -77,3 +77,20 @@ TEST_F(CsvTest, FixedWidthFileErrors)
         EXPECT_EQ(e.Message(), "Cannot Create file " + Path("no/dir.txt"));
     }
 }
+
+// A character written as two UTF-16 units (outside the basic plane) is never cut in half: a
+// start position inside it moves past it, and a width too small for it leaves a blank instead,
+// so no field holds half a character that no file can store.
+TEST_F(CsvTest, FixedWidthNeverCutsACharacterInHalf)
+{
+    const QString leaf = QString::fromUcs4(U"\U0001F343");
+    WriteBytes((QStringLiteral("a") + leaf + QStringLiteral("bc\r\n")).toUtf8());
+    std::vector<int32_t> positions = {1, 3, 6};
+    g.LoadFromFixed(Path(), positions, false, -1);
+    EXPECT_EQ(Row(0), QStringList({QStringLiteral("a") + leaf, QStringLiteral("bc"), QString()}));
+
+    Fill({{QStringLiteral("a") + leaf, "x"}});
+    std::vector<int32_t> widths = {2, 1};
+    g.SaveToFixed(Path(), widths);
+    EXPECT_EQ(ReadBytes(), QByteArray("a x\r\n"));
+}
