@@ -3,17 +3,12 @@
 #include "fuzz/FuzzCommon.h"
 #include "framework/rtl/SysUtils.h"
 #include "grid/core/base/ProGrid.h"
+#include "grid/interaction/input/GridReset.h"
 #include "grid/utils/ProUtil.h"
 
 namespace {
 
-void Empty(TProStringGrid &g)
-{
-    g.SetColCount(1);
-    g.SetRowCount(1);
-    g.SetFixedCols(0);
-    g.SetFixedRows(0);
-}
+void Empty(TProStringGrid &g) { ResetGridTo(g, 1, 1, 0, 0); }
 
 } // namespace
 
@@ -22,8 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     FuzzSetUp();
     if (Size < 1)
         return 0;
+    const FuzzRun run;
     const uint8_t options = Data[0];
-    TProStringGrid first(nullptr);
+    TProStringGrid &first = FuzzGrid(0);
     Empty(first);
     if (!(options & 1)) {
         // Reading: start positions from the next bytes, then the file.
@@ -49,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     for (int32_t w : widths)
         starts.push_back(starts.back() + w);
     const bool trim = options & 2;
-    TProStringGrid second(nullptr);
+    TProStringGrid &second = FuzzGrid(1);
     Empty(second);
     second.LoadFromFixed(FuzzPath(QStringLiteral("out.txt")), starts, trim, -1);
     FUZZ_CHECK(second.RowCount() == first.RowCount(), QString());

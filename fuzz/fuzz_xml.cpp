@@ -53,11 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     FuzzSetUp();
     if (Size < 1)
         return 0;
+    const FuzzRun run;
     const uint8_t o = Data[0];
     const bool levelToRow = o & 1, loadFieldDescr = o & 2, quoteEmpty = o & 4, fromCells = o & 8;
 
     if (!fromCells) {
-        TProStringGrid g(nullptr);
+        TProStringGrid &g = FuzzGrid(0);
         g.SetSaveFixedCells(o & 16);
         g.SetSaveFixedRows(o & 32);
         g.SetQuoteEmptyCells(quoteEmpty);
@@ -78,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     }
 
     Cells cells = FuzzCells(Data + 1, Size - 1, 30, 10);
-    TProStringGrid out(nullptr);
+    TProStringGrid &out = FuzzGrid(1);
     Plain(out);
     out.SetQuoteEmptyCells(quoteEmpty);
     out.SetXMLEncoding(QString::fromLatin1(kEncodings[(o >> 4) & 7]));
@@ -91,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         }
     out.SaveToXML(FuzzPath(QStringLiteral("out.xml")), QStringLiteral("list"), QStringLiteral("row"), nullptr, true);
 
-    TProStringGrid in(nullptr);
+    TProStringGrid &in = FuzzGrid(2);
     Plain(in);
     in.SetQuoteEmptyCells(quoteEmpty);
     in.LoadFromXML(FuzzPath(QStringLiteral("out.xml")), false, false);
