@@ -76,8 +76,6 @@ void TBaseRowColList::DeleteCols(uint16_t aCol, uint16_t aCount, const TSheetInf
 {
     for (int i = NextAssigned(0); i < Count(); i = NextAssigned(i + 1)) {
         TBaseRowColRecordList *row = RowOrNull(i);
-        if (!row)
-            continue;
         for (int j = row->Count() - 1; j >= 0; --j)
             if (const TBaseRowColRecord *r = row->Items(j); r && r->Column() >= aCol && r->Column() < aCol + aCount)
                 row->Delete(j);
@@ -157,8 +155,7 @@ void TBaseRowColList::ArrangeInsertRowsAndCols(int32_t InsRowPos, int32_t InsRow
                                                int32_t InsColCount, const TSheetInfo &SheetInfo)
 {
     for (int i = NextAssigned(0); i < Count(); i = NextAssigned(i + 1))
-        if (TBaseRowColRecordList *row = RowOrNull(i))
-            row->ArrangeInsertRowsAndCols(InsRowPos, InsRowCount, InsColPos, InsColCount, SheetInfo);
+        RowOrNull(i)->ArrangeInsertRowsAndCols(InsRowPos, InsRowCount, InsColPos, InsColCount, SheetInfo);
 }
 
 void TBaseRowColList::CopyFrom(const TBaseRowColList *aList)
@@ -168,31 +165,27 @@ void TBaseRowColList::CopyFrom(const TBaseRowColList *aList)
         return;
     SetCount(aList->Count());
     for (int i = aList->NextAssigned(0); i < aList->Count(); i = aList->NextAssigned(i + 1))
-        if (aList->RowOrNull(i))
-            Storage()[size_t(i)] = aList->CopyOfRow(i, false);
+        Storage()[size_t(i)] = aList->CopyOfRow(i, false);
 }
 
 void TBaseRowColList::SaveToStream(TOle2File *DataStream)
 {
     for (int i = NextAssigned(0); i < Count(); i = NextAssigned(i + 1))
-        if (TBaseRowColRecordList *row = RowOrNull(i))
-            row->SaveToStream(DataStream);
+        RowOrNull(i)->SaveToStream(DataStream);
 }
 
 void TBaseRowColList::SaveRangeToStream(TOle2File *DataStream, const TXlsCellRange &CellRange)
 {
     for (int i = NextAssigned(CellRange.Top, CellRange.Bottom + 1); i <= CellRange.Bottom && i < Count();
          i = NextAssigned(i + 1, CellRange.Bottom + 1))
-        if (TBaseRowColRecordList *row = RowOrNull(i))
-            row->SaveRangeToStream(DataStream, CellRange);
+        RowOrNull(i)->SaveRangeToStream(DataStream, CellRange);
 }
 
 int64_t TBaseRowColList::TotalSize()
 {
     int64_t n = 0;
     for (int i = NextAssigned(0); i < Count(); i = NextAssigned(i + 1))
-        if (TBaseRowColRecordList *row = RowOrNull(i))
-            n += row->GetTotalSize();
+        n += RowOrNull(i)->GetTotalSize();
     return n;
 }
 
@@ -201,8 +194,7 @@ int64_t TBaseRowColList::TotalRangeSize(const TXlsCellRange &CellRange)
     int64_t n = 0;
     for (int i = NextAssigned(CellRange.Top, CellRange.Bottom + 1); i <= CellRange.Bottom && i < Count();
          i = NextAssigned(i + 1, CellRange.Bottom + 1))
-        if (TBaseRowColRecordList *row = RowOrNull(i))
-            n += row->TotalRangeSize(CellRange, false);
+        n += RowOrNull(i)->TotalRangeSize(CellRange, false);
     return n;
 }
 
@@ -475,7 +467,7 @@ void TCellList::FixFormulas(TShrFmlaRecordList *ShrFmlas)
 {
     for (int i = NextAssigned(0); i < Count(); i = NextAssigned(i + 1)) {
         TCellRecordList *row = RowOrNull(i);
-        for (int j = 0; row && j < row->Count(); ++j) {
+        for (int j = 0; j < row->Count(); ++j) {
             TFormulaRecord *f = FormulaOf(row->Items(j));
             uint32_t key;
             int32_t index;
@@ -493,7 +485,7 @@ void TCellList::ArrangeInsertSheet(const TSheetInfo &SheetInfo)
 {
     for (int i = NextAssigned(0); i < Count(); i = NextAssigned(i + 1)) {
         TCellRecordList *row = RowOrNull(i);
-        for (int j = 0; row && j < row->Count(); ++j) {
+        for (int j = 0; j < row->Count(); ++j) {
             TFormulaRecord *f = FormulaOf(row->Items(j));
             if (!f || f->DataSize < 22)
                 continue;
@@ -525,8 +517,7 @@ int64_t TCellList::FixTotalSize(bool NeedsRecalc)
 {
     int64_t n = 0;
     for (int i = NextAssigned(0); i < Count(); i = NextAssigned(i + 1))
-        if (TCellRecordList *row = RowOrNull(i))
-            n += row->FixTotalSize(NeedsRecalc);
+        n += RowOrNull(i)->FixTotalSize(NeedsRecalc);
     return n;
 }
 
@@ -669,13 +660,19 @@ int64_t TCells::SaveOrMeasure(TOle2File *DataStream, const TXlsCellRange &CellRa
     }
     int64_t total = 18;
     const int32_t top = std::max(CellRange.Top, 0);
+    // Each list's next item at or after the block, looked for again only once a block passes it.
+    const auto nextIn = [](const TList *l, int32_t From) {
+        const int i = l->NextAssigned(From);
+        return i < l->Count() ? i : std::numeric_limits<int32_t>::max();
+    };
+    int32_t nextRow = -1, nextCells = -1;
     for (int32_t block = top; block <= CellRange.Bottom; block += RowsPerBlock) {
         // Blocks with no row and no cell write nothing: on to the block of the next one.
-        const auto nextIn = [block](const TList *l) {
-            const int i = l->NextAssigned(block);
-            return i < l->Count() ? i : std::numeric_limits<int32_t>::max();
-        };
-        const int32_t next = std::min(nextIn(FRowList), nextIn(FCellList));
+        if (nextRow < block)
+            nextRow = nextIn(FRowList, block);
+        if (nextCells < block)
+            nextCells = nextIn(FCellList, block);
+        const int32_t next = std::min(nextRow, nextCells);
         if (next > CellRange.Bottom)
             break;
         block = top + (next - top) / RowsPerBlock * RowsPerBlock;
