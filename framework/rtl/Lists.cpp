@@ -150,7 +150,14 @@ void TList::SetCount(int NewCount)
         Error(QStringLiteral("List count out of bounds (%d)"), NewCount);
     while (Count() > NewCount)
         Delete(Count() - 1);
-    items_.resize(static_cast<size_t>(NewCount), nullptr);
+    const size_t old = items_.size(), n = size_t(NewCount);
+    if (n <= old)
+        return;
+    // Slots of a new block are zero already; slots of the block in use may hold what was there.
+    const bool fresh = n > items_.capacity();
+    items_.resize(n);
+    if (!fresh)
+        std::fill(items_.begin() + ptrdiff_t(old), items_.end(), nullptr);
 }
 
 void TList::SetCapacity(int NewCapacity)

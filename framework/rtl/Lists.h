@@ -1,12 +1,40 @@
 #pragma once
 // Pointer lists, object lists and collections.
 #include "framework/rtl/Classes.h"
+#include <cstdlib>
 #include <functional>
 #include <limits>
+#include <new>
+#include <utility>
 #include <vector>
 
 enum TListNotification { lnAdded, lnExtracted, lnDeleted };
 using TListSortCompare = std::function<int(void *Item1, void *Item2)>;
+
+// Storage whose new slots come zeroed from the allocation itself: a sheet's row list sized to its
+// 65,536 rows by one far row then costs no writes, and the system maps its pages only where rows
+// are. A slot made without a value is left as allocated; TList::SetCount zeroes any it reuses.
+template <class T> struct TZeroedAllocator
+{
+    using value_type = T;
+    TZeroedAllocator() = default;
+    template <class U> TZeroedAllocator(const TZeroedAllocator<U> &) noexcept {}
+    T *allocate(size_t n)
+    {
+        if (void *p = std::calloc(n, sizeof(T)))
+            return static_cast<T *>(p);
+        throw std::bad_alloc();
+    }
+    void deallocate(T *p, size_t) noexcept { std::free(p); }
+    template <class U> void construct(U *) noexcept {}
+    template <class U, class... A> void construct(U *p, A &&...Args)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<A>(Args)...);
+    }
+    friend bool operator==(const TZeroedAllocator &, const TZeroedAllocator &) { return true; }
+    friend bool operator!=(const TZeroedAllocator &, const TZeroedAllocator &) { return false; }
+};
+using TListStorage = std::vector<void *, TZeroedAllocator<void *>>;
 
 // A list of untyped pointers. Index errors raise EListError "List index out of bounds (%d)".
 class TList : public TObject
@@ -58,11 +86,11 @@ protected:
     // Told of every item that enters or leaves the list.
     virtual void Notify(void *Ptr, TListNotification Action) {}
     // The items themselves, for a subclass whose items own nothing and that fills many at once.
-    std::vector<void *> &Storage() { return items_; }
+    TListStorage &Storage() { return items_; }
 
 private:
     void checkIndex(int Index) const;
-    std::vector<void *> items_;
+    TListStorage items_;
 };
 
 // A list of objects that, with OwnsObjects (the default), frees what it deletes or clears.

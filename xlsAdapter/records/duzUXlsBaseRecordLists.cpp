@@ -315,8 +315,9 @@ int TRowRecordList::AddRecord(TRowRecord *aRecord)
         }
         TBaseRowColRecordList::SetItems(r, aRecord);
     } else {
-        SetCount(r);
-        TObjectList::Add(aRecord);
+        // Sized once: an Add after the empty rows would copy them into a list twice as long.
+        SetCount(r + 1);
+        TBaseRowColRecordList::SetItems(r, aRecord);
     }
     return r;
 }

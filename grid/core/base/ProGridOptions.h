@@ -398,8 +398,8 @@ public:
     // list's own storage: one change is reported, none per integer.
     template <class F> void Refill(int Count, F &&Fill)
     {
-        std::vector<void *> &items = Storage();
-        items.resize(static_cast<size_t>(Count));
+        TListStorage &items = Storage();
+        items.assign(static_cast<size_t>(Count), nullptr);
         void **at = items.data();
         Fill([&at](int Value) { *at++ = reinterpret_cast<void *>(intptr_t(Value)); });
         Changed();

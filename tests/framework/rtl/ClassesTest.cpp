@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -200,6 +201,43 @@ TEST(List, SparseListsSkipTheirEmptySlots)
         EXPECT_EQ(owned.Count(), 0);
     }
     EXPECT_EQ(freed, (std::vector<int>{2999, 1500, 70, 0}));
+}
+
+// Slots a list grows into are empty, whether they come from a new block or from the block the
+// list has, where items it deleted, removed, packed or cut off lay before.
+TEST(List, SlotsAListGrowsIntoAreEmpty)
+{
+    int x = 0;
+    const std::vector<std::function<void(TList &)>> shrinks{
+        [](TList &l) { l.SetCount(3); },
+        [](TList &l) {
+            while (l.Count() > 3)
+                l.Delete(3);
+        },
+        [](TList &l) {
+            for (int i = 3; i < l.Count(); ++i)
+                l.SetItems(i, nullptr);
+            l.Pack();
+        },
+        [&x](TList &l) {
+            while (l.Remove(&x) >= 0) {
+            }
+        },
+    };
+    for (size_t k = 0; k < shrinks.size(); ++k)
+        for (const int grown : {8, 40, 5000}) {
+            TList l;
+            for (int i = 0; i < 3; ++i)
+                l.Add(&l);
+            for (int i = 0; i < 37; ++i)
+                l.Add(&x);
+            shrinks[k](l);
+            ASSERT_EQ(l.Count(), 3) << k;
+            l.SetCount(grown);
+            for (int i = 0; i < grown; ++i)
+                ASSERT_EQ(l.Items(i), i < 3 ? &l : nullptr) << k << " " << grown << " " << i;
+            EXPECT_EQ(l.NextAssigned(3), grown);
+        }
 }
 
 TEST(Collection, ItemsUpdatesAndAssign)
