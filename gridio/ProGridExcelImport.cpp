@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -241,6 +242,24 @@ struct TUpdateLock
     TProStringGrid *Grid;
 };
 
+// Whether the sheet holds anything of a row, asked of the file once per stretch of rows it does
+// not hold: a sheet may claim its whole range and hold a few rows of it. Rows are asked in order.
+class THeldRows
+{
+public:
+    explicit THeldRows(TExcelFile *AFile) : File(AFile) {}
+    bool operator()(int32_t Row)
+    {
+        if (Row > Next)
+            Next = File->NextHeldRow(Row);
+        return Row == Next;
+    }
+
+private:
+    TExcelFile *File;
+    int32_t Next = std::numeric_limits<int32_t>::min();
+};
+
 } // namespace
 
 QString CrLfLineBreaks(const QString &S)
@@ -296,8 +315,10 @@ void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
     }
 
     const TPoint Off = Grid->XYOffset();
+    // A row the sheet does not hold has the sheet's default height, no format and no level.
+    const int DefaultRowHeight = Scaled(File->DefaultRowHeight(), TwipsPerPixel, Z) + Off.Y;
     if (O.ImportCellSizes()) {
-        Grid->SetDefaultRowHeight(Scaled(File->DefaultRowHeight(), TwipsPerPixel, Z) + Off.Y);
+        Grid->SetDefaultRowHeight(DefaultRowHeight);
         Grid->SetDefaultColWidth(Scaled(File->DefaultColWidth(), WidthUnitsPerPixel, Z) + Off.X);
     }
 
@@ -308,11 +329,13 @@ void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
     const int32_t C = std::min<int32_t>(MaxCol, Grid->ColCount() + XSC - GSC - 1);
     TImportFormats Formats(File);
 
+    THeldRows SizedRows(File);
     for (int32_t r = XSR; r <= L; ++r) {
         const int gr = GSR + r - XSR;
+        const bool held = SizedRows(r);
         if (O.ImportCellSizes())
-            Grid->SetRowHeights(gr, Scaled(File->GetRowHeight(r), TwipsPerPixel, Z) + Off.Y);
-        const int32_t F = File->GetRowFormat(r);
+            Grid->SetRowHeights(gr, held ? Scaled(File->GetRowHeight(r), TwipsPerPixel, Z) + Off.Y : DefaultRowHeight);
+        const int32_t F = held ? File->GetRowFormat(r) : -1;
         if (F >= 0 && O.ImportCellProperties()) {
             const TImportFormat &f = Formats.Get(F);
             Grid->SetRowColor(gr, f.Fill);
@@ -458,16 +481,18 @@ void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
         }
     };
 
+    THeldRows CellRows(File);
     for (r = XSR; r <= L; ++r) {
         const int gr = GSR + r - XSR;
-        RowFormat = File->GetRowFormat(r);
+        const bool held = CellRows(r);
+        RowFormat = held ? File->GetRowFormat(r) : -1;
         Merged.GoToRow(r);
-        if (EveryCell && !File->IsEmptyRow(r)) {
+        if (EveryCell && held && !File->IsEmptyRow(r)) {
             for (int32_t c = XSC; c <= C; ++c)
                 VisitCell(c);
         } else if (XSC <= C) {
             Visit.clear();
-            const int32_t n = File->ColIndexCount(r);
+            const int32_t n = held ? File->ColIndexCount(r) : 0;
             for (int32_t i = 1; i <= n; ++i) {
                 const int32_t c = File->ColByIndex(r, i);
                 if (c >= XSC && c <= C)
@@ -500,7 +525,7 @@ void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
                     VisitCell(c);
         }
 
-        if (Props) {
+        if (Props && held) {
             const int n = File->GetCommentsCount(r);
             for (int k = 0; k < n; ++k) {
                 const int gc = File->GetCommentColumn(r, k) + GSC - XSC;
@@ -515,8 +540,9 @@ void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
 
     if (Props && L >= XSR) {
         std::vector<int32_t> Levels;
+        THeldRows LeveledRows(File);
         for (int32_t r = XSR; r <= L; ++r)
-            Levels.push_back(File->GetRowOutlineLevel(r));
+            Levels.push_back(LeveledRows(r) ? File->GetRowOutlineLevel(r) : 0);
         const auto Level = [&](int32_t r) { return Levels[size_t(r - XSR)]; };
         for (int v = 1; v <= 7; ++v)
             for (int32_t r = XSR; r <= L;) {

@@ -261,6 +261,10 @@ public:
     virtual int32_t MaxRow() { AbstractError(); }
     virtual int32_t MaxCol() { AbstractError(); }
     virtual bool IsEmptyRow(int32_t aRow) { AbstractError(); }
+    // The first row at or after aRow that the sheet holds anything of (a row record, cells,
+    // comments); the rows before it read as rows of the sheet's defaults. A file that cannot tell
+    // answers aRow: every row is asked for.
+    virtual int32_t NextHeldRow(int32_t aRow) { return aRow; }
     virtual void SetCellFormulaX(int32_t aRow, int32_t aCol, const QString &Formula, const Variant &Value)
     {
         AbstractError();

@@ -279,6 +279,7 @@ public:
     int32_t MaxRow() override;
     int32_t MaxCol() override;
     bool IsEmptyRow(int32_t aRow) override;
+    int32_t NextHeldRow(int32_t aRow) override;
     int32_t ColByIndex(int32_t Row, int32_t ColIndex) override;
     int32_t ColIndexCount(int32_t Row) override;
     int32_t ColIndex(int32_t Row, int32_t Col) override;

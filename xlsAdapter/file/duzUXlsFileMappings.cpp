@@ -5,6 +5,7 @@
 
 #include "xlsAdapter/records/duzUXlsBaseRecordLists.h"
 #include "xlsAdapter/formulas/duzUXlsFormula.h"
+#include "xlsAdapter/workbook/duzUXlsNotes.h"
 #include "xlsAdapter/workbook/duzUXlsRowColEntries.h"
 #include "xlsAdapter/workbook/duzUXlsSheet.h"
 #include "xlsAdapter/workbook/duzUXlsWorkbook.h"
@@ -13,6 +14,7 @@
 #include "xlsAdapter/duzXlsMessages.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -563,6 +565,22 @@ bool TXLSFile::IsEmptyRow(int32_t aRow)
 {
     TWorkSheet *ws = ActiveWorkSheet();
     return !ws || !ws->Cells()->RowList()->HasRow(aRow - 1);
+}
+
+int32_t TXLSFile::NextHeldRow(int32_t aRow)
+{
+    TWorkSheet *ws = ActiveWorkSheet();
+    if (!ws)
+        return aRow;
+    const int32_t from = std::max(aRow, 1) - 1;
+    int32_t next = std::numeric_limits<int32_t>::max() - 1;
+    for (const TList *rows : {static_cast<const TList *>(ws->Cells()->RowList()),
+                              static_cast<const TList *>(ws->Cells()->CellList()), static_cast<const TList *>(ws->Notes())}) {
+        const int32_t i = rows->NextAssigned(from, next);
+        if (i < rows->Count())
+            next = std::min(next, i);
+    }
+    return std::max(next + 1, aRow);
 }
 
 int32_t TXLSFile::ColByIndex(int32_t Row, int32_t ColIndex)

@@ -2,6 +2,7 @@
 // values, sizes and looks under a zoom, merged areas, pictures, comments and outline groups.
 #include "IOFixture.h"
 
+#include "framework/rtl/ComponentStream.h"
 #include "framework/rtl/Exceptions.h"
 #include "framework/rtl/Streams.h"
 #include "tests/progrid/xls/compound/OleFixture.h"
@@ -448,6 +449,89 @@ TEST_F(IO, ASheetsRangeBeyondItsCellsCostsOnlyWhatItHolds)
     EXPECT_EQ(Grid.RowHeights(3000), 40 + Grid.XYOffset().Y);
     // The two cells, the area's first cell and the two grid texts.
     EXPECT_EQ(adapter.Reads, 5);
+}
+
+namespace {
+
+// A file object that cannot tell which rows its sheet holds: the import asks it of every row.
+class TEveryRowFile : public TXLSFile
+{
+public:
+    TEveryRowFile() : TXLSFile(nullptr) {}
+    int32_t NextHeldRow(int32_t aRow) override { return aRow; }
+};
+
+class TEveryRowAdapter : public TExcelAdapter
+{
+public:
+    TExcelFile *GetWorkbook() override { return new TEveryRowFile; }
+};
+
+// The grid's saved image without the window's handle, which differs from grid to grid.
+QByteArray GridImage(TProStringGrid &G)
+{
+    TMemoryStream s;
+    G.SetSaveFixedCells(true);
+    G.SaveToBinStream(&s);
+    QByteArray b(static_cast<const char *>(s.Memory()), qsizetype(s.Size()));
+    const qsizetype id = b.indexOf(QByteArray("\x02ID", 3));
+    if (id >= 0 && id + 3 < b.size()) {
+        const int tag = b[id + 3];
+        b.remove(id, 4 + (tag == int(TValueType::vaInt32) ? 4 : tag == int(TValueType::vaInt16) ? 2 : 1));
+    }
+    return b;
+}
+
+} // namespace
+
+// Rows the sheet holds nothing of are passed over a stretch at a time; the grid ends as when the
+// file is asked of every row: heights, row looks, outline levels, a comment in a row without cells,
+// an area merged from a row without cells and the grid's own texts, under every option that reads
+// them, in files LibreOffice and gnumeric made too.
+TEST_F(IO, RowsTheSheetDoesNotHoldImportAsWhenEveryRowIsAsked)
+{
+    const QString built = Book([](TXLSFile &F) {
+        F.SetCellValue(2, 2, Variant(QStringLiteral("B2")));
+        F.SetRowHeight(40, 700);
+        TWbFormat blue = F.GetFormatList(15);
+        blue.FillPattern.Pattern = 2;
+        blue.FillPattern.FgColorIndex = 12;
+        F.SetRowFormat(50, F.AddFormat(blue));
+        F.SetRowOutlineLevel(60, 62, 2);
+        F.SetCellComment(80, 3, QStringLiteral("a note alone"), Anchor(4, 0, 79, 0, 6, 83));
+        F.MergeCells(90, 2, 91, 3);
+        F.SetCellValue(200, 4, Variant(4.5));
+    });
+    ASSERT_TRUE(QFile::exists(built));
+    TEveryRowAdapter everyRow;
+    for (const QString &path : {built, TestDataPath(QStringLiteral("xls-roundtrip/libreoffice-three-sheets.xls")),
+                                TestDataPath(QStringLiteral("xls-roundtrip/gnumeric-three-sheets.xls")),
+                                TestDataPath(QStringLiteral("xls/cellkinds.xls"))})
+        for (int options = 0; options < 8; ++options) {
+            QByteArray image[2];
+            for (int asked = 0; asked < 2; ++asked) {
+                TProStringGrid g(nullptr);
+                g.SetColCount(8);
+                g.SetRowCount(120);
+                g.SetCells(5, 85, QStringLiteral("the grid's own"));
+                g.SetCells(3, 70, QStringLiteral("and another"));
+                TCountedIO c;
+                c.SetProStringGrid(&g);
+                if (asked)
+                    c.SetAdapter(&everyRow);
+                c.Options()->SetImportCellProperties(options & 1);
+                c.Options()->SetImportLockedCellsAsReadonly(options & 2);
+                c.Options()->SetImportClearCells(!(options & 4));
+                c.Options()->SetImportCellSizes(true);
+                c.XLSImport(path);
+                image[asked] = GridImage(g);
+                if (path == built && (options & 1)) {
+                    EXPECT_EQ(g.GetComment(3, 80), QStringLiteral("a note alone"));
+                    EXPECT_EQ(g.CellSpan(2, 90), (TPoint{1, 1}));
+                }
+            }
+            EXPECT_EQ(image[0], image[1]) << path.toStdString() << " " << options;
+        }
 }
 
 // With the cells' looks (or locked cells read-only), a cell the sheet does not hold takes its row's
