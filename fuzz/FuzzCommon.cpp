@@ -18,6 +18,7 @@ namespace {
 // static destructors after it.
 QApplication *app = nullptr;
 QTemporaryDir *scratch = nullptr;
+QString startDir;
 } // namespace
 
 void FuzzSetUp()
@@ -29,6 +30,7 @@ void FuzzSetUp()
     static char name[] = "fuzz";
     static char *argv[] = {name, nullptr};
     app = new QApplication(argc, argv);
+    startDir = QDir::currentPath();
     // Every run writes its files here: memory where the system has it, not a disk.
     const QString shm = QStringLiteral("/dev/shm");
     scratch = QDir(shm).exists() ? new QTemporaryDir(shm + QStringLiteral("/fuzz-XXXXXX")) : new QTemporaryDir();
@@ -36,7 +38,6 @@ void FuzzSetUp()
         delete scratch;
         scratch = new QTemporaryDir();
     }
-    QDir::setCurrent(scratch->path());
 }
 
 QString FuzzPath(const QString &Name) { return QDir(scratch->path()).absoluteFilePath(Name); }
@@ -76,6 +77,10 @@ FuzzRun::~FuzzRun()
     // What the program's event loop would handle between two commands, deferred deletions too.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The program's file dialogs move the working directory to the chosen file's folder; the
+    // fuzzer writes its corpus by names relative to the one it started in.
+    if (QDir::currentPath() != startDir)
+        QDir::setCurrent(startDir);
 }
 
 void FuzzFail(const char *What, const QString &Detail)

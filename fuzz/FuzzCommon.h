@@ -1,7 +1,7 @@
 #pragma once
-// What every harness shares: one offscreen application and a scratch folder as the working
-// directory, a reader of the input's option byte and cells, and the check that turns a broken
-// property into a finding.
+// What every harness shares: one offscreen application and a scratch folder for its files (the
+// working directory stays, as the fuzzer reads corpus folders named relative to it), a reader of
+// the input's option byte and cells, and the check that turns a broken property into a finding.
 #include <QString>
 #include <QStringList>
 #include <cstddef>
@@ -11,7 +11,7 @@
 class TProStringGrid;
 class TTarvix;
 
-// Creates the application (offscreen) and enters a fresh scratch folder; idempotent.
+// Creates the application (offscreen) and a fresh scratch folder; idempotent.
 void FuzzSetUp();
 // The main window, created once, for the harnesses of the matrix and weights files.
 TTarvix *FuzzMainWindow();
@@ -24,7 +24,8 @@ QByteArray FuzzReadFile(const QString &Name);
 // new grid's 5 x 5 with one fixed column and row. Slot 0 to 3.
 TProStringGrid &FuzzGrid(int Slot);
 // Lives for one run: at its end every grid handed out is emptied again, so that the run frees
-// what it allocated in them (the fuzzer's leak check compares one run's allocations and frees).
+// what it allocated in them (the fuzzer's leak check compares one run's allocations and frees),
+// and the working directory is the one the fuzzer started in again.
 struct FuzzRun
 {
     FuzzRun() = default;

@@ -24,6 +24,7 @@ std::vector<QStringList> Contents(TStringGrid &g)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
     TTarvix *T = FuzzMainWindow();
+    const FuzzRun run;
     TStringGrid first(nullptr);
     ReadWeightsTable(QByteArray(reinterpret_cast<const char *>(Data), qsizetype(Size)), &first);
     for (int r = 0; r < first.RowCount(); ++r)
