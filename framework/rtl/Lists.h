@@ -1,40 +1,90 @@
 #pragma once
 // Pointer lists, object lists and collections.
 #include "framework/rtl/Classes.h"
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <limits>
-#include <new>
 #include <utility>
 #include <vector>
 
 enum TListNotification { lnAdded, lnExtracted, lnDeleted };
 using TListSortCompare = std::function<int(void *Item1, void *Item2)>;
 
-// Storage whose new slots come zeroed from the allocation itself: a sheet's row list sized to its
-// 65,536 rows by one far row then costs no writes, and the system maps its pages only where rows
-// are. A slot made without a value is left as allocated; TList::SetCount zeroes any it reuses.
-template <class T> struct TZeroedAllocator
+// The slots of a pointer list. A sheet's row lists are indexed by row and mostly empty: the slots
+// come zeroed from the allocation (a list sized to a far row writes nothing, and the system maps a
+// page only where a slot is used), and one bit per block of 64 slots says whether the block may
+// hold an item, so that a walk passes an empty stretch without reading it. A bit may be set over
+// an empty block, never clear over a used one; the slots past the size are always empty.
+class TListSlots
 {
-    using value_type = T;
-    TZeroedAllocator() = default;
-    template <class U> TZeroedAllocator(const TZeroedAllocator<U> &) noexcept {}
-    T *allocate(size_t n)
+public:
+    static constexpr size_t Block = 64;
+
+    TListSlots() = default;
+    TListSlots(const TListSlots &) = delete;
+    TListSlots &operator=(const TListSlots &) = delete;
+    ~TListSlots() { std::free(slots_); }
+
+    size_t size() const { return size_; }
+    size_t capacity() const { return capacity_; }
+    bool empty() const { return size_ == 0; }
+    void *operator[](size_t i) const { return slots_[i]; }
+    void *back() const { return slots_[size_ - 1]; }
+    void *const *begin() const { return slots_; }
+    void *const *end() const { return slots_ + size_; }
+
+    void set(size_t i, void *Item)
     {
-        if (void *p = std::calloc(n, sizeof(T)))
-            return static_cast<T *>(p);
-        throw std::bad_alloc();
+        slots_[i] = Item;
+        if (Item)
+            mark(i);
     }
-    void deallocate(T *p, size_t) noexcept { std::free(p); }
-    template <class U> void construct(U *) noexcept {}
-    template <class U, class... A> void construct(U *p, A &&...Args)
+    void push_back(void *Item);
+    void insert(size_t i, void *Item);
+    void erase(size_t i);
+    // k empty slots at i; the k slots from i taken out (their items are the caller's).
+    void insertEmpty(size_t i, size_t k);
+    void eraseRange(size_t i, size_t k);
+    void pop_back() { slots_[--size_] = nullptr; }
+    // New slots are empty.
+    void resize(size_t n);
+    void reserve(size_t n);
+    void shrink_to_fit();
+    void clear() { resize(0); }
+    // Drops the empty slots; reorders by Less, keeping equal items in order.
+    void pack();
+    template <class Less> void stable_sort(Less &&L)
     {
-        ::new (static_cast<void *>(p)) U(std::forward<A>(Args)...);
+        std::stable_sort(slots_, slots_ + size_, std::forward<Less>(L));
+        markAll();
     }
-    friend bool operator==(const TZeroedAllocator &, const TZeroedAllocator &) { return true; }
-    friend bool operator!=(const TZeroedAllocator &, const TZeroedAllocator &) { return false; }
+
+    // The first slot at or after From and before Before holding an item, Before when none; the
+    // last at or before From, -1 when none.
+    size_t nextAssigned(size_t From, size_t Before) const;
+    ptrdiff_t prevAssigned(ptrdiff_t From) const;
+
+private:
+    void mark(size_t i) { used_[i / Block / 64] |= uint64_t(1) << (i / Block % 64); }
+    bool marked(size_t b) const { return used_[b / 64] >> (b % 64) & 1; }
+    void markAll();
+    void regrow(size_t Capacity);
+    // The bits after the slots from From on moved to To, those below Keep staying.
+    void moveMarks(size_t Keep, size_t From, size_t To);
+    // The next block at or after b that may hold an item (past the last block when none), and
+    // the last at or before b (-1 when none).
+    size_t nextMarked(size_t b) const;
+    ptrdiff_t prevMarked(ptrdiff_t b) const;
+
+    void **slots_ = nullptr;
+    size_t size_ = 0, capacity_ = 0;
+    // A walk that finds a marked block empty clears its bit.
+    mutable std::vector<uint64_t> used_;
+    std::vector<uint64_t> moved_;
 };
-using TListStorage = std::vector<void *, TZeroedAllocator<void *>>;
 
 // A list of untyped pointers. Index errors raise EListError "List index out of bounds (%d)".
 class TList : public TObject
@@ -45,6 +95,9 @@ public:
     int Add(void *Item);
     void Insert(int Index, void *Item);
     void Delete(int Index);
+    // Count empty slots at Index; Count slots from Index deleted, their items told of last first.
+    void InsertEmpty(int Index, int Count);
+    void DeleteRange(int Index, int Count);
     // Deletes the first occurrence; returns its former index or -1.
     int Remove(void *Item);
     // Takes the item out without the lnDeleted notification.
@@ -86,11 +139,11 @@ protected:
     // Told of every item that enters or leaves the list.
     virtual void Notify(void *Ptr, TListNotification Action) {}
     // The items themselves, for a subclass whose items own nothing and that fills many at once.
-    TListStorage &Storage() { return items_; }
+    TListSlots &Storage() { return items_; }
 
 private:
     void checkIndex(int Index) const;
-    TListStorage items_;
+    TListSlots items_;
 };
 
 // A list of objects that, with OwnsObjects (the default), frees what it deletes or clears.

@@ -381,8 +381,8 @@ void TRowRecordList::CalcGuts(TGutsRecord *Guts) const
 void TRowRecordList::DeleteRows(uint16_t aRow, uint16_t aRowCount, const TSheetInfo &SheetInfo)
 {
     const int end = std::min<int>(aRow + aRowCount, Count());
-    for (int i = end - 1; i >= aRow; --i)
-        Delete(i);
+    if (end > aRow)
+        DeleteRange(aRow, end - aRow);
     for (int i = NextAssigned(aRow); i < Count(); i = NextAssigned(i + 1))
         TBaseRowColRecordList::Items(i)->ArrangeInsertRowsAndCols(aRow, -aRowCount, 0, 0, SheetInfo);
 }
@@ -393,6 +393,25 @@ void TRowRecordList::InsertAndCopyRows(int32_t FirstRow, int32_t LastRow, int32_
     const int32_t n = LastRow - FirstRow + 1;
     for (int i = NextAssigned(DestRow); i < Count(); i = NextAssigned(i + 1))
         TBaseRowColRecordList::Items(i)->ArrangeInsertRowsAndCols(DestRow, n * aCount, 0, 0, SheetInfo);
+    if (FirstRow >= DestRow || LastRow < DestRow) {
+        // The sources lie wholly above or below the new rows: the rows below move down once, by
+        // all that is inserted, and the copies go into the empty rows.
+        if (Count() < DestRow)
+            SetCount(DestRow);
+        InsertEmpty(DestRow, n * aCount);
+        const int32_t moved = FirstRow >= DestRow ? n * aCount : 0;
+        int32_t index = DestRow;
+        for (int32_t k = 0; k < aCount; ++k)
+            for (int32_t r = FirstRow; r <= LastRow; ++r, ++index) {
+                const int32_t source = r + moved;
+                if (source < 0 || source >= Count() || !TBaseRowColRecordList::Items(source))
+                    continue;
+                std::unique_ptr<TBaseRowColRecord> copy(CopyOf(TBaseRowColRecordList::Items(source)));
+                copy->ArrangeCopyRowsAndCols(index - copy->Row(), 0);
+                TBaseRowColRecordList::SetItems(index, copy.release());
+            }
+        return;
+    }
     int32_t index = DestRow, shift = 0;
     for (int32_t k = 0; k < aCount; ++k) {
         for (int32_t r = FirstRow; r <= LastRow; ++r) {

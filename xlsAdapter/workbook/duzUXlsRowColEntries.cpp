@@ -52,7 +52,7 @@ TBaseRowColRecordList *TBaseRowColList::MakeRow(int Index) const
     // The row was there, empty, all along: giving it its list changes nothing a caller sees.
     auto *self = const_cast<TBaseRowColList *>(this);
     TBaseRowColRecordList *row = NewRowList();
-    self->Storage()[size_t(Index)] = row;
+    self->Storage().set(size_t(Index), row);
     return row;
 }
 
@@ -67,8 +67,8 @@ void TBaseRowColList::AddRecord(TBaseRowColRecord *aRecord, int32_t aRow)
 void TBaseRowColList::DeleteRows(uint16_t aRow, uint16_t aCount, const TSheetInfo &SheetInfo)
 {
     const int end = std::min<int>(aRow + aCount, Count());
-    for (int i = end - 1; i >= aRow; --i)
-        Delete(i);
+    if (end > aRow)
+        DeleteRange(aRow, end - aRow);
     ArrangeInsertRowsAndCols(aRow, -aCount, 0, 0, SheetInfo);
 }
 
@@ -107,6 +107,23 @@ void TBaseRowColList::InsertAndCopyRows(int32_t FirstRow, int32_t LastRow, int32
 {
     const int32_t n = LastRow - FirstRow + 1;
     ArrangeInsertRowsAndCols(DestRow, n * aCount, 0, 0, SheetInfo);
+    if (FirstRow >= DestRow || LastRow < DestRow) {
+        // The sources lie wholly above or below the new rows: the rows below move down once, by
+        // all that is inserted, and the copies go into the empty rows.
+        if (Count() < DestRow)
+            SetCount(DestRow);
+        InsertEmpty(DestRow, n * aCount);
+        const int32_t moved = FirstRow >= DestRow ? n * aCount : 0;
+        int32_t dest = DestRow;
+        for (int32_t k = 0; k < aCount; ++k)
+            for (int32_t r = FirstRow; r <= LastRow; ++r, ++dest) {
+                std::unique_ptr<TBaseRowColRecordList> copy(CopyOfRow(r + moved, OnlyFormulas));
+                if (copy->Count() > 0)
+                    copy->ArrangeCopyRowsAndCols(dest - copy->Items(0)->Row(), 0);
+                SetItems(dest, copy.release());
+            }
+        return;
+    }
     int32_t dest = DestRow, inserted = 0;
     for (int32_t k = 0; k < aCount; ++k) {
         for (int32_t r = FirstRow; r <= LastRow; ++r) {
@@ -165,7 +182,7 @@ void TBaseRowColList::CopyFrom(const TBaseRowColList *aList)
         return;
     SetCount(aList->Count());
     for (int i = aList->NextAssigned(0); i < aList->Count(); i = aList->NextAssigned(i + 1))
-        Storage()[size_t(i)] = aList->CopyOfRow(i, false);
+        Storage().set(size_t(i), aList->CopyOfRow(i, false));
 }
 
 void TBaseRowColList::SaveToStream(TOle2File *DataStream)

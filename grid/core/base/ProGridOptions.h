@@ -398,10 +398,11 @@ public:
     // list's own storage: one change is reported, none per integer.
     template <class F> void Refill(int Count, F &&Fill)
     {
-        TListStorage &items = Storage();
-        items.assign(static_cast<size_t>(Count), nullptr);
-        void **at = items.data();
-        Fill([&at](int Value) { *at++ = reinterpret_cast<void *>(intptr_t(Value)); });
+        TListSlots &items = Storage();
+        items.resize(0);
+        items.resize(static_cast<size_t>(Count));
+        size_t at = 0;
+        Fill([&items, &at](int Value) { items.set(at++, reinterpret_cast<void *>(intptr_t(Value))); });
         Changed();
     }
     int IndexOf(int Value) const;

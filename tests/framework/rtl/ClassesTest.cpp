@@ -240,6 +240,130 @@ TEST(List, SlotsAListGrowsIntoAreEmpty)
         }
 }
 
+// Any sequence of edits leaves the list holding what a plain array holds, and the skips over empty
+// slots answering what a walk slot by slot answers, in long lists with long empty stretches too.
+TEST(List, EditsKeepTheSlotsAndTheirSkipsInStepWithAPlainArray)
+{
+    int pool[8] = {};
+    std::vector<void *> model;
+    TList l;
+    uint32_t seed = 12345;
+    const auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return n ? (seed >> 8) % n : 0u;
+    };
+    const auto item = [&] { return next(3) == 0 ? nullptr : static_cast<void *>(&pool[next(8)]); };
+    for (int step = 0; step < 8000; ++step) {
+        const int n = int(model.size());
+        switch (next(13)) {
+        case 0: {
+            void *p = item();
+            l.Add(p);
+            model.push_back(p);
+            break;
+        }
+        case 1: {
+            const int i = int(next(uint32_t(n) + 1));
+            void *p = item();
+            l.Insert(i, p);
+            model.insert(model.begin() + i, p);
+            break;
+        }
+        case 2:
+            if (n) {
+                const int i = int(next(uint32_t(n)));
+                l.Delete(i);
+                model.erase(model.begin() + i);
+            }
+            break;
+        case 3:
+        case 4:
+            if (n) {
+                const int i = int(next(uint32_t(n)));
+                void *p = item();
+                l.SetItems(i, p);
+                model[size_t(i)] = p;
+            }
+            break;
+        case 5: {
+            const int c = next(4) == 0 ? int(next(9000)) : std::max(0, n + int(next(200)) - 100);
+            l.SetCount(c);
+            model.resize(size_t(c), nullptr);
+            break;
+        }
+        case 6:
+            if (n) {
+                const int i = int(next(uint32_t(n))), j = int(next(uint32_t(n)));
+                l.Exchange(i, j);
+                std::swap(model[size_t(i)], model[size_t(j)]);
+            }
+            break;
+        case 7:
+            if (n) {
+                const int i = int(next(uint32_t(n))), j = int(next(uint32_t(n)));
+                l.Move(i, j);
+                void *p = model[size_t(i)];
+                model.erase(model.begin() + i);
+                model.insert(model.begin() + j, p);
+            }
+            break;
+        case 8:
+            if (next(8) == 0) {
+                l.Pack();
+                model.erase(std::remove(model.begin(), model.end(), nullptr), model.end());
+            }
+            break;
+        case 9: {
+            void *p = &pool[next(8)];
+            const auto it = std::find(model.begin(), model.end(), p);
+            EXPECT_EQ(l.Remove(p), it == model.end() ? -1 : int(it - model.begin()));
+            if (it != model.end())
+                model.erase(it);
+            break;
+        }
+        case 10:
+            if (next(10) == 0) {
+                const auto less = [](void *a, void *b) { return std::less<void *>()(a, b); };
+                l.Sort([&](void *a, void *b) { return less(a, b) ? -1 : less(b, a) ? 1 : 0; });
+                std::stable_sort(model.begin(), model.end(), less);
+            }
+            break;
+        case 11:
+            if (next(2)) {
+                const int i = int(next(uint32_t(n) + 1)), k = next(3) ? int(next(5)) : int(next(700));
+                l.InsertEmpty(i, k);
+                model.insert(model.begin() + i, size_t(k), nullptr);
+            } else if (n) {
+                const int i = int(next(uint32_t(n)));
+                const int k = int(next(uint32_t(std::min(n - i, next(3) ? 5 : 700)) + 1));
+                l.DeleteRange(i, k);
+                model.erase(model.begin() + i, model.begin() + i + k);
+            }
+            break;
+        default:
+            if (next(40) == 0) {
+                l.Clear();
+                model.clear();
+            }
+        }
+        ASSERT_EQ(l.Count(), int(model.size())) << step;
+        const int count = l.Count();
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(l.Items(i), model[size_t(i)]) << step << " " << i;
+        for (int k = 0; k < 4; ++k) {
+            const int from = int(next(uint32_t(count) + 3)) - 1, before = from + int(next(3000));
+            int want = std::max(from, 0);
+            while (want < std::min(count, before) && !model[size_t(want)])
+                ++want;
+            ASSERT_EQ(l.NextAssigned(from, before), std::min(want, std::min(count, before))) << step;
+            int back = std::min(from, count - 1);
+            while (back >= 0 && !model[size_t(back)])
+                --back;
+            ASSERT_EQ(l.PrevAssigned(from), back) << step;
+        }
+    }
+}
+
 TEST(Collection, ItemsUpdatesAndAssign)
 {
     CountingCollection col;

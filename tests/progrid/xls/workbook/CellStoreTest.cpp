@@ -9,6 +9,7 @@
 #include "xlsAdapter/records/duzUXlsSST.h"
 #include "xlsAdapter/workbook/duzUXlsWorkbookGlobals.h"
 
+#include <string>
 #include <typeinfo>
 #include <vector>
 
@@ -326,6 +327,71 @@ TEST(CellStore, InsertingCopiesOfRows)
     ASSERT_EQ(s.list.Count(), 7);
     EXPECT_EQ(s.list.GetValue(6, 0).Value, Variant(0.0));
     EXPECT_EQ(s.Cell(6, 0)->Row(), 6);
+}
+
+// Copies of rows above or below the place they go, into a sheet with empty rows between and a row
+// far below, and rows deleted: every row ends where a plain array of the rows puts it, its cells
+// and ROW record telling their new row.
+TEST(CellStore, RowEditsOnSparseSheetsPutEveryRowWhereAnArrayWould)
+{
+    const std::vector<int> held{0, 2, 3, 7, 40, 300};
+    const auto fill = [&](Store &s) {
+        for (const int r : held) {
+            s.Set(r, 0, Variant(r * 10));
+            s.rows.Items(r)->SetHeight(100 + r);
+        }
+    };
+    // Each row's original number, -1 for an empty row.
+    const auto check = [](Store &s, const std::vector<int> &want, const std::string &what) {
+        for (int r = 0; r < int(want.size()) || r < s.list.Count(); ++r) {
+            const int w = r < int(want.size()) ? want[size_t(r)] : -1;
+            ASSERT_EQ(s.Cell(r, 0) != nullptr, w >= 0) << what << " row " << r;
+            ASSERT_EQ(s.rows.HasRow(r), w >= 0) << what << " row " << r;
+            if (w < 0)
+                continue;
+            EXPECT_EQ(s.list.GetValue(r, 0).Value, Variant(double(w * 10))) << what << " row " << r;
+            EXPECT_EQ(s.Cell(r, 0)->Row(), r) << what;
+            EXPECT_EQ(s.rows.Items(r)->Row(), r) << what;
+            EXPECT_EQ(s.rows.Items(r)->Height(), 100 + w) << what;
+        }
+    };
+    std::vector<int> start(301, -1);
+    for (const int r : held)
+        start[size_t(r)] = r;
+    for (const int first : {0, 2, 5, 299})
+        for (const int last : {first, first + 1, first + 6})
+            for (const int dest : {0, 1, 3, 8, 41, 302, 400})
+                for (const int times : {1, 3}) {
+                    if (first < dest && last >= dest)
+                        continue;
+                    Store s;
+                    fill(s);
+                    s.cells.InsertAndCopyRows(first, last, dest, times, Sheet(), false);
+                    std::vector<int> want = start;
+                    if (int(want.size()) < dest)
+                        want.resize(size_t(dest), -1);
+                    std::vector<int> copies;
+                    for (int k = 0; k < times; ++k)
+                        for (int r = first; r <= last; ++r)
+                            copies.push_back(r < int(start.size()) ? start[size_t(r)] : -1);
+                    want.insert(want.begin() + dest, copies.begin(), copies.end());
+                    const std::string what = std::to_string(first) + ".." + std::to_string(last) + " to " +
+                                             std::to_string(dest) + " x" + std::to_string(times);
+                    check(s, want, what);
+                    if (HasFailure())
+                        return;
+                }
+    for (const int row : {0, 1, 3, 8, 41, 299})
+        for (const int count : {1, 2, 5, 100, 400}) {
+            Store s;
+            fill(s);
+            s.cells.DeleteRows(uint16_t(row), uint16_t(count), Sheet());
+            std::vector<int> want = start;
+            want.erase(want.begin() + row, want.begin() + std::min(int(want.size()), row + count));
+            check(s, want, "delete " + std::to_string(count) + " at " + std::to_string(row));
+            if (HasFailure())
+                return;
+        }
 }
 
 TEST(CellStore, ColumnsMoveWithTheirInformation)
