@@ -64,20 +64,22 @@ void TrimEmptyRows(TCells *Cells)
 // none.
 void FarthestOf(const TBaseRowColRecordList *List, int32_t FromRow, int32_t FromCol, int64_t &Row, int64_t &Col)
 {
-    for (int j = 0; List && j < List->Count(); ++j)
-        if (const TBaseRowColRecord *r = List->Items(j)) {
-            if (r->Row() >= FromRow)
-                Row = std::max<int64_t>(Row, r->Row());
-            if (r->Column() >= FromCol)
-                Col = std::max<int64_t>(Col, r->Column());
-        }
+    if (!List)
+        return;
+    // A sheet's ROW records are indexed by row: the empty stretches are passed over.
+    for (int j = List->NextAssigned(0); j < List->Count(); j = List->NextAssigned(j + 1)) {
+        const TBaseRowColRecord *r = List->Items(j);
+        if (r->Row() >= FromRow)
+            Row = std::max<int64_t>(Row, r->Row());
+        if (r->Column() >= FromCol)
+            Col = std::max<int64_t>(Col, r->Column());
+    }
 }
 
 void FarthestOf(const TBaseRowColList *List, int32_t FromRow, int32_t FromCol, int64_t &Row, int64_t &Col)
 {
-    for (int i = 0; List && i < List->Count(); ++i)
-        if (const TBaseRowColRecordList *row = List->RowOrNull(i))
-            FarthestOf(row, FromRow, FromCol, Row, Col);
+    for (int i = List ? List->NextAssigned(0) : 0; List && i < List->Count(); i = List->NextAssigned(i + 1))
+        FarthestOf(List->RowOrNull(i), FromRow, FromCol, Row, Col);
 }
 
 // "Too many entries ..." when the farthest place that moves would leave the sheet.
