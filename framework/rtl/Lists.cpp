@@ -325,10 +325,19 @@ int TList::NextAssigned(int From, int Before) const
 {
     const int n = std::min(Count(), Before);
     const int from = std::max(From, 0);
-    return from >= n ? n : int(items_.nextAssigned(size_t(from), size_t(n)));
+    // A dense list answers at its first slot.
+    if (from >= n || items_[size_t(from)])
+        return std::min(from, n);
+    return int(items_.nextAssigned(size_t(from), size_t(n)));
 }
 
-int TList::PrevAssigned(int From) const { return int(items_.prevAssigned(From)); }
+int TList::PrevAssigned(int From) const
+{
+    const int from = std::min(From, Count() - 1);
+    if (from < 0 || items_[size_t(from)])
+        return std::max(from, -1);
+    return int(items_.prevAssigned(from));
+}
 
 void TList::Clear()
 {
