@@ -387,19 +387,24 @@ void TRowRecordList::DeleteRows(uint16_t aRow, uint16_t aRowCount, const TSheetI
         TBaseRowColRecordList::Items(i)->ArrangeInsertRowsAndCols(aRow, -aRowCount, 0, 0, SheetInfo);
 }
 
+int32_t MakeRoomForRowCopies(TList &Rows, int32_t FirstRow, int32_t LastRow, int32_t DestRow, int32_t aCount)
+{
+    if (FirstRow < DestRow && LastRow >= DestRow)
+        return -1;
+    const int32_t n = (LastRow - FirstRow + 1) * aCount;
+    if (Rows.Count() < DestRow)
+        Rows.SetCount(DestRow);
+    Rows.InsertEmpty(DestRow, n);
+    return FirstRow >= DestRow ? n : 0;
+}
+
 void TRowRecordList::InsertAndCopyRows(int32_t FirstRow, int32_t LastRow, int32_t DestRow, int32_t aCount,
                                        const TSheetInfo &SheetInfo)
 {
     const int32_t n = LastRow - FirstRow + 1;
     for (int i = NextAssigned(DestRow); i < Count(); i = NextAssigned(i + 1))
         TBaseRowColRecordList::Items(i)->ArrangeInsertRowsAndCols(DestRow, n * aCount, 0, 0, SheetInfo);
-    if (FirstRow >= DestRow || LastRow < DestRow) {
-        // The sources lie wholly above or below the new rows: the rows below move down once, by
-        // all that is inserted, and the copies go into the empty rows.
-        if (Count() < DestRow)
-            SetCount(DestRow);
-        InsertEmpty(DestRow, n * aCount);
-        const int32_t moved = FirstRow >= DestRow ? n * aCount : 0;
+    if (const int32_t moved = MakeRoomForRowCopies(*this, FirstRow, LastRow, DestRow, aCount); moved >= 0) {
         int32_t index = DestRow;
         for (int32_t k = 0; k < aCount; ++k)
             for (int32_t r = FirstRow; r <= LastRow; ++r, ++index) {

@@ -133,6 +133,12 @@ private:
     uint32_t FSizeMoves = 0;
 };
 
+// Room in a list indexed by row for aCount copies of rows FirstRow .. LastRow at DestRow, made in
+// one move when the sources lie wholly above or below DestRow: the rows from DestRow on go down
+// by all the copies. How far the sources moved, or -1 when they straddle DestRow and the caller
+// inserts row by row.
+int32_t MakeRoomForRowCopies(TList &Rows, int32_t FirstRow, int32_t LastRow, int32_t DestRow, int32_t aCount);
+
 // Item i is the ROW record of row i, or nil.
 class TRowRecordList : public TBaseRowColRecordList
 {

@@ -2,6 +2,7 @@
 
 #include "framework/rtl/SysUtils.h"
 #include "xlsAdapter/compound/duzUOle2Impl.h"
+#include "xlsAdapter/records/duzUXlsBaseRecordLists.h"
 #include "xlsAdapter/records/duzUXlsCellRecords.h"
 #include "xlsAdapter/records/duzUXlsColInfo.h"
 #include "xlsAdapter/formulas/duzUXlsFormula.h"
@@ -107,13 +108,7 @@ void TBaseRowColList::InsertAndCopyRows(int32_t FirstRow, int32_t LastRow, int32
 {
     const int32_t n = LastRow - FirstRow + 1;
     ArrangeInsertRowsAndCols(DestRow, n * aCount, 0, 0, SheetInfo);
-    if (FirstRow >= DestRow || LastRow < DestRow) {
-        // The sources lie wholly above or below the new rows: the rows below move down once, by
-        // all that is inserted, and the copies go into the empty rows.
-        if (Count() < DestRow)
-            SetCount(DestRow);
-        InsertEmpty(DestRow, n * aCount);
-        const int32_t moved = FirstRow >= DestRow ? n * aCount : 0;
+    if (const int32_t moved = MakeRoomForRowCopies(*this, FirstRow, LastRow, DestRow, aCount); moved >= 0) {
         int32_t dest = DestRow;
         for (int32_t k = 0; k < aCount; ++k)
             for (int32_t r = FirstRow; r <= LastRow; ++r, ++dest) {
