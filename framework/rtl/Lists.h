@@ -53,7 +53,6 @@ public:
     void resize(size_t n);
     void reserve(size_t n);
     void shrink_to_fit();
-    void clear() { resize(0); }
     // Drops the empty slots; reorders by Less, keeping equal items in order.
     void pack();
     template <class Less> void stable_sort(Less &&L)
@@ -69,7 +68,6 @@ public:
 
 private:
     void mark(size_t i) { used_[i / Block / 64] |= uint64_t(1) << (i / Block % 64); }
-    bool marked(size_t b) const { return used_[b / 64] >> (b % 64) & 1; }
     void markAll();
     void regrow(size_t Capacity);
     // The bits after the slots from From on moved to To, those below Keep staying.

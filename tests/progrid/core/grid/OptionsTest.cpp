@@ -67,6 +67,29 @@ TEST(IntList, ValuesTextAndNotifications)
     EXPECT_THROW(l.SetStrValue("1,x"), EConvertError);
 }
 
+// A refill with fewer values leaves nothing of the longer fill behind: slots the list grows into
+// again read 0, and one change is reported per refill.
+TEST(IntList, ARefillReplacesEveryValue)
+{
+    TIntList l(0, 0);
+    int changes = 0;
+    l.OnChange = [&](TObject *, int, int) { ++changes; };
+    l.Refill(300, [](auto Put) {
+        for (int i = 0; i < 300; ++i)
+            Put(i + 7);
+    });
+    l.Refill(5, [](auto Put) {
+        for (int i = 0; i < 5; ++i)
+            Put(-i);
+    });
+    EXPECT_EQ(changes, 2);
+    ASSERT_EQ(l.Count(), 5);
+    EXPECT_EQ(l.StrValue(), "0,-1,-2,-3,-4");
+    l.SetCount(300);
+    for (int i = 5; i < 300; ++i)
+        ASSERT_EQ(l.GetInteger(i), 0) << i;
+}
+
 TEST(OptionGroups, SettersAndCopies)
 {
     TNavigation nav;
