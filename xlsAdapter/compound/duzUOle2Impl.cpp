@@ -3,6 +3,8 @@
 #include "framework/rtl/SysUtils.h"
 #include "xlsAdapter/duzXlsMessages.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <cstring>
 
@@ -138,6 +140,14 @@ void TOle2SectorList::SetItems(int64_t i, uint32_t v)
     items_[static_cast<size_t>(i)] = v;
 }
 
+void TOle2SectorList::AddSector(const uint8_t *Bytes, int64_t n)
+{
+    StoreFreeTail();
+    const size_t at = items_.size();
+    items_.resize(at + static_cast<size_t>(n));
+    qFromLittleEndian<uint32_t>(Bytes, n, items_.data() + at);
+}
+
 TOle2FAT::TOle2FAT(TOle2Header *aHeader, TStream *aStream) : Header(aHeader)
 {
     if (!aStream)
@@ -185,9 +195,7 @@ void TOle2FAT::LoadFatSectors(TStream *aStream, const uint8_t *Sects, int32_t n,
                 ErrExcelInvalid();
             aStream->Seek(Header->SectToStPos(s), soFromBeginning);
             ReadStreamBlock(aStream, Buf.data(), Header->SectorSize);
-            StoreFreeTail();
-            for (int64_t k = 0; k < perSector; ++k)
-                items_.push_back(Get32(Buf.data() + 4 * k));
+            AddSector(Buf.data(), perSector);
         }
     }
 }
@@ -231,8 +239,7 @@ TOle2MiniFAT::TOle2MiniFAT(TOle2Header *aHeader, TStream *aStream, TOle2FAT *aFA
         seen[static_cast<size_t>(sect)] = true;
         aStream->Seek(Header->SectToStPos(sect), soFromBeginning);
         ReadStreamBlock(aStream, buf.data(), Header->SectorSize);
-        for (int64_t k = 0; k < perSector; ++k)
-            items_.push_back(Get32(buf.data() + 4 * k));
+        AddSector(buf.data(), perSector);
         sect = aFAT->GetNextSector(sect);
     }
 }
@@ -616,6 +623,7 @@ void TOle2File::SelectStream(const QString &StreamName)
     }
     DIR = std::move(dir);
     StreamPos = 0;
+    readTo_ = 0;
 }
 
 void TOle2File::ReadMem(void *aBuffer, int64_t Count)
@@ -629,6 +637,12 @@ void TOle2File::ReadMem(void *aBuffer, int64_t Count)
     if (StreamPos + Count > DIR->ulSize)
         throw Exception(Format(QString::fromLatin1(SEndOfStream), {StreamPos + Count - DIR->ulSize}));
     auto *out = static_cast<uint8_t *>(aBuffer);
+    // Records are read a few bytes at a time: one inside the last sector needs no walk.
+    if (StreamPos >= readFrom_ && StreamPos + Count <= readTo_ && SectorBuffer->SectorId() == readSect_) {
+        std::memcpy(out, SectorBuffer->Data.data() + readBase_ + (StreamPos - readFrom_), static_cast<size_t>(Count));
+        StreamPos += Count;
+        return;
+    }
     const int32_t shift = Header->uSectorShift;
     const int64_t S = Header->SectorSize;
     int64_t done = 0, nRead = 0;
@@ -644,6 +658,7 @@ void TOle2File::ReadMem(void *aBuffer, int64_t Count)
             SectorBuffer->Load(rootChain_[static_cast<size_t>(rootIndex)]);
             const int64_t base = (mini % ratio) << mshift;
             SectorBuffer->ReadMem(out + done, nRead, base + StreamPos % M, Count - done, base + M);
+            KeepReadSector(rootChain_[static_cast<size_t>(rootIndex)], StreamPos - StreamPos % M, M, base);
             StreamPos += nRead;
             done += nRead;
             if (done < Count)
@@ -656,12 +671,21 @@ void TOle2File::ReadMem(void *aBuffer, int64_t Count)
                 ErrExcelInvalid();
             SectorBuffer->Load(sect);
             SectorBuffer->ReadMem(out + done, nRead, StreamPos & (S - 1), Count - done, S);
+            KeepReadSector(sect, StreamPos & ~(S - 1), S, 0);
             StreamPos += nRead;
             done += nRead;
             if (done < Count)
                 sect = FAT->GetNextSector(sect);
         }
     }
+}
+
+void TOle2File::KeepReadSector(int64_t Sect, int64_t From, int64_t Size, int64_t Base)
+{
+    readSect_ = Sect;
+    readFrom_ = From;
+    readTo_ = From + Size;
+    readBase_ = Base;
 }
 
 void TOle2File::Read(ByteArray &Buffer, int64_t Count)

@@ -107,6 +107,8 @@ protected:
         return i < static_cast<int64_t>(items_.size()) ? items_[static_cast<size_t>(i)] : FREESECT;
     }
     void AddFree(int64_t n) { freeTail_ += n; }
+    // The n entries of a sector read from the file.
+    void AddSector(const uint8_t *Bytes, int64_t n);
     void StoreFreeTail()
     {
         if (freeTail_ > 0)
@@ -298,4 +300,8 @@ private:
     std::vector<uint32_t> stamp_;     // revisit marks of chain walks
     uint32_t stampGen_ = 0;
     bool closed_ = false;
+    // The (mini) sector the last read ended in: stream positions readFrom_ to readTo_ are in the
+    // sector buffer from readBase_, while it holds sector readSect_.
+    int64_t readFrom_ = 0, readTo_ = 0, readBase_ = 0, readSect_ = -1;
+    void KeepReadSector(int64_t Sect, int64_t From, int64_t Size, int64_t Base);
 };

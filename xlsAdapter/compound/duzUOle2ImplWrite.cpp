@@ -64,6 +64,7 @@ void TOle2File::PrepareForWrite(TStream *OutStream, const QString &OStreamName, 
     int64_t PrevDir = -1;
     const int64_t OutStart = OutStream->Position();
     DIR.reset();
+    readTo_ = 0;
     const ByteArray savedHeader = Header->Data;
     const int64_t S = Header->SectorSize;
     const int64_t perSector = S / DirEntrySize;

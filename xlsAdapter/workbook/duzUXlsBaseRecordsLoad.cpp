@@ -27,162 +27,222 @@ namespace {
 const char *const SFilePass = "File is password protected";
 constexpr uint16_t xlr_FILEPASS = 0x002F;
 
-using TRecordMaker = TBaseRecord *(*)(uint16_t aId, PArrayOfByte aData, int32_t aDataSize);
-
-template <class T> TBaseRecord *Make(uint16_t aId, PArrayOfByte aData, int32_t aDataSize)
-{
-    return new T(aId, aData, aDataSize);
-}
-
-struct TRecordClass
-{
-    uint16_t Id;
-    TRecordMaker Maker;
-};
-
-// Ids missing here are kept as plain records and written back unchanged.
-const TRecordClass RecordClasses[] = {
-    {0x0006, Make<TFormulaRecord>},
-    {0x000A, Make<TEOFRecord>},
-    {0x000E, Make<TPrecisionRecord>},
-    {0x000F, Make<TRefModeRecord>},
-    {0x0014, Make<TPageHeaderRecord>},
-    {0x0015, Make<TPageFooterRecord>},
-    {0x0017, Make<TExternSheetRecord>},
-    {0x0018, Make<TNameRecord>},
-    {0x001A, Make<TVPageBreakRecord>},
-    {0x001B, Make<THPageBreakRecord>},
-    {0x001C, Make<TNoteRecord>},
-    {0x0022, Make<T1904Record>},
-    {0x0023, Make<TExternNameRecord>},
-    {0x0026, Make<TMarginRecord>},
-    {0x0027, Make<TMarginRecord>},
-    {0x0028, Make<TMarginRecord>},
-    {0x0029, Make<TMarginRecord>},
-    {0x002B, Make<TPrintGridLinesRecord>},
-    {0x0031, Make<TFontRecord>},
-    {0x003C, Make<TContinueRecord>},
-    {0x003D, Make<TWindow1Record>},
-    {0x0041, Make<TPaneRecord>},
-    {0x004D, Make<TPlsRecord>},
-    {0x0055, Make<TDefColWidthRecord>},
-    {0x0059, Make<TIgnoreRecord>}, // XCT
-    {0x005A, Make<TIgnoreRecord>}, // CRN
-    {0x005D, Make<TObjRecord>},
-    {0x0060, Make<TTemplateRecord>},
-    {0x007D, Make<TColInfoRecord>},
-    {0x0080, Make<TGutsRecord>},
-    {0x0081, Make<TWsBoolRecord>},
-    {0x0083, Make<TPrintCenteredRecord>},
-    {0x0084, Make<TPrintCenteredRecord>},
-    {0x0085, Make<TBoundSheetRecord>},
-    {0x0092, Make<TPaletteRecord>},
-    {0x0099, Make<TStandardWidthRecord>},
-    {0x009D, Make<TAutoFilterInfoRecord>},
-    {0x00A0, Make<TSCLRecord>},
-    {0x00A1, Make<TSetupRecord>},
-    {0x00BD, Make<TMulRKRecord>},
-    {0x00BE, Make<TMulBlankRecord>},
-    {0x00D3, Make<TObProjRecord>},
-    {0x00D6, Make<TRStringRecord>},
-    {0x00D7, Make<TIgnoreRecord>}, // DBCELL
-    {0x00DA, Make<TBookBoolRecord>},
-    {0x00E0, Make<TXFRecord>},
-    {0x00E5, Make<TCellMergingRecord>},
-    {0x00EB, Make<TDrawingGroupRecord>},
-    {0x00EC, Make<TDrawingRecord>},
-    {0x00ED, Make<TIgnoreRecord>}, // MSODRAWINGSELECTION
-    {0x00FC, Make<TSSTRecord>},
-    {0x00FD, Make<TLabelSSTRecord>},
-    {0x00FF, Make<TIgnoreRecord>}, // EXTSST
-    {0x013D, Make<TIgnoreRecord>}, // TABID
-    {0x01AE, Make<TSupBookRecord>},
-    {0x01B0, Make<TCondFmtRecord>},
-    {0x01B1, Make<TCFRecord>},
-    {0x01B2, Make<TDValRecord>},
-    {0x01B6, Make<TTXORecord>},
-    {0x01B8, Make<THLinkRecord>},
-    {0x01BA, Make<TCodeNameRecord>},
-    {0x01C1, Make<TIgnoreRecord>}, // RECALCID
-    {0x0200, Make<TDimensionsRecord>},
-    {0x0201, Make<TBlankRecord>},
-    {0x0203, Make<TNumberRecord>},
-    {0x0204, Make<TLabelRecord>},
-    {0x0205, Make<TBoolErrRecord>},
-    {0x0207, Make<TStringRecord>},
-    {0x0208, Make<TRowRecord>},
-    {0x020B, Make<TIgnoreRecord>}, // INDEX
-    {0x0221, Make<TArrayRecord>},
-    {0x0225, Make<TDefRowHeightRecord>},
-    {0x0236, Make<TTableRecord>},
-    {0x023E, Make<TWindow2Record>},
-    {0x027E, Make<TRKRecord>},
-    {0x0293, Make<TStyleRecord>},
-    {0x041E, Make<TFormatRecord>},
-    {0x04BC, Make<TShrFmlaRecord>},
-    {0x0800, Make<TScreenTipRecord>},
-    {0x0809, Make<TBOFRecord>},
-    {0x1033, Make<TBeginRecord>},
-    {0x1034, Make<TEndRecord>},
-    {0x1051, Make<TChartAIRecord>},
-    {0x1060, Make<TIgnoreRecord>}, // FBI
-};
-
-struct TRecordMinSize
-{
-    uint16_t Id;
-    int32_t Size;
-};
-
 // Records kept or dropped without a class of their own, with the bytes their fixed fields take.
 // A shorter one means the stream is read out of step from there on (the classes check their own
-// fields).
-const TRecordMinSize SkippedRecordSizes[] = {
-    {0x000C, 2},  // CALCCOUNT
-    {0x000D, 2},  // CALCMODE
-    {0x0010, 8},  // DELTA
-    {0x0011, 2},  // ITERATION
-    {0x0012, 2},  // PROTECT
-    {0x0013, 2},  // PASSWORD
-    {0x0019, 2},  // WINDOWPROTECT
-    {0x001D, 9},  // SELECTION
-    {0x0040, 2},  // BACKUP
-    {0x0042, 2},  // CODEPAGE
-    {0x0059, 2},  // XCT
-    {0x005A, 4},  // CRN
-    {0x005F, 2},  // SAVERECALC
-    {0x0063, 2},  // OBJPROTECT
-    {0x0082, 2},  // GRIDSET
-    {0x008C, 4},  // COUNTRY
-    {0x008D, 2},  // HIDEOBJ
-    {0x009C, 2},  // FNGROUPCOUNT
-    {0x00C1, 2},  // MMS
-    {0x00D7, 4},  // DBCELL
-    {0x00DD, 2},  // SCENPROTECT
-    {0x00FF, 2},  // EXTSST
-    {0x0160, 2},  // USESELFS
-    {0x0161, 2},  // DSF
-    {0x01AF, 2},  // PROT4REV
-    {0x01B7, 2},  // REFRESHALL
-    {0x01BC, 2},  // PROT4REVPASS
-    {0x01C1, 8},  // RECALCID
-    {0x020B, 16}, // INDEX
-    {0x1060, 10}, // FBI
-};
+// fields). Switches, as every record of a file passes here.
+int32_t SkippedRecordMinSize(uint16_t aId)
+{
+    switch (aId) {
+    case 0x000C: // CALCCOUNT
+    case 0x000D: // CALCMODE
+    case 0x0011: // ITERATION
+    case 0x0012: // PROTECT
+    case 0x0013: // PASSWORD
+    case 0x0019: // WINDOWPROTECT
+    case 0x0040: // BACKUP
+    case 0x0042: // CODEPAGE
+    case 0x0059: // XCT
+    case 0x005F: // SAVERECALC
+    case 0x0063: // OBJPROTECT
+    case 0x0082: // GRIDSET
+    case 0x008D: // HIDEOBJ
+    case 0x009C: // FNGROUPCOUNT
+    case 0x00C1: // MMS
+    case 0x00DD: // SCENPROTECT
+    case 0x00FF: // EXTSST
+    case 0x0160: // USESELFS
+    case 0x0161: // DSF
+    case 0x01AF: // PROT4REV
+    case 0x01B7: // REFRESHALL
+    case 0x01BC: // PROT4REVPASS
+        return 2;
+    case 0x005A: // CRN
+    case 0x008C: // COUNTRY
+    case 0x00D7: // DBCELL
+        return 4;
+    case 0x0010: // DELTA
+    case 0x01C1: // RECALCID
+        return 8;
+    case 0x001D: // SELECTION
+        return 9;
+    case 0x1060: // FBI
+        return 10;
+    case 0x020B: // INDEX
+        return 16;
+    default:
+        return 0;
+    }
+}
 
 void CheckSkippedRecordSize(const TRecordHeader &RecordHeader)
 {
-    for (const TRecordMinSize &m : SkippedRecordSizes)
-        if (m.Id == RecordHeader.Id && RecordHeader.Size < m.Size)
-            ErrExcelInvalid();
+    if (RecordHeader.Size < SkippedRecordMinSize(RecordHeader.Id))
+        ErrExcelInvalid();
 }
 
+// Ids missing here are kept as plain records and written back unchanged.
 TBaseRecord *CreateRecord(uint16_t aId, PArrayOfByte aData, int32_t aDataSize)
 {
-    for (const TRecordClass &c : RecordClasses)
-        if (c.Id == aId)
-            return c.Maker(aId, aData, aDataSize);
-    return new TBaseRecord(aId, aData, aDataSize);
+    switch (aId) {
+    case 0x0006:
+        return new TFormulaRecord(aId, aData, aDataSize);
+    case 0x000A:
+        return new TEOFRecord(aId, aData, aDataSize);
+    case 0x000E:
+        return new TPrecisionRecord(aId, aData, aDataSize);
+    case 0x000F:
+        return new TRefModeRecord(aId, aData, aDataSize);
+    case 0x0014:
+        return new TPageHeaderRecord(aId, aData, aDataSize);
+    case 0x0015:
+        return new TPageFooterRecord(aId, aData, aDataSize);
+    case 0x0017:
+        return new TExternSheetRecord(aId, aData, aDataSize);
+    case 0x0018:
+        return new TNameRecord(aId, aData, aDataSize);
+    case 0x001A:
+        return new TVPageBreakRecord(aId, aData, aDataSize);
+    case 0x001B:
+        return new THPageBreakRecord(aId, aData, aDataSize);
+    case 0x001C:
+        return new TNoteRecord(aId, aData, aDataSize);
+    case 0x0022:
+        return new T1904Record(aId, aData, aDataSize);
+    case 0x0023:
+        return new TExternNameRecord(aId, aData, aDataSize);
+    case 0x0026:
+    case 0x0027:
+    case 0x0028:
+    case 0x0029:
+        return new TMarginRecord(aId, aData, aDataSize);
+    case 0x002B:
+        return new TPrintGridLinesRecord(aId, aData, aDataSize);
+    case 0x0031:
+        return new TFontRecord(aId, aData, aDataSize);
+    case 0x003C:
+        return new TContinueRecord(aId, aData, aDataSize);
+    case 0x003D:
+        return new TWindow1Record(aId, aData, aDataSize);
+    case 0x0041:
+        return new TPaneRecord(aId, aData, aDataSize);
+    case 0x004D:
+        return new TPlsRecord(aId, aData, aDataSize);
+    case 0x0055:
+        return new TDefColWidthRecord(aId, aData, aDataSize);
+    case 0x0059: // XCT
+    case 0x005A: // CRN
+    case 0x00D7: // DBCELL
+    case 0x00ED: // MSODRAWINGSELECTION
+    case 0x00FF: // EXTSST
+    case 0x013D: // TABID
+    case 0x01C1: // RECALCID
+    case 0x020B: // INDEX
+    case 0x1060: // FBI
+        return new TIgnoreRecord(aId, aData, aDataSize);
+    case 0x005D:
+        return new TObjRecord(aId, aData, aDataSize);
+    case 0x0060:
+        return new TTemplateRecord(aId, aData, aDataSize);
+    case 0x007D:
+        return new TColInfoRecord(aId, aData, aDataSize);
+    case 0x0080:
+        return new TGutsRecord(aId, aData, aDataSize);
+    case 0x0081:
+        return new TWsBoolRecord(aId, aData, aDataSize);
+    case 0x0083:
+    case 0x0084:
+        return new TPrintCenteredRecord(aId, aData, aDataSize);
+    case 0x0085:
+        return new TBoundSheetRecord(aId, aData, aDataSize);
+    case 0x0092:
+        return new TPaletteRecord(aId, aData, aDataSize);
+    case 0x0099:
+        return new TStandardWidthRecord(aId, aData, aDataSize);
+    case 0x009D:
+        return new TAutoFilterInfoRecord(aId, aData, aDataSize);
+    case 0x00A0:
+        return new TSCLRecord(aId, aData, aDataSize);
+    case 0x00A1:
+        return new TSetupRecord(aId, aData, aDataSize);
+    case 0x00BD:
+        return new TMulRKRecord(aId, aData, aDataSize);
+    case 0x00BE:
+        return new TMulBlankRecord(aId, aData, aDataSize);
+    case 0x00D3:
+        return new TObProjRecord(aId, aData, aDataSize);
+    case 0x00D6:
+        return new TRStringRecord(aId, aData, aDataSize);
+    case 0x00DA:
+        return new TBookBoolRecord(aId, aData, aDataSize);
+    case 0x00E0:
+        return new TXFRecord(aId, aData, aDataSize);
+    case 0x00E5:
+        return new TCellMergingRecord(aId, aData, aDataSize);
+    case 0x00EB:
+        return new TDrawingGroupRecord(aId, aData, aDataSize);
+    case 0x00EC:
+        return new TDrawingRecord(aId, aData, aDataSize);
+    case 0x00FC:
+        return new TSSTRecord(aId, aData, aDataSize);
+    case 0x00FD:
+        return new TLabelSSTRecord(aId, aData, aDataSize);
+    case 0x01AE:
+        return new TSupBookRecord(aId, aData, aDataSize);
+    case 0x01B0:
+        return new TCondFmtRecord(aId, aData, aDataSize);
+    case 0x01B1:
+        return new TCFRecord(aId, aData, aDataSize);
+    case 0x01B2:
+        return new TDValRecord(aId, aData, aDataSize);
+    case 0x01B6:
+        return new TTXORecord(aId, aData, aDataSize);
+    case 0x01B8:
+        return new THLinkRecord(aId, aData, aDataSize);
+    case 0x01BA:
+        return new TCodeNameRecord(aId, aData, aDataSize);
+    case 0x0200:
+        return new TDimensionsRecord(aId, aData, aDataSize);
+    case 0x0201:
+        return new TBlankRecord(aId, aData, aDataSize);
+    case 0x0203:
+        return new TNumberRecord(aId, aData, aDataSize);
+    case 0x0204:
+        return new TLabelRecord(aId, aData, aDataSize);
+    case 0x0205:
+        return new TBoolErrRecord(aId, aData, aDataSize);
+    case 0x0207:
+        return new TStringRecord(aId, aData, aDataSize);
+    case 0x0208:
+        return new TRowRecord(aId, aData, aDataSize);
+    case 0x0221:
+        return new TArrayRecord(aId, aData, aDataSize);
+    case 0x0225:
+        return new TDefRowHeightRecord(aId, aData, aDataSize);
+    case 0x0236:
+        return new TTableRecord(aId, aData, aDataSize);
+    case 0x023E:
+        return new TWindow2Record(aId, aData, aDataSize);
+    case 0x027E:
+        return new TRKRecord(aId, aData, aDataSize);
+    case 0x0293:
+        return new TStyleRecord(aId, aData, aDataSize);
+    case 0x041E:
+        return new TFormatRecord(aId, aData, aDataSize);
+    case 0x04BC:
+        return new TShrFmlaRecord(aId, aData, aDataSize);
+    case 0x0800:
+        return new TScreenTipRecord(aId, aData, aDataSize);
+    case 0x0809:
+        return new TBOFRecord(aId, aData, aDataSize);
+    case 0x1033:
+        return new TBeginRecord(aId, aData, aDataSize);
+    case 0x1034:
+        return new TEndRecord(aId, aData, aDataSize);
+    case 0x1051:
+        return new TChartAIRecord(aId, aData, aDataSize);
+    default:
+        return new TBaseRecord(aId, aData, aDataSize);
+    }
 }
 
 // The data of the record in RecordHeader, read from the stream.

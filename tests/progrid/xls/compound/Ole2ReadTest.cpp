@@ -52,6 +52,27 @@ TEST(Ole2Read, EmbeddedAtAnOffsetReadsBigAndMiniStreamsByteForByte)
     }
 }
 
+TEST(Ole2Read, ReadsAfterSelectingAnotherStreamComeFromIt)
+{
+    // Both small streams share the root's first sector, big ones follow each other: a read that
+    // fits the sector the last one ended in must still be of the stream now selected.
+    const Layout L = Build({Root(), Stream("A", Pattern(100, 1)), Stream("B", Pattern(100, 2)),
+                            Stream("C", Pattern(4096, 3)), Stream("D", Pattern(4096, 4))});
+    auto m = MemStream(L.Bytes);
+    TOle2File f(m.get());
+    for (int round = 0; round < 2; ++round)
+        for (const auto &[name, seed] : {std::pair{"A", 1}, std::pair{"B", 2}, std::pair{"C", 3}, std::pair{"D", 4}}) {
+            SCOPED_TRACE(name);
+            f.SelectStream(name);
+            for (int64_t piece : {1, 3, 4, 60}) {
+                const int64_t at = f.Position();
+                QByteArray got(piece, 0);
+                f.ReadMem(got.data(), piece);
+                EXPECT_EQ(got, Pattern(f.Length(), uint32_t(seed)).mid(at, piece));
+            }
+        }
+}
+
 TEST(Ole2Read, NamesFollowTheNameSizeByteAndIgnoreOnlyAsciiCase)
 {
     struct Case { int sizeByte; QString name; };

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtEndian>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -30,22 +31,13 @@ struct Layout
     int64_t SectPos(uint32_t sect) const { return 512 + int64_t(sect) * 512; }
 };
 
-inline void Put32(QByteArray &b, int64_t pos, uint32_t v)
+inline void Put32(QByteArray &b, int64_t pos, uint32_t v) { qToLittleEndian<uint32_t>(v, b.data() + pos); }
+inline void Put16(QByteArray &b, int64_t pos, uint16_t v) { qToLittleEndian<uint16_t>(v, b.data() + pos); }
+inline uint32_t Get32(const QByteArray &b, int64_t pos) { return qFromLittleEndian<uint32_t>(b.constData() + pos); }
+// Table entries from pos on.
+inline void PutAll32(QByteArray &b, int64_t pos, const std::vector<uint32_t> &v)
 {
-    for (int i = 0; i < 4; ++i)
-        b.data()[pos + i] = char(uint8_t(v >> (8 * i)));
-}
-inline void Put16(QByteArray &b, int64_t pos, uint16_t v)
-{
-    b.data()[pos] = char(uint8_t(v));
-    b.data()[pos + 1] = char(uint8_t(v >> 8));
-}
-inline uint32_t Get32(const QByteArray &b, int64_t pos)
-{
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = (v << 8) | uint8_t(b.constData()[pos + i]);
-    return v;
+    qToLittleEndian<uint32_t>(v.data(), qsizetype(v.size()), b.data() + pos);
 }
 
 // Bytes that differ from position to position, so misplaced sectors show.
@@ -115,8 +107,7 @@ inline Layout Build(std::vector<Entry> entries, bool autoTree = true)
         L.MiniFatStart = uint32_t(fat.size());
         chain(fat, fat.size(), csectMiniFat);
         QByteArray d(csectMiniFat * S, 0);
-        for (size_t k = 0; k < minifat.size(); ++k)
-            Put32(d, 4 * k, minifat[k]);
+        PutAll32(d, 0, minifat);
         body += d;
     }
     const int64_t dirSectors = (n + 3) / 4;
@@ -152,8 +143,7 @@ inline Layout Build(std::vector<Entry> entries, bool autoTree = true)
         fat.push_back(FATSECT);
     fat.resize(F * 128, FREESECT);
     QByteArray fatBytes(F * S, 0);
-    for (size_t k = 0; k < fat.size(); ++k)
-        Put32(fatBytes, 4 * k, fat[k]);
+    PutAll32(fatBytes, 0, fat);
     body += fatBytes;
     L.Sectors = uint32_t(used + F);
 
