@@ -78,10 +78,17 @@ public:
         return size_t(i) < dense_.size() ? dense_[size_t(i)] : slot;
     }
 
-    // Drops slot i from the map when it holds an empty value (array slots simply stay).
+    // Drops slot i from the map when it holds an empty value; emptied slots at the array's end
+    // go too, so that walks and End() stop at the last value however far the slots once reached.
     void Release(int i)
     {
-        if (size_t(i) < dense_.size() || !far_)
+        if (size_t(i) < dense_.size()) {
+            if (size_t(i) + 1 == dense_.size())
+                while (!dense_.empty() && IsEmptySlot(dense_.back()))
+                    dense_.pop_back();
+            return;
+        }
+        if (!far_)
             return;
         const auto it = far_->find(i);
         if (it != far_->end() && IsEmptySlot(it->second))

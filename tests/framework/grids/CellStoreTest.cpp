@@ -235,3 +235,34 @@ TEST(CellStore, PermutationsMustBeWholeAndMoveNothingOtherwise)
     g.PermuteCellRows(1, {2, 0, 1});
     EXPECT_EQ(column(), "0312");
 }
+
+// Slots emptied at the array's end leave it, so that a store that once reached far is walked
+// only as far as its values reach now.
+TEST(CellStore, SlotsEmptiedAtTheEndLeaveTheArray)
+{
+    grid_store::TIndexedSlots<QString> s;
+    for (int i = 0; i < 1000; ++i)
+        s.Put(i, QString::number(i));
+    s.Put(500, QString());
+    EXPECT_EQ(s.DenseSize(), 1000u);
+    for (int i = 999; i > 600; --i)
+        s.Put(i, QString());
+    EXPECT_EQ(s.DenseSize(), 601u);
+    // The empty slot 500 goes as soon as the values above it do.
+    for (int i = 600; i > 500; --i)
+        s.Put(i, QString());
+    EXPECT_EQ(s.DenseSize(), 500u);
+    EXPECT_EQ(s.End(), 500);
+    EXPECT_EQ(*s.Find(499), "499");
+    s.Put(700, QStringLiteral("x"));
+    EXPECT_EQ(s.End(), 701);
+    EXPECT_EQ(*s.Find(700), "x");
+
+    TStringGrid g(nullptr);
+    for (int r = 0; r < 2000; ++r)
+        g.SetCells(r % 3, r, QStringLiteral("v"));
+    for (int r = 0; r < 2000; ++r)
+        g.SetCells(r % 3, r, QString());
+    EXPECT_EQ(g.StoredCellExtent(), TGridCoord({0, 0}));
+    EXPECT_EQ(g.StoredCellCount(), 0u);
+}
