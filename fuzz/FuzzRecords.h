@@ -39,8 +39,8 @@ inline std::vector<std::unique_ptr<TBaseRecord>> FuzzLoadRecords(TOle2File &f)
 // The bytes Write puts into the "Workbook" stream of a new compound file.
 inline QByteArray FuzzWriteStream(const std::function<void(TOle2File &)> &Write)
 {
-    const ole::Layout L = ole::Build({ole::Root(), ole::Stream(QStringLiteral("Workbook"), QByteArray(8, 0))});
-    auto src = ole::MemStream(L.Bytes);
+    static const QByteArray source = ole::Build({ole::Root(), ole::Stream(QStringLiteral("Workbook"), QByteArray(8, 0))}).Bytes;
+    auto src = ole::MemStream(source);
     TMemoryStream out;
     int64_t n = 0;
     {

@@ -22,6 +22,15 @@
 
 namespace {
 
+// A compound file Save made, and the size of what the store wrote into its stream (which the
+// file pads).
+struct TWritten
+{
+    QByteArray File;
+    int64_t Size = 0;
+    bool operator==(const TWritten &o) const { return File == o.File && Size == o.Size; }
+};
+
 struct Sheet
 {
     TWorkbookGlobals globals;
@@ -30,23 +39,24 @@ struct Sheet
     TCells cells{&globals, &cols};
     TRangeList ranges;
 
-    // The input is read as the other harnesses read theirs; what the store wrote, to its end.
-    void Load(const QByteArray &Bytes, bool Written)
+    // The input is read as the other harnesses read theirs (inside a compound file made around
+    // it); what the store wrote is the compound file Save made, read to its stream's end.
+    void Load(const QByteArray &Input) { Load(ole::Build({ole::Root(), ole::Stream(QStringLiteral("Workbook"), Input)}).Bytes, -1); }
+    void Load(const TWritten &W) { Load(W.File, W.Size); }
+
+    // Written: the size of what the store wrote, or -1 for any records.
+    void Load(const QByteArray &File, int64_t Written)
     {
-        const ole::Layout L = ole::Build({ole::Root(), ole::Stream(QStringLiteral("Workbook"), Bytes)});
-        auto src = ole::MemStream(L.Bytes);
+        auto src = ole::MemStream(File);
         TOle2File f(src.get());
         f.SelectStream(QStringLiteral("Workbook"));
         std::vector<std::unique_ptr<TBaseRecord>> records;
-        if (!Written) {
+        if (Written < 0) {
             records = FuzzLoadRecords(f);
-        } else if (Bytes.size() >= 4) {
+        } else if (Written >= 4) {
             TRecordHeader h;
-            uint8_t b[4];
-            f.ReadMem(b, 4);
-            h.Id = GetWord(b, 0);
-            h.Size = GetWord(b, 2);
-            for (int64_t left = Bytes.size(); left > 0; left -= 4 + records.back()->DataSize)
+            FuzzReadFirstHeader(f, h);
+            for (int64_t left = Written; left > 0; left -= 4 + records.back()->DataSize)
                 records.emplace_back(LoadRecord(&f, h));
         }
         TRecordHeader none;
@@ -76,12 +86,14 @@ struct Sheet
         cells.FixRows();
     }
 
-    // Cells, columns and ranges as written, with their announced size checked.
-    QByteArray Save()
+    // Cells, columns and ranges written into a copy of one compound file, with their announced
+    // size checked: the compound file made.
+    TWritten Save()
     {
+        static const QByteArray source =
+            ole::Build({ole::Root(), ole::Stream(QStringLiteral("Workbook"), QByteArray(64, 0))}).Bytes;
         const int64_t size = cells.TotalSize() + cols.TotalSize() + ranges.TotalSize();
-        const ole::Layout L = ole::Build({ole::Root(), ole::Stream(QStringLiteral("Workbook"), QByteArray(64, 0))});
-        auto src = ole::MemStream(L.Bytes);
+        auto src = ole::MemStream(source);
         TMemoryStream out;
         int64_t n = 0;
         {
@@ -94,13 +106,7 @@ struct Sheet
             w.Close();
         }
         FUZZ_CHECK(n == size, QStringLiteral("%1 written, %2 announced").arg(n).arg(size));
-        auto back = ole::MemStream(out.Bytes());
-        TOle2File r(back.get());
-        r.SelectStream(QStringLiteral("Workbook"));
-        QByteArray bytes(n, 0);
-        if (n > 0)
-            r.ReadMem(bytes.data(), n);
-        return bytes;
+        return {out.Bytes(), n};
     }
 };
 
@@ -138,11 +144,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     // Six bytes choose a row operation, the rest is the sheet's records.
     const QByteArray input(reinterpret_cast<const char *>(Data) + 6, qsizetype(Size - 6));
     Sheet a;
-    a.Load(input, false);
-    const QByteArray first = a.Save();
+    a.Load(input);
+    const TWritten first = a.Save();
 
     auto b = std::make_unique<Sheet>();
-    b->Load(first, true);
+    b->Load(first);
     FUZZ_CHECK(b->Save() == first, QStringLiteral("a second round trip writes other bytes"));
     SameCells(a, *b);
 
@@ -164,11 +170,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         // The file object puts back the sheet an edit refused half-way had (it edits a copy), so a
         // refused edit leaves the sheet as it was loaded.
         b = std::make_unique<Sheet>();
-        b->Load(first, true);
+        b->Load(first);
     }
     // What the edit did, or the sheet a refused edit left, saves and loads back to equal cells.
     Sheet c;
-    c.Load(b->Save(), true);
+    c.Load(b->Save());
     SameCells(*b, c);
     return 0;
 }

@@ -726,7 +726,6 @@ void TOle2File::SeekForward(int64_t Offset)
         InvalidOle(StreamName());
     if (Offset > DIR->ulSize)
         throw Exception(Format(QString::fromLatin1(SEndOfStream), {Offset - DIR->ulSize}));
-    ByteArray scratch(static_cast<size_t>(std::min<int64_t>(Offset - StreamPos, 65536)));
-    while (StreamPos < Offset)
-        ReadMem(scratch.data(), std::min<int64_t>(Offset - StreamPos, static_cast<int64_t>(scratch.size())));
+    // The stream's chain was checked when it was selected: nothing on the way needs reading.
+    StreamPos = Offset;
 }
