@@ -21,10 +21,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     const int32_t row = at & 0x40 ? 65531 + (at & 3) : 1 + (at & 7);
     const int32_t col = at & 0x20 ? 252 + ((at >> 2) & 3) : 1 + ((at >> 3) & 3);
 
+    // A new workbook saves to the same bytes every time: saved once.
+    static const QByteArray before = [] {
+        TXLSFile New(nullptr);
+        New.Connect();
+        New.NewFile(1);
+        const QByteArray bytes = FuzzSavedWorkbook(New);
+        New.Disconnect();
+        return bytes;
+    }();
     TXLSFile F(nullptr);
     F.Connect();
     F.NewFile(1);
-    const QByteArray before = FuzzSavedWorkbook(F);
     try {
         auto m = ole::MemStream(input);
         F.PasteFromXlsClipboardFormat(row, col, m.get());
