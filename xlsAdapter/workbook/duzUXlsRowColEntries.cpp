@@ -30,11 +30,6 @@ bool IsFormula(const TBaseRowColRecord *r) { return r->Id == xlr_FORMULA; }
 
 TFormulaRecord *FormulaOf(TCellRecord *r) { return r && IsFormula(r) ? static_cast<TFormulaRecord *>(r) : nullptr; }
 
-const TFormulaRecord *FormulaOf(const TCellRecord *r)
-{
-    return r && IsFormula(r) ? static_cast<const TFormulaRecord *>(r) : nullptr;
-}
-
 void CheckRowCol(int32_t Row, int32_t Col)
 {
     if (Row < 0 || Row > 65535)

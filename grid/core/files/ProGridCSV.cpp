@@ -48,8 +48,6 @@ QString ReadStreamText(TStream *stream)
 namespace
 {
 constexpr QChar DQ = QChar('"');
-constexpr QChar CR = QChar(13);
-constexpr QChar LF = QChar(10);
 
 const QChar kCandidates[] = {QChar(','), QChar(';'), QChar('#'), QChar(9), QChar('|'),
                              QChar('@'), QChar('*'), QChar('-'), QChar('+'), QChar('&')};
