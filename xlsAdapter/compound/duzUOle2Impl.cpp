@@ -187,15 +187,14 @@ void TOle2FAT::LoadFatSectors(TStream *aStream, const uint8_t *Sects, int32_t n,
         if (s == ENDOFCHAIN) {
             Ended = true;
         } else if (s == FREESECT) {
-            // Unused slots mostly fill the rest of the table: those go in at once.
+            // Unused slots mostly fill the rest of the table: those go in at once, each as far as
+            // the file can address.
             static const std::vector<uint8_t> unused(512, 0xFF);
             const int32_t rest = n - i;
-            if (4 * size_t(rest) <= unused.size() && std::memcmp(Sects + 4 * i, unused.data(), 4 * size_t(rest)) == 0) {
-                AddFree(std::min<int64_t>(rest, std::max<int64_t>(0, (padLimit_ - Count()) / perSector)) * perSector);
-                return;
-            }
-            if (Count() + perSector <= padLimit_)
-                AddFree(perSector);
+            const bool allFree = 4 * size_t(rest) <= unused.size() && std::memcmp(Sects + 4 * i, unused.data(), 4 * size_t(rest)) == 0;
+            const int32_t run = allFree ? rest : 1;
+            AddFree(std::min<int64_t>(run, std::max<int64_t>(0, (padLimit_ - Count()) / perSector)) * perSector);
+            i += run - 1;
         } else {
             // More FAT sectors than the file holds can only repeat some of them.
             if (!IsFileSector(s, Header->FileSectors) || Count() >= padLimit_ + Header->FileSectors * perSector)

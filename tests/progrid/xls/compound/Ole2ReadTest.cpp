@@ -142,6 +142,19 @@ TEST(Ole2Read, DifatSlotsPadOrEndTheFatList)
         EXPECT_EQ(fat.Items(128 + L.FatStart), FATSECT);
         EXPECT_EQ(fat.Items(109 * 128 - 1), FREESECT);
     }
+    {
+        // A DIFAT sector of free slots pads only as far as the file can address: one more FAT
+        // sector's worth past the header's 109.
+        Layout Dif = L;
+        Dif.Bytes += QByteArray(512, char(0xFF));
+        Put32(Dif.Bytes, 68, Dif.Sectors);
+        Put32(Dif.Bytes, 72, 1);
+        auto m = MemStream(Dif.Bytes);
+        TOle2File f(m.get());
+        EXPECT_EQ(f.FAT->Count(), 110 * 128);
+        f.SelectStream("Workbook");
+        EXPECT_EQ(ReadAll(f), Pattern(4096, 7));
+    }
     Put32(L.Bytes, 80, ENDOFCHAIN);
     auto m = MemStream(L.Bytes);
     TOle2File f(m.get());
