@@ -117,3 +117,69 @@ TEST(FileSavedBytes, ReopenedBookEditedAndMoved)
     c.F.SetCellValue(1, 1, 8.0);
     EXPECT_TRUE(SameBytes(SavedToMemory(c.F), Reference("cellkinds_edited.xls")));
 }
+
+namespace {
+
+QByteArray NewBookBytes(int32_t SheetCount)
+{
+    Connected c;
+    c.F.NewFile(SheetCount);
+    return SavedToMemory(c.F);
+}
+
+const char *NewBookReference(int32_t SheetCount)
+{
+    switch (SheetCount) {
+    case 1:
+        return "new1.xls";
+    case 2:
+        return "new2.xls";
+    default:
+        return "new5.xls";
+    }
+}
+
+} // namespace
+
+TEST(FileSavedBytes, NewBooks)
+{
+    for (int32_t n : {1, 2, 5})
+        EXPECT_TRUE(SameBytes(NewBookBytes(n), Reference(NewBookReference(n)))) << n;
+}
+
+// Every new book and every cleared sheet starts from its own copy of the template: what one book
+// changes reaches no other.
+TEST(FileSavedBytes, NewBooksShareNothing)
+{
+    Connected a;
+    a.F.NewFile(2);
+    a.F.SetCellValue(1, 1, QStringLiteral("text"));
+    a.F.SetCellValue(2, 2, 5.0);
+    a.F.SetActiveSheetName(QStringLiteral("Renamed"));
+    a.F.SetColorPalette(3, 0x123456);
+    TWbFormat f = a.F.GetFormatList(15);
+    f.Format = QStringLiteral("0.000");
+    f.Font.Name = QStringLiteral("Courier");
+    a.F.SetCellFormat(1, 2, a.F.AddFormat(f));
+    a.F.SetOptions1904Dates(true);
+    a.F.SelectSheet(2);
+    a.F.SetCellValue(3, 3, 1.5);
+    a.F.SetRowHeight(3, 600);
+    a.F.SetColumnWidth(2, 5000);
+    a.F.InsertAndCopySheets(1, 3, 1);
+    a.F.ClearSheet();
+    a.F.SelectSheet(1);
+    a.F.ClearSheet();
+    EXPECT_TRUE(SameBytes(NewBookBytes(2), Reference("new2.xls")));
+
+    Connected b;
+    b.F.NewFile(2);
+    b.F.SelectSheet(2);
+    b.F.SetCellValue(4, 4, 2.0);
+    b.F.ClearSheet();
+    b.F.SelectSheet(1);
+    b.F.IsFileModified = false;
+    EXPECT_TRUE(SameBytes(SavedToMemory(b.F), Reference("new2.xls")));
+    b.F.NewFile(5);
+    EXPECT_TRUE(SameBytes(SavedToMemory(b.F), Reference("new5.xls")));
+}
