@@ -102,8 +102,11 @@ void TXLSFile::LoadFromOle(TStream *Stream, const QString &FileName, bool KeepOt
 
 void TXLSFile::NewFile(const int32_t SheetCount)
 {
-    TMemoryStream Mem;
-    LoadFromOle(MemoryStreamOf(EmptyWorkbookTemplate(), Mem), QString(), false);
+    Book()->LoadEmptyTemplate();
+    // As after opening the template's file, also when the sheets below are refused.
+    FOpenedReadOnly = false;
+    FActiveSheet = Book()->ActiveSheet() + 1;
+    IsFileModified = false;
     // The template's other streams never change: they are copied out once.
     static const ByteArray TemplateOthers = [] {
         TMemoryStream M;

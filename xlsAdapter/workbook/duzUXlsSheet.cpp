@@ -1,11 +1,9 @@
 #include "xlsAdapter/workbook/duzUXlsSheet.h"
 
-#include "framework/rtl/Streams.h"
 #include "framework/rtl/SysUtils.h"
 #include "xlsAdapter/compound/duzUOle2Impl.h"
 #include "xlsAdapter/records/duzUXlsCellRecords.h"
 #include "xlsAdapter/records/duzUXlsColInfo.h"
-#include "xlsAdapter/workbook/duzUXlsEmptyWorkbook.h"
 #include "xlsAdapter/drawing/duzUXlsEscher.h"
 #include "xlsAdapter/formulas/duzUXlsCondFmt.h"
 #include "xlsAdapter/formulas/duzUXlsFormula.h"
@@ -14,6 +12,7 @@
 #include "xlsAdapter/records/duzUXlsOtherRecords.h"
 #include "xlsAdapter/records/duzUXlsPageBreaks.h"
 #include "xlsAdapter/workbook/duzUXlsRowColEntries.h"
+#include "xlsAdapter/workbook/duzUXlsWorkbook.h"
 #include "xlsAdapter/records/duzUXlsSST.h"
 #include "xlsAdapter/workbook/duzUXlsWorkbookGlobals.h"
 
@@ -241,65 +240,14 @@ void TWorkSheet::ClearValues()
     DoCreateFromData(FWorkbookGlobals ? &FWorkbookGlobals->SST() : nullptr);
 }
 
-namespace {
-
-void ReadRecordHeader(TOle2File &DataStream, TRecordHeader &RecordHeader)
+void TWorkSheet::DoCreateFromData(TSST *)
 {
-    uint8_t h[4];
-    DataStream.ReadMem(h, 4);
-    RecordHeader.Id = GetWord(h, 0);
-    RecordHeader.Size = GetWord(h, 2);
-}
-
-// The template's "Workbook" stream, selected, on a copy of its bytes in Mem.
-std::unique_ptr<TOle2File> OpenTemplate(TMemoryStream &Mem)
-{
-    const ByteArray &Template = EmptyWorkbookTemplate();
-    Mem.WriteBuffer(Template.data(), int64_t(Template.size()));
-    Mem.SetPosition(0);
-    auto DataStream = std::make_unique<TOle2File>(&Mem);
-    DataStream->SelectStream(QStringLiteral("Workbook"));
-    return DataStream;
-}
-
-// Where the header of the record after the template's globals starts in its "Workbook" stream.
-// The template never changes, so its globals are read past once, not for every new sheet.
-int64_t TemplateSheetStart()
-{
-    static const int64_t Start = [] {
-        TMemoryStream Mem;
-        const std::unique_ptr<TOle2File> DataStream = OpenTemplate(Mem);
-        TRecordHeader RecordHeader;
-        ReadRecordHeader(*DataStream, RecordHeader);
-        // The end of the stream would read as EOF.
-        for (bool Eof = false; !Eof;) {
-            std::unique_ptr<TBaseRecord> R(LoadRecord(DataStream.get(), RecordHeader));
-            Eof = R->Id == xlr_EOF;
-        }
-        return RecordHeader.PastEnd ? DataStream->Length() : DataStream->Position() - 4;
-    }();
-    return Start;
-}
-
-} // namespace
-
-void TWorkSheet::DoCreateFromData(TSST *SST)
-{
-    const int64_t Start = TemplateSheetStart();
-    TMemoryStream Mem;
-    const std::unique_ptr<TOle2File> Opened = OpenTemplate(Mem);
-    TOle2File &DataStream = *Opened;
-    DataStream.SeekForward(Start);
-    if (DataStream.NextEof(3))
-        ErrExcelInvalid();
-    TRecordHeader RecordHeader;
-    ReadRecordHeader(DataStream, RecordHeader);
-    std::unique_ptr<TBaseRecord> First(LoadRecord(&DataStream, RecordHeader));
-    auto *Bof = dynamic_cast<TBOFRecord *>(First.get());
-    if (!Bof)
-        ErrExcelInvalid();
-    First.release();
-    LoadFromStream(&DataStream, RecordHeader, Bof, SST);
+    // The template's sheet holds nothing that points into its own globals (no strings, drawing
+    // or notes), so its copy may live on any.
+    const TWorkSheet &Template = *TWorkbook::EmptyTemplate().WorkSheets(0);
+    CopyContentFrom(Template);
+    // A copied window comes unselected.
+    SetSelected(Template.Selected());
 }
 
 void TWorkSheet::LoadFromStream(TOle2File *DataStream, TRecordHeader &RecordHeader, TBOFRecord *First, TSST *SST)

@@ -206,6 +206,9 @@ public:
     // Row, column and copy edits (duzUXlsSheetEdits.cpp): cells, merged ranges, notes, page
     // breaks, hyperlinks and the drawing move together.
     TSheet *DoCopyTo() override;
+    // Copies of Src's records, on this sheet's globals; this sheet holds nothing yet. Src must not
+    // point into other globals (strings, drawing) unless they are this sheet's.
+    void CopyContentFrom(const TWorkSheet &Src);
     // Refuses with "Too many entries ..." when RowsIn rows inserted at DestRow (ColsIn columns at
     // DestCol) would push anything of the sheet past its last row (column); nothing changes.
     void CheckInsertFits(int32_t DestRow, int64_t RowsIn, int32_t DestCol, int64_t ColsIn) const;
@@ -232,7 +235,7 @@ public:
     int32_t DefColWidth() const { return FDefColWidth; }
 
 protected:
-    // Loads the first sheet of the built-in empty workbook.
+    // Becomes a copy of the first sheet of the built-in empty workbook.
     void DoCreateFromData(TSST *SST);
 
     TBaseRecordList *FMiscRecords1;

@@ -126,24 +126,29 @@ TSheet *TWorkSheet::DoCopyTo()
 {
     CheckCopyable(FDrawing);
     std::unique_ptr<TWorkSheet> c(new TWorkSheet(FWorkbookGlobals));
-    CopySectionTo(c.get());
-    c->FMiscRecords1->CopyFrom(FMiscRecords1);
-    c->FMiscRecords2->CopyFrom(FMiscRecords2);
-    c->FHPageBreaks->CopyFrom(FHPageBreaks);
-    c->FVPageBreaks->CopyFrom(FVPageBreaks);
-    // Sizes first: the copied anchors are laid out again on the copy's rows and columns.
-    c->FColumns->CopyFrom(FColumns);
-    c->FCells->CopyFrom(FCells);
-    c->FDefColWidth = FDefColWidth;
-    c->FDefRowHeight = FDefRowHeight;
-    c->FDrawing->CopyFrom(FDrawing, c.get());
-    c->FRanges->CopyFrom(FRanges);
-    c->FNotes->CopyFrom(FNotes);
-    c->FHLinks->CopyFrom(FHLinks);
-    // The copied notes still name the source's shapes until they find the copied ones.
-    c->FNotes->FixDwgIds(c->FDrawing);
-    c->FixCachePointers();
+    c->CopyContentFrom(*this);
     return c.release();
+}
+
+void TWorkSheet::CopyContentFrom(const TWorkSheet &Src)
+{
+    Src.CopySectionTo(this);
+    FMiscRecords1->CopyFrom(Src.FMiscRecords1);
+    FMiscRecords2->CopyFrom(Src.FMiscRecords2);
+    FHPageBreaks->CopyFrom(Src.FHPageBreaks);
+    FVPageBreaks->CopyFrom(Src.FVPageBreaks);
+    // Sizes first: the copied anchors are laid out again on the copy's rows and columns.
+    FColumns->CopyFrom(Src.FColumns);
+    FCells->CopyFrom(Src.FCells);
+    FDefColWidth = Src.FDefColWidth;
+    FDefRowHeight = Src.FDefRowHeight;
+    FDrawing->CopyFrom(Src.FDrawing, this);
+    FRanges->CopyFrom(Src.FRanges);
+    FNotes->CopyFrom(Src.FNotes);
+    FHLinks->CopyFrom(Src.FHLinks);
+    // The copied notes still name the source's shapes until they find the copied ones.
+    FNotes->FixDwgIds(FDrawing);
+    FixCachePointers();
 }
 
 void TWorkSheet::InsertAndCopyRowsAndCols(int32_t FirstRow, int32_t LastRow_, int32_t DestRow, int32_t aRowCount,

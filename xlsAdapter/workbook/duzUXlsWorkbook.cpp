@@ -1,9 +1,11 @@
 #include "xlsAdapter/workbook/duzUXlsWorkbook.h"
 
+#include "framework/rtl/Streams.h"
 #include "framework/rtl/SysUtils.h"
 #include "xlsAdapter/drawing/duzUEscherRecords.h"
 #include "xlsAdapter/compound/duzUOle2Impl.h"
 #include "xlsAdapter/workbook/duzUXlsChartSheet.h"
+#include "xlsAdapter/workbook/duzUXlsEmptyWorkbook.h"
 #include "xlsAdapter/duzXlsMessages.h"
 
 #include <QSet>
@@ -133,6 +135,47 @@ void TWorkbook::LoadFromStream(TOle2File *DataStream)
         LoadSections(DataStream);
     } catch (...) {
         // A refused file leaves an empty workbook, not the part of it that was read.
+        FSheets->Clear();
+        FGlobals->Clear();
+        throw;
+    }
+}
+
+const TWorkbook &TWorkbook::EmptyTemplate()
+{
+    // Kept for the process: freed at exit, it could outlive what its records were made from.
+    static const TWorkbook *const Template = [] {
+        const ByteArray &Bytes = EmptyWorkbookTemplate();
+        TMemoryStream Mem;
+        Mem.WriteBuffer(Bytes.data(), int64_t(Bytes.size()));
+        Mem.SetPosition(0);
+        TOle2File DataStream(&Mem);
+        DataStream.SelectStream(QStringLiteral("Workbook"));
+        auto W = std::make_unique<TWorkbook>();
+        W->LoadFromStream(&DataStream);
+        for (int i = 0; i < W->FSheets->Count(); ++i)
+            W->WorkSheets(i);
+        return W.release();
+    }();
+    return *Template;
+}
+
+void TWorkbook::LoadEmptyTemplate()
+{
+    const TWorkbook &Template = EmptyTemplate();
+    FSheets->Clear();
+    FGlobals->Clear();
+    try {
+        FGlobals->CopyFrom(*Template.FGlobals);
+        for (int i = 0; i < Template.FSheets->Count(); ++i) {
+            std::unique_ptr<TWorkSheet> Sheet(new TWorkSheet(FGlobals));
+            Sheet->CopyContentFrom(*Template.WorkSheets(i));
+            // A copied window comes unselected.
+            Sheet->SetSelected(Template.FSheets->Items(i)->Selected());
+            FSheets->Add(Sheet.get());
+            Sheet.release();
+        }
+    } catch (...) {
         FSheets->Clear();
         FGlobals->Clear();
         throw;

@@ -44,6 +44,10 @@ public:
     // Replaces the whole content with the stream's: the globals and every sheet they list, each
     // ending with its EOF. Anything less is refused and leaves the workbook empty.
     void LoadFromStream(TOle2File *DataStream);
+    // The built-in empty workbook, read once for the process and never changed.
+    static const TWorkbook &EmptyTemplate();
+    // Replaces the whole content with a copy of EmptyTemplate() that shares no record with it.
+    void LoadEmptyTemplate();
     // NeedsRecalc: the file changed since it was opened, so formulas drop their stored results.
     void SaveToStream(TOle2File *DataStream, bool NeedsRecalc);
     // The globals and one sheet, restricted to CellRange.

@@ -155,6 +155,60 @@ void TWorkbookGlobals::Clear()
     FCodeName.clear();
 }
 
+void TWorkbookGlobals::CopyFrom(const TWorkbookGlobals &Src)
+{
+    Assert(Src.FSST.Count() == 0 && Src.FNames.Count() == 0 && Src.FReferences.SupBookCount() == 0
+               && Src.FReferences.ExternRefCount() == 0 && !Src.FDrawingGroup.DggContainer(),
+           QStringLiteral("Only plain globals are copied"));
+    Clear();
+    FBOF = CopyOf(Src.FBOF);
+    FEOF = CopyOf(Src.FEOF);
+    FXF.CopyFrom(&Src.FXF);
+    FFonts.CopyFrom(&Src.FFonts);
+    FFormats.CopyFrom(&Src.FFormats);
+    FFormats.Sorted = Src.FFormats.Sorted;
+    const TBaseRecordList *const SrcLists[3] = {&Src.FXF, &Src.FFonts, &Src.FFormats};
+    TBaseRecordList *const Lists[3] = {&FXF, &FFonts, &FFormats};
+    for (int i = 0; i < Src.FMiscRecords.Count(); ++i) {
+        const TBaseRecord *r = Src.FMiscRecords.Items(i);
+        std::unique_ptr<TBaseRecord> Copy;
+        // A placeholder stands for this copy's own list.
+        if (const auto *s = dynamic_cast<const TSubListRecord *>(r)) {
+            TObjectList *List = nullptr;
+            for (int k = 0; k < 3; ++k)
+                if (s->FSubList == SrcLists[k])
+                    List = Lists[k];
+            Assert(List != nullptr, QStringLiteral("Only plain globals are copied"));
+            Copy.reset(TSubListRecord::CreateAndAssign(List));
+        } else {
+            Copy.reset(CopyOf(r));
+        }
+        FMiscRecords.Add(Copy.get());
+        TBaseRecord *c = Copy.release();
+        if (r == Src.FWindow1)
+            FWindow1 = static_cast<TWindow1Record *>(c);
+        else if (r == Src.F1904)
+            F1904 = static_cast<T1904Record *>(c);
+        else if (r == Src.FBookBool)
+            FBookBool = static_cast<TBookBoolRecord *>(c);
+        else if (r == Src.FPrecision)
+            FPrecision = static_cast<TPrecisionRecord *>(c);
+        else if (r == Src.FPaletteCache)
+            FPaletteCache = static_cast<TPaletteRecord *>(c);
+    }
+    const TBoundSheetRecordList &Sheets = Src.FBoundSheets.BoundSheets();
+    for (int i = 0; i < Sheets.Count(); ++i)
+    {
+        std::unique_ptr<TBoundSheetRecord> Copy(CopyOf(Sheets.Items(i)));
+        FBoundSheets.Add(Copy.get());
+        Copy.release();
+    }
+    FPaletteIndex = Src.FPaletteIndex;
+    FHasMacro = Src.FHasMacro;
+    FIsXltTemplate = Src.FIsXltTemplate;
+    FCodeName = Src.FCodeName;
+}
+
 void TWorkbookGlobals::LoadFromStream(TOle2File *DataStream, TRecordHeader &RecordHeader, TBOFRecord *First,
                                       TSST *)
 {

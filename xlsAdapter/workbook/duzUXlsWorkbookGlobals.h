@@ -69,6 +69,9 @@ public:
     ~TWorkbookGlobals() override;
 
     void Clear() override;
+    // Becomes a copy of Src, which must hold no strings, names, external references or drawing
+    // (as the built-in empty workbook's globals): none of those is copied.
+    void CopyFrom(const TWorkbookGlobals &Src);
     // Takes First in every case; SST is not used (the globals load their own).
     void LoadFromStream(TOle2File *DataStream, TRecordHeader &RecordHeader, TBOFRecord *First,
                         TSST *SST) override;
