@@ -37,7 +37,9 @@ ByteArray OtherStreamsOf(TOle2File &DataStream)
     DataStream.PrepareForWrite(&Others, WorkbookStream, {});
     DataStream.Close();
     const QByteArray &b = Others.Bytes();
-    return ByteArray(b.begin(), b.end());
+    // As bytes of one type, so that the copy is a block move.
+    const auto *p = reinterpret_cast<const uint8_t *>(b.constData());
+    return ByteArray(p, p + b.size());
 }
 
 } // namespace

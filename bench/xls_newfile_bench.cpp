@@ -1,0 +1,197 @@
+// File > New: a new workbook of 1, 2 and 5 sheets from the file object, beside a plain loop that
+// reads the built-in template from its compound-file bytes and its sheet once more for every
+// further sheet, as each new workbook once did. Warm: repeated in one process; cold: the first
+// call of a fresh process (CPU time), each against the plain loop's first call. New / plain is
+// printed at the end.
+#include "framework/rtl/Streams.h"
+#include "xlsAdapter/compound/duzUOle2Impl.h"
+#include "xlsAdapter/file/duzUXlsFile.h"
+#include "xlsAdapter/workbook/duzUXlsEmptyWorkbook.h"
+#include "xlsAdapter/workbook/duzUXlsSheet.h"
+#include "xlsAdapter/workbook/duzUXlsWorkbook.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStringList>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+QString g_self;
+
+std::unique_ptr<TOle2File> OpenTemplate(TMemoryStream &Mem)
+{
+    const ByteArray &t = EmptyWorkbookTemplate();
+    Mem.WriteBuffer(t.data(), int64_t(t.size()));
+    Mem.SetPosition(0);
+    auto f = std::make_unique<TOle2File>(&Mem);
+    f->SelectStream(QStringLiteral("Workbook"));
+    return f;
+}
+
+void ReadHeader(TOle2File &f, TRecordHeader &h)
+{
+    uint8_t b[4];
+    f.ReadMem(b, 4);
+    h.Id = GetWord(b, 0);
+    h.Size = GetWord(b, 2);
+}
+
+// Where the template's sheet starts in its "Workbook" stream.
+int64_t SheetStart()
+{
+    TMemoryStream Mem;
+    auto f = OpenTemplate(Mem);
+    TRecordHeader h;
+    ReadHeader(*f, h);
+    for (bool eof = false; !eof;) {
+        std::unique_ptr<TBaseRecord> r(LoadRecord(f.get(), h));
+        eof = r->Id == xlr_EOF;
+    }
+    return f->Position() - 4;
+}
+
+// The template read from its bytes, then its sheet read again for every further sheet.
+void PlainNew(TXLSFile &F, int Sheets, int64_t Start)
+{
+    TMemoryStream Mem;
+    const ByteArray &t = EmptyWorkbookTemplate();
+    Mem.WriteBuffer(t.data(), int64_t(t.size()));
+    Mem.SetPosition(0);
+    F.LoadFromStream(&Mem);
+    TWorkbookGlobals *g = F.GetTWorkbook()->Globals();
+    for (int k = 1; k < Sheets; ++k) {
+        TMemoryStream m;
+        auto f = OpenTemplate(m);
+        f->SeekForward(Start);
+        TRecordHeader h;
+        ReadHeader(*f, h);
+        auto *bof = static_cast<TBOFRecord *>(LoadRecord(f.get(), h));
+        TWorkSheet sheet(g);
+        sheet.LoadFromStream(f.get(), h, bof, &g->SST());
+        benchmark::DoNotOptimize(sheet.FixTotalSize(false));
+    }
+}
+
+void BM_NewFile(benchmark::State &state)
+{
+    TXLSFile f(nullptr);
+    f.Connect();
+    for (auto _ : state) {
+        f.NewFile(int32_t(state.range(0)));
+        benchmark::DoNotOptimize(f.SheetCount());
+    }
+    f.Disconnect();
+}
+
+void BM_PlainNewFile(benchmark::State &state)
+{
+    const int64_t start = SheetStart();
+    TXLSFile f(nullptr);
+    f.Connect();
+    for (auto _ : state) {
+        PlainNew(f, int(state.range(0)), start);
+        benchmark::DoNotOptimize(f.SheetCount());
+    }
+    f.Disconnect();
+}
+
+double CpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// In the child: the CPU time of the process's first new workbook of 2 sheets.
+int Child(const char *What)
+{
+    TXLSFile f(nullptr);
+    f.Connect();
+    const bool plain = std::strcmp(What, "plain") == 0;
+    const double t0 = CpuSeconds();
+    if (plain)
+        PlainNew(f, 2, SheetStart());
+    else
+        f.NewFile(2);
+    const double t = CpuSeconds() - t0;
+    // The plain loop reads the further sheet without adding it.
+    if (f.SheetCount() != (plain ? 1 : 2))
+        return 1;
+    f.Disconnect();
+    std::printf("%.9f\n", t);
+    return 0;
+}
+
+void Cold(benchmark::State &state, const char *What)
+{
+    for (auto _ : state) {
+        QProcess p;
+        p.start(g_self, {QStringLiteral("--child"), QString::fromLatin1(What)});
+        if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+            state.SkipWithError("the child run failed");
+            return;
+        }
+        state.SetIterationTime(QString::fromLatin1(p.readAllStandardOutput()).trimmed().toDouble());
+    }
+}
+
+void BM_NewFileCold(benchmark::State &state) { Cold(state, "new"); }
+void BM_PlainNewFileCold(benchmark::State &state) { Cold(state, "plain"); }
+
+// Warm runs by their CPU time, cold ones by the children's CPU times (their manual time).
+class TNewFileRatios : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &Reports) override
+    {
+        ConsoleReporter::ReportRuns(Reports);
+        for (const Run &r : Reports) {
+            const std::string n = r.benchmark_name();
+            times_[n.substr(0, n.find("/iterations"))] =
+                n.find("manual_time") != std::string::npos ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime();
+        }
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const auto ratio = [this](const char *Label, const std::string &New, const std::string &Plain) {
+            if (times_[New] > 0 && times_[Plain] > 0)
+                std::printf("%s: new / plain = %.2f\n", Label, times_[New] / times_[Plain]);
+        };
+        ratio("new workbook of 1 sheet, warm", "BM_NewFile/1", "BM_PlainNewFile/1");
+        ratio("new workbook of 2 sheets, warm", "BM_NewFile/2", "BM_PlainNewFile/2");
+        ratio("new workbook of 5 sheets, warm", "BM_NewFile/5", "BM_PlainNewFile/5");
+        ratio("new workbook of 2 sheets, cold", "BM_NewFileCold", "BM_PlainNewFileCold");
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+} // namespace
+
+BENCHMARK(BM_NewFile)->Arg(1)->Arg(2)->Arg(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainNewFile)->Arg(1)->Arg(2)->Arg(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NewFileCold)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
+BENCHMARK(BM_PlainNewFileCold)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--child") == 0)
+        return Child(argv[2]);
+    g_self = QCoreApplication::applicationFilePath();
+    benchmark::Initialize(&argc, argv);
+    TNewFileRatios reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
