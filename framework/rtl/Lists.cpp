@@ -344,10 +344,11 @@ void TList::Clear()
     // One at a time from the end, so a notification sees a consistent list; the empty slots
     // between items go at once.
     while (!items_.empty()) {
-        items_.resize(size_t(PrevAssigned(Count() - 1) + 1));
-        if (items_.empty())
-            break;
         void *p = items_.back();
+        if (!p) {
+            items_.resize(size_t(PrevAssigned(Count() - 1) + 1));
+            continue;
+        }
         items_.pop_back();
         Notify(p, lnDeleted);
     }
