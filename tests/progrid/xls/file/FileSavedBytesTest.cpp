@@ -162,20 +162,33 @@ TEST(FileSavedBytes, NewBooksShareNothing)
     f.Font.Name = QStringLiteral("Courier");
     a.F.SetCellFormat(1, 2, a.F.AddFormat(f));
     a.F.SetOptions1904Dates(true);
-    a.F.SelectSheet(2);
+    {
+        // The book's own formats, fonts and names are what it saves.
+        Connected r;
+        LoadBytes(r.F, SavedToMemory(a.F));
+        r.F.SelectSheet(1);
+        EXPECT_EQ(r.F.ActiveSheetName(), QStringLiteral("Renamed"));
+        const TWbFormat saved = r.F.GetFormatList(r.F.GetCellFormat(1, 2));
+        EXPECT_EQ(saved.Format, QStringLiteral("0.000"));
+        EXPECT_EQ(saved.Font.Name, QStringLiteral("Courier"));
+        EXPECT_EQ(r.F.GetColorPalette(3), 0x123456u);
+    }
+    a.F.SetActiveSheet(2);
     a.F.SetCellValue(3, 3, 1.5);
     a.F.SetRowHeight(3, 600);
     a.F.SetColumnWidth(2, 5000);
     a.F.InsertAndCopySheets(1, 3, 1);
     a.F.ClearSheet();
-    a.F.SelectSheet(1);
+    a.F.SetActiveSheet(1);
     a.F.ClearSheet();
     EXPECT_TRUE(SameBytes(NewBookBytes(2), Reference("new2.xls")));
 
+    // A cleared sheet is the template's sheet again.
     Connected b;
     b.F.NewFile(2);
-    b.F.SelectSheet(2);
+    b.F.SetActiveSheet(2);
     b.F.SetCellValue(4, 4, 2.0);
+    b.F.SetColumnWidth(3, 5000);
     b.F.ClearSheet();
     b.F.SelectSheet(1);
     b.F.IsFileModified = false;
