@@ -3,6 +3,7 @@
 #include "framework/rtl/Exceptions.h"
 #include "framework/rtl/Streams.h"
 #include "grid/core/files/ProGridBin.h"
+#include <QCryptographicHash>
 
 namespace
 {
@@ -25,6 +26,16 @@ QByteArray Saved(TProStringGrid &g, const TRect &r)
     TMemoryStream ms;
     g.SaveRectToBinStream(r, &ms);
     return ms.Bytes();
+}
+
+// The header's ID is the window handle of the grid, which differs from run to run: it becomes 0.
+QByteArray WithoutGridId(QByteArray bytes)
+{
+    const qsizetype id = bytes.indexOf(QByteArray("\x02ID", 3));
+    const int tag = id > 0 ? bytes[id + 3] : 0;
+    if (tag >= 2 && tag <= 4)
+        bytes.replace(id + 3, tag == 2 ? 2 : tag == 3 ? 3 : 5, QByteArray("\x02\x00", 2));
+    return bytes;
 }
 
 void LoadInto(TProStringGrid &g, const QByteArray &bytes, const TPoint &at)
@@ -408,4 +419,49 @@ TEST_F(CsvTest, BinStreamsWithoutMarkerOrBalloonFieldsLoadAsBefore)
     EXPECT_EQ(icon, biError);
     EXPECT_EQ(title, "");
     EXPECT_EQ(t.GetCellGraphic(4, 1), nullptr);
+}
+
+// Files and the clipboard hold these bytes: a grid with every kind of value the stream writes
+// (short, long, 16-bit and mostly-ASCII texts, named and numbered colours, sets, floats, string
+// lists, 8-, 16- and 32-bit integers) must stream exactly as it always has.
+TEST_F(CsvTest, BinStreamBytesStayAsTheyWere)
+{
+    TBinGrid s;
+    s.SetColCount(4);
+    s.SetRowCount(3);
+    s.SetColWidths(1, 300);
+    s.SetRowHeights(2, 70000);
+    s.SetCells(1, 1, "plain");
+    s.SetCells(2, 1, QString(300, 'x'));
+    s.SetCells(3, 1, QString::fromUtf8("\xce\xb1\xce\xb2"));
+    s.SetCells(1, 2, QString::fromUtf8("caf\xc3\xa9 au lait"));
+    s.AddCheckBox(2, 2, cbGrayed);
+    TCellProperties *p = s.GetCellProperties(3, 2);
+    p->SetFontName("Courier");
+    p->SetFontStyle(TFontStyles{fsBold, fsUnderline});
+    p->SetFontColor(TColor(0x123456));
+    p->SetBrushColor(clRed);
+    p->SetCellSpanX(-1);
+    p->SetBorderWidth(300);
+    s.CreateCellGraphic(0, 2)->SetCellValue(-2.5);
+    s.GetCellGraphic(0, 2)->SetCellType(ctProgress);
+    s.AddBalloon(0, 1, "Title", "Body", biWarning);
+    TCellGraphic *images = s.CreateCellGraphic(3, 0);
+    images->SetMultiImage(3, 0, 1, haLeft, vaTop, nullptr);
+    images->CellIntList()->Add(3);
+    images->CellIntList()->Add(700);
+    TMemoryStream ms;
+    s.SaveToBinStream(&ms);
+    const QByteArray bytes = WithoutGridId(ms.Bytes());
+    EXPECT_EQ(bytes.size(), 5737);
+    EXPECT_EQ(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(),
+              QByteArray("edf9488068f23f6fdf3cf538a0314f4c0450ac45de1adff6f42a0f474a0c9aa5"))
+        << bytes.toHex().toStdString();
+
+    ms.SetPosition(0);
+    TBinGrid t;
+    t.LoadFromBinStream(&ms);
+    TMemoryStream again;
+    t.SaveToBinStream(&again);
+    EXPECT_EQ(WithoutGridId(again.Bytes()), bytes);
 }
