@@ -1,0 +1,141 @@
+// Switching the sheets of a grid workbook and the grid's binary stream under it, on a sheet of
+// 2,000 rows x 12 columns of species names and numbers (a field survey), against the plain work
+// of copying the same texts out of the grid into a QVector<QString> and back:
+// - the binary stream saved and loaded once / the copy out and back once;
+// - a switch to the other sheet and back (two saves, two loads) / the copy out and back twice;
+// - clearing a workbook of three such sheets / the copy out and back three times.
+// The ratios are printed at the end.
+#include "bench/BenchMain.h"
+#include "bench/BenchRatio.h"
+#include "framework/controls/Forms.h"
+#include "framework/rtl/Streams.h"
+#include "grid/core/base/ProGrid.h"
+#include "grid/core/files/ProGridWorkbook.h"
+
+#include <QString>
+#include <QVector>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace {
+
+constexpr int kRows = 2000;
+constexpr int kCols = 12;
+
+QString Text(int c, int r)
+{
+    if (r == 0)
+        return c == 0 ? QStringLiteral("Species") : QStringLiteral("Plot %1").arg(c);
+    if (c == 0)
+        return QStringLiteral("Species %1").arg((r * 7) % 500);
+    return QString::number(r % 5 == 0 ? 0 : r * 0.37 + c, 'g', 6);
+}
+
+void Fill(TProStringGrid *g)
+{
+    g->SetColCount(kCols);
+    g->SetRowCount(kRows);
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kCols; ++c)
+            g->SetCells(c, r, Text(c, r));
+}
+
+// Made after the application object and freed before it.
+TForm *g_form = nullptr;
+TProGridWorkbook *g_book = nullptr;
+
+TProGridWorkbook *Book(int Sheets)
+{
+    g_book->Sheets()->Clear();
+    for (int s = 0; s < Sheets; ++s) {
+        g_book->AddSheet(QStringLiteral("Sheet %1").arg(s + 1));
+        Fill(g_book->Grid());
+    }
+    g_book->SetActiveSheet(0);
+    return g_book;
+}
+
+void BM_PlainCopy(benchmark::State &state)
+{
+    TProStringGrid *g = Book(1)->Grid();
+    QVector<QString> texts;
+    for (auto _ : state) {
+        texts.clear();
+        for (int r = 0; r < g->RowCount(); ++r)
+            for (int c = 0; c < g->ColCount(); ++c)
+                texts.push_back(g->Cells(c, r));
+        qsizetype i = 0;
+        for (int r = 0; r < g->RowCount(); ++r)
+            for (int c = 0; c < g->ColCount(); ++c)
+                g->SetCells(c, r, texts[i++]);
+        benchmark::DoNotOptimize(texts.data());
+    }
+}
+
+void BM_BinSaveLoad(benchmark::State &state)
+{
+    TProStringGrid *g = Book(1)->Grid();
+    TMemoryStream ms;
+    for (auto _ : state) {
+        ms.Clear();
+        g->SaveToBinStream(&ms);
+        ms.SetPosition(0);
+        g->LoadFromBinStream(&ms);
+    }
+    if (g->Cells(kCols - 1, kRows - 1) != Text(kCols - 1, kRows - 1))
+        state.SkipWithError("the grid lost its texts");
+}
+
+void BM_SwitchThereAndBack(benchmark::State &state)
+{
+    TProGridWorkbook *b = Book(2);
+    for (auto _ : state) {
+        b->SetActiveSheet(1);
+        b->SetActiveSheet(0);
+    }
+    if (b->Grid()->Cells(kCols - 1, kRows - 1) != Text(kCols - 1, kRows - 1))
+        state.SkipWithError("the sheet lost its texts");
+}
+
+void BM_ClearThreeSheets(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        TProGridWorkbook *b = Book(3);
+        b->SetActiveSheet(2);
+        state.ResumeTiming();
+        b->Sheets()->Clear();
+    }
+}
+
+BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BinSaveLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwitchThereAndBack)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClearThreeSheets)->Unit(benchmark::kMillisecond);
+
+void PrintRatios(TTimesReporter::TValues &Times, TTimesReporter::TValues &)
+{
+    const double plain = Times["BM_PlainCopy"];
+    if (plain <= 0)
+        return;
+    std::printf("bin stream save + load / plain copy = %.2f\n", Times["BM_BinSaveLoad"] / plain);
+    std::printf("switch there and back / 2 plain copies = %.2f\n", Times["BM_SwitchThereAndBack"] / (2 * plain));
+    std::printf("clearing 3 sheets / 3 plain copies = %.2f\n", Times["BM_ClearThreeSheets"] / (3 * plain));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    TTimesReporter reporter(PrintRatios);
+    return RunWidgetBenchmarks(
+        argc, argv,
+        [] {
+            g_form = new TForm(nullptr);
+            g_form->SetBounds(0, 0, 1024, 768);
+            g_book = new TProGridWorkbook(g_form);
+            g_book->SetBounds(0, 0, 1000, 700);
+            g_book->SetParent(g_form);
+        },
+        [] { delete g_form; }, &reporter);
+}
