@@ -3,9 +3,15 @@
 #include "framework/rtl/Streams.h"
 
 #include <QHash>
+#include <QUtf8StringView>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -16,14 +22,6 @@ QHash<QString, TComponentFactory> &Registry()
 }
 
 const char kSignature[4] = {'T', 'P', 'F', '0'};
-
-bool Is7Bit(const QByteArray &b)
-{
-    for (char c : b)
-        if (uint8_t(c) > 127)
-            return false;
-    return true;
-}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -83,16 +81,69 @@ double ExtendedToDouble(const uint8_t In[10])
 // ---------------------------------------------------------------------------------------------
 // Writer
 
-void TPropertyWriter::WriteByte(uint8_t b) { FStream->WriteBuffer(&b, 1); }
-
-void TPropertyWriter::WriteShortString(const QByteArray &Utf8)
+namespace
 {
-    const QByteArray b = Utf8.left(255);
-    WriteByte(uint8_t(b.size()));
-    FStream->WriteBuffer(b.constData(), b.size());
+bool IsAscii(QStringView s)
+{
+    for (QChar c : s)
+        if (c.unicode() > 127)
+            return false;
+    return true;
 }
 
-void TPropertyWriter::WriteInteger(const QString &Name, int32_t Value)
+bool IsAscii(QByteArrayView s)
+{
+    for (char c : s)
+        if (uint8_t(c) > 127)
+            return false;
+    return true;
+}
+
+void AppendAscii(std::string &Out, QStringView s)
+{
+    const size_t at = Out.size();
+    Out.resize(at + size_t(s.size()));
+    char *d = Out.data() + at;
+    for (qsizetype i = 0; i < s.size(); ++i)
+        d[i] = char(s[i].unicode());
+}
+} // namespace
+
+void TPropertyWriter::WriteShortString(QAnyStringView Text)
+{
+    Text.visit([this](auto v) {
+        using V = decltype(v);
+        QByteArray converted;
+        QByteArrayView b;
+        if constexpr (std::is_same_v<V, QUtf8StringView>) {
+            b = QByteArrayView(v.data(), v.size());
+        } else if constexpr (std::is_same_v<V, QLatin1StringView>) {
+            if (IsAscii(QByteArrayView(v.data(), v.size())))
+                b = QByteArrayView(v.data(), v.size());
+            else
+                b = converted = QString(v).toUtf8();
+        } else {
+            if (IsAscii(v)) {
+                const qsizetype n = std::min<qsizetype>(v.size(), 255);
+                WriteByte(uint8_t(n));
+                AppendAscii(FOut, v.first(n));
+                return;
+            }
+            b = converted = v.toUtf8();
+        }
+        b = b.first(std::min<qsizetype>(b.size(), 255));
+        WriteByte(uint8_t(b.size()));
+        FOut.append(b.data(), size_t(b.size()));
+    });
+}
+
+void TPropertyWriter::WriteLength(uint32_t n)
+{
+    for (int i = 0; i < 4; ++i)
+        WriteByte(uint8_t(n >> (8 * i)));
+}
+
+void TPropertyWriter::WriteInteger(QAnyStringView Name, int32_t Value)
 {
     WriteName(Name);
     if (Value >= -128 && Value <= 127) {
@@ -105,60 +156,56 @@ void TPropertyWriter::WriteInteger(const QString &Name, int32_t Value)
         WriteByte(uint8_t(v >> 8));
     } else {
         WriteByte(uint8_t(TValueType::vaInt32));
-        const uint32_t v = uint32_t(Value);
-        for (int i = 0; i < 4; ++i)
-            WriteByte(uint8_t(v >> (8 * i)));
+        WriteLength(uint32_t(Value));
     }
 }
 
-void TPropertyWriter::WriteBoolean(const QString &Name, bool Value)
+void TPropertyWriter::WriteBoolean(QAnyStringView Name, bool Value)
 {
     WriteName(Name);
     WriteByte(uint8_t(Value ? TValueType::vaTrue : TValueType::vaFalse));
 }
 
-void TPropertyWriter::WriteIdent(const QString &Name, const QString &Value)
+void TPropertyWriter::WriteIdent(QAnyStringView Name, QAnyStringView Value)
 {
     WriteName(Name);
     WriteByte(uint8_t(TValueType::vaIdent));
-    WriteShortString(Value.toUtf8());
-}
-
-static void WriteLength(TStream *S, uint32_t n)
-{
-    uint8_t b[4];
-    for (int i = 0; i < 4; ++i)
-        b[i] = uint8_t(n >> (8 * i));
-    S->WriteBuffer(b, 4);
+    WriteShortString(Value);
 }
 
 void TPropertyWriter::WriteStringValue(const QString &Value)
 {
+    // ASCII is its own UTF-8, written without converting.
+    if (IsAscii(QStringView(Value))) {
+        if (Value.size() <= 255) {
+            WriteByte(uint8_t(TValueType::vaString));
+            WriteByte(uint8_t(Value.size()));
+        } else {
+            WriteByte(uint8_t(TValueType::vaLString));
+            WriteLength(uint32_t(Value.size()));
+        }
+        AppendAscii(FOut, Value);
+        return;
+    }
     const QByteArray utf8 = Value.toUtf8();
-    if (Is7Bit(utf8) && utf8.size() <= 255) {
-        WriteByte(uint8_t(TValueType::vaString));
-        WriteShortString(utf8);
-    } else if (Is7Bit(utf8)) {
-        WriteByte(uint8_t(TValueType::vaLString));
-        WriteLength(FStream, uint32_t(utf8.size()));
-        FStream->WriteBuffer(utf8.constData(), utf8.size());
-    } else if (utf8.size() >= 2 * Value.size()) {
+    if (utf8.size() >= 2 * Value.size()) {
         WriteByte(uint8_t(TValueType::vaWString));
-        WriteLength(FStream, uint32_t(Value.size()));
-        QByteArray units(Value.size() * 2, Qt::Uninitialized);
+        WriteLength(uint32_t(Value.size()));
+        const size_t at = FOut.size();
+        FOut.resize(at + size_t(Value.size()) * 2);
+        char *units = FOut.data() + at;
         for (qsizetype i = 0; i < Value.size(); ++i) {
             units[2 * i] = char(Value[i].unicode() & 0xFF);
             units[2 * i + 1] = char(Value[i].unicode() >> 8);
         }
-        FStream->WriteBuffer(units.constData(), units.size());
     } else {
         WriteByte(uint8_t(TValueType::vaUTF8String));
-        WriteLength(FStream, uint32_t(utf8.size()));
-        FStream->WriteBuffer(utf8.constData(), utf8.size());
+        WriteLength(uint32_t(utf8.size()));
+        FOut.append(utf8.constData(), size_t(utf8.size()));
     }
 }
 
-void TPropertyWriter::WriteString(const QString &Name, const QString &Value)
+void TPropertyWriter::WriteString(QAnyStringView Name, const QString &Value)
 {
     if (Value.isEmpty())
         return;
@@ -166,7 +213,7 @@ void TPropertyWriter::WriteString(const QString &Name, const QString &Value)
     WriteStringValue(Value);
 }
 
-void TPropertyWriter::WriteFloat(const QString &Name, double Value)
+void TPropertyWriter::WriteFloat(QAnyStringView Name, double Value)
 {
     if (Value == 0)
         return;
@@ -174,27 +221,27 @@ void TPropertyWriter::WriteFloat(const QString &Name, double Value)
     WriteByte(uint8_t(TValueType::vaExtended));
     uint8_t b[10];
     DoubleToExtended(Value, b);
-    FStream->WriteBuffer(b, 10);
+    FOut.append(reinterpret_cast<const char *>(b), 10);
 }
 
-void TPropertyWriter::WriteBinary(const QString &Name, const QByteArray &Value)
+void TPropertyWriter::WriteBinary(QAnyStringView Name, const QByteArray &Value)
 {
     WriteName(Name);
     WriteByte(uint8_t(TValueType::vaBinary));
-    WriteLength(FStream, uint32_t(Value.size()));
-    FStream->WriteBuffer(Value.constData(), Value.size());
+    WriteLength(uint32_t(Value.size()));
+    FOut.append(Value.constData(), size_t(Value.size()));
 }
 
-void TPropertyWriter::WriteSet(const QString &Name, const QStringList &Members)
+void TPropertyWriter::WriteSet(QAnyStringView Name, const QStringList &Members)
 {
     WriteName(Name);
     WriteByte(uint8_t(TValueType::vaSet));
     for (const QString &m : Members)
-        WriteShortString(m.toUtf8());
+        WriteShortString(m);
     WriteByte(0);
 }
 
-void TPropertyWriter::WriteStringList(const QString &Name, const QStringList &Lines)
+void TPropertyWriter::WriteStringList(QAnyStringView Name, const QStringList &Lines)
 {
     WriteName(Name);
     WriteByte(uint8_t(TValueType::vaList));
@@ -206,25 +253,28 @@ void TPropertyWriter::WriteStringList(const QString &Name, const QStringList &Li
 // ---------------------------------------------------------------------------------------------
 // Reader
 
-uint8_t TPropertyReader::ReadByte()
+TPropertyReader::TPropertyReader(TStream *Stream) : FStream(Stream), FMemory(dynamic_cast<TMemoryStream *>(Stream)) {}
+
+const char *TPropertyReader::TakeSlow(int64_t Count)
 {
-    uint8_t b = 0;
-    FStream->ReadBuffer(&b, 1);
-    return b;
+    if (Count == 0)
+        return "";
+    if (FMemory)
+        throw EReadError(QStringLiteral("Stream read error"));
+    FScratch.resize(qsizetype(std::max<int64_t>(Count, 0)));
+    FStream->ReadBuffer(FScratch.data(), Count);
+    return FScratch.constData();
 }
 
-QByteArray TPropertyReader::ReadShortString()
+QByteArrayView TPropertyReader::ReadShortView()
 {
     const uint8_t n = ReadByte();
-    QByteArray b(n, Qt::Uninitialized);
-    if (n)
-        FStream->ReadBuffer(b.data(), n);
-    return b;
+    return QByteArrayView(Take(n), n);
 }
 
-void TPropertyReader::InvalidValue() { throw EReadError(QStringLiteral("Invalid property value")); }
+QByteArray TPropertyReader::ReadShortString() { return ReadShortView().toByteArray(); }
 
-TValueType TPropertyReader::ReadTag() { return TValueType(ReadByte()); }
+void TPropertyReader::InvalidValue() { throw EReadError(QStringLiteral("Invalid property value")); }
 
 TValueType TPropertyReader::NextValue()
 {
@@ -234,22 +284,18 @@ TValueType TPropertyReader::NextValue()
     return t;
 }
 
-static uint32_t ReadLength(TStream *S)
+uint32_t TPropertyReader::ReadLength()
 {
-    uint8_t b[4];
-    S->ReadBuffer(b, 4);
+    const auto *b = reinterpret_cast<const uint8_t *>(Take(4));
     return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
 }
 
 // A stated length is checked against what the stream still holds before anything is allocated.
-static QByteArray ReadCounted(TStream *S, uint64_t n)
+QByteArray TPropertyReader::ReadCounted(uint64_t n)
 {
-    if (int64_t(n) > S->Size() - S->Position())
+    if (int64_t(n) > FStream->Size() - FStream->Position())
         throw EReadError(QStringLiteral("Stream read error"));
-    QByteArray b(qsizetype(n), Qt::Uninitialized);
-    if (n)
-        S->ReadBuffer(b.data(), int64_t(n));
-    return b;
+    return QByteArray(Take(int64_t(n)), qsizetype(n));
 }
 
 int32_t TPropertyReader::ReadInteger()
@@ -258,11 +304,11 @@ int32_t TPropertyReader::ReadInteger()
     case TValueType::vaInt8:
         return int8_t(ReadByte());
     case TValueType::vaInt16: {
-        const uint8_t lo = ReadByte();
-        return int16_t(uint16_t(lo | (ReadByte() << 8)));
+        const auto *b = reinterpret_cast<const uint8_t *>(Take(2));
+        return int16_t(uint16_t(b[0] | (b[1] << 8)));
     }
     case TValueType::vaInt32:
-        return int32_t(ReadLength(FStream));
+        return int32_t(ReadLength());
     default:
         InvalidValue();
     }
@@ -284,19 +330,19 @@ QString TPropertyReader::ReadIdent()
 {
     if (ReadTag() != TValueType::vaIdent)
         InvalidValue();
-    return QString::fromUtf8(ReadShortString());
+    return QString::fromUtf8(ReadShortView());
 }
 
 QString TPropertyReader::ReadStringOf(TValueType Tag)
 {
     switch (Tag) {
     case TValueType::vaString:
-        return QString::fromUtf8(ReadShortString());
+        return QString::fromUtf8(ReadShortView());
     case TValueType::vaLString:
     case TValueType::vaUTF8String:
-        return QString::fromUtf8(ReadCounted(FStream, ReadLength(FStream)));
+        return QString::fromUtf8(ReadCounted(ReadLength()));
     case TValueType::vaWString: {
-        const QByteArray b = ReadCounted(FStream, uint64_t(ReadLength(FStream)) * 2);
+        const QByteArray b = ReadCounted(uint64_t(ReadLength()) * 2);
         QString s(b.size() / 2, Qt::Uninitialized);
         for (qsizetype i = 0; i < s.size(); ++i)
             s[i] = QChar(char16_t(uint8_t(b[2 * i]) | (uint8_t(b[2 * i + 1]) << 8)));
@@ -313,16 +359,14 @@ double TPropertyReader::ReadFloat()
 {
     if (ReadTag() != TValueType::vaExtended)
         InvalidValue();
-    uint8_t b[10];
-    FStream->ReadBuffer(b, 10);
-    return ExtendedToDouble(b);
+    return ExtendedToDouble(reinterpret_cast<const uint8_t *>(Take(10)));
 }
 
 QByteArray TPropertyReader::ReadBinary()
 {
     if (ReadTag() != TValueType::vaBinary)
         InvalidValue();
-    return ReadCounted(FStream, ReadLength(FStream));
+    return ReadCounted(ReadLength());
 }
 
 QStringList TPropertyReader::ReadSet()
@@ -330,7 +374,7 @@ QStringList TPropertyReader::ReadSet()
     if (ReadTag() != TValueType::vaSet)
         InvalidValue();
     QStringList out;
-    for (QByteArray m = ReadShortString(); !m.isEmpty(); m = ReadShortString())
+    for (QByteArrayView m = ReadShortView(); !m.isEmpty(); m = ReadShortView())
         out << QString::fromUtf8(m);
     return out;
 }
@@ -355,39 +399,97 @@ void RegisterComponentClass(const QString &ClassName, TComponentFactory Factory)
 
 bool IsComponentClassRegistered(const QString &ClassName) { return Registry().contains(ClassName); }
 
-void WriteComponentImage(TStream *Stream, TStreamedComponent *Instance)
+namespace
 {
-    TPropertyWriter w(Stream);
-    Stream->WriteBuffer(kSignature, 4);
-    w.WriteShortString(Instance->ClassName().toUtf8());
-    w.WriteShortString(Instance->Name().toUtf8());
+// A class's name as the image carries it, found once per class: the name comes from the type
+// information, which costs far more than an image of a few properties.
+struct TClassOfImage
+{
+    QString Name;
+    QByteArray Utf8;
+    bool Registered = false;
+};
+
+TClassOfImage &ClassOfImage(const TStreamedComponent *Instance)
+{
+    // A handful of classes: a short list searched by the address of their type information.
+    thread_local std::vector<std::pair<const std::type_info *, std::unique_ptr<TClassOfImage>>> known;
+    const std::type_info *type = &typeid(*Instance);
+    TClassOfImage *c = nullptr;
+    for (auto &k : known)
+        if (k.first == type || *k.first == *type) {
+            c = k.second.get();
+            break;
+        }
+    if (!c) {
+        known.emplace_back(type, std::make_unique<TClassOfImage>());
+        c = known.back().second.get();
+        c->Name = Instance->ClassName();
+        c->Utf8 = c->Name.toUtf8();
+    }
+    // Classes are registered, never unregistered.
+    if (!c->Registered)
+        c->Registered = IsComponentClassRegistered(c->Name);
+    return *c;
+}
+} // namespace
+
+void WriteComponentImage(std::string &Out, TStreamedComponent *Instance)
+{
+    TPropertyWriter w(Out);
+    Out.append(kSignature, 4);
+    w.WriteShortString(QUtf8StringView(ClassOfImage(Instance).Utf8));
+    w.WriteShortString(Instance->Name());
     Instance->WriteProperties(w);
     w.WriteByte(0);
     w.WriteByte(0);
 }
 
+void WriteComponentImage(TStream *Stream, TStreamedComponent *Instance)
+{
+    std::string image;
+    WriteComponentImage(image, Instance);
+    Stream->WriteBuffer(image.data(), int64_t(image.size()));
+}
+
 TStreamedComponent *ReadComponentImage(TStream *Stream, TStreamedComponent *Instance, TComponent *Owner)
 {
     TPropertyReader r(Stream);
-    char sig[4];
-    Stream->ReadBuffer(sig, 4);
-    if (std::memcmp(sig, kSignature, 4) != 0)
+    if (std::memcmp(r.Take(4), kSignature, 4) != 0)
         throw EReadError(QStringLiteral("Invalid stream format"));
-    const QString cls = QString::fromUtf8(r.ReadShortString());
-    if (!IsComponentClassRegistered(cls))
-        throw EReadError(QStringLiteral("Class %1 not found").arg(cls));
+    const QByteArrayView clsBytes = r.ReadShortView();
+    QString cls;
     std::unique_ptr<TStreamedComponent> created;
-    if (!Instance) {
-        created.reset(Registry().value(cls)(Owner));
-        Instance = created.get();
-    } else if (Instance->ClassName() != cls) {
-        throw EReadError(QStringLiteral("Invalid stream format"));
+    const TClassOfImage *known = Instance ? &ClassOfImage(Instance) : nullptr;
+    if (known && known->Registered && clsBytes == QByteArrayView(known->Utf8)) {
+        cls = known->Name;
+    } else {
+        cls = QString::fromUtf8(clsBytes);
+        if (!IsComponentClassRegistered(cls))
+            throw EReadError(QStringLiteral("Class %1 not found").arg(cls));
+        if (!Instance) {
+            created.reset(Registry().value(cls)(Owner));
+            Instance = created.get();
+        } else if (Instance->ClassName() != cls) {
+            throw EReadError(QStringLiteral("Invalid stream format"));
+        }
     }
-    r.ReadShortString(); // the component name: holders have none
-    for (QByteArray name = r.ReadShortString(); !name.isEmpty(); name = r.ReadShortString()) {
-        const QString prop = QString::fromUtf8(name);
+    r.ReadShortView(); // the component name: holders have none
+    // ASCII names are widened on the stack, without a string of their own.
+    char16_t ascii[255];
+    QString decoded;
+    for (QByteArrayView name = r.ReadShortView(); !name.isEmpty(); name = r.ReadShortView()) {
+        QStringView prop;
+        if (IsAscii(name)) {
+            for (qsizetype i = 0; i < name.size(); ++i)
+                ascii[i] = char16_t(uint8_t(name[i]));
+            prop = QStringView(ascii, name.size());
+        } else {
+            decoded = QString::fromUtf8(name);
+            prop = decoded;
+        }
         if (!Instance->ReadProperty(prop, r))
-            throw EReadError(QStringLiteral("Error reading %1.%2: Property %2 does not exist").arg(cls, prop));
+            throw EReadError(QStringLiteral("Error reading %1.%2: Property %2 does not exist").arg(cls, prop.toString()));
     }
     if (r.ReadByte() != 0)
         throw EReadError(QStringLiteral("Invalid stream format"));

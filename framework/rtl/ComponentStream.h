@@ -3,11 +3,13 @@
 // An image is "TPF0", the class name, an empty component name, one entry per property (name,
 // type tag, value), and two zero bytes that end the properties and the (absent) children.
 #include "framework/rtl/Classes.h"
+#include "framework/rtl/Streams.h"
+#include <QAnyStringView>
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QStringList>
 #include <functional>
-
-class TStream;
+#include <string>
 
 enum class TValueType : uint8_t {
     vaNull = 0, vaList = 1, vaInt8 = 2, vaInt16 = 3, vaInt32 = 4, vaExtended = 5, vaString = 6,
@@ -15,38 +17,42 @@ enum class TValueType : uint8_t {
     vaUTF8String = 20
 };
 
-// Writes the property entries of one image.
+// Writes the property entries of one image, appending them to a byte buffer that the image
+// writer hands to the stream at once (a byte at a time through the stream costs a call each). Names are mostly literals: a view of any kind is taken, and
+// ASCII goes in without a conversion.
 class TPropertyWriter
 {
 public:
-    explicit TPropertyWriter(TStream *Stream) : FStream(Stream) {}
+    explicit TPropertyWriter(std::string &Out) : FOut(Out) {}
     // The smallest of Int8, Int16 and Int32 that holds Value.
-    void WriteInteger(const QString &Name, int32_t Value);
-    void WriteBoolean(const QString &Name, bool Value);
-    void WriteIdent(const QString &Name, const QString &Value);
+    void WriteInteger(QAnyStringView Name, int32_t Value);
+    void WriteBoolean(QAnyStringView Name, bool Value);
+    void WriteIdent(QAnyStringView Name, QAnyStringView Value);
     // Empty texts are not written.
-    void WriteString(const QString &Name, const QString &Value);
+    void WriteString(QAnyStringView Name, const QString &Value);
     // Zero is not written.
-    void WriteFloat(const QString &Name, double Value);
-    void WriteBinary(const QString &Name, const QByteArray &Value);
-    void WriteSet(const QString &Name, const QStringList &Members);
-    void WriteStringList(const QString &Name, const QStringList &Lines);
+    void WriteFloat(QAnyStringView Name, double Value);
+    void WriteBinary(QAnyStringView Name, const QByteArray &Value);
+    void WriteSet(QAnyStringView Name, const QStringList &Members);
+    void WriteStringList(QAnyStringView Name, const QStringList &Lines);
 
-    // Raw pieces, for the image frame.
-    void WriteShortString(const QByteArray &Utf8);
-    void WriteByte(uint8_t b);
+    // Raw pieces, for the image frame: a text as UTF-8 cut to 255 bytes after its length byte.
+    void WriteShortString(QAnyStringView Text);
+    void WriteByte(uint8_t b) { FOut.push_back(char(b)); }
 
 private:
-    void WriteName(const QString &Name) { WriteShortString(Name.toUtf8()); }
+    void WriteName(QAnyStringView Name) { WriteShortString(Name); }
     void WriteStringValue(const QString &Value);
-    TStream *FStream;
+    void WriteLength(uint32_t n);
+    std::string &FOut;
 };
 
-// Reads the value of the property entry the image reader has just named.
+// Reads the value of the property entry the image reader has just named. A memory stream's bytes
+// are read where they lie; the errors of a short stream are those of the stream's ReadBuffer.
 class TPropertyReader
 {
 public:
-    explicit TPropertyReader(TStream *Stream) : FStream(Stream) {}
+    explicit TPropertyReader(TStream *Stream);
     // The type of the next value, left unread.
     TValueType NextValue();
     int32_t ReadInteger();
@@ -58,14 +64,30 @@ public:
     QStringList ReadSet();
     QStringList ReadStringList();
 
-    uint8_t ReadByte();
+    uint8_t ReadByte() { return uint8_t(*Take(1)); }
     QByteArray ReadShortString();
+    // The next Count bytes, valid until the next read; raises the stream's read error when short.
+    const char *Take(int64_t Count)
+    {
+        if (FMemory)
+            if (const char *p = FMemory->ReadInPlace(Count))
+                return p;
+        return TakeSlow(Count);
+    }
+    // A short string's bytes, valid until the next read.
+    QByteArrayView ReadShortView();
 
 private:
-    TValueType ReadTag();
+    const char *TakeSlow(int64_t Count);
+    TValueType ReadTag() { return TValueType(ReadByte()); }
+    uint32_t ReadLength();
+    QByteArray ReadCounted(uint64_t n);
     QString ReadStringOf(TValueType Tag);
     [[noreturn]] void InvalidValue();
     TStream *FStream;
+    TMemoryStream *FMemory;
+    // What a stream other than a memory stream gave last.
+    QByteArray FScratch;
 };
 
 // A component that streams its published properties.
@@ -75,7 +97,7 @@ public:
     explicit TStreamedComponent(TComponent *AOwner) : TComponent(AOwner) {}
     virtual void WriteProperties(TPropertyWriter &Writer) = 0;
     // Reads the value of property Name; false when the class has no such property.
-    virtual bool ReadProperty(const QString &Name, TPropertyReader &Reader) = 0;
+    virtual bool ReadProperty(QStringView Name, TPropertyReader &Reader) = 0;
 };
 
 using TComponentFactory = std::function<TStreamedComponent *(TComponent *Owner)>;
@@ -85,6 +107,8 @@ bool IsComponentClassRegistered(const QString &ClassName);
 
 // Writes Instance's image at the stream's position.
 void WriteComponentImage(TStream *Stream, TStreamedComponent *Instance);
+// Appends Instance's image to Out.
+void WriteComponentImage(std::string &Out, TStreamedComponent *Instance);
 // Reads an image into Instance, or, when Instance is nil, into a new component of the registered
 // class the image names, owned by Owner. A wrong signature, an unregistered class, a class other
 // than Instance's, an unknown property or a value of the wrong type raise EReadError; a short

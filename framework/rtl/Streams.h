@@ -85,6 +85,19 @@ public:
     void SetSize(int64_t NewSize) override;
 
     void *Memory() { return data_.data(); }
+    // The next Count bytes where they lie, the position moved past them; nullptr when fewer
+    // remain (or Count is negative), the position then where Read leaves it.
+    const char *ReadInPlace(int64_t Count)
+    {
+        if (Count >= 0 && pos_ >= 0 && Count <= data_.size() - pos_) {
+            const char *p = data_.constData() + pos_;
+            pos_ += Count;
+            return p;
+        }
+        if (Count > 0 && pos_ >= 0 && pos_ < data_.size())
+            pos_ = data_.size();
+        return nullptr;
+    }
     const QByteArray &Bytes() const { return data_; }
     void Clear();
     void LoadFromStream(TStream *Stream);

@@ -8,6 +8,7 @@
 #include "framework/rtl/Streams.h"
 
 #include <array>
+#include <string>
 
 namespace
 {
@@ -37,10 +38,14 @@ const char *const kCellHAlign[] = {"haLeft", "haRight", "haCenter", "haBeforeTex
 const char *const kCheckState[] = {"cbUnchecked", "cbChecked", "cbGrayed"};
 const char *const kBalloonIcon[] = {"biNone", "biInfo", "biWarning", "biError"};
 
+// A value with a name goes as its name, any other as its number.
 template <size_t N>
-QString IdentOf(const char *const (&names)[N], int v)
+void WriteEnum(TPropertyWriter &W, QAnyStringView Name, const char *const (&names)[N], int v)
 {
-    return v >= 0 && size_t(v) < N ? QLatin1String(names[v]) : QString::number(v);
+    if (v >= 0 && size_t(v) < N)
+        W.WriteIdent(Name, QLatin1StringView(names[v]));
+    else
+        W.WriteIdent(Name, QString::number(v));
 }
 
 template <typename E, size_t N>
@@ -54,7 +59,7 @@ E ReadEnum(TPropertyReader &R, const char *const (&names)[N])
 }
 
 // A named colour goes as its name, any other as a number.
-void WriteColor(TPropertyWriter &W, const QString &Name, TColor c)
+void WriteColor(TPropertyWriter &W, QAnyStringView Name, TColor c)
 {
     const QString s = ColorToString(c);
     if (s.startsWith(QLatin1String("cl")))
@@ -114,15 +119,15 @@ void LoadGraphic(TGraphic *g, const QByteArray &data)
 
 void TGridPropIO::WriteProperties(TPropertyWriter &W)
 {
-    W.WriteInteger(QStringLiteral("ColCount"), ColCount);
-    W.WriteInteger(QStringLiteral("RowCount"), RowCount);
-    W.WriteString(QStringLiteral("ColWidths"), ColWidths);
-    W.WriteString(QStringLiteral("RowHeights"), RowHeights);
-    W.WriteBoolean(QStringLiteral("FullGrid"), FullGrid);
-    W.WriteInteger(QStringLiteral("ID"), ID);
+    W.WriteInteger("ColCount", ColCount);
+    W.WriteInteger("RowCount", RowCount);
+    W.WriteString("ColWidths", ColWidths);
+    W.WriteString("RowHeights", RowHeights);
+    W.WriteBoolean("FullGrid", FullGrid);
+    W.WriteInteger("ID", ID);
 }
 
-bool TGridPropIO::ReadProperty(const QString &Name, TPropertyReader &R)
+bool TGridPropIO::ReadProperty(QStringView Name, TPropertyReader &R)
 {
     if (Name == QLatin1String("ColCount"))
         ColCount = R.ReadInteger();
@@ -143,13 +148,13 @@ bool TGridPropIO::ReadProperty(const QString &Name, TPropertyReader &R)
 
 void TGridCellIO::WriteProperties(TPropertyWriter &W)
 {
-    W.WriteInteger(QStringLiteral("Col"), Col);
-    W.WriteInteger(QStringLiteral("Row"), Row);
-    W.WriteString(QStringLiteral("Cell"), Cell);
-    W.WriteBoolean(QStringLiteral("HasProp"), HasProp);
+    W.WriteInteger("Col", Col);
+    W.WriteInteger("Row", Row);
+    W.WriteString("Cell", Cell);
+    W.WriteBoolean("HasProp", HasProp);
 }
 
-bool TGridCellIO::ReadProperty(const QString &Name, TPropertyReader &R)
+bool TGridCellIO::ReadProperty(QStringView Name, TPropertyReader &R)
 {
     if (Name == QLatin1String("Col"))
         Col = R.ReadInteger();
@@ -172,37 +177,36 @@ TGridCellPropIO::TGridCellPropIO(TComponent *AOwner)
 void TGridCellPropIO::WriteProperties(TPropertyWriter &W)
 {
     const TCellProperties *p = FCellProperties.get();
-    const QString s = QStringLiteral("CellProperties.");
-    W.WriteBoolean(s + "IsBaseCell", p->IsBaseCell());
-    W.WriteInteger(s + "CellSpanX", p->CellSpanX());
-    W.WriteInteger(s + "CellSpanY", p->CellSpanY());
-    W.WriteIdent(s + "Alignment", IdentOf(kAlignment, p->Alignment()));
-    WriteColor(W, s + "BorderColor", p->BorderColor());
-    W.WriteInteger(s + "BorderWidth", p->BorderWidth());
-    WriteColor(W, s + "BrushColor", p->BrushColor());
-    WriteColor(W, s + "BrushColorTo", p->BrushColorTo());
-    W.WriteIdent(s + "BrushStyle", IdentOf(kBrushStyle, p->BrushStyle()));
+    W.WriteBoolean("CellProperties.IsBaseCell", p->IsBaseCell());
+    W.WriteInteger("CellProperties.CellSpanX", p->CellSpanX());
+    W.WriteInteger("CellProperties.CellSpanY", p->CellSpanY());
+    WriteEnum(W, "CellProperties.Alignment", kAlignment, p->Alignment());
+    WriteColor(W, "CellProperties.BorderColor", p->BorderColor());
+    W.WriteInteger("CellProperties.BorderWidth", p->BorderWidth());
+    WriteColor(W, "CellProperties.BrushColor", p->BrushColor());
+    WriteColor(W, "CellProperties.BrushColorTo", p->BrushColorTo());
+    WriteEnum(W, "CellProperties.BrushStyle", kBrushStyle, p->BrushStyle());
     // The cell's user object is an address: it means nothing in another grid or a file.
-    WriteColor(W, s + "FontColor", p->FontColor());
-    W.WriteString(s + "FontName", p->FontName());
-    W.WriteInteger(s + "FontSize", p->FontSize());
+    WriteColor(W, "CellProperties.FontColor", p->FontColor());
+    W.WriteString("CellProperties.FontName", p->FontName());
+    W.WriteInteger("CellProperties.FontSize", p->FontSize());
     QStringList style;
     for (int i = 0; i < 4; ++i)
         if (p->FontStyle().Contains(TFontStyle(i)))
             style << QLatin1String(kFontStyle[i]);
-    W.WriteSet(s + "FontStyle", style);
-    W.WriteIdent(s + "Editor", IdentOf(kEditor, p->Editor()));
-    W.WriteIdent(s + "GradientDirection", IdentOf(kGradient, p->GradientDirection()));
-    W.WriteBoolean(s + "ReadOnly", p->ReadOnly());
-    W.WriteIdent(s + "VAlignment", IdentOf(kVAlignment, p->VAlignment()));
-    W.WriteBoolean(s + "WordWrap", p->WordWrap());
-    W.WriteInteger(s + "NodeLevel", p->NodeLevel());
+    W.WriteSet("CellProperties.FontStyle", style);
+    WriteEnum(W, "CellProperties.Editor", kEditor, p->Editor());
+    WriteEnum(W, "CellProperties.GradientDirection", kGradient, p->GradientDirection());
+    W.WriteBoolean("CellProperties.ReadOnly", p->ReadOnly());
+    WriteEnum(W, "CellProperties.VAlignment", kVAlignment, p->VAlignment());
+    W.WriteBoolean("CellProperties.WordWrap", p->WordWrap());
+    W.WriteInteger("CellProperties.NodeLevel", p->NodeLevel());
     if (p->Control() && !p->Control()->Name().isEmpty())
-        W.WriteIdent(s + "Control", p->Control()->Name());
-    W.WriteBoolean(QStringLiteral("HasGraphic"), HasGraphic);
+        W.WriteIdent("CellProperties.Control", p->Control()->Name());
+    W.WriteBoolean("HasGraphic", HasGraphic);
 }
 
-bool TGridCellPropIO::ReadProperty(const QString &Name, TPropertyReader &R)
+bool TGridCellPropIO::ReadProperty(QStringView Name, TPropertyReader &R)
 {
     TCellProperties *p = FCellProperties.get();
     if (Name == QLatin1String("HasGraphic")) {
@@ -211,7 +215,7 @@ bool TGridCellPropIO::ReadProperty(const QString &Name, TPropertyReader &R)
     }
     if (!Name.startsWith(QLatin1String("CellProperties.")))
         return false;
-    const QString n = Name.mid(15);
+    const QStringView n = Name.mid(15);
     if (n == QLatin1String("IsBaseCell"))
         p->SetIsBaseCell(R.ReadBoolean());
     else if (n == QLatin1String("CellSpanX"))
@@ -272,38 +276,37 @@ bool TGridCellPropIO::ReadProperty(const QString &Name, TPropertyReader &R)
 void TGridGraphicIO::WriteProperties(TPropertyWriter &W)
 {
     const TCellGraphic *g = FCellGraphic.get();
-    const QString s = QStringLiteral("CellGraphic.");
-    W.WriteIdent(s + "CellType", IdentOf(kCellType, g->CellType()));
-    W.WriteIdent(s + "CellVAlign", IdentOf(kCellVAlign, g->CellVAlign()));
-    W.WriteIdent(s + "CellHAlign", IdentOf(kCellHAlign, g->CellHAlign()));
-    W.WriteInteger(s + "CellIndex", g->CellIndex());
-    W.WriteBoolean(s + "CellTransparent", g->CellTransparent());
-    W.WriteBoolean(s + "CellCreated", g->CellCreated());
-    W.WriteBoolean(s + "CellBoolean", g->CellBoolean());
-    W.WriteIdent(s + "CellCheckBoxState", IdentOf(kCheckState, g->CellCheckBoxState()));
-    W.WriteInteger(s + "CellAngle", g->CellAngle());
-    W.WriteFloat(s + "CellValue", g->CellValue());
-    W.WriteInteger(s + "CellErrFrom", g->CellErrFrom());
-    W.WriteInteger(s + "CellErrLen", g->CellErrLen());
-    W.WriteString(s + "CellText", g->CellText());
+    WriteEnum(W, "CellGraphic.CellType", kCellType, g->CellType());
+    WriteEnum(W, "CellGraphic.CellVAlign", kCellVAlign, g->CellVAlign());
+    WriteEnum(W, "CellGraphic.CellHAlign", kCellHAlign, g->CellHAlign());
+    W.WriteInteger("CellGraphic.CellIndex", g->CellIndex());
+    W.WriteBoolean("CellGraphic.CellTransparent", g->CellTransparent());
+    W.WriteBoolean("CellGraphic.CellCreated", g->CellCreated());
+    W.WriteBoolean("CellGraphic.CellBoolean", g->CellBoolean());
+    WriteEnum(W, "CellGraphic.CellCheckBoxState", kCheckState, g->CellCheckBoxState());
+    W.WriteInteger("CellGraphic.CellAngle", g->CellAngle());
+    W.WriteFloat("CellGraphic.CellValue", g->CellValue());
+    W.WriteInteger("CellGraphic.CellErrFrom", g->CellErrFrom());
+    W.WriteInteger("CellGraphic.CellErrLen", g->CellErrLen());
+    W.WriteString("CellGraphic.CellText", g->CellText());
     // Written only when present, so a cell without them streams as it always did.
     if (g->CellMarkFrom() != 0 || g->CellMarkLen() != 0) {
-        W.WriteInteger(s + "CellMarkFrom", g->CellMarkFrom());
-        W.WriteInteger(s + "CellMarkLen", g->CellMarkLen());
+        W.WriteInteger("CellGraphic.CellMarkFrom", g->CellMarkFrom());
+        W.WriteInteger("CellGraphic.CellMarkLen", g->CellMarkLen());
     }
     if (g->HasCellBalloon()) {
-        W.WriteString(s + "CellBalloonTitle", g->CellBalloonTitle());
-        W.WriteString(s + "CellBalloonText", g->CellBalloonText());
-        W.WriteIdent(s + "CellBalloonIcon", IdentOf(kBalloonIcon, g->CellBalloonIcon()));
+        W.WriteString("CellGraphic.CellBalloonTitle", g->CellBalloonTitle());
+        W.WriteString("CellGraphic.CellBalloonText", g->CellBalloonText());
+        WriteEnum(W, "CellGraphic.CellBalloonIcon", kBalloonIcon, g->CellBalloonIcon());
     }
 }
 
-bool TGridGraphicIO::ReadProperty(const QString &Name, TPropertyReader &R)
+bool TGridGraphicIO::ReadProperty(QStringView Name, TPropertyReader &R)
 {
     if (!Name.startsWith(QLatin1String("CellGraphic.")))
         return false;
     TCellGraphic *g = FCellGraphic.get();
-    const QString n = Name.mid(12);
+    const QStringView n = Name.mid(12);
     if (n == QLatin1String("CellType"))
         g->SetCellType(ReadEnum<TCellType>(R, kCellType));
     else if (n == QLatin1String("CellVAlign"))
@@ -348,10 +351,10 @@ bool TGridGraphicIO::ReadProperty(const QString &Name, TPropertyReader &R)
 void TGridBMPIO::WriteProperties(TPropertyWriter &W)
 {
     if (!FBitmap->Empty())
-        W.WriteBinary(QStringLiteral("Bitmap.Data"), WithSize(FBitmap->SaveToData()));
+        W.WriteBinary("Bitmap.Data", WithSize(FBitmap->SaveToData()));
 }
 
-bool TGridBMPIO::ReadProperty(const QString &Name, TPropertyReader &R)
+bool TGridBMPIO::ReadProperty(QStringView Name, TPropertyReader &R)
 {
     if (Name != QLatin1String("Bitmap.Data"))
         return false;
@@ -362,10 +365,10 @@ bool TGridBMPIO::ReadProperty(const QString &Name, TPropertyReader &R)
 void TGridIconIO::WriteProperties(TPropertyWriter &W)
 {
     if (!FIcon->Empty())
-        W.WriteBinary(QStringLiteral("Icon.Data"), FIcon->SaveToData());
+        W.WriteBinary("Icon.Data", FIcon->SaveToData());
 }
 
-bool TGridIconIO::ReadProperty(const QString &Name, TPropertyReader &R)
+bool TGridIconIO::ReadProperty(QStringView Name, TPropertyReader &R)
 {
     if (Name != QLatin1String("Icon.Data"))
         return false;
@@ -375,10 +378,10 @@ bool TGridIconIO::ReadProperty(const QString &Name, TPropertyReader &R)
 
 void TGridSLIO::WriteProperties(TPropertyWriter &W)
 {
-    W.WriteStringList(QStringLiteral("Strings.Strings"), FStrings->ToStringList());
+    W.WriteStringList("Strings.Strings", FStrings->ToStringList());
 }
 
-bool TGridSLIO::ReadProperty(const QString &Name, TPropertyReader &R)
+bool TGridSLIO::ReadProperty(QStringView Name, TPropertyReader &R)
 {
     if (Name != QLatin1String("Strings.Strings"))
         return false;
@@ -399,10 +402,10 @@ void TGridPicIO::WriteProperties(TPropertyWriter &W)
     data += cls;
     // A bitmap's data carries its size, as in the bitmap holder; other graphics run to the end.
     data += dynamic_cast<TBitmap *>(g) ? WithSize(g->SaveToData()) : g->SaveToData();
-    W.WriteBinary(QStringLiteral("Picture.Data"), data);
+    W.WriteBinary("Picture.Data", data);
 }
 
-bool TGridPicIO::ReadProperty(const QString &Name, TPropertyReader &R)
+bool TGridPicIO::ReadProperty(QStringView Name, TPropertyReader &R)
 {
     if (Name != QLatin1String("Picture.Data"))
         return false;
@@ -428,10 +431,10 @@ bool TGridPicIO::ReadProperty(const QString &Name, TPropertyReader &R)
 
 void TGridFilePicIO::WriteProperties(TPropertyWriter &W)
 {
-    W.WriteString(QStringLiteral("Picture.Filename"), FPicture->Filename());
+    W.WriteString("Picture.Filename", FPicture->Filename());
 }
 
-bool TGridFilePicIO::ReadProperty(const QString &Name, TPropertyReader &R)
+bool TGridFilePicIO::ReadProperty(QStringView Name, TPropertyReader &R)
 {
     if (Name != QLatin1String("Picture.Filename"))
         return false;
@@ -524,15 +527,18 @@ void TProStringGrid::SaveRectToBinStream(const TRect &Rect, TStream *Stream)
 
     TProgressReporter progress(this, OnFileProgress);
     ExportNotification(esExportStart, Rect.Top);
+    // A row's images go to the stream at once, before its progress is reported.
+    std::string row;
     for (int r = Rect.Top; r <= Rect.Bottom; ++r) {
         ExportNotification(esExportNextRow, r);
+        row.clear();
         for (int c = Rect.Left; c <= Rect.Right; ++c) {
             TGridCellIO cell(nullptr);
             cell.Col = c;
             cell.Row = r;
             cell.Cell = GetCellEx(c, r);
             cell.HasProp = HasCellProperties(c, r);
-            WriteComponentImage(Stream, &cell);
+            WriteComponentImage(row, &cell);
             if (!cell.HasProp)
                 continue;
             TCellProperties *props = GetCellProperties(c, r);
@@ -548,62 +554,63 @@ void TProStringGrid::SaveRectToBinStream(const TRect &Rect, TStream *Stream)
                 propIO.HasGraphic = g->CellCreated();
             else
                 propIO.HasGraphic = true;
-            WriteComponentImage(Stream, &propIO);
+            WriteComponentImage(row, &propIO);
             if (!propIO.HasGraphic)
                 continue;
             TGridGraphicIO graphicIO(nullptr);
             graphicIO.CellGraphic()->Assign(g);
             // Copying a graphic leaves its tri-state out; the stream carries it.
             graphicIO.CellGraphic()->SetCellCheckBoxState(g->CellCheckBoxState());
-            WriteComponentImage(Stream, &graphicIO);
+            WriteComponentImage(row, &graphicIO);
             switch (g->CellType()) {
             case ctBitmap:
             case ctBitButton: {
                 TGridBMPIO io(nullptr);
                 if (g->CellBitmap())
                     io.Bitmap()->Assign(g->CellBitmap());
-                WriteComponentImage(Stream, &io);
+                WriteComponentImage(row, &io);
                 break;
             }
             case ctIcon: {
                 TGridIconIO io(nullptr);
                 if (g->CellIcon())
                     io.Icon()->Assign(g->CellIcon());
-                WriteComponentImage(Stream, &io);
+                WriteComponentImage(row, &io);
                 break;
             }
             case ctRadio: {
                 TGridSLIO io(nullptr);
                 if (g->CellStrings())
                     io.Strings()->Assign(g->CellStrings());
-                WriteComponentImage(Stream, &io);
+                WriteComponentImage(row, &io);
                 break;
             }
             case ctImages: {
                 TGridSLIO io(nullptr);
                 if (g->CellIntList())
                     io.Strings()->Add(g->CellIntList()->StrValue());
-                WriteComponentImage(Stream, &io);
+                WriteComponentImage(row, &io);
                 break;
             }
             case ctPicture: {
                 TGridPicIO io(nullptr);
                 if (g->CellPicture())
                     io.Picture()->Assign(g->CellPicture());
-                WriteComponentImage(Stream, &io);
+                WriteComponentImage(row, &io);
                 break;
             }
             case ctFilePicture: {
                 TGridFilePicIO io(nullptr);
                 if (g->CellFilePicture())
                     io.Picture()->Assign(g->CellFilePicture());
-                WriteComponentImage(Stream, &io);
+                WriteComponentImage(row, &io);
                 break;
             }
             default:
                 break;
             }
         }
+        Stream->WriteBuffer(row.data(), int64_t(row.size()));
         progress.Report(r - Rect.Top, std::max(1, Rect.Bottom - Rect.Top));
     }
     ExportNotification(esExportDone, -1);

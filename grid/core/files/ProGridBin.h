@@ -12,7 +12,7 @@ class TGridPropIO : public TStreamedComponent
 public:
     explicit TGridPropIO(TComponent *AOwner) : TStreamedComponent(AOwner) {}
     void WriteProperties(TPropertyWriter &W) override;
-    bool ReadProperty(const QString &Name, TPropertyReader &R) override;
+    bool ReadProperty(QStringView Name, TPropertyReader &R) override;
 
     int ColCount = 0;
     int RowCount = 0;
@@ -28,7 +28,7 @@ class TGridCellIO : public TStreamedComponent
 public:
     explicit TGridCellIO(TComponent *AOwner) : TStreamedComponent(AOwner) {}
     void WriteProperties(TPropertyWriter &W) override;
-    bool ReadProperty(const QString &Name, TPropertyReader &R) override;
+    bool ReadProperty(QStringView Name, TPropertyReader &R) override;
 
     int Col = 0;
     int Row = 0;
@@ -42,7 +42,7 @@ class TGridCellPropIO : public TStreamedComponent
 public:
     explicit TGridCellPropIO(TComponent *AOwner);
     void WriteProperties(TPropertyWriter &W) override;
-    bool ReadProperty(const QString &Name, TPropertyReader &R) override;
+    bool ReadProperty(QStringView Name, TPropertyReader &R) override;
 
     TCellProperties *CellProperties() const { return FCellProperties.get(); }
     bool HasGraphic = false;
@@ -56,7 +56,7 @@ class TGridGraphicIO : public TStreamedComponent
 public:
     explicit TGridGraphicIO(TComponent *AOwner) : TStreamedComponent(AOwner) {}
     void WriteProperties(TPropertyWriter &W) override;
-    bool ReadProperty(const QString &Name, TPropertyReader &R) override;
+    bool ReadProperty(QStringView Name, TPropertyReader &R) override;
     TCellGraphic *CellGraphic() const { return FCellGraphic.get(); }
 
 private:
@@ -68,7 +68,7 @@ class TGridBMPIO : public TStreamedComponent
 public:
     explicit TGridBMPIO(TComponent *AOwner) : TStreamedComponent(AOwner) {}
     void WriteProperties(TPropertyWriter &W) override;
-    bool ReadProperty(const QString &Name, TPropertyReader &R) override;
+    bool ReadProperty(QStringView Name, TPropertyReader &R) override;
     TBitmap *Bitmap() const { return FBitmap.get(); }
 
 private:
@@ -80,7 +80,7 @@ class TGridIconIO : public TStreamedComponent
 public:
     explicit TGridIconIO(TComponent *AOwner) : TStreamedComponent(AOwner) {}
     void WriteProperties(TPropertyWriter &W) override;
-    bool ReadProperty(const QString &Name, TPropertyReader &R) override;
+    bool ReadProperty(QStringView Name, TPropertyReader &R) override;
     TIcon *Icon() const { return FIcon.get(); }
 
 private:
@@ -93,7 +93,7 @@ class TGridSLIO : public TStreamedComponent
 public:
     explicit TGridSLIO(TComponent *AOwner) : TStreamedComponent(AOwner) {}
     void WriteProperties(TPropertyWriter &W) override;
-    bool ReadProperty(const QString &Name, TPropertyReader &R) override;
+    bool ReadProperty(QStringView Name, TPropertyReader &R) override;
     TStringList *Strings() const { return FStrings.get(); }
 
 private:
@@ -105,7 +105,7 @@ class TGridPicIO : public TStreamedComponent
 public:
     explicit TGridPicIO(TComponent *AOwner) : TStreamedComponent(AOwner) {}
     void WriteProperties(TPropertyWriter &W) override;
-    bool ReadProperty(const QString &Name, TPropertyReader &R) override;
+    bool ReadProperty(QStringView Name, TPropertyReader &R) override;
     TPicture *Picture() const { return FPicture.get(); }
 
 private:
@@ -117,7 +117,7 @@ class TGridFilePicIO : public TStreamedComponent
 public:
     explicit TGridFilePicIO(TComponent *AOwner) : TStreamedComponent(AOwner) {}
     void WriteProperties(TPropertyWriter &W) override;
-    bool ReadProperty(const QString &Name, TPropertyReader &R) override;
+    bool ReadProperty(QStringView Name, TPropertyReader &R) override;
     TFilePicture *Picture() const { return FPicture.get(); }
 
 private:

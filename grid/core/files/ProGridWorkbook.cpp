@@ -52,8 +52,10 @@ TPersistent *TGridSheetCollection::GetOwner() const { return FOwner; }
 
 void TGridSheetCollection::Clear()
 {
+    // Only the last sheet is shown on its way out, so that the grid keeps it, as it would after
+    // removing the sheets one by one; the others are never loaded.
     while (Count() > 0)
-        FOwner->RemoveSheet(0);
+        FOwner->RemoveSheetAt(0, Count() == 2);
 }
 
 void TGridSheetCollection::Update(TCollectionItem *)
@@ -371,13 +373,24 @@ void TProGridWorkbook::InsertSheet(int Index, const QString &SheetName)
     SetActiveSheet(Index);
 }
 
-void TProGridWorkbook::RemoveSheet(int Index)
+void TProGridWorkbook::RemoveSheet(int Index) { RemoveSheetAt(Index, true); }
+
+void TProGridWorkbook::RemoveSheetAt(int Index, bool ShowFirst)
 {
     if (Index >= FSheets->Count())
         return;
     if (Index < 0)
         ListIndexError(Index);
-    SetActiveSheet(Index);
+    // The sheet shown is saved as a switch saves it. The sheet that goes is loaded only when it
+    // is the last one, which the grid keeps; any other would be freed unseen.
+    if (FSheets->Count() == 1) {
+        SetActiveSheet(Index);
+    } else if (FGrid && Index != FActiveSheet && FActiveSheet >= 0 && FActiveSheet < FSheets->Count()) {
+        FGrid->HideEditor();
+        const bool saveFixed = FGrid->SaveFixedCells();
+        TOnExit restore([&] { FGrid->SetSaveFixedCells(saveFixed); });
+        SaveSheet(FSheets->Items(FActiveSheet));
+    }
     if (FTabSet && Index < FTabSet->Tabs()->Count()) {
         FSelectingTab = true;
         TOnExit done([this] { FSelectingTab = false; });
@@ -385,7 +398,8 @@ void TProGridWorkbook::RemoveSheet(int Index)
     }
     delete FSheets->Items(Index);
     FActiveSheet = -1;
-    SetActiveSheet(0);
+    if (ShowFirst)
+        SetActiveSheet(0);
 }
 
 // ---- The switch -----------------------------------------------------------------------------------

@@ -65,7 +65,8 @@ public:
 
     TGridSheet *Add() { return static_cast<TGridSheet *>(TCollection::Add()); }
     TGridSheet *Items(int Index) const { return static_cast<TGridSheet *>(TCollection::Items(Index)); }
-    // Removes the sheets one by one through the owner, which saves and shows as it goes.
+    // Removes the sheets one by one through the owner: the sheet shown is saved, and the grid
+    // keeps the last sheet, with no sheet active.
     void Clear();
     TPersistent *GetOwner() const override;
 
@@ -157,6 +158,9 @@ protected:
     void Paint() override;
 
 private:
+    friend class TGridSheetCollection;
+    // RemoveSheet, showing sheet 0 afterwards only when ShowFirst is set.
+    void RemoveSheetAt(int Index, bool ShowFirst);
     void SheetsChanged();
     void SyncTabs();
     void TabChange(int NewTab, bool &AllowChange);

@@ -23,23 +23,23 @@ public:
         W.WriteBinary("Bin", Bin);
         W.WriteStringList("L", List);
     }
-    bool ReadProperty(const QString &Name, TPropertyReader &R) override
+    bool ReadProperty(QStringView Name, TPropertyReader &R) override
     {
-        if (Name == "I")
+        if (Name == u"I")
             I = R.ReadInteger();
-        else if (Name == "S")
+        else if (Name == u"S")
             S = R.ReadString();
-        else if (Name == "F")
+        else if (Name == u"F")
             F = R.ReadFloat();
-        else if (Name == "B")
+        else if (Name == u"B")
             B = R.ReadBoolean();
-        else if (Name == "E")
+        else if (Name == u"E")
             E = R.ReadIdent();
-        else if (Name == "St")
+        else if (Name == u"St")
             Set = R.ReadSet();
-        else if (Name == "Bin")
+        else if (Name == u"Bin")
             Bin = R.ReadBinary();
-        else if (Name == "L")
+        else if (Name == u"L")
             List = R.ReadStringList();
         else
             return false;
