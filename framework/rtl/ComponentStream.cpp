@@ -417,10 +417,16 @@ TClassOfImage &ClassOfImage(const TStreamedComponent *Instance)
     const std::type_info *type = &typeid(*Instance);
     TClassOfImage *c = nullptr;
     for (auto &k : known)
-        if (k.first == type || *k.first == *type) {
+        if (k.first == type) {
             c = k.second.get();
             break;
         }
+    if (!c)
+        for (auto &k : known)
+            if (*k.first == *type) {
+                c = k.second.get();
+                break;
+            }
     if (!c) {
         known.emplace_back(type, std::make_unique<TClassOfImage>());
         c = known.back().second.get();

@@ -275,6 +275,35 @@ TEST_F(WorkbookControl, ABrokenSavedGridRaisesAndTheActiveSheetStaysAsItWas)
     EXPECT_EQ(g->Cells(1, 1), QStringLiteral("zero"));
 }
 
+// A sheet that goes is not loaded: one whose saved grid is broken can be removed, and so can all
+// the sheets around it; the grid keeps what it shows, and after clearing, the last sheet.
+TEST_F(WorkbookControl, ABrokenSavedGridDoesNotKeepItsSheetFromGoing)
+{
+    TProStringGrid *g = Placed();
+    for (int s = 0; s < 3; ++s) {
+        wb->SetActiveSheet(s);
+        g->SetCells(1, 1, QString::number(s));
+    }
+    wb->SetActiveSheet(0);
+    const QByteArray junk("this is no grid stream at all");
+    wb->Sheets()->Items(1)->Data()->Write(junk.constData(), junk.size());
+
+    wb->RemoveSheet(1);
+    EXPECT_EQ(SheetNames(), (NameList{"Sheet 1", "Sheet 3"}));
+    EXPECT_EQ(Tabs(), SheetNames());
+    EXPECT_EQ(wb->ActiveSheet(), 0);
+    EXPECT_EQ(g->Cells(1, 1), QStringLiteral("0"));
+
+    wb->InsertSheet(1, QStringLiteral("broken"));
+    wb->SetActiveSheet(0);
+    wb->Sheets()->Items(1)->Data()->Write(junk.constData(), junk.size());
+    wb->Sheets()->Clear();
+    EXPECT_EQ(wb->Sheets()->Count(), 0);
+    EXPECT_EQ(wb->TabSet()->Tabs()->Count(), 0);
+    EXPECT_EQ(wb->ActiveSheet(), -1);
+    EXPECT_EQ(g->Cells(1, 1), QStringLiteral("2"));
+}
+
 TEST_F(WorkbookControl, TheTabLookReachesTheTabsAndTheFrameIsDrawn)
 {
     form.SetColor(clYellow);
