@@ -139,6 +139,12 @@ public:
                 FOverlap = true;
     }
 
+    // The first row after the one GoToRow went to last in which an area starts.
+    int32_t NextStart() const
+    {
+        return FNext < FPending.size() ? FPending[FNext].R.Top : std::numeric_limits<int32_t>::max();
+    }
+
     // The first columns of the areas that start in Row (the row GoToRow went to last).
     void AddStarts(int32_t Row, std::vector<int32_t> &Cols) const
     {
@@ -248,11 +254,13 @@ class THeldRows
 {
 public:
     explicit THeldRows(TExcelFile *AFile) : File(AFile) {}
-    bool operator()(int32_t Row)
+    bool operator()(int32_t Row) { return From(Row) == Row; }
+    // The first row at or after Row the sheet holds.
+    int32_t From(int32_t Row)
     {
         if (Row > Next)
             Next = File->NextHeldRow(Row);
-        return Row == Next;
+        return Next;
     }
 
 private:
@@ -329,13 +337,14 @@ void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
     const int32_t C = std::min<int32_t>(MaxCol, Grid->ColCount() + XSC - GSC - 1);
     TImportFormats Formats(File);
 
+    // Only the rows the sheet holds: the others have no format, and the default height that
+    // SetDefaultRowHeight gave every row already.
     THeldRows SizedRows(File);
-    for (int32_t r = XSR; r <= L; ++r) {
+    for (int32_t r = SizedRows.From(XSR); r <= L; r = SizedRows.From(r + 1)) {
         const int gr = GSR + r - XSR;
-        const bool held = SizedRows(r);
         if (O.ImportCellSizes())
-            Grid->SetRowHeights(gr, held ? Scaled(File->GetRowHeight(r), TwipsPerPixel, Z) + Off.Y : DefaultRowHeight);
-        const int32_t F = held ? File->GetRowFormat(r) : -1;
+            Grid->SetRowHeights(gr, Scaled(File->GetRowHeight(r), TwipsPerPixel, Z) + Off.Y);
+        const int32_t F = File->GetRowFormat(r);
         if (F >= 0 && O.ImportCellProperties()) {
             const TImportFormat &f = Formats.Get(F);
             Grid->SetRowColor(gr, f.Fill);
@@ -481,6 +490,15 @@ void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
         }
     };
 
+    // The grid rows that hold a text in the columns the import reaches. Only the row being
+    // imported is written, so a later row not listed here has no text when its turn comes.
+    std::vector<int> TextRows;
+    if (XSC <= C && XSR <= L)
+        for (const TGridCoord &p : Grid->StoredCellsIn(std::max(GSC, 0), GSR, GSC + C - XSC, GSR + L - XSR))
+            if ((TextRows.empty() || TextRows.back() != p.Y) && !Grid->GetGridCell(p.X, p.Y).isEmpty())
+                TextRows.push_back(p.Y);
+    size_t NextText = 0;
+
     THeldRows CellRows(File);
     for (r = XSR; r <= L; ++r) {
         const int gr = GSR + r - XSR;
@@ -536,15 +554,34 @@ void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
         }
         if (OnProgress)
             OnProgress(this, FWorkSheet, FWorkSheetNum, r - XSR, L - XSR);
+
+        // A row the sheet does not hold, where no area starts and the grid has no text, changes
+        // nothing once the column formats have been read: the rows up to the next that may are
+        // passed over, a sheet that claims its whole range costing only the rows it holds.
+        if (XSC <= C && !ColumnXFsRead)
+            continue;
+        while (NextText < TextRows.size() && TextRows[NextText] <= gr)
+            ++NextText;
+        int32_t Next = std::min(CellRows.From(r + 1), Merged.NextStart());
+        if (NextText < TextRows.size())
+            Next = std::min(Next, TextRows[NextText] - GSR + XSR);
+        Next = std::min(Next, L + 1);
+        if (OnProgress)
+            for (int32_t q = r + 1; q < Next; ++q)
+                OnProgress(this, FWorkSheet, FWorkSheetNum, q - XSR, L - XSR);
+        r = Next - 1;
     }
 
     if (Props && L >= XSR) {
-        std::vector<int32_t> Levels;
+        std::vector<int32_t> Levels(size_t(L - XSR + 1), 0);
+        bool Leveled = false;
         THeldRows LeveledRows(File);
-        for (int32_t r = XSR; r <= L; ++r)
-            Levels.push_back(LeveledRows(r) ? File->GetRowOutlineLevel(r) : 0);
+        for (int32_t r = LeveledRows.From(XSR); r <= L; r = LeveledRows.From(r + 1)) {
+            Levels[size_t(r - XSR)] = File->GetRowOutlineLevel(r);
+            Leveled = Leveled || Levels[size_t(r - XSR)] != 0;
+        }
         const auto Level = [&](int32_t r) { return Levels[size_t(r - XSR)]; };
-        for (int v = 1; v <= 7; ++v)
+        for (int v = 1; v <= 7 && Leveled; ++v)
             for (int32_t r = XSR; r <= L;) {
                 if (Level(r) != v) {
                     ++r;

@@ -279,10 +279,11 @@ TEST_F(IO, AWorkbookWrittenThroughTheFileObjectComesBackWhole)
     EXPECT_EQ(Grid.GetAlignments(1, 6), taLeftJustify);
 }
 
+// Rows the sheet does not hold (2 to 4) are reported too, though nothing is read of them.
 TEST_F(IO, ProgressIsReportedAfterEachRow)
 {
     const QString path = Book([](TXLSFile &F) {
-        for (int r = 1; r <= 3; ++r)
+        for (int r : {1, 5})
             F.SetCellValue(r, 1, Variant(double(r)));
     });
     std::vector<std::vector<int>> seen;
@@ -292,7 +293,7 @@ TEST_F(IO, ProgressIsReportedAfterEachRow)
         seen.push_back({Sheet, Sheets, Row, Rows});
     };
     Comp.XLSImport(path);
-    EXPECT_EQ(seen, (std::vector<std::vector<int>>{{1, 1, 0, 2}, {1, 1, 1, 2}, {1, 1, 2, 2}}));
+    EXPECT_EQ(seen, (std::vector<std::vector<int>>{{1, 1, 0, 4}, {1, 1, 1, 4}, {1, 1, 2, 4}, {1, 1, 3, 4}, {1, 1, 4, 4}}));
     EXPECT_FALSE(Grid.LockUpdate());
 }
 
