@@ -352,9 +352,12 @@ void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
                 Grid->SetRowFontColor(gr, f.FontColor);
         }
     }
-    if (O.ImportCellSizes())
+    if (O.ImportCellSizes() && XSC <= C) {
+        std::vector<int> Widths;
         for (int32_t c = XSC; c <= C; ++c)
-            Grid->SetColWidths(GSC + c - XSC, Scaled(File->GetColumnWidth(c), WidthUnitsPerPixel, Z) + Off.X);
+            Widths.push_back(Scaled(File->GetColumnWidth(c), WidthUnitsPerPixel, Z) + Off.X);
+        Grid->SetColWidthsFrom(GSC, Widths);
+    }
 
     std::vector<int32_t> ColFormats;
     for (int32_t c = XSC; c <= C; ++c)

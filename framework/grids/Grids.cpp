@@ -223,6 +223,36 @@ void TCustomGrid::SetColWidths(int Index, int Value)
     ColWidthsChanged();
 }
 
+void TCustomGrid::SetColWidthsFrom(int First, const std::vector<int> &Widths)
+{
+    if (!SizesSettleOnce()) {
+        for (size_t i = 0; i < Widths.size(); ++i)
+            SetColWidths(First + int(i), Widths[i]);
+        return;
+    }
+    bool changed = false;
+    for (size_t i = 0; i < Widths.size(); ++i) {
+        const int Index = First + int(i);
+        if (Index < 0 || Index >= colCount_) {
+            if (changed)
+                ColWidthsChanged();
+            throw EInvalidGridOperation(kIndexOutOfRange);
+        }
+        const int Value = std::max(Widths[i], 0);
+        if (colWidths_[size_t(Index)] != Value) {
+            colWidths_[size_t(Index)] = Value;
+            changed = true;
+        }
+    }
+    if (changed)
+        ColWidthsChanged();
+}
+
+bool TCustomGrid::SizesSettleOnce() const
+{
+    return topLeft_.X <= fixedCols_ && topLeft_.Y <= fixedRows_;
+}
+
 int TCustomGrid::RowHeights(int Index) const
 {
     return Index >= 0 && Index < rowCount_ ? rowHeights_[size_t(Index)] : defaultRowHeight_;
@@ -542,9 +572,13 @@ bool TCustomGrid::ScrollBarShown(bool Vertical) const
 
 void TCustomGrid::syncScrollBars()
 {
-    auto *sa = scrollArea(this);
     updateBarPolicies();
-    const TGridCoord m = MaxTopLeft();
+    syncBarValues(MaxTopLeft());
+}
+
+void TCustomGrid::syncBarValues(const TGridCoord &m)
+{
+    auto *sa = scrollArea(this);
     syncingBars_ = true;
     if (!customRange_[1]) {
         QScrollBar *vb = sa->verticalScrollBar();
@@ -673,6 +707,8 @@ void TCustomGrid::WMScroll(TMessage &Message, bool Vertical)
     Vertical ? moveTopLeft(topLeft_.X, to) : moveTopLeft(to, topLeft_.Y);
 }
 
+// The policies and MaxTopLeft() are worked out once: the top-left cell, the only thing that
+// changes before the bars are set, enters neither.
 void TCustomGrid::UpdateScrollRange()
 {
     if (!widget_)
@@ -684,13 +720,13 @@ void TCustomGrid::UpdateScrollRange()
         topLeft_.X = std::min(topLeft_.X, std::max(m.X, fixedCols_));
         topLeft_.Y = std::min(topLeft_.Y, std::max(m.Y, fixedRows_));
         if (!(old == topLeft_)) {
-            syncScrollBars();
+            syncBarValues(m);
             Invalidate();
             TopLeftChanged();
             return;
         }
     }
-    syncScrollBars();
+    syncBarValues(m);
 }
 
 void TCustomGrid::moveTopLeft(int ALeft, int ATop)

@@ -211,6 +211,9 @@ public:
     virtual void SetDefaultRowHeight(int Value);
     virtual int ColWidths(int Index) const;
     virtual void SetColWidths(int Index, int Value);
+    // Columns First, First + 1, ... take Widths as SetColWidths gives them one at a time; where
+    // that ends the same way (SizesSettleOnce), what the widths change is worked out once.
+    void SetColWidthsFrom(int First, const std::vector<int> &Widths);
     virtual int RowHeights(int Index) const;
     virtual void SetRowHeights(int Index, int Value);
     virtual int GridLineWidth() const { return gridLineWidth_; }
@@ -313,6 +316,10 @@ protected:
     virtual void SizeChanged(int OldColCount, int OldRowCount) {}
     virtual void ColWidthsChanged();
     virtual void RowHeightsChanged();
+    // Whether one ColWidthsChanged after several widths leaves the grid as one after each would:
+    // so from the fixed cells, where the scroll range's clamp of the top-left cell cannot move it.
+    // A grid whose reaction to a change reads the sizes, or that sets a width otherwise, says no.
+    virtual bool SizesSettleOnce() const;
     virtual void TopLeftChanged();
     virtual bool SelectCell(int ACol, int ARow) { return true; }
     virtual void DrawCell(int ACol, int ARow, const TRect &ARect, TGridDrawState AState) = 0;
@@ -376,6 +383,8 @@ private:
     void moveTopLeft(int ALeft, int ATop);
     void updateBarPolicies();
     void syncScrollBars();
+    // The bars' ranges, pages and positions, with the policies decided and MaxTopLeft() given.
+    void syncBarValues(const TGridCoord &Max);
     void moveCurrent(int ACol, int ARow, bool MoveAnchor, bool Show);
     void showEditorChar(QChar Ch);
     // Writes the editor's text into the cell it was opened on.

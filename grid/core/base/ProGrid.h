@@ -2341,6 +2341,7 @@ protected:
     virtual void ScrollCell(int ACol, int ARow, int ScrollPosition, int ScrollMin, int ScrollMax);
     void ColWidthsChanged() override;
     void RowHeightsChanged() override;
+    bool SizesSettleOnce() const override;
     void SizeChanged(int OldColCount, int OldRowCount) override;
     void TopLeftChanged() override;
     LRESULT GetDlgCode() const override;

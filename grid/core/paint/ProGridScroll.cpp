@@ -544,6 +544,13 @@ void TProStringGrid::ColWidthsChanged()
     UpdateHScrollProportional();
 }
 
+// A stretched column is sized from the client width the previous change left, and a column the
+// mouse sized is answered for at the first change: both follow each change.
+bool TProStringGrid::SizesSettleOnce() const
+{
+    return TBaseGrid::SizesSettleOnce() && !ColSized && !(FColumnSize && FColumnSize->Stretch());
+}
+
 void TProStringGrid::RowHeightsChanged()
 {
     if (ComponentState().Contains(csDesigning))

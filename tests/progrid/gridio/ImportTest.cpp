@@ -2,12 +2,15 @@
 // values, sizes and looks under a zoom, merged areas, pictures, comments and outline groups.
 #include "IOFixture.h"
 
+#include "framework/controls/Forms.h"
+#include "framework/controls/Messages.h"
 #include "framework/rtl/ComponentStream.h"
 #include "framework/rtl/Exceptions.h"
 #include "framework/rtl/Streams.h"
 #include "tests/progrid/xls/compound/OleFixture.h"
 #include "xlsAdapter/compound/duzUOle2Impl.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -561,4 +564,101 @@ TEST_F(IO, LooksOfCellsTheSheetDoesNotHoldReachOnlyTheRowsItHolds)
     }
     EXPECT_EQ(Grid.GetColors(2, 1500), clNone);
     EXPECT_FALSE(Grid.GetReadOnly(2, 1500));
+}
+
+namespace {
+
+// A grid that takes every width of an import one at a time.
+class TOneByOneGrid : public TProStringGrid
+{
+public:
+    using TProStringGrid::TProStringGrid;
+
+protected:
+    bool SizesSettleOnce() const override { return false; }
+};
+
+struct TShownState
+{
+    bool Bars[2];
+    TGridScrollInfo Info[2];
+    int LeftCol, TopRow, ClientWidth, ClientHeight;
+    std::vector<int> Widths;
+    bool operator==(const TShownState &o) const
+    {
+        const auto same = [](const TGridScrollInfo &a, const TGridScrollInfo &b) {
+            return a.Min == b.Min && a.Max == b.Max && a.Page == b.Page && a.Pos == b.Pos;
+        };
+        return Bars[0] == o.Bars[0] && Bars[1] == o.Bars[1] && same(Info[0], o.Info[0]) && same(Info[1], o.Info[1])
+               && LeftCol == o.LeftCol && TopRow == o.TopRow && ClientWidth == o.ClientWidth
+               && ClientHeight == o.ClientHeight && Widths == o.Widths;
+    }
+};
+
+TShownState ShownState(TProStringGrid &G)
+{
+    TShownState s{};
+    for (int v = 0; v < 2; ++v) {
+        s.Bars[v] = G.ScrollBarShown(v);
+        s.Info[v] = G.GetScrollInfo(v);
+    }
+    s.LeftCol = G.LeftCol();
+    s.TopRow = G.TopRow();
+    s.ClientWidth = G.ClientWidth();
+    s.ClientHeight = G.ClientHeight();
+    for (int c = 0; c < G.ColCount(); ++c)
+        s.Widths.push_back(G.ColWidths(c));
+    return s;
+}
+
+} // namespace
+
+// The columns' widths of an import are worked out once on a shown grid: its scroll bars, first
+// cells and client area end as when each width is set alone, from the first cells, scrolled, and
+// with a stretched column, and a page scroll after it goes the same way.
+TEST_F(IO, ImportedWidthsLeaveAShownGridAsWhenSetOneAtATime)
+{
+    const QString path = Book([](TXLSFile &F) {
+        // Narrow columns before a wide last one: one at a time, the first cell the grid may
+        // scroll to falls before it rises again.
+        for (int c = 1; c <= 30; ++c) {
+            F.SetColumnWidth(c, c == 30 ? 12000 : c >= 20 ? 300 : 2000 + 150 * c);
+            F.SetCellValue(c, c, Variant(double(c)));
+        }
+    });
+    for (int setup = 0; setup < 3; ++setup) {
+        TShownState after[2];
+        for (int oneByOne = 0; oneByOne < 2; ++oneByOne) {
+            TForm form(nullptr);
+            form.SetBounds(0, 0, 700, 500);
+            TProStringGrid *g = oneByOne ? new TOneByOneGrid(&form) : new TProStringGrid(&form);
+            g->SetParent(&form);
+            g->SetBounds(0, 0, 420, 260);
+            g->SetColCount(setup == 1 ? 40 : 5);
+            g->SetRowCount(setup == 1 ? 40 : 5);
+            form.Show();
+            QCoreApplication::processEvents();
+            if (setup == 1) {
+                g->SetLeftCol(30);
+                g->SetTopRow(25);
+            }
+            if (setup == 2) {
+                g->ColumnSize()->SetStretchColumn(3);
+                g->ColumnSize()->SetStretch(true);
+            }
+            const bool barBefore = g->ScrollBarShown(false);
+            TProGridExcelIO io;
+            io.SetProStringGrid(g);
+            io.XLSImport(path);
+            QCoreApplication::processEvents();
+            if (setup == 0) {
+                EXPECT_FALSE(barBefore);
+                EXPECT_TRUE(g->ScrollBarShown(false));
+                EXPECT_NE(g->ColWidths(10), g->DefaultColWidth());
+            }
+            g->Perform(WM_HSCROLL, MakeWParam(SB_PAGEDOWN, 0), 0);
+            after[oneByOne] = ShownState(*g);
+        }
+        EXPECT_TRUE(after[0] == after[1]) << setup;
+    }
 }
