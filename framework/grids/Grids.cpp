@@ -248,6 +248,31 @@ void TCustomGrid::SetColWidthsFrom(int First, const std::vector<int> &Widths)
         ColWidthsChanged();
 }
 
+void TCustomGrid::SetRowHeightsFrom(int First, const std::vector<int> &Heights)
+{
+    if (!SizesSettleOnce()) {
+        for (size_t i = 0; i < Heights.size(); ++i)
+            SetRowHeights(First + int(i), Heights[i]);
+        return;
+    }
+    bool changed = false;
+    for (size_t i = 0; i < Heights.size(); ++i) {
+        const int Index = First + int(i);
+        if (Index < 0 || Index >= rowCount_) {
+            if (changed)
+                RowHeightsChanged();
+            throw EInvalidGridOperation(kIndexOutOfRange);
+        }
+        const int Value = std::max(Heights[i], 0);
+        if (rowHeights_[size_t(Index)] != Value) {
+            rowHeights_[size_t(Index)] = Value;
+            changed = true;
+        }
+    }
+    if (changed)
+        RowHeightsChanged();
+}
+
 bool TCustomGrid::SizesSettleOnce() const
 {
     return topLeft_.X <= fixedCols_ && topLeft_.Y <= fixedRows_;
@@ -865,11 +890,15 @@ void TCustomGrid::SetRow(int Value)
 // ---------------------------------------------------------------------------------------------
 // Repainting
 
+bool TCustomGrid::InvalidatesNothing() const
+{
+    const QWidget *vp = ClientWidget();
+    return !vp || !vp->isVisible() || !vp->updatesEnabled();
+}
+
 void TCustomGrid::InvalidateRect(const TGridRect &ARect)
 {
-    QWidget *vp = ClientWidget();
-    // A hidden grid is painted whole when shown, a locked one when its redraw is switched on.
-    if (!vp || !vp->isVisible() || !vp->updatesEnabled())
+    if (InvalidatesNothing())
         return;
     // Only the visible part matters; walk it instead of the whole rectangle.
     const int cw = ClientWidth(), ch = ClientHeight();
@@ -899,7 +928,7 @@ void TCustomGrid::InvalidateRect(const TGridRect &ARect)
         bottom = std::max(bottom, y + rowHeights_[size_t(r)] + rowLine(r));
     }
     if (right > left && bottom > top)
-        vp->update(left, top, right - left, bottom - top);
+        ClientWidget()->update(left, top, right - left, bottom - top);
 }
 
 void TCustomGrid::InvalidateCell(int ACol, int ARow)

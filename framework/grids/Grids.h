@@ -214,6 +214,7 @@ public:
     // Columns First, First + 1, ... take Widths as SetColWidths gives them one at a time; where
     // that ends the same way (SizesSettleOnce), what the widths change is worked out once.
     void SetColWidthsFrom(int First, const std::vector<int> &Widths);
+    void SetRowHeightsFrom(int First, const std::vector<int> &Heights);
     virtual int RowHeights(int Index) const;
     virtual void SetRowHeights(int Index, int Value);
     virtual int GridLineWidth() const { return gridLineWidth_; }
@@ -291,6 +292,9 @@ public:
 
     // Repaint requests
     void InvalidateCell(int ACol, int ARow);
+    // Whether an invalidation marks nothing now: a hidden grid is painted whole when shown, a
+    // locked one when its redraw is switched on.
+    bool InvalidatesNothing() const;
     void InvalidateCol(int ACol);
     void InvalidateRow(int ARow);
     void InvalidateGrid() { Invalidate(); }
@@ -316,7 +320,8 @@ protected:
     virtual void SizeChanged(int OldColCount, int OldRowCount) {}
     virtual void ColWidthsChanged();
     virtual void RowHeightsChanged();
-    // Whether one ColWidthsChanged after several widths leaves the grid as one after each would:
+    // Whether one ColWidthsChanged (RowHeightsChanged) after several sizes leaves the grid as one
+    // after each would:
     // so from the fixed cells, where the scroll range's clamp of the top-left cell cannot move it.
     // A grid whose reaction to a change reads the sizes, or that sets a width otherwise, says no.
     virtual bool SizesSettleOnce() const;

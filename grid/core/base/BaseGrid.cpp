@@ -696,7 +696,8 @@ TPoint TBaseGrid::CellSize(int c, int r)
 
 void TBaseGrid::RepaintCell(int c, int r)
 {
-    if (!Widget() || IsDestroying() || c < 0 || r < 0)
+    // Nor is a merged area looked up for a grid that invalidates nothing (an import's cells).
+    if (!Widget() || IsDestroying() || c < 0 || r < 0 || InvalidatesNothing())
         return;
     InvalidateCell(c, r);
     if (IsMergedCell(c, r)) {

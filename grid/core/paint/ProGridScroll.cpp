@@ -544,11 +544,11 @@ void TProStringGrid::ColWidthsChanged()
     UpdateHScrollProportional();
 }
 
-// A stretched column is sized from the client width the previous change left, and a column the
-// mouse sized is answered for at the first change: both follow each change.
+// A stretched column is sized from the client width the previous change left, and a column or
+// row the mouse sized is answered for at the first change: all follow each change.
 bool TProStringGrid::SizesSettleOnce() const
 {
-    return TBaseGrid::SizesSettleOnce() && !ColSized && !(FColumnSize && FColumnSize->Stretch());
+    return TBaseGrid::SizesSettleOnce() && !ColSized && !Rowsized && !(FColumnSize && FColumnSize->Stretch());
 }
 
 void TProStringGrid::RowHeightsChanged()

@@ -2,6 +2,7 @@
 #include "framework/grids/Grids.h"
 #include "grid/core/base/ProGrid.h"
 #include <algorithm>
+#include <vector>
 
 void ResetGridTo(TProStringGrid &Grid, int Cols, int Rows, int FixedCols, int FixedRows)
 {
@@ -18,8 +19,6 @@ void ResetGridTo(TProStringGrid &Grid, int Cols, int Rows, int FixedCols, int Fi
     Grid.SetRowCount(Rows);
     Grid.SetFixedCols(FixedCols);
     Grid.SetFixedRows(FixedRows);
-    for (int c = 0; c < Cols; ++c)
-        Grid.SetColWidths(c, Grid.DefaultColWidth());
-    for (int r = 0; r < Rows; ++r)
-        Grid.SetRowHeights(r, Grid.DefaultRowHeight());
+    Grid.SetColWidthsFrom(0, std::vector<int>(size_t(std::max(Cols, 0)), Grid.DefaultColWidth()));
+    Grid.SetRowHeightsFrom(0, std::vector<int>(size_t(std::max(Rows, 0)), Grid.DefaultRowHeight()));
 }
