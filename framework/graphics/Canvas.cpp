@@ -452,7 +452,15 @@ void TCanvas::TextRect(const TRect &R, int X, int Y, const QString &Text)
 }
 
 int TCanvas::TextWidth(const QString &Text) { return TextExtent(Text).cx; }
-int TCanvas::TextHeight(const QString &Text) { return TextExtent(Text).cy; }
+
+// The height is the font's line height whatever the text: measuring the text's width for it
+// would lay out the whole string.
+int TCanvas::TextHeight(const QString &)
+{
+    QPainter *p = Painter();
+    const QFont f = font_->ToQFont();
+    return ((p && p->isActive()) ? QFontMetrics(f, p->device()) : QFontMetrics(f)).height();
+}
 
 TSize TCanvas::TextExtent(const QString &Text)
 {
