@@ -431,6 +431,9 @@ void TInplaceEdit::SetWordWrap(bool v)
 
 void TInplaceEdit::SetAlignment(TAlignment v)
 {
+    // Every widget takes the alignment as it is made; setting it lays the whole text out again.
+    if (v == alignment_)
+        return;
     alignment_ = v;
     applyAlignment();
 }
