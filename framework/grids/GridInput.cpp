@@ -1,7 +1,11 @@
 // TCustomGrid: painting, keyboard, mouse, wheel and the in-place editor's life cycle.
 #include "framework/grids/Grids.h"
+#include "framework/controls/ControlBridge.h"
 #include "framework/controls/Messages.h"
+#include <QPaintEvent>
+#include <QPainter>
 #include <QWidget>
+#include <vector>
 #include <algorithm>
 
 // ---------------------------------------------------------------------------------------------
@@ -31,17 +35,33 @@ void TCustomGrid::Paint()
         rows.push_back({r, y});
         y += rowHeights_[size_t(r)] + rowLine(r);
     }
-    const TRect clip = C->ClipRect();
+    const TRect clip = PaintedArea();
+    // The cells the area touches and their neighbours, which a cell's drawing may reach into;
+    // what is drawn beyond the area is discarded anyway.
+    auto touched = [](const std::vector<Span> &spans, auto extent, int from, int to) {
+        std::vector<char> in(spans.size(), 0);
+        for (size_t i = 0; i < spans.size(); ++i)
+            if (spans[i].Pos + extent(spans[i].Index) > from && spans[i].Pos < to)
+                for (size_t k = i > 0 ? i - 1 : 0; k <= i + 1 && k < spans.size(); ++k)
+                    in[k] = 1;
+        return in;
+    };
+    const std::vector<char> rowIn =
+        touched(rows, [this](int r) { return rowHeights_[size_t(r)] + rowLine(r); }, clip.Top, clip.Bottom);
+    const std::vector<char> colIn =
+        touched(cols, [this](int c) { return colWidths_[size_t(c)] + colLine(c); }, clip.Left, clip.Right);
     const TGridRect sel = Selection();
     const bool focused = Focused();
     const TColor textColor = Font()->Color();
-    for (const Span &rs : rows) {
-        const int r = rs.Index, h = rowHeights_[size_t(r)], rl = rowLine(r);
-        if (rs.Pos + h + rl <= clip.Top || rs.Pos >= clip.Bottom)
+    for (size_t ri = 0; ri < rows.size(); ++ri) {
+        const Span &rs = rows[ri];
+        const int r = rs.Index, h = rowHeights_[size_t(r)];
+        if (!rowIn[ri])
             continue;
-        for (const Span &cs : cols) {
-            const int c = cs.Index, w = colWidths_[size_t(c)], cl = colLine(c);
-            if (cs.Pos + w + cl <= clip.Left || cs.Pos >= clip.Right)
+        for (size_t ci = 0; ci < cols.size(); ++ci) {
+            const Span &cs = cols[ci];
+            const int c = cs.Index, w = colWidths_[size_t(c)];
+            if (!colIn[ci])
                 continue;
             const TRect R(cs.Pos, rs.Pos, cs.Pos + w, rs.Pos + h);
             const bool fixed = c < fixedCols_ || r < fixedRows_;
@@ -118,6 +138,25 @@ void TCustomGrid::Paint()
         if (!R.IsEmpty())
             C->FillRect(TRect(0, py - 1, cw, py + 1));
     }
+}
+
+TRect TCustomGrid::PaintedArea()
+{
+    TCanvas *C = Canvas();
+    TRect clip = C->ClipRect();
+    // A paint event of the grid's window repaints its region only; the canvas knows no more
+    // than its clipping.
+    const TQtEventContext *ctx = CurrentQtEvent();
+    QPainter *p = C->Painter();
+    if (ctx && ctx->Event && ctx->Event->type() == QEvent::Paint && ctx->Target == ClientWidget() && p &&
+        p->device() == ClientWidget() && p->transform().isIdentity()) {
+        const QRect r = static_cast<const QPaintEvent *>(ctx->Event)->rect();
+        clip.Left = std::max(clip.Left, r.left());
+        clip.Top = std::max(clip.Top, r.top());
+        clip.Right = std::min(clip.Right, r.left() + r.width());
+        clip.Bottom = std::min(clip.Bottom, r.top() + r.height());
+    }
+    return clip;
 }
 
 void TCustomGrid::PaintSizingLine(bool Vertical, int Pos)

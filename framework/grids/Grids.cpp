@@ -1,6 +1,9 @@
 // TCustomGrid: dimensions, geometry, current cell, selection, scrolling and structure.
 #include "framework/grids/Grids.h"
 #include <QAbstractScrollArea>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QInputMethod>
 #include <QScrollBar>
 #include "framework/controls/ControlBridge.h"
 #include <QEvent>
@@ -24,9 +27,30 @@ class TGridScrollArea : public QAbstractScrollArea
 public:
     // Stays above the viewport and the bars, which the area restacks as it lays them out.
     QPointer<QWidget> Topmost;
+    // Cleared as the grid goes.
+    TCustomGrid *Grid = nullptr;
 
 protected:
     void scrollContentsBy(int, int) override {}
+    // As on the platform, the focus coming or going repaints what shows it, not the whole grid
+    // (an in-place editor takes the focus from the grid on every edit).
+    void focusInEvent(QFocusEvent *e) override
+    {
+        if (!Grid)
+            QAbstractScrollArea::focusInEvent(e);
+        else
+            Grid->InvalidateFocusLook();
+    }
+    void focusOutEvent(QFocusEvent *e) override
+    {
+        if (!Grid) {
+            QAbstractScrollArea::focusOutEvent(e);
+            return;
+        }
+        Grid->InvalidateFocusLook();
+        if (qApp->autoSipEnabled() && testAttribute(Qt::WA_InputMethodEnabled))
+            QGuiApplication::inputMethod()->hide();
+    }
     bool event(QEvent *e) override
     {
         const bool done = QAbstractScrollArea::event(e);
@@ -53,6 +77,8 @@ TCustomGrid::TCustomGrid(TComponent *AOwner) : TCustomControl(AOwner, new TGridS
 
 TCustomGrid::~TCustomGrid()
 {
+    if (auto *sa = static_cast<TGridScrollArea *>(Widget()))
+        sa->Grid = nullptr;
     DetachBridge();
     // The editor clears FInplaceEdit as it goes, so it must go while the grid is whole.
     delete FInplaceEdit;
@@ -65,6 +91,7 @@ void TCustomGrid::init()
     // A new grid's selection is its current cell alone.
     FAnchor = current_;
     auto *sa = scrollArea(this);
+    static_cast<TGridScrollArea *>(sa)->Grid = this;
     sa->setFrameShape(QFrame::NoFrame);
     sa->setFocusPolicy(Qt::StrongFocus);
     sa->viewport()->setFocusProxy(sa);
@@ -929,6 +956,11 @@ void TCustomGrid::InvalidateRect(const TGridRect &ARect)
     }
     if (right > left && bottom > top)
         ClientWidget()->update(left, top, right - left, bottom - top);
+}
+
+void TCustomGrid::InvalidateFocusLook()
+{
+    InvalidateRect(Selection());
 }
 
 void TCustomGrid::InvalidateCell(int ACol, int ARow)

@@ -299,6 +299,9 @@ public:
     void InvalidateRow(int ARow);
     void InvalidateGrid() { Invalidate(); }
     void InvalidateRect(const TGridRect &ARect);
+    // Repaints what looks different with the focus: the selection with the current cell. Called
+    // as the grid's window gains or loses the focus.
+    virtual void InvalidateFocusLook();
 
     // Shows a cursor over the grid at once, as the platform's SetCursor does; Cursor keeps its
     // value and the next mouse move shows it again.
@@ -359,6 +362,9 @@ protected:
     // The line shown while a column (Vertical) or row border is dragged, at Pos, drawn on Canvas
     // at the end of Paint.
     virtual void PaintSizingLine(bool Vertical, int Pos);
+    // What Paint must draw, in client coordinates: the canvas's clipping and, in a paint event of
+    // the grid's window, the event's rectangle.
+    TRect PaintedArea();
 
     // Top-left cell of the scrollable part when the last row and column are shown whole.
     TGridCoord MaxTopLeft() const;

@@ -2693,6 +2693,9 @@ protected:
     void Click() override;
     void DoEnter() override;
     void DoExit() override;
+    // The base's selection, and every selected cell of a disjunct selection and the whole of a
+    // merged current cell besides.
+    void InvalidateFocusLook() override;
     // Edit-done, change notifications of the editors, focus gain and loss; true when handled.
     bool EditingMessage(TMessage &Message);
 

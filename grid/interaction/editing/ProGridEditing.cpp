@@ -630,6 +630,20 @@ void TProStringGrid::DoExit()
     TBaseGrid::DoExit();
 }
 
+void TProStringGrid::InvalidateFocusLook()
+{
+    if (IsDestroying())
+        return;
+    // A disjunct selection's cells may lie anywhere.
+    if (FMouseActions->DisjunctCellSelect() || FMouseActions->DisjunctRowSelect() || FMouseActions->DisjunctColSelect()) {
+        Invalidate();
+        return;
+    }
+    TBaseGrid::InvalidateFocusLook();
+    if (IsMergedCell(RealColIndex(Col()), Row()))
+        RepaintCell(Col(), Row());
+}
+
 void TProStringGrid::FocusGained(TMessage &Message)
 {
     // The focus change a pop-up link's form caused by losing the activation is ignored, once.

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 
 namespace {
@@ -402,6 +403,40 @@ TEST_F(GridFixture, PaintDrawsEveryVisibleCellWithItsState)
         if (c == 2 && r == 3) {
             EXPECT_TRUE(s.Contains(gdSelected));
         }
+}
+
+TEST_F(GridFixture, TheFocusComingAndGoingRepaintsTheSelectionNotTheWholeGrid)
+{
+    tallGrid(20);
+    auto *other = new TProbeGrid(form);
+    other->SetParent(form);
+    other->SetBounds(420, 0, 100, 100);
+    form->Widget()->activateWindow();
+    grid->SetCol(2);
+    grid->SetRow(3);
+    grid->SetSelection(GridRect(1, 2, 2, 3));
+    grid->SetFocus();
+    QApplication::processEvents();
+    for (const bool leave : {true, false}) {
+        grid->drawn.clear();
+        if (leave)
+            other->SetFocus();
+        else
+            grid->SetFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(grid->Focused(), !leave);
+        std::map<std::pair<int, int>, TGridDrawState> seen;
+        for (auto &[c, r, st] : grid->drawn)
+            seen[{c, r}] = st;
+        for (int c = 1; c <= 2; ++c)
+            for (int r = 2; r <= 3; ++r)
+                EXPECT_TRUE(seen.count({c, r})) << c << "," << r;
+        const auto current = seen.find({2, 3});
+        ASSERT_NE(current, seen.end());
+        EXPECT_EQ(current->second.Contains(gdFocused), !leave);
+        // Far from the selection nothing looks different.
+        EXPECT_FALSE(seen.count({4, 9}));
+    }
 }
 
 TEST_F(GridFixture, TypedTextIsWrittenThroughSetEditText)

@@ -9,6 +9,9 @@
 #include "framework/rtl/SysUtils.h"
 
 #include <QCursor>
+#include <QImage>
+#include <QScreen>
+#include <QWidget>
 #include <QLineEdit>
 #include <bitset>
 #include <string>
@@ -605,6 +608,45 @@ TEST_F(InplaceEditTest, TheEditorLiesOnePixelInsideItsCellWithItsTextInset)
     EXPECT_EQ(e->FormatRect(), Rect(3, 3, e->Width() - 2, e->Height()));
     EXPECT_EQ(e->EditCol(), 3);
     EXPECT_EQ(e->EditRow(), 2);
+}
+
+// The grid repaints only what changed: after an edit and the focus leaving and coming back, the
+// screen shows what a paint of the whole grid draws, for a selection whose look follows the focus.
+TEST_F(InplaceEditTest, AfterAnEditAndFocusChangesTheScreenShowsWhatAWholePaintDraws)
+{
+    auto *other = new TEdit(&form);
+    other->SetParent(&form);
+    other->SetBounds(0, 302, 80, 16);
+    grid->SetOptions(grid->Options() + goRangeSelect);
+    for (int c = 1; c < 5; ++c)
+        for (int r = 1; r < 6; ++r)
+            grid->SetCells(c, r, QStringLiteral("c%1 r%2").arg(c).arg(r));
+    QWidget *w = grid->Widget();
+    auto shown = [&] {
+        QWidget *top = w->window();
+        const QPoint at = w->mapTo(top, QPoint(0, 0));
+        return top->screen()->grabWindow(top->winId(), at.x(), at.y(), w->width(), w->height()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    auto whole = [&] { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    for (const TGridSelectionStyle style : {ssDefault, ssWin7}) {
+        SCOPED_TRACE(int(style));
+        grid->SetSelectionStyle(style);
+        openAt(2, 2, QStringLiteral("12"));
+        type(QStringLiteral("34"));
+        press(Qt::Key_Escape);
+        grid->SetSelection(GridRect(1, 2, 3, 3));
+        settle();
+        ASSERT_FALSE(shown().isNull());
+        EXPECT_EQ(shown(), whole());
+        other->SetFocus();
+        settle();
+        ASSERT_FALSE(grid->Focused());
+        EXPECT_EQ(shown(), whole());
+        grid->SetFocus();
+        settle();
+        ASSERT_TRUE(grid->Focused());
+        EXPECT_EQ(shown(), whole());
+    }
 }
 
 TEST_F(InplaceEditTest, AClickThatOpenedTheEditorPutsTheCaretUnderThePointer)
