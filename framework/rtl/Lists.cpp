@@ -6,38 +6,89 @@
 // ---------------------------------------------------------------------------------------------
 // TListSlots
 
-void TListSlots::regrow(size_t Capacity)
+void TListSlots::TBlocks::reserve(size_t n)
 {
-    // calloc: a large block comes straight from the system, zero, and costs no writes; only the
-    // blocks that may hold items are copied into it.
-    auto *fresh = static_cast<void **>(Capacity ? std::calloc(Capacity, sizeof(void *)) : nullptr);
-    if (Capacity && !fresh)
-        throw std::bad_alloc();
-    for (size_t b = nextMarked(0); b * Block < size_; b = nextMarked(b + 1))
-        std::memcpy(fresh + b * Block, slots_ + b * Block, (std::min(size_, (b + 1) * Block) - b * Block) * sizeof(void *));
-    std::free(slots_);
-    slots_ = fresh;
-    capacity_ = Capacity;
-    used_.resize((Capacity + Block * 64 - 1) / (Block * 64), 0);
+    n = std::max({n, size_, size_t(1)});
+    if (n == capacity_)
+        return;
+    void ***data = &one_;
+    if (n > 1) {
+        data = static_cast<void ***>(std::malloc(n * sizeof(void **)));
+        if (!data)
+            throw std::bad_alloc();
+    }
+    if (data != data_)
+        std::memcpy(data, data_, size_ * sizeof(void **));
+    if (data_ != &one_)
+        std::free(data_);
+    data_ = data;
+    capacity_ = n;
 }
 
-void TListSlots::reserve(size_t n)
+void TListSlots::TBlocks::resize(size_t n)
 {
     if (n > capacity_)
-        regrow(n);
+        reserve(std::max(n, 2 * capacity_));
+    if (n > size_)
+        std::memset(data_ + size_, 0, (n - size_) * sizeof(void **));
+    size_ = n;
 }
 
-void TListSlots::shrink_to_fit()
+void TListSlots::TBlocks::insert(size_t At, size_t n)
 {
-    if (capacity_ > size_)
-        regrow(size_);
+    const size_t old = size_;
+    resize(old + n);
+    std::memmove(data_ + At + n, data_ + At, (old - At) * sizeof(void **));
+    std::memset(data_ + At, 0, n * sizeof(void **));
+}
+
+void TListSlots::TBlocks::erase(size_t At, size_t n)
+{
+    std::memmove(data_ + At, data_ + At + n, (size_ - At - n) * sizeof(void **));
+    size_ -= n;
+}
+
+void **TListSlots::allocate(size_t b)
+{
+    size_t n = Block;
+    if (b == 0) {
+        for (n = 4; n < std::min(size_, Block);)
+            n *= 2;
+        first_ = n;
+    }
+    auto *block = static_cast<void **>(std::calloc(n, sizeof(void *)));
+    if (!block)
+        throw std::bad_alloc();
+    blocks_[b] = block;
+    return block;
+}
+
+void TListSlots::fitFirst(size_t n)
+{
+    n = std::min(n, Block);
+    if (blocks_.empty() || !blocks_[0] || first_ >= n)
+        return;
+    size_t grown = first_;
+    while (grown < n)
+        grown *= 2;
+    auto *block = static_cast<void **>(std::realloc(blocks_[0], grown * sizeof(void *)));
+    if (!block)
+        throw std::bad_alloc();
+    std::memset(block + first_, 0, (grown - first_) * sizeof(void *));
+    blocks_[0] = block;
+    first_ = grown;
+}
+
+void TListSlots::release(size_t b)
+{
+    std::free(blocks_[b]);
+    blocks_[b] = nullptr;
 }
 
 void TListSlots::push_back(void *Item)
 {
-    if (size_ == capacity_)
-        regrow(std::max<size_t>(2 * capacity_, 4));
-    set(size_++, Item);
+    resize(size_ + 1);
+    set(size_ - 1, Item);
 }
 
 void TListSlots::insert(size_t i, void *Item)
@@ -48,74 +99,94 @@ void TListSlots::insert(size_t i, void *Item)
 
 void TListSlots::erase(size_t i) { eraseRange(i, 1); }
 
-void TListSlots::moveMarks(size_t Keep, size_t From, size_t To)
+void TListSlots::shift(size_t From, size_t End, ptrdiff_t By)
 {
-    // Blocks below Keep keep their bits (the one holding Keep too, for its slots below it); every
-    // block with slots from From on marks the blocks its slots land in.
-    moved_.assign(used_.size(), 0);
-    const size_t kb = Keep / Block;
-    for (size_t w = 0; w <= kb / 64 && w < used_.size(); ++w)
-        moved_[w] = w < kb / 64 ? used_[w] : used_[w] & (~uint64_t(0) >> (63 - kb % 64));
-    for (size_t b = nextMarked(From / Block); b * Block < size_; b = nextMarked(b + 1)) {
-        const size_t lo = std::max(b * Block, From), hi = std::min(size_, (b + 1) * Block);
+    // Block by block, only the blocks that are there: up from the end, down from the front, so
+    // that no slot is written before its own item has moved; each block's part goes through a
+    // buffer, as where it lands may overlap where it was.
+    void *moving[Block];
+    const auto move = [&](size_t b) {
+        void **block = blocks_[b];
+        if (!block)
+            return;
+        const size_t lo = std::max(b * Block, From), hi = std::min(End, (b + 1) * Block);
         if (lo >= hi)
-            continue;
-        for (size_t t = (lo - From + To) / Block; t <= (hi - 1 - From + To) / Block; ++t)
-            moved_[t / 64] |= uint64_t(1) << (t % 64);
-    }
-    used_.swap(moved_);
+            return;
+        std::memcpy(moving, block + lo % Block, (hi - lo) * sizeof(void *));
+        std::memset(block + lo % Block, 0, (hi - lo) * sizeof(void *));
+        for (size_t j = 0; j < hi - lo; ++j)
+            if (moving[j])
+                set(size_t(ptrdiff_t(lo + j) + By), moving[j]);
+    };
+    if (From >= End)
+        return;
+    if (By > 0)
+        for (size_t b = (End - 1) / Block + 1; b-- > From / Block;)
+            move(b);
+    else
+        for (size_t b = From / Block; b * Block < End; ++b)
+            move(b);
 }
 
 void TListSlots::insertEmpty(size_t i, size_t k)
 {
     if (!k)
         return;
-    if (size_ + k > capacity_)
-        regrow(std::max(2 * capacity_, size_ + k));
-    // Block by block from the end, only the blocks that may hold items: each moves up k slots and
-    // leaves empty what the next block down does not move into.
-    for (ptrdiff_t b = size_ > i ? prevMarked(ptrdiff_t((size_ - 1) / Block)) : -1; b >= 0 && size_t(b + 1) * Block > i;
-         b = prevMarked(b - 1)) {
-        const size_t lo = std::max(size_t(b) * Block, i), hi = std::min(size_, size_t(b + 1) * Block);
-        std::memmove(slots_ + lo + k, slots_ + lo, (hi - lo) * sizeof(void *));
-        std::memset(slots_ + lo, 0, (std::min(hi, lo + k) - lo) * sizeof(void *));
+    fitFirst(size_ + k);
+    if (i % Block == 0 && k % Block == 0) {
+        blocks_.insert(i / Block, k / Block);
+        size_ += k;
+        return;
     }
-    moveMarks(i, i, i + k);
-    size_ += k;
+    const size_t old = size_;
+    blocks_.resize((old + k + Block - 1) / Block);
+    size_ = old + k;
+    shift(i, old, ptrdiff_t(k));
+    // Blocks wholly inside the gap hold nothing now.
+    for (size_t b = (i + Block - 1) / Block; (b + 1) * Block <= i + k; ++b)
+        if (blocks_[b])
+            release(b);
 }
 
 void TListSlots::eraseRange(size_t i, size_t k)
 {
     if (!k)
         return;
-    // The slots taken out are emptied first; then block by block from the front, only the blocks
-    // that may hold items, each moves down k slots and leaves empty what the next block up does not
-    // move into.
-    for (size_t b = nextMarked(i / Block); b * Block < i + k; b = nextMarked(b + 1)) {
+    if (i % Block == 0 && k % Block == 0) {
+        for (size_t b = i / Block; b < (i + k) / Block; ++b)
+            if (blocks_[b])
+                release(b);
+        blocks_.erase(i / Block, k / Block);
+        size_ -= k;
+        return;
+    }
+    for (size_t b = i / Block; b * Block < i + k; ++b) {
+        if (!blocks_[b])
+            continue;
         const size_t lo = std::max(b * Block, i), hi = std::min(i + k, (b + 1) * Block);
-        std::memset(slots_ + lo, 0, (hi - lo) * sizeof(void *));
+        if (lo == b * Block && hi == (b + 1) * Block)
+            release(b);
+        else
+            std::memset(blocks_[b] + lo % Block, 0, (hi - lo) * sizeof(void *));
     }
-    for (size_t b = nextMarked((i + k) / Block); b * Block < size_; b = nextMarked(b + 1)) {
-        const size_t lo = std::max(b * Block, i + k), hi = std::min(size_, (b + 1) * Block);
-        std::memmove(slots_ + lo - k, slots_ + lo, (hi - lo) * sizeof(void *));
-        const size_t clear = std::max(lo, hi - std::min(hi - lo, k));
-        std::memset(slots_ + clear, 0, (hi - clear) * sizeof(void *));
-    }
-    moveMarks(i, i + k, i);
-    size_ -= k;
+    shift(i + k, size_, -ptrdiff_t(k));
+    resize(size_ - k);
 }
 
 void TListSlots::resize(size_t n)
 {
-    if (n > capacity_)
-        regrow(n);
-    // What is cut off is emptied, in the blocks that may hold items.
-    for (size_t b = nextMarked(n / Block); n < size_ && b * Block < size_; b = nextMarked(b + 1)) {
-        const size_t from = std::max(n, b * Block), to = std::min(size_, (b + 1) * Block);
-        std::memset(slots_ + from, 0, (to - from) * sizeof(void *));
-        if (from == b * Block)
-            used_[b / 64] &= ~(uint64_t(1) << (b % 64));
+    const size_t blocks = (n + Block - 1) / Block;
+    if (n > size_)
+        fitFirst(n);
+    if (n < size_) {
+        // What is cut off is emptied: the kept block's tail and the blocks past it.
+        if (n % Block && blocks_[n / Block])
+            std::memset(blocks_[n / Block] + n % Block, 0, (capacityOf(n / Block) - n % Block) * sizeof(void *));
+        for (size_t b = blocks; b < blocks_.size(); ++b)
+            if (blocks_[b])
+                release(b);
     }
+    blocks_.resize(blocks);
     size_ = n;
 }
 
@@ -123,46 +194,11 @@ void TListSlots::pack()
 {
     size_t kept = 0;
     for (size_t i = nextAssigned(0, size_); i < size_; i = nextAssigned(i + 1, size_)) {
-        void *p = slots_[i];
-        slots_[i] = nullptr;
-        slots_[kept] = p;
-        mark(kept++);
+        void *p = (*this)[i];
+        set(i, nullptr);
+        set(kept++, p);
     }
-    size_ = kept;
-}
-
-void TListSlots::markAll()
-{
-    for (size_t b = 0; b * Block < size_; ++b)
-        used_[b / 64] |= uint64_t(1) << (b % 64);
-}
-
-size_t TListSlots::nextMarked(size_t b) const
-{
-    size_t w = b / 64;
-    if (w >= used_.size())
-        return used_.size() * 64;
-    uint64_t bits = used_[w] & (~uint64_t(0) << (b % 64));
-    while (!bits) {
-        if (++w == used_.size())
-            return used_.size() * 64;
-        bits = used_[w];
-    }
-    return w * 64 + size_t(__builtin_ctzll(bits));
-}
-
-ptrdiff_t TListSlots::prevMarked(ptrdiff_t b) const
-{
-    if (b < 0)
-        return -1;
-    ptrdiff_t w = b / 64;
-    uint64_t bits = used_[size_t(w)] & (~uint64_t(0) >> (63 - b % 64));
-    while (!bits) {
-        if (--w < 0)
-            return -1;
-        bits = used_[size_t(w)];
-    }
-    return w * 64 + 63 - __builtin_clzll(bits);
+    resize(kept);
 }
 
 size_t TListSlots::nextAssigned(size_t From, size_t Before) const
@@ -170,15 +206,13 @@ size_t TListSlots::nextAssigned(size_t From, size_t Before) const
     const size_t n = std::min(size_, Before);
     size_t i = From;
     while (i < n) {
-        const size_t b = nextMarked(i / Block);
-        i = std::max(i, b * Block);
-        const size_t end = std::min(n, (b + 1) * Block);
-        const bool whole = i == b * Block && end == (b + 1) * Block;
-        for (; i < end; ++i)
-            if (slots_[i])
-                return i;
-        if (whole)
-            used_[b / 64] &= ~(uint64_t(1) << (b % 64));
+        const size_t b = i / Block, end = std::min(n, (b + 1) * Block);
+        if (void *const *block = blocks_[b]) {
+            for (; i < end; ++i)
+                if (block[i % Block])
+                    return i;
+        }
+        i = end;
     }
     return n;
 }
@@ -187,18 +221,28 @@ ptrdiff_t TListSlots::prevAssigned(ptrdiff_t From) const
 {
     ptrdiff_t i = std::min(From, ptrdiff_t(size_) - 1);
     while (i >= 0) {
-        const ptrdiff_t b = prevMarked(i / ptrdiff_t(Block));
-        if (b < 0)
-            return -1;
-        i = std::min(i, (b + 1) * ptrdiff_t(Block) - 1);
-        const ptrdiff_t start = b * ptrdiff_t(Block);
-        const bool whole = i == start + ptrdiff_t(Block) - 1;
-        for (; i >= start; --i)
-            if (slots_[i])
-                return i;
-        if (whole)
-            used_[size_t(b) / 64] &= ~(uint64_t(1) << (size_t(b) % 64));
+        const ptrdiff_t start = i / ptrdiff_t(Block) * ptrdiff_t(Block);
+        if (void *const *block = blocks_[size_t(i) / Block]) {
+            for (; i >= start; --i)
+                if (block[size_t(i) % Block])
+                    return i;
+        }
+        i = start - 1;
     }
+    return -1;
+}
+
+ptrdiff_t TListSlots::indexOf(void *Item) const
+{
+    if (Item) {
+        for (size_t i = nextAssigned(0, size_); i < size_; i = nextAssigned(i + 1, size_))
+            if ((*this)[i] == Item)
+                return ptrdiff_t(i);
+        return -1;
+    }
+    for (size_t i = 0; i < size_; ++i)
+        if (!(*this)[i])
+            return ptrdiff_t(i);
     return -1;
 }
 
@@ -292,8 +336,7 @@ void *TList::Extract(void *Item)
 
 int TList::IndexOf(void *Item) const
 {
-    auto it = std::find(items_.begin(), items_.end(), Item);
-    return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
+    return static_cast<int>(items_.indexOf(Item));
 }
 
 void TList::Exchange(int Index1, int Index2)

@@ -14,10 +14,11 @@ enum TListNotification { lnAdded, lnExtracted, lnDeleted };
 using TListSortCompare = std::function<int(void *Item1, void *Item2)>;
 
 // The slots of a pointer list. A sheet's row lists are indexed by row and mostly empty: the slots
-// come zeroed from the allocation (a list sized to a far row writes nothing, and the system maps a
-// page only where a slot is used), and one bit per block of 64 slots says whether the block may
-// hold an item, so that a walk passes an empty stretch without reading it. A bit may be set over
-// an empty block, never clear over a used one; the slots past the size are always empty.
+// are kept in blocks of 64, and a block is allocated only where an item is put, so a list sized to
+// a far row costs a pointer per 64 slots, and a walk passes an empty block without reading it. A
+// block may be allocated and hold no item; the slots past the size are always empty. The first
+// block of a short list (a row of a few cells) holds only what the list reaches, doubling as it
+// grows.
 class TListSlots
 {
 public:
@@ -26,21 +27,24 @@ public:
     TListSlots() = default;
     TListSlots(const TListSlots &) = delete;
     TListSlots &operator=(const TListSlots &) = delete;
-    ~TListSlots() { std::free(slots_); }
+    ~TListSlots() { resize(0); }
 
     size_t size() const { return size_; }
-    size_t capacity() const { return capacity_; }
+    size_t capacity() const { return std::max(size_, blocks_.capacity() * Block); }
     bool empty() const { return size_ == 0; }
-    void *operator[](size_t i) const { return slots_[i]; }
-    void *back() const { return slots_[size_ - 1]; }
-    void *const *begin() const { return slots_; }
-    void *const *end() const { return slots_ + size_; }
+    void *operator[](size_t i) const
+    {
+        void *const *b = blocks_[i / Block];
+        return b ? b[i % Block] : nullptr;
+    }
+    void *back() const { return (*this)[size_ - 1]; }
 
     void set(size_t i, void *Item)
     {
-        slots_[i] = Item;
-        if (Item)
-            mark(i);
+        if (void **b = blocks_[i / Block])
+            b[i % Block] = Item;
+        else if (Item)
+            allocate(i / Block)[i % Block] = Item;
     }
     void push_back(void *Item);
     void insert(size_t i, void *Item);
@@ -48,40 +52,78 @@ public:
     // k empty slots at i; the k slots from i taken out (their items are the caller's).
     void insertEmpty(size_t i, size_t k);
     void eraseRange(size_t i, size_t k);
-    void pop_back() { slots_[--size_] = nullptr; }
+    void pop_back() { resize(size_ - 1); }
     // New slots are empty.
     void resize(size_t n);
-    void reserve(size_t n);
-    void shrink_to_fit();
+    void reserve(size_t n)
+    {
+        if (n > capacity())
+            blocks_.reserve((n + Block - 1) / Block);
+    }
+    void shrink_to_fit() { blocks_.reserve(blocks_.size()); }
     // Drops the empty slots; reorders by Less, keeping equal items in order.
     void pack();
     template <class Less> void stable_sort(Less &&L)
     {
-        std::stable_sort(slots_, slots_ + size_, std::forward<Less>(L));
-        markAll();
+        std::vector<void *> all(size_);
+        for (size_t i = 0; i < size_; ++i)
+            all[i] = (*this)[i];
+        std::stable_sort(all.begin(), all.end(), std::forward<Less>(L));
+        for (size_t i = 0; i < size_; ++i)
+            set(i, all[i]);
     }
 
     // The first slot at or after From and before Before holding an item, Before when none; the
     // last at or before From, -1 when none.
     size_t nextAssigned(size_t From, size_t Before) const;
     ptrdiff_t prevAssigned(ptrdiff_t From) const;
+    // The first slot holding Item (an empty one for nil), -1 when none.
+    ptrdiff_t indexOf(void *Item) const;
 
 private:
-    void mark(size_t i) { used_[i / Block / 64] |= uint64_t(1) << (i / Block % 64); }
-    void markAll();
-    void regrow(size_t Capacity);
-    // The bits after the slots from From on moved to To, those below Keep staying.
-    void moveMarks(size_t Keep, size_t From, size_t To);
-    // The next block at or after b that may hold an item (past the last block when none), and
-    // the last at or before b (-1 when none).
-    size_t nextMarked(size_t b) const;
-    ptrdiff_t prevMarked(ptrdiff_t b) const;
+    size_t capacityOf(size_t b) const { return b ? Block : first_; }
+    void **allocate(size_t b);
+    void release(size_t b);
+    // The first block, when there, holds at least the first n slots.
+    void fitFirst(size_t n);
+    // The slots From .. End - 1 moved By places (the slots they land on are empty but for them,
+    // the slots they leave are emptied).
+    void shift(size_t From, size_t End, ptrdiff_t By);
 
-    void **slots_ = nullptr;
-    size_t size_ = 0, capacity_ = 0;
-    // A walk that finds a marked block empty clears its bit.
-    mutable std::vector<uint64_t> used_;
-    std::vector<uint64_t> moved_;
+    // The blocks by number, nil where none is allocated. A list of one block, as most are, keeps
+    // it in place, so it costs one allocation.
+    class TBlocks
+    {
+    public:
+        TBlocks() = default;
+        TBlocks(const TBlocks &) = delete;
+        TBlocks &operator=(const TBlocks &) = delete;
+        ~TBlocks()
+        {
+            if (data_ != &one_)
+                std::free(data_);
+        }
+        void **&operator[](size_t b) { return data_[b]; }
+        void *const *operator[](size_t b) const { return data_[b]; }
+        size_t size() const { return size_; }
+        size_t capacity() const { return capacity_; }
+        bool empty() const { return size_ == 0; }
+        // New entries are nil.
+        void resize(size_t n);
+        void insert(size_t At, size_t n);
+        void erase(size_t At, size_t n);
+        // Exactly n entries of room (never fewer than the size).
+        void reserve(size_t n);
+
+    private:
+        void ***data_ = &one_;
+        void **one_ = nullptr;
+        size_t size_ = 0, capacity_ = 1;
+    };
+    TBlocks blocks_;
+    size_t size_ = 0;
+    // The slots the first block holds.
+    size_t first_ = Block;
 };
 
 // A list of untyped pointers. Index errors raise EListError "List index out of bounds (%d)".
