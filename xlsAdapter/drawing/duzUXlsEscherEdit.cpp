@@ -39,8 +39,16 @@ struct TAxis
     int32_t Pos(int32_t Cell, int32_t Ofs) const
     {
         int64_t p = 0;
-        for (int32_t i = 0; i < Cell; ++i)
-            p += Size(i);
+        for (int32_t i = 0; i < Cell;) {
+            // Rows with nothing of their own, as most are, go at once.
+            const int32_t own = Rows ? Sheet->NextOwnRow(i, Cell) : i;
+            if (own > i) {
+                p += int64_t(own - i) * Size(i);
+                i = own;
+            } else {
+                p += Size(i++);
+            }
+        }
         // nearbyint rounds ties to even.
         p += int64_t(std::nearbyint(double(Ofs) * double(Size(Cell)) / Scale()));
         return int32_t(std::clamp<int64_t>(p, INT32_MIN, INT32_MAX));
@@ -56,6 +64,16 @@ struct TAxis
         int64_t left = 0;
         int32_t c = 0;
         while (c < Last()) {
+            const int32_t own = Rows ? Sheet->NextOwnRow(c, Last()) : c;
+            if (const int64_t size = own > c ? Size(c) : -1; size >= 0) {
+                // Rows c .. own - 1 are all this high: as many as x passes go at once.
+                const int64_t passed = size > 0 ? std::min<int64_t>(own - c, (x - left) / size) : own - c;
+                left += passed * size;
+                c += int32_t(passed);
+                if (c < own)
+                    break;
+                continue;
+            }
             const int64_t next = left + Size(c);
             if (x < next)
                 break;

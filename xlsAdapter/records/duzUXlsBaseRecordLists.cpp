@@ -4,6 +4,7 @@
 #include "xlsAdapter/records/duzUXlsCellRecords.h"
 #include "xlsAdapter/records/duzUXlsSST.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -58,11 +59,22 @@ void TBaseRecordList::CopyFrom(const TBaseRecordList *aBaseRecordList)
 {
     if (!aBaseRecordList)
         return;
-    for (int i = 0; i < aBaseRecordList->Count(); ++i) {
-        std::unique_ptr<TBaseRecord> r(CopyOf(aBaseRecordList->Items(i)));
-        TObjectList::Add(r.get());
-        r.release();
+    // The empty slots between the items (a row list's rows without a ROW record) come at once.
+    const int base = Count(), n = aBaseRecordList->Count();
+    int i = aBaseRecordList->NextAssigned(0);
+    try {
+        for (; i < n; i = aBaseRecordList->NextAssigned(i + 1)) {
+            std::unique_ptr<TBaseRecord> r(CopyOf(aBaseRecordList->Items(i)));
+            SetCount(base + i);
+            TObjectList::Add(r.get());
+            r.release();
+        }
+    } catch (...) {
+        // As far as the copy came: the items before the one that failed.
+        SetCount(std::max(Count(), base + i));
+        throw;
     }
+    SetCount(base + n);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -10,4 +10,7 @@ public:
     // HiddenIsZero: a hidden column or row counts as zero wide or high.
     virtual int32_t GetColWidth(int32_t aCol, bool HiddenIsZero) const = 0;
     virtual int32_t GetRowHeight(int32_t aRow, bool HiddenIsZero) const = 0;
+    // The first row at or after From, before Before, that may differ in height from a row with
+    // nothing of its own (the rows before it all have that height); Before when none.
+    virtual int32_t NextOwnRow(int32_t From, int32_t Before) const { return From < Before ? From : Before; }
 };

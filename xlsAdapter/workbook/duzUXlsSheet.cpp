@@ -16,6 +16,7 @@
 #include "xlsAdapter/records/duzUXlsSST.h"
 #include "xlsAdapter/workbook/duzUXlsWorkbookGlobals.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -505,6 +506,14 @@ int32_t TWorkSheet::GetColWidth(int32_t aCol, bool HiddenIsZero) const
     if (HiddenIsZero && (c->Options & 1))
         return 0;
     return c->Width;
+}
+
+int32_t TWorkSheet::NextOwnRow(int32_t From, int32_t Before) const
+{
+    // Only a row with a ROW record has a height of its own.
+    const TRowRecordList *Rows = FCells->RowList();
+    const int32_t r = Rows->NextAssigned(From, Before);
+    return r < std::min(Rows->Count(), Before) ? r : Before;
 }
 
 int32_t TWorkSheet::GetRowHeight(int32_t aRow, bool HiddenIsZero) const

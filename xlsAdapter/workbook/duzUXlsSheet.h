@@ -224,6 +224,7 @@ public:
     // Sizes the drawing's anchors are measured in: 1/256 of a character, twips.
     int32_t GetColWidth(int32_t aCol, bool HiddenIsZero) const override;
     int32_t GetRowHeight(int32_t aRow, bool HiddenIsZero) const override;
+    int32_t NextOwnRow(int32_t From, int32_t Before) const override;
 
     TCells *Cells() const { return FCells; }
     TNoteList *Notes() const { return FNotes; }

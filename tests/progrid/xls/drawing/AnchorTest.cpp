@@ -69,6 +69,32 @@ TEST(Anchors, CellsFromTheRectangle)
     EXPECT_EQ(r->Anchor().Dx1, 1024);
 }
 
+// A sheet that tells its own rows has the runs of rows between them passed at once: the rectangle
+// and the cells read back are those of a walk row by row, with far rows, hidden rows and rows of no
+// height, and edges inside, at and past a run.
+TEST(Anchors, RunsOfPlainRowsGiveWhatAWalkRowByRowGives)
+{
+    for (const int plain : {20, 0, 1}) {
+        FakeSheet walked, told;
+        walked.RowDefault = told.RowDefault = plain;
+        walked.Rows = told.Rows = {{0, 7}, {3, 0}, {4, 255}, {100, 50}, {40000, 1}, {65534, 300}};
+        told.TellsOwnRows = true;
+        for (const int row : {0, 1, 3, 5, 99, 100, 101, 39999, 40000, 40001, 65533, 65535}) {
+            const TClientAnchor a = Anchor(2, 0, 0, row, 100, 1, 0, std::min(row + 60000, 65535), 255);
+            auto w = Lone(a, &walked), t = Lone(a, &told);
+            ASSERT_EQ(std::tie(w->SaveRect.y1, w->SaveRect.y2), std::tie(t->SaveRect.y1, t->SaveRect.y2)) << plain << " " << row;
+        }
+        auto w = Lone(Anchor(3, 0, 0, 0, 0, 0, 0, 0, 0), &walked), t = Lone(Anchor(3, 0, 0, 0, 0, 0, 0, 0, 0), &told);
+        for (const int y : {0, 6, 7, 26, 27, 28, 300, 2000, 2002, 800000, 800050, 1400000, 99999999}) {
+            w->SaveRect = t->SaveRect = {0, 0, y, y + 13};
+            w->RestoreObjectCoords(&walked);
+            t->RestoreObjectCoords(&told);
+            const TClientAnchor aw = w->Anchor(), at = t->Anchor();
+            ASSERT_EQ(std::tie(aw.Row1, aw.Dy1, aw.Row2, aw.Dy2), std::tie(at.Row1, at.Dy1, at.Row2, at.Dy2)) << plain << " " << y;
+        }
+    }
+}
+
 TEST(Anchors, FollowInsertedAndDeletedRows)
 {
     FakeSheet before;

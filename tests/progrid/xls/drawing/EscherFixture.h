@@ -154,6 +154,16 @@ struct FakeSheet : TSheetSizes
         auto it = Rows.find(r);
         return it == Rows.end() ? RowDefault : it->second;
     }
+    // Tells the rows set, as a worksheet tells its rows with ROW records; otherwise every row is
+    // asked for its height.
+    bool TellsOwnRows = false;
+    int32_t NextOwnRow(int32_t From, int32_t Before) const override
+    {
+        if (!TellsOwnRows)
+            return TSheetSizes::NextOwnRow(From, Before);
+        auto it = Rows.lower_bound(From);
+        return it == Rows.end() ? Before : std::min(it->first, Before);
+    }
 };
 
 inline TClientAnchor Anchor(int flag, int col1, int dx1, int row1, int dy1, int col2, int dx2, int row2, int dy2)

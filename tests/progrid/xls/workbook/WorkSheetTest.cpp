@@ -188,6 +188,11 @@ TEST(WorkSheetSizes, ColumnsAndRowsMeasureForTheDrawing)
         EXPECT_EQ(z.GetRowHeight(c.index, false), c.height) << c.index;
         EXPECT_EQ(z.GetRowHeight(c.index, true), c.heightHiddenZero) << c.index;
     }
+    // The rows with ROW records are the ones with a height of their own.
+    const std::pair<int, int> spans[] = {{0, 10}, {1, 10}, {2, 10}, {3, 10}, {0, 1}, {2, 2}, {70000, 70001}};
+    const int own[] = {1, 1, 2, 10, 1, 2, 70001};
+    for (size_t k = 0; k < std::size(spans); ++k)
+        EXPECT_EQ(z.NextOwnRow(spans[k].first, spans[k].second), own[k]) << k;
 }
 
 TEST(WorkSheetSave, PageBreaksAndCodeNameAreSet)
