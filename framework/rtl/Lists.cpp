@@ -6,6 +6,19 @@
 // ---------------------------------------------------------------------------------------------
 // TListSlots
 
+namespace {
+
+// Whether any of eight block pointers is set: a run of empty blocks is passed eight at a time.
+bool anyOf8(void **const *p)
+{
+    uintptr_t bits = 0;
+    for (int k = 0; k < 8; ++k)
+        bits |= reinterpret_cast<uintptr_t>(p[k]);
+    return bits != 0;
+}
+
+} // namespace
+
 void TListSlots::TBlocks::reserve(size_t n)
 {
     n = std::max({n, size_, size_t(1)});
@@ -206,13 +219,22 @@ size_t TListSlots::nextAssigned(size_t From, size_t Before) const
     const size_t n = std::min(size_, Before);
     size_t i = From;
     while (i < n) {
-        const size_t b = i / Block, end = std::min(n, (b + 1) * Block);
-        if (void *const *block = blocks_[b]) {
-            for (; i < end; ++i)
-                if (block[i % Block])
-                    return i;
+        size_t b = i / Block;
+        if (!blocks_[b]) {
+            // A run of empty blocks, as between a sheet's far rows, in one pass over the table.
+            const size_t last = (n - 1) / Block;
+            while (b + 8 <= last && !anyOf8(&const_cast<TBlocks &>(blocks_)[b]))
+                b += 8;
+            while (b <= last && !blocks_[b])
+                ++b;
+            if (b > last)
+                return n;
+            i = b * Block;
         }
-        i = end;
+        void *const *block = blocks_[b];
+        for (const size_t end = std::min(n, (b + 1) * Block); i < end; ++i)
+            if (block[i % Block])
+                return i;
     }
     return n;
 }
@@ -221,13 +243,20 @@ ptrdiff_t TListSlots::prevAssigned(ptrdiff_t From) const
 {
     ptrdiff_t i = std::min(From, ptrdiff_t(size_) - 1);
     while (i >= 0) {
-        const ptrdiff_t start = i / ptrdiff_t(Block) * ptrdiff_t(Block);
-        if (void *const *block = blocks_[size_t(i) / Block]) {
-            for (; i >= start; --i)
-                if (block[size_t(i) % Block])
-                    return i;
+        ptrdiff_t b = i / ptrdiff_t(Block);
+        if (!blocks_[size_t(b)]) {
+            while (b >= 8 && !anyOf8(&const_cast<TBlocks &>(blocks_)[size_t(b - 7)]))
+                b -= 8;
+            while (b >= 0 && !blocks_[size_t(b)])
+                --b;
+            if (b < 0)
+                return -1;
+            i = (b + 1) * ptrdiff_t(Block) - 1;
         }
-        i = start - 1;
+        void *const *block = blocks_[size_t(b)];
+        for (const ptrdiff_t start = b * ptrdiff_t(Block); i >= start; --i)
+            if (block[size_t(i) % Block])
+                return i;
     }
     return -1;
 }
