@@ -250,6 +250,33 @@ void TCustomGrid::SetColWidths(int Index, int Value)
     ColWidthsChanged();
 }
 
+namespace {
+
+// Sizes from First on into Store, with one reaction at the end; an index past Count still
+// reacts to what had changed before it is refused.
+template <typename Changed>
+void StoreSizesFrom(std::vector<int> &Store, int Count, int First, const std::vector<int> &Sizes, Changed Reacted)
+{
+    bool changed = false;
+    for (size_t i = 0; i < Sizes.size(); ++i) {
+        const int Index = First + int(i);
+        if (Index < 0 || Index >= Count) {
+            if (changed)
+                Reacted();
+            throw EInvalidGridOperation(kIndexOutOfRange);
+        }
+        const int Value = std::max(Sizes[i], 0);
+        if (Store[size_t(Index)] != Value) {
+            Store[size_t(Index)] = Value;
+            changed = true;
+        }
+    }
+    if (changed)
+        Reacted();
+}
+
+} // namespace
+
 void TCustomGrid::SetColWidthsFrom(int First, const std::vector<int> &Widths)
 {
     if (!SizesSettleOnce()) {
@@ -257,22 +284,7 @@ void TCustomGrid::SetColWidthsFrom(int First, const std::vector<int> &Widths)
             SetColWidths(First + int(i), Widths[i]);
         return;
     }
-    bool changed = false;
-    for (size_t i = 0; i < Widths.size(); ++i) {
-        const int Index = First + int(i);
-        if (Index < 0 || Index >= colCount_) {
-            if (changed)
-                ColWidthsChanged();
-            throw EInvalidGridOperation(kIndexOutOfRange);
-        }
-        const int Value = std::max(Widths[i], 0);
-        if (colWidths_[size_t(Index)] != Value) {
-            colWidths_[size_t(Index)] = Value;
-            changed = true;
-        }
-    }
-    if (changed)
-        ColWidthsChanged();
+    StoreSizesFrom(colWidths_, colCount_, First, Widths, [this] { ColWidthsChanged(); });
 }
 
 void TCustomGrid::SetRowHeightsFrom(int First, const std::vector<int> &Heights)
@@ -282,22 +294,7 @@ void TCustomGrid::SetRowHeightsFrom(int First, const std::vector<int> &Heights)
             SetRowHeights(First + int(i), Heights[i]);
         return;
     }
-    bool changed = false;
-    for (size_t i = 0; i < Heights.size(); ++i) {
-        const int Index = First + int(i);
-        if (Index < 0 || Index >= rowCount_) {
-            if (changed)
-                RowHeightsChanged();
-            throw EInvalidGridOperation(kIndexOutOfRange);
-        }
-        const int Value = std::max(Heights[i], 0);
-        if (rowHeights_[size_t(Index)] != Value) {
-            rowHeights_[size_t(Index)] = Value;
-            changed = true;
-        }
-    }
-    if (changed)
-        RowHeightsChanged();
+    StoreSizesFrom(rowHeights_, rowCount_, First, Heights, [this] { RowHeightsChanged(); });
 }
 
 bool TCustomGrid::SizesSettleOnce() const
