@@ -272,7 +272,6 @@ QByteArrayView TPropertyReader::ReadShortView()
     return QByteArrayView(Take(n), n);
 }
 
-QByteArray TPropertyReader::ReadShortString() { return ReadShortView().toByteArray(); }
 
 void TPropertyReader::InvalidValue() { throw EReadError(QStringLiteral("Invalid property value")); }
 

@@ -65,7 +65,6 @@ public:
     QStringList ReadStringList();
 
     uint8_t ReadByte() { return uint8_t(*Take(1)); }
-    QByteArray ReadShortString();
     // The next Count bytes, valid until the next read; raises the stream's read error when short.
     const char *Take(int64_t Count)
     {
