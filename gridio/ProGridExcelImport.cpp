@@ -5,6 +5,7 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Jpeg.h"
+#include "framework/grids/Grids.h"
 #include "framework/os/Printers.h"
 #include "framework/rtl/Exceptions.h"
 #include "framework/rtl/Streams.h"
@@ -23,6 +24,7 @@
 #include <exception>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -313,6 +315,8 @@ void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
 
     const int32_t MaxRow = File->MaxRow();
     const int32_t MaxCol = File->MaxCol();
+    // The counts and sizes settle once each time: the scroll range is worked out at the end.
+    std::optional<TGridLayout> Sizing(std::in_place, *Grid);
     if (FAutoResizeGrid) {
         const int rows = MaxRow + GSR - XSR + 1;
         if (rows > Grid->FixedRows())
@@ -330,8 +334,11 @@ void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
         Grid->SetDefaultColWidth(Scaled(File->DefaultColWidth(), WidthUnitsPerPixel, Z) + Off.X);
     }
 
-    if (O.ImportImages())
+    if (O.ImportImages()) {
+        Sizing.reset();
         ImportPictures(File, Grid, Z);
+        Sizing.emplace(*Grid);
+    }
 
     const int32_t L = std::min<int32_t>(MaxRow, Grid->RowCount() + XSR - GSR - 1);
     const int32_t C = std::min<int32_t>(MaxCol, Grid->ColCount() + XSC - GSC - 1);
@@ -358,6 +365,7 @@ void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
             Widths.push_back(Scaled(File->GetColumnWidth(c), WidthUnitsPerPixel, Z) + Off.X);
         Grid->SetColWidthsFrom(GSC, Widths);
     }
+    Sizing.reset();
 
     std::vector<int32_t> ColFormats;
     for (int32_t c = XSC; c <= C; ++c)
@@ -409,12 +417,14 @@ void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
         // change unless its look is imported.
         if (!Props && V.VType() == varEmpty && Grid->GetGridCell(gc, gr).isEmpty())
             return;
+        // The cell's look goes into its properties, looked up once; one repaint covers it.
+        TCellProperties *P = Props ? Grid->GetCellProperties(gc, gr) : nullptr;
         if (Props) {
             const TWbFont &font = f.Fmt.Font;
-            Grid->SetFontColors(gc, gr, f.FontColor);
-            Grid->SetFontSizes(gc, gr, int(Trunc(font.Size20 / 20.0 * Z)));
-            Grid->SetFontNames(gc, gr, font.Name);
-            TFontStyles styles = Grid->GetFontStyles(gc, gr);
+            P->SetFontColor(f.FontColor);
+            P->SetFontSize(int(Trunc(font.Size20 / 20.0 * Z)));
+            P->SetFontName(font.Name);
+            TFontStyles styles = P->FontStyle();
             if (font.Style.Contains(flsBold))
                 styles += fsBold;
             if (font.Style.Contains(flsItalic))
@@ -423,7 +433,7 @@ void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
                 styles += fsStrikeOut;
             if (font.Underline != fu_None)
                 styles += fsUnderline;
-            Grid->SetFontStyles(gc, gr, styles);
+            P->SetFontStyle(styles);
             Grid->SetColors(gc, gr, f.Fill);
             const int R = f.Fmt.Rotation;
             if (R >= 1 && R <= 90)
@@ -432,13 +442,13 @@ void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
                 Grid->SetRotated(gc, gr, int16_t(90 - R));
 
             switch (f.Fmt.HAlignment) {
-            case fha_left: Grid->SetAlignments(gc, gr, taLeftJustify); break;
-            case fha_center: Grid->SetAlignments(gc, gr, taCenter); break;
-            case fha_right: Grid->SetAlignments(gc, gr, taRightJustify); break;
+            case fha_left: P->SetAlignment(taLeftJustify); break;
+            case fha_center: P->SetAlignment(taCenter); break;
+            case fha_right: P->SetAlignment(taRightJustify); break;
             default:
-                Grid->SetAlignments(gc, gr, V.VType() == varBoolean ? taCenter
-                                            : IsStringVariant(V)      ? taLeftJustify
-                                                                      : taRightJustify);
+                P->SetAlignment(V.VType() == varBoolean ? taCenter
+                                : IsStringVariant(V)      ? taLeftJustify
+                                                          : taRightJustify);
             }
             if (O.ImportFormulas()) {
                 const QString Formula = File->GetCellFormula(r, c);
@@ -447,12 +457,14 @@ void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
             }
         }
 
-        int32_t K = Grid->GetFontColors(gc, gr);
+        int32_t K = P ? int32_t(P->FontColor()) : Grid->GetFontColors(gc, gr);
         bool usedDate = false, usedTime = false;
         QString T;
         f.Number->Render(V, Dates1904, K, usedDate, usedTime, T);
-        if (Props)
-            Grid->SetFontColors(gc, gr, K);
+        if (Props) {
+            P->SetFontColor(K);
+            Grid->RepaintCell(Grid->DisplColIndex(gc), gr);
+        }
         const double D = Dates1904 ? 1462 : 0;
         if ((usedDate || usedTime) && IsNumberVariant(V))
             T = DateTextThatReadsBack(T, V.AsDouble() + D);

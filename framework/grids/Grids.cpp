@@ -297,6 +297,16 @@ void TCustomGrid::SetRowHeightsFrom(int First, const std::vector<int> &Heights)
     StoreSizesFrom(rowHeights_, rowCount_, First, Heights, [this] { RowHeightsChanged(); });
 }
 
+void TCustomGrid::EndLayout()
+{
+    if (layoutDepth_ > 0)
+        --layoutDepth_;
+    if (layoutDepth_ > 0 || !layoutPending_)
+        return;
+    UpdateScrollRange();
+    UpdateEdit();
+}
+
 bool TCustomGrid::SizesSettleOnce() const
 {
     return topLeft_.X <= fixedCols_ && topLeft_.Y <= fixedRows_;
@@ -762,6 +772,11 @@ void TCustomGrid::UpdateScrollRange()
 {
     if (!widget_)
         return;
+    if (layoutDepth_ > 0 && LayoutSettlesOnce()) {
+        layoutPending_ = true;
+        return;
+    }
+    layoutPending_ = false;
     updateBarPolicies();
     const TGridCoord m = MaxTopLeft();
     if (topLeft_.X > m.X || topLeft_.Y > m.Y) {

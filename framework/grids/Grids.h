@@ -215,6 +215,11 @@ public:
     // that ends the same way (SizesSettleOnce), what the widths change is worked out once.
     void SetColWidthsFrom(int First, const std::vector<int> &Widths);
     void SetRowHeightsFrom(int First, const std::vector<int> &Heights);
+    // Counts, fixed counts and sizes changed between BeginLayout and the matching EndLayout work
+    // out the scroll range once, at the end, where that ends as after each change
+    // (LayoutSettlesOnce); elsewhere each change settles at once as before. TGridLayout pairs them.
+    void BeginLayout() { ++layoutDepth_; }
+    void EndLayout();
     virtual int RowHeights(int Index) const;
     virtual void SetRowHeights(int Index, int Value);
     virtual int GridLineWidth() const { return gridLineWidth_; }
@@ -328,6 +333,10 @@ protected:
     // so from the fixed cells, where the scroll range's clamp of the top-left cell cannot move it.
     // A grid whose reaction to a change reads the sizes, or that sets a width otherwise, says no.
     virtual bool SizesSettleOnce() const;
+    // The same for the scroll range of a layout batch: while the top-left cell stays at the fixed
+    // cells nothing but the bars depends on it, so a grid whose reactions to a change read no bar
+    // or client size says yes.
+    virtual bool LayoutSettlesOnce() const { return SizesSettleOnce(); }
     virtual void TopLeftChanged();
     virtual bool SelectCell(int ACol, int ARow) { return true; }
     virtual void DrawCell(int ACol, int ARow, const TRect &ARect, TGridDrawState AState) = 0;
@@ -421,6 +430,8 @@ private:
     TGridCoord editCell_{-1, -1};
     bool clickedCurrent_ = false;
     bool syncingBars_ = false;
+    int layoutDepth_ = 0;
+    bool layoutPending_ = false;
     bool customRange_[2] = {false, false};
     bool inBarAction_ = false;
     void barAction(bool Vertical, int Action);
@@ -430,6 +441,19 @@ private:
     QPointer<QWidget> frameOverlay_;
     std::unique_ptr<TCanvas> windowCanvas_;
     friend class TGridFrameOverlay;
+};
+
+// One layout batch of a grid for a scope, ended on every way out.
+class TGridLayout
+{
+public:
+    explicit TGridLayout(TCustomGrid &G) : Grid(G) { Grid.BeginLayout(); }
+    ~TGridLayout() { Grid.EndLayout(); }
+    TGridLayout(const TGridLayout &) = delete;
+    TGridLayout &operator=(const TGridLayout &) = delete;
+
+private:
+    TCustomGrid &Grid;
 };
 
 class TDrawGrid : public TCustomGrid

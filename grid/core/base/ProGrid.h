@@ -2342,6 +2342,7 @@ protected:
     void ColWidthsChanged() override;
     void RowHeightsChanged() override;
     bool SizesSettleOnce() const override;
+    bool LayoutSettlesOnce() const override;
     void SizeChanged(int OldColCount, int OldRowCount) override;
     void TopLeftChanged() override;
     LRESULT GetDlgCode() const override;

@@ -551,6 +551,12 @@ bool TProStringGrid::SizesSettleOnce() const
     return TBaseGrid::SizesSettleOnce() && !ColSized && !Rowsized && !(FColumnSize && FColumnSize->Stretch());
 }
 
+// Proportional thumbs, bars shown always and cell controls follow the client size at each change.
+bool TProStringGrid::LayoutSettlesOnce() const
+{
+    return SizesSettleOnce() && !FScrollProportional && FScrollBarAlways == saNone && FNumCellControls <= 0;
+}
+
 void TProStringGrid::RowHeightsChanged()
 {
     if (ComponentState().Contains(csDesigning))

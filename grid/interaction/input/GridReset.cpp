@@ -6,6 +6,8 @@
 
 void ResetGridTo(TProStringGrid &Grid, int Cols, int Rows, int FixedCols, int FixedRows)
 {
+    // The counts, fixed counts and sizes settle once, at the end.
+    const TGridLayout Layout(Grid);
     Grid.UnHideColumnsAll();
     Grid.UnHideRowsAll();
     // The counts first reach every stored cell, so that the clear takes them all.

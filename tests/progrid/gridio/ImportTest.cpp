@@ -7,6 +7,7 @@
 #include "framework/rtl/ComponentStream.h"
 #include "framework/rtl/Exceptions.h"
 #include "framework/rtl/Streams.h"
+#include "grid/interaction/input/GridReset.h"
 #include "tests/progrid/xls/compound/OleFixture.h"
 #include "xlsAdapter/compound/duzUOle2Impl.h"
 
@@ -568,7 +569,7 @@ TEST_F(IO, LooksOfCellsTheSheetDoesNotHoldReachOnlyTheRowsItHolds)
 
 namespace {
 
-// A grid that takes every width of an import one at a time.
+// A grid that takes every count and size one at a time.
 class TOneByOneGrid : public TProStringGrid
 {
 public:
@@ -576,6 +577,7 @@ public:
 
 protected:
     bool SizesSettleOnce() const override { return false; }
+    bool LayoutSettlesOnce() const override { return false; }
 };
 
 struct TShownState
@@ -583,15 +585,22 @@ struct TShownState
     bool Bars[2];
     TGridScrollInfo Info[2];
     int LeftCol, TopRow, ClientWidth, ClientHeight;
-    std::vector<int> Widths;
+    int ColCount, RowCount, FixedCols, FixedRows, Col, Row;
+    TGridRect Selection;
+    std::vector<int> Widths, Heights;
     bool operator==(const TShownState &o) const
     {
         const auto same = [](const TGridScrollInfo &a, const TGridScrollInfo &b) {
             return a.Min == b.Min && a.Max == b.Max && a.Page == b.Page && a.Pos == b.Pos;
         };
+        const auto sameRect = [](const TGridRect &a, const TGridRect &b) {
+            return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
+        };
         return Bars[0] == o.Bars[0] && Bars[1] == o.Bars[1] && same(Info[0], o.Info[0]) && same(Info[1], o.Info[1])
                && LeftCol == o.LeftCol && TopRow == o.TopRow && ClientWidth == o.ClientWidth
-               && ClientHeight == o.ClientHeight && Widths == o.Widths;
+               && ClientHeight == o.ClientHeight && ColCount == o.ColCount && RowCount == o.RowCount
+               && FixedCols == o.FixedCols && FixedRows == o.FixedRows && Col == o.Col && Row == o.Row
+               && sameRect(Selection, o.Selection) && Widths == o.Widths && Heights == o.Heights;
     }
 };
 
@@ -606,36 +615,47 @@ TShownState ShownState(TProStringGrid &G)
     s.TopRow = G.TopRow();
     s.ClientWidth = G.ClientWidth();
     s.ClientHeight = G.ClientHeight();
+    s.ColCount = G.ColCount();
+    s.RowCount = G.RowCount();
+    s.FixedCols = G.FixedCols();
+    s.FixedRows = G.FixedRows();
+    s.Col = G.Col();
+    s.Row = G.Row();
+    s.Selection = G.Selection();
     for (int c = 0; c < G.ColCount(); ++c)
         s.Widths.push_back(G.ColWidths(c));
+    for (int r = 0; r < G.RowCount(); ++r)
+        s.Heights.push_back(G.RowHeights(r));
     return s;
 }
 
 } // namespace
 
-// The columns' widths of an import are worked out once on a shown grid: its scroll bars, first
-// cells and client area end as when each width is set alone, from the first cells, scrolled, and
-// with a stretched column, and a page scroll after it goes the same way.
+// The counts and sizes of an import are worked out once on a shown grid: its scroll bars, first
+// cells, client area, counts, fixed cells, selection and sizes end as when each is set alone,
+// from the first cells, scrolled, with a stretched column, and with fixed cells and a selection
+// on a grid larger than the sheet; a page scroll after it goes the same way.
 TEST_F(IO, ImportedWidthsLeaveAShownGridAsWhenSetOneAtATime)
 {
     const QString path = Book([](TXLSFile &F) {
         // Narrow columns before a wide last one: one at a time, the first cell the grid may
-        // scroll to falls before it rises again.
+        // scroll to falls before it rises again. Rows likewise, low before a tall last one.
         for (int c = 1; c <= 30; ++c) {
             F.SetColumnWidth(c, c == 30 ? 12000 : c >= 20 ? 300 : 2000 + 150 * c);
             F.SetCellValue(c, c, Variant(double(c)));
+            F.SetRowHeight(c, c == 30 ? 3000 : c >= 20 ? 120 : 200 + 20 * c);
         }
     });
-    for (int setup = 0; setup < 3; ++setup) {
-        TShownState after[2];
+    for (int setup = 0; setup < 4; ++setup) {
+        TShownState imported[2], after[2];
         for (int oneByOne = 0; oneByOne < 2; ++oneByOne) {
             TForm form(nullptr);
             form.SetBounds(0, 0, 700, 500);
             TProStringGrid *g = oneByOne ? new TOneByOneGrid(&form) : new TProStringGrid(&form);
             g->SetParent(&form);
             g->SetBounds(0, 0, 420, 260);
-            g->SetColCount(setup == 1 ? 40 : 5);
-            g->SetRowCount(setup == 1 ? 40 : 5);
+            g->SetColCount(setup == 1 ? 40 : setup == 3 ? 60 : 5);
+            g->SetRowCount(setup == 1 ? 40 : setup == 3 ? 60 : 5);
             form.Show();
             QCoreApplication::processEvents();
             if (setup == 1) {
@@ -646,6 +666,11 @@ TEST_F(IO, ImportedWidthsLeaveAShownGridAsWhenSetOneAtATime)
                 g->ColumnSize()->SetStretchColumn(3);
                 g->ColumnSize()->SetStretch(true);
             }
+            if (setup == 3) {
+                g->SetFixedCols(2);
+                g->SetFixedRows(2);
+                g->SetSelection(TGridRect{3, 4, 6, 9});
+            }
             const bool barBefore = g->ScrollBarShown(false);
             TProGridExcelIO io;
             io.SetProStringGrid(g);
@@ -655,10 +680,56 @@ TEST_F(IO, ImportedWidthsLeaveAShownGridAsWhenSetOneAtATime)
                 EXPECT_FALSE(barBefore);
                 EXPECT_TRUE(g->ScrollBarShown(false));
                 EXPECT_NE(g->ColWidths(10), g->DefaultColWidth());
+                EXPECT_NE(g->RowHeights(10), g->DefaultRowHeight());
             }
+            imported[oneByOne] = ShownState(*g);
             g->Perform(WM_HSCROLL, MakeWParam(SB_PAGEDOWN, 0), 0);
+            g->Perform(WM_VSCROLL, MakeWParam(SB_PAGEDOWN, 0), 0);
             after[oneByOne] = ShownState(*g);
         }
+        EXPECT_TRUE(imported[0] == imported[1]) << setup;
+        EXPECT_TRUE(after[0] == after[1]) << setup;
+    }
+}
+
+// A grid put back to a new grid's state between two uses settles once: shown, scrolled, with
+// hidden columns, fixed cells and a selection, it ends as when every count and size settles alone.
+TEST_F(IO, AResetLeavesAShownGridAsWhenSetOneAtATime)
+{
+    for (int setup = 0; setup < 3; ++setup) {
+        TShownState reset[2], after[2];
+        for (int oneByOne = 0; oneByOne < 2; ++oneByOne) {
+            TForm form(nullptr);
+            form.SetBounds(0, 0, 700, 500);
+            TProStringGrid *g = oneByOne ? new TOneByOneGrid(&form) : new TProStringGrid(&form);
+            g->SetParent(&form);
+            g->SetBounds(0, 0, 420, 260);
+            g->SetColCount(50);
+            g->SetRowCount(80);
+            form.Show();
+            QCoreApplication::processEvents();
+            g->SetFixedCols(3);
+            g->SetFixedRows(2);
+            for (int i = 0; i < 50; ++i)
+                g->SetColWidths(i, 20 + 3 * i);
+            g->SetRowHeights(70, 200);
+            g->SetCells(45, 75, QStringLiteral("far"));
+            if (setup == 1) {
+                g->SetLeftCol(30);
+                g->SetTopRow(60);
+                g->SetSelection(TGridRect{31, 61, 34, 66});
+            }
+            if (setup == 2)
+                g->HideColumns(5, 9);
+            ResetGridTo(*g, setup == 2 ? 12 : 5, setup == 2 ? 30 : 5, setup == 2 ? 0 : 1, 1);
+            QCoreApplication::processEvents();
+            reset[oneByOne] = ShownState(*g);
+            g->Perform(WM_HSCROLL, MakeWParam(SB_PAGEDOWN, 0), 0);
+            g->Perform(WM_VSCROLL, MakeWParam(SB_PAGEDOWN, 0), 0);
+            after[oneByOne] = ShownState(*g);
+            EXPECT_EQ(g->GetGridCell(45, 75), QString());
+        }
+        EXPECT_TRUE(reset[0] == reset[1]) << setup;
         EXPECT_TRUE(after[0] == after[1]) << setup;
     }
 }
