@@ -58,6 +58,15 @@ QByteArray FuzzReadFile(const QString &Name)
 
 namespace {
 TProStringGrid *grids[4] = {};
+// A grid emptied at the end of a run and not handed out since: it is empty still.
+bool emptied[4] = {};
+
+// What the program's event loop would handle between two commands, deferred deletions too.
+void HandlePostedEvents()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 } // namespace
 
 TProStringGrid &FuzzGrid(int Slot)
@@ -65,18 +74,22 @@ TProStringGrid &FuzzGrid(int Slot)
     TProStringGrid *&g = grids[Slot];
     if (!g)
         g = new TProStringGrid(nullptr);
-    ResetGridTo(*g, 5, 5, 1, 1);
+    if (!emptied[Slot])
+        ResetGridTo(*g, 5, 5, 1, 1);
+    emptied[Slot] = false;
     return *g;
 }
 
 FuzzRun::~FuzzRun()
 {
-    for (TProStringGrid *g : grids)
-        if (g)
-            ResetGridTo(*g, 5, 5, 1, 1);
-    // What the program's event loop would handle between two commands, deferred deletions too.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The run's own events first, so that nothing of it reaches a grid after it is emptied.
+    HandlePostedEvents();
+    for (int i = 0; i < 4; ++i)
+        if (grids[i] && !emptied[i]) {
+            ResetGridTo(*grids[i], 5, 5, 1, 1);
+            emptied[i] = true;
+        }
+    HandlePostedEvents();
     // The program's file dialogs move the working directory to the chosen file's folder; the
     // fuzzer writes its corpus by names relative to the one it started in.
     if (QDir::currentPath() != startDir)
