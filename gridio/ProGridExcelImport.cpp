@@ -12,6 +12,7 @@
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/System.h"
 #include "framework/rtl/Variants.h"
+#include "grid/core/base/BaseGrid.h"
 #include "grid/core/base/ProGrid.h"
 #include "grid/core/base/ProGridSettings.h"
 #include "xlsAdapter/file/duzUExcelFile.h"
