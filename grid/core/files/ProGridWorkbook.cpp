@@ -403,7 +403,6 @@ void TProGridWorkbook::RemoveSheetAt(int Index, bool ShowFirst)
     }
     delete FSheets->Items(Index);
     FActiveSheet = -1;
-    ForgetShownImage();
     if (ShowFirst)
         SetActiveSheet(0);
 }
@@ -429,9 +428,10 @@ bool TProGridWorkbook::ImageStillShown(const TGridSheet *Sheet) const
     return !graphic;
 }
 
-void TProGridWorkbook::NoteImageShown(TGridSheet *Sheet)
+void TProGridWorkbook::NoteImageShown(TGridSheet *Sheet, bool Loaded)
 {
     FImageShown = Sheet;
+    FImageLoaded = Loaded;
     FImageStamp = FGrid->ContentStamp();
     FImageSize = Sheet->Data()->Size();
 }
@@ -452,7 +452,7 @@ void TProGridWorkbook::SaveSheet(TGridSheet *Sheet)
             for (int c = 0; c < g->ColCount(); ++c)
                 Put(g->ColWidths(c));
         });
-        NoteImageShown(Sheet);
+        NoteImageShown(Sheet, false);
     }
     Sheet->SetRow(FGrid->Row());
     Sheet->SetCol(FGrid->Col());
@@ -470,10 +470,15 @@ void TProGridWorkbook::SelectSavedCell(const TGridSheet *Sheet)
 
 void TProGridWorkbook::ShowSheet(TGridSheet *Sheet)
 {
+    // A grid loaded from this very image and unchanged since (a sheet shown again after the
+    // sheets around it went) only takes its cursor and scroll position back.
+    const bool held = FImageLoaded && ImageStillShown(Sheet);
     ForgetShownImage();
     if (Sheet->Data()->Size() > 0) {
-        Sheet->Data()->SetPosition(0);
-        FGrid->LoadFromBinStream(Sheet->Data());
+        if (!held) {
+            Sheet->Data()->SetPosition(0);
+            FGrid->LoadFromBinStream(Sheet->Data());
+        }
         SelectSavedCell(Sheet);
         FGrid->SetTopRow(Sheet->TopRow());
         FGrid->SetLeftCol(Sheet->LeftCol());
@@ -484,7 +489,7 @@ void TProGridWorkbook::ShowSheet(TGridSheet *Sheet)
         for (int r = 0; r < rows; ++r)
             FGrid->SetRowHeights(r, Sheet->RowHeights()->GetInteger(r));
         FGrid->SortSettings()->SetColumn(Sheet->SortColumn());
-        NoteImageShown(Sheet);
+        NoteImageShown(Sheet, true);
         return;
     }
     // Never shown: an empty grid of the size the grid had when the window was made.

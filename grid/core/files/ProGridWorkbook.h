@@ -174,7 +174,8 @@ private:
     // Whether Sheet's image still is what the grid holds: the grid was loaded from it (or saved
     // into it) and nothing the image keeps has changed since.
     bool ImageStillShown(const TGridSheet *Sheet) const;
-    void NoteImageShown(TGridSheet *Sheet);
+    // Loaded says the grid was loaded from the image rather than saved into it.
+    void NoteImageShown(TGridSheet *Sheet, bool Loaded);
     void ForgetShownImage() { FImageShown = nullptr; }
     void SelectSavedCell(const TGridSheet *Sheet);
 
@@ -195,6 +196,7 @@ private:
     bool FSelectingTab = false;
     // The sheet whose image the grid holds, and the grid's content stamp at that moment.
     const TGridSheet *FImageShown = nullptr;
+    bool FImageLoaded = false;
     uint64_t FImageStamp = 0;
     int64_t FImageSize = 0;
 };

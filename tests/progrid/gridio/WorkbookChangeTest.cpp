@@ -231,3 +231,42 @@ TEST_F(WorkbookChange, ASavedGridWrittenFromOutsideIsSavedOver)
 }
 
 } // namespace workbook_change
+
+namespace workbook_change {
+
+// A sheet shown again after the sheet before it went (the grid holding it all along) comes back
+// as it was, changed or not, with its cursor; so does the last sheet a clearing leaves in the grid.
+TEST_F(WorkbookChange, ASheetShownAgainAfterTheSheetsBeforeItWentIsWhole)
+{
+    for (bool edited : {false, true}) {
+        SCOPED_TRACE(edited ? "edited" : "unchanged");
+        Fill();
+        wb->SetActiveSheet(2);
+        wb->SetActiveSheet(1);
+        EXPECT_EQ(g->Cells(1, 1), QStringLiteral("other"));
+        if (edited)
+            g->SetCells(2, 2, QStringLiteral("edited"));
+        g->FocusCell(3, 2);
+        const QByteArray want = Image(g);
+        wb->RemoveSheet(0);
+        ASSERT_EQ(wb->ActiveSheet(), 0);
+        EXPECT_EQ(Image(g), want);
+        EXPECT_EQ(g->Col(), 3);
+        EXPECT_EQ(g->Row(), 2);
+        wb->SetActiveSheet(1);
+        wb->SetActiveSheet(0);
+        EXPECT_EQ(Image(g), want);
+
+        wb->SetActiveSheet(1);
+        g->SetCells(1, 1, QStringLiteral("last"));
+        const QByteArray last = Image(g);
+        wb->SetActiveSheet(0);
+        wb->SetActiveSheet(1);
+        wb->Sheets()->Clear();
+        EXPECT_EQ(Image(g), last);
+        for (int s = 0; s < 3; ++s)
+            wb->AddSheet(QStringLiteral("Sheet %1").arg(s + 1));
+    }
+}
+
+} // namespace workbook_change
