@@ -2,7 +2,10 @@
 // 2,000 rows x 12 columns of species names and numbers (a field survey), against the plain work
 // of copying the same texts out of the grid into a QVector<QString> and back:
 // - the binary stream saved and loaded once / the copy out and back once;
-// - a switch to the other sheet and back (two saves, two loads) / the copy out and back twice;
+// - a switch to the other sheet and back, neither sheet changed (two loads) / the copy out and
+//   back twice;
+// - the same switch with one cell typed on each sheet before it is left (two saves, two loads) /
+//   the copy out and back twice, and the unchanged switch against it;
 // - clearing a workbook of three such sheets / the copy out and back three times.
 // The ratios are printed at the end.
 #include "bench/BenchMain.h"
@@ -97,6 +100,21 @@ void BM_SwitchThereAndBack(benchmark::State &state)
         state.SkipWithError("the sheet lost its texts");
 }
 
+void BM_SwitchEditedThereAndBack(benchmark::State &state)
+{
+    TProGridWorkbook *b = Book(2);
+    TProStringGrid *g = b->Grid();
+    int n = 0;
+    for (auto _ : state) {
+        g->SetCells(1, 1, QString::number(++n));
+        b->SetActiveSheet(1);
+        g->SetCells(1, 1, QString::number(++n));
+        b->SetActiveSheet(0);
+    }
+    if (g->Cells(1, 1) != QString::number(n - 1))
+        state.SkipWithError("the sheet lost its typed text");
+}
+
 void BM_ClearThreeSheets(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -111,6 +129,7 @@ void BM_ClearThreeSheets(benchmark::State &state)
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BinSaveLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SwitchThereAndBack)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwitchEditedThereAndBack)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClearThreeSheets)->Unit(benchmark::kMillisecond);
 
 void PrintRatios(TTimesReporter::TValues &Times, TTimesReporter::TValues &)
@@ -120,6 +139,11 @@ void PrintRatios(TTimesReporter::TValues &Times, TTimesReporter::TValues &)
         return;
     std::printf("bin stream save + load / plain copy = %.2f\n", Times["BM_BinSaveLoad"] / plain);
     std::printf("switch there and back / 2 plain copies = %.2f\n", Times["BM_SwitchThereAndBack"] / (2 * plain));
+    std::printf("switch there and back with a typed cell / 2 plain copies = %.2f\n",
+                Times["BM_SwitchEditedThereAndBack"] / (2 * plain));
+    if (Times["BM_SwitchEditedThereAndBack"] > 0)
+        std::printf("switch there and back unchanged / with a typed cell = %.2f\n",
+                    Times["BM_SwitchThereAndBack"] / Times["BM_SwitchEditedThereAndBack"]);
     std::printf("clearing 3 sheets / 3 plain copies = %.2f\n", Times["BM_ClearThreeSheets"] / (3 * plain));
 }
 

@@ -54,15 +54,18 @@ TProGridWorkbook *Book(int Which)
     return b;
 }
 
-// At the end of a run the sheets go again, so that the run frees what it allocated in them (the
-// fuzzer's leak check compares one run's allocations and frees).
+// At the end of a run the sheets go again, and the cells the grid keeps of the last one, so that
+// the run frees what it allocated in them (the fuzzer's leak check compares one run's allocations
+// and frees, and runs an input once more whenever they differ).
 struct TRun
 {
     ~TRun()
     {
         for (TProGridWorkbook *b : books)
-            if (b)
+            if (b) {
                 b->Sheets()->Clear();
+                b->Grid()->Clear();
+            }
     }
 };
 

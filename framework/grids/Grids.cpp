@@ -152,6 +152,7 @@ QWidget *TCustomGrid::ClientWidget() const
 void TCustomGrid::changeSize(int NewColCount, int NewRowCount)
 {
     const int oldCols = colCount_, oldRows = rowCount_;
+    NoteContentChange();
     colCount_ = NewColCount;
     rowCount_ = NewRowCount;
     colWidths_.resize(colCount_, defaultColWidth_);
@@ -197,6 +198,7 @@ void TCustomGrid::SetFixedCols(int Value)
     if (Value >= colCount_)
         throw EInvalidGridOperation(QStringLiteral("Fixed column count must be less than column count"));
     fixedCols_ = Value;
+    NoteContentChange();
     current_.X = std::max(current_.X, Value);
     FAnchor.X = std::max(FAnchor.X, Value);
     topLeft_.X = Value;
@@ -212,6 +214,7 @@ void TCustomGrid::SetFixedRows(int Value)
     if (Value >= rowCount_)
         throw EInvalidGridOperation(QStringLiteral("Fixed row count must be less than row count"));
     fixedRows_ = Value;
+    NoteContentChange();
     current_.Y = std::max(current_.Y, Value);
     FAnchor.Y = std::max(FAnchor.Y, Value);
     topLeft_.Y = Value;
@@ -223,6 +226,7 @@ void TCustomGrid::SetFixedRows(int Value)
 void TCustomGrid::SetDefaultColWidth(int Value)
 {
     defaultColWidth_ = std::max(Value, 0);
+    NoteContentChange();
     std::fill(colWidths_.begin(), colWidths_.end(), defaultColWidth_);
     ColWidthsChanged();
 }
@@ -230,6 +234,7 @@ void TCustomGrid::SetDefaultColWidth(int Value)
 void TCustomGrid::SetDefaultRowHeight(int Value)
 {
     defaultRowHeight_ = std::max(Value, 0);
+    NoteContentChange();
     std::fill(rowHeights_.begin(), rowHeights_.end(), defaultRowHeight_);
     RowHeightsChanged();
 }
@@ -247,6 +252,7 @@ void TCustomGrid::SetColWidths(int Index, int Value)
     if (colWidths_[size_t(Index)] == Value)
         return;
     colWidths_[size_t(Index)] = Value;
+    NoteContentChange();
     ColWidthsChanged();
 }
 
@@ -284,7 +290,10 @@ void TCustomGrid::SetColWidthsFrom(int First, const std::vector<int> &Widths)
             SetColWidths(First + int(i), Widths[i]);
         return;
     }
-    StoreSizesFrom(colWidths_, colCount_, First, Widths, [this] { ColWidthsChanged(); });
+    StoreSizesFrom(colWidths_, colCount_, First, Widths, [this] {
+        NoteContentChange();
+        ColWidthsChanged();
+    });
 }
 
 void TCustomGrid::SetRowHeightsFrom(int First, const std::vector<int> &Heights)
@@ -294,7 +303,10 @@ void TCustomGrid::SetRowHeightsFrom(int First, const std::vector<int> &Heights)
             SetRowHeights(First + int(i), Heights[i]);
         return;
     }
-    StoreSizesFrom(rowHeights_, rowCount_, First, Heights, [this] { RowHeightsChanged(); });
+    StoreSizesFrom(rowHeights_, rowCount_, First, Heights, [this] {
+        NoteContentChange();
+        RowHeightsChanged();
+    });
 }
 
 void TCustomGrid::EndLayout()
@@ -325,6 +337,7 @@ void TCustomGrid::SetRowHeights(int Index, int Value)
     if (rowHeights_[size_t(Index)] == Value)
         return;
     rowHeights_[size_t(Index)] = Value;
+    NoteContentChange();
     RowHeightsChanged();
 }
 
@@ -1026,6 +1039,7 @@ void TCustomGrid::MoveColumn(int FromIndex, int ToIndex)
     if (FromIndex == ToIndex)
         return;
     HideEditor();
+    NoteContentChange();
     moveItem(colWidths_, FromIndex, ToIndex);
     current_.X = movedIndex(current_.X, FromIndex, ToIndex);
     FAnchor.X = movedIndex(FAnchor.X, FromIndex, ToIndex);
@@ -1040,6 +1054,7 @@ void TCustomGrid::MoveRow(int FromIndex, int ToIndex)
     if (FromIndex == ToIndex)
         return;
     HideEditor();
+    NoteContentChange();
     moveItem(rowHeights_, FromIndex, ToIndex);
     current_.Y = movedIndex(current_.Y, FromIndex, ToIndex);
     FAnchor.Y = movedIndex(FAnchor.Y, FromIndex, ToIndex);

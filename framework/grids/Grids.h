@@ -5,6 +5,7 @@
 #include "framework/controls/Controls.h"
 #include "framework/grids/CellStore.h"
 #include "framework/rtl/Strings.h"
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -323,6 +324,11 @@ public:
     // Repaints the frame (as WM_NCPAINT would be sent after a frame change).
     void InvalidateFrame();
 
+    // Grows with every change of the counts, sizes or cells (texts, objects, their order), so
+    // that a holder of a copy can tell whether the copy is still the grid's.
+    uint64_t ContentStamp() const { return contentStamp_; }
+    void NoteContentChange() { ++contentStamp_; }
+
 protected:
     // Hooks a derived grid overrides.
     virtual void SizeChanged(int OldColCount, int OldRowCount) {}
@@ -417,6 +423,7 @@ private:
     int defaultColWidth_ = 64, defaultRowHeight_ = 24;
     int gridLineWidth_ = 1;
     std::vector<int> colWidths_, rowHeights_;
+    uint64_t contentStamp_ = 0;
     TColor fixedColor_ = clBtnFace;
     bool defaultDrawing_ = true;
     TCursor shownCursor_ = crDefault;

@@ -91,6 +91,7 @@ void TStringGrid::SetCells(int ACol, int ARow, const QString &Value)
     if (ACol < 0 || ARow < 0)
         throw EInvalidGridOperation(kIndexOutOfRange);
     // The column count is the width a row written from the left is likely to reach.
+    NoteContentChange();
     store_.SetText(ACol, ARow, Value, ColCount());
     InvalidateCell(ACol, ARow);
     if (editUpdate_ == 0 && EditorMode() && ACol == Col() && ARow == Row())
@@ -106,6 +107,7 @@ void TStringGrid::SetObjects(int ACol, int ARow, TObject *Value)
 {
     if (ACol < 0 || ARow < 0)
         throw EInvalidGridOperation(kIndexOutOfRange);
+    NoteContentChange();
     store_.SetObject(ACol, ARow, Value);
 }
 
@@ -115,6 +117,7 @@ void TStringGrid::MoveCellRow(int FromRow, int ToRow)
         throw EInvalidGridOperation(kIndexOutOfRange);
     if (FromRow == ToRow)
         return;
+    NoteContentChange();
     store_.MoveRow(FromRow, ToRow);
     InvalidateRow(FromRow);
     InvalidateRow(ToRow);
@@ -126,6 +129,7 @@ void TStringGrid::SwapCellRows(int ARow1, int ARow2)
         throw EInvalidGridOperation(kIndexOutOfRange);
     if (ARow1 == ARow2)
         return;
+    NoteContentChange();
     store_.SwapRows(ARow1, ARow2);
     InvalidateRow(ARow1);
     InvalidateRow(ARow2);
@@ -144,6 +148,7 @@ void TStringGrid::PermuteCellRows(int First, const std::vector<int> &Order)
     }
     if (n == 0)
         return;
+    NoteContentChange();
     store_.PermuteRows(First, Order);
     InvalidateRect(GridRect(0, First, ColCount() - 1, First + int(n) - 1));
 }
@@ -238,6 +243,7 @@ void TStringGrid::applyColumnMoves()
 {
     if (pendingCols_.empty())
         return;
+    NoteContentChange();
     store_.PermuteCols(pendingCols_);
     pendingCols_.clear();
 }
@@ -255,6 +261,7 @@ void TStringGrid::ColumnMoved(int FromIndex, int ToIndex)
             std::rotate(b + ToIndex, b + FromIndex, b + FromIndex + 1);
     } else {
         applyColumnMoves();
+        NoteContentChange();
         store_.MoveColIndex(FromIndex, ToIndex);
     }
     TDrawGrid::ColumnMoved(FromIndex, ToIndex);
@@ -262,6 +269,7 @@ void TStringGrid::ColumnMoved(int FromIndex, int ToIndex)
 
 void TStringGrid::RowMoved(int FromIndex, int ToIndex)
 {
+    NoteContentChange();
     store_.MoveRowIndex(FromIndex, ToIndex);
     TDrawGrid::RowMoved(FromIndex, ToIndex);
 }

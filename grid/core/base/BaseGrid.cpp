@@ -45,6 +45,7 @@ void TCellProperties::Assign(TPersistent *Source)
     FWordWrap = src->FWordWrap;
     FNodeLevel = src->FNodeLevel;
     FControl = src->FControl;
+    Touched();
 }
 
 TPoint TCellProperties::GetBaseCell(int c, int r) const
@@ -52,6 +53,12 @@ TPoint TCellProperties::GetBaseCell(int c, int r) const
     if (FIsBaseCell || FCellSpanX == -1 || FCellSpanY == -1)
         return {c, r};
     return {c - FCellSpanX, r - FCellSpanY};
+}
+
+void TCellProperties::Touched()
+{
+    if (FOwnerGrid)
+        FOwnerGrid->NoteContentChange();
 }
 
 void TCellProperties::RepaintOwner()
@@ -63,24 +70,28 @@ void TCellProperties::RepaintOwner()
 void TCellProperties::SetBrushColor(TColor v)
 {
     FBrushColor = v;
+    Touched();
     RepaintOwner();
 }
 
 void TCellProperties::SetBrushColorTo(TColor v)
 {
     FBrushColorTo = v;
+    Touched();
     RepaintOwner();
 }
 
 void TCellProperties::SetVAlignment(TVAlignment v)
 {
     FVAlignment = v;
+    Touched();
     RepaintOwner();
 }
 
 void TCellProperties::SetWordWrap(bool v)
 {
     FWordWrap = v;
+    Touched();
     RepaintOwner();
 }
 

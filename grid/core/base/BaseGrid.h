@@ -34,67 +34,72 @@ class TCellProperties : public TPersistent
 {
 public:
     TCellProperties(TBaseGrid *AOwnerGrid, int ACol, int ARow);
+    // Made a copy that only carries values (taking the grid's defaults first): its changes reach
+    // no cell of the grid and leave the grid's content stamp alone.
+    void DetachFromGrid() { FOwnerGrid = nullptr; }
     void Assign(TPersistent *Source) override;
 
     // The base cell of (c, r) as seen from this cell's spans.
     TPoint GetBaseCell(int c, int r) const;
 
     int OwnerCol() const { return FOwnerCol; }
-    void SetOwnerCol(int v) { FOwnerCol = v; }
+    void SetOwnerCol(int v) { FOwnerCol = v; Touched(); }
     int OwnerRow() const { return FOwnerRow; }
-    void SetOwnerRow(int v) { FOwnerRow = v; }
+    void SetOwnerRow(int v) { FOwnerRow = v; Touched(); }
     TObject *CellObject() const { return FObject; }
-    void SetCellObject(TObject *v) { FObject = v; }
+    void SetCellObject(TObject *v) { FObject = v; Touched(); }
     TObject *GraphicObject() const { return FGraphicObject; }
-    void SetGraphicObject(TObject *v) { FGraphicObject = v; }
+    void SetGraphicObject(TObject *v) { FGraphicObject = v; Touched(); }
     TBrushStyle BrushStyle() const { return FBrushStyle; }
-    void SetBrushStyle(TBrushStyle v) { FBrushStyle = v; }
+    void SetBrushStyle(TBrushStyle v) { FBrushStyle = v; Touched(); }
     TColor BrushColor() const { return FBrushColor; }
     void SetBrushColor(TColor v);
     TColor BrushColorTo() const { return FBrushColorTo; }
     void SetBrushColorTo(TColor v);
     int FontSize() const { return FFontSize; }
-    void SetFontSize(int v) { FFontSize = v; }
+    void SetFontSize(int v) { FFontSize = v; Touched(); }
     TColor FontColor() const { return FFontColor; }
-    void SetFontColor(TColor v) { FFontColor = v; }
+    void SetFontColor(TColor v) { FFontColor = v; Touched(); }
     TFontStyles FontStyle() const { return FFontStyle; }
-    void SetFontStyle(const TFontStyles &v) { FFontStyle = v; }
+    void SetFontStyle(const TFontStyles &v) { FFontStyle = v; Touched(); }
     int CellSpanX() const { return FCellSpanX; }
-    void SetCellSpanX(int v) { FCellSpanX = v; }
+    void SetCellSpanX(int v) { FCellSpanX = v; Touched(); }
     int CellSpanY() const { return FCellSpanY; }
-    void SetCellSpanY(int v) { FCellSpanY = v; }
+    void SetCellSpanY(int v) { FCellSpanY = v; Touched(); }
     int BorderWidth() const { return FBorderWidth; }
-    void SetBorderWidth(int v) { FBorderWidth = v; }
+    void SetBorderWidth(int v) { FBorderWidth = v; Touched(); }
     TColor BorderColor() const { return FBorderColor; }
-    void SetBorderColor(TColor v) { FBorderColor = v; }
+    void SetBorderColor(TColor v) { FBorderColor = v; Touched(); }
     TAlignment Alignment() const { return FAlignment; }
-    void SetAlignment(TAlignment v) { FAlignment = v; }
+    void SetAlignment(TAlignment v) { FAlignment = v; Touched(); }
     TVAlignment VAlignment() const { return FVAlignment; }
     void SetVAlignment(TVAlignment v);
     bool WordWrap() const { return FWordWrap; }
     void SetWordWrap(bool v);
     bool IsBaseCell() const { return FIsBaseCell; }
-    void SetIsBaseCell(bool v) { FIsBaseCell = v; }
+    void SetIsBaseCell(bool v) { FIsBaseCell = v; Touched(); }
     TColumnCalcType CalcType() const { return FCalcType; }
-    void SetCalcType(TColumnCalcType v) { FCalcType = v; }
+    void SetCalcType(TColumnCalcType v) { FCalcType = v; Touched(); }
     TObject *CalcObject() const { return FCalcObject; }
-    void SetCalcObject(TObject *v) { FCalcObject = v; }
+    void SetCalcObject(TObject *v) { FCalcObject = v; Touched(); }
     int NodeLevel() const { return FNodeLevel; }
-    void SetNodeLevel(int v) { FNodeLevel = v; }
+    void SetNodeLevel(int v) { FNodeLevel = v; Touched(); }
     TEditorType Editor() const { return FEditor; }
-    void SetEditor(TEditorType v) { FEditor = v; }
+    void SetEditor(TEditorType v) { FEditor = v; Touched(); }
     const QString &FontName() const { return FFontName; }
-    void SetFontName(const QString &v) { FFontName = v; }
+    void SetFontName(const QString &v) { FFontName = v; Touched(); }
     bool ReadOnly() const { return FReadOnly; }
-    void SetReadOnly(bool v) { FReadOnly = v; }
+    void SetReadOnly(bool v) { FReadOnly = v; Touched(); }
     TCellGradientDirection GradientDirection() const { return FGradientDirection; }
-    void SetGradientDirection(TCellGradientDirection v) { FGradientDirection = v; }
+    void SetGradientDirection(TCellGradientDirection v) { FGradientDirection = v; Touched(); }
     TControl *Control() const { return FControl; }
-    void SetControl(TControl *v) { FControl = v; }
+    void SetControl(TControl *v) { FControl = v; Touched(); }
 
 private:
     friend class TBaseGrid;
     void RepaintOwner();
+    // Tells the owner grid that its content changed.
+    void Touched();
 
     TBaseGrid *FOwnerGrid;
     int FOwnerCol;

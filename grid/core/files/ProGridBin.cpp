@@ -172,6 +172,7 @@ bool TGridCellIO::ReadProperty(QStringView Name, TPropertyReader &R)
 TGridCellPropIO::TGridCellPropIO(TComponent *AOwner)
     : TStreamedComponent(AOwner), FCellProperties(std::make_unique<TCellProperties>(dynamic_cast<TBaseGrid *>(AOwner), 0, 0))
 {
+    FCellProperties->DetachFromGrid();
 }
 
 void TGridCellPropIO::WriteProperties(TPropertyWriter &W)

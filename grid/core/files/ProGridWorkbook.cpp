@@ -31,6 +31,10 @@ TGridSheet::TGridSheet(TCollection *Collection)
 
 TGridSheet::~TGridSheet()
 {
+    // A sheet made later at the same address must not pass for this one.
+    if (auto *c = dynamic_cast<TGridSheetCollection *>(Collection()))
+        if (auto *book = dynamic_cast<TProGridWorkbook *>(c->GetOwner()); book && book->FImageShown == this)
+            book->ForgetShownImage();
     // Leaves while the fields still exist, for the same reason.
     SetCollection(nullptr);
 }
@@ -367,6 +371,7 @@ void TProGridWorkbook::InsertSheet(int Index, const QString &SheetName)
         SaveSheet(FSheets->Items(FActiveSheet));
     }
     FActiveSheet = -1;
+    ForgetShownImage();
     TGridSheet *s = FSheets->Add();
     s->SetIndex(Index);
     s->SetName(SheetName);
@@ -404,26 +409,56 @@ void TProGridWorkbook::RemoveSheetAt(int Index, bool ShowFirst)
 
 // ---- The switch -----------------------------------------------------------------------------------
 
+bool TProGridWorkbook::ImageStillShown(const TGridSheet *Sheet) const
+{
+    // The image is open to anyone through the sheet: one written since is saved over again.
+    if (Sheet != FImageShown || FGrid->ContentStamp() != FImageStamp || Sheet->Data()->Size() == 0 ||
+        Sheet->Data()->Size() != FImageSize)
+        return false;
+    // Texts the image takes as the grid shows them may differ from the stored ones.
+    if (FGrid->OnGetDisplText || FGrid->OnGetDisplWideText || FGrid->URLShowInText())
+        return false;
+    // A cell graphic (and what it holds) changes unseen by the stamp: such a grid is saved again.
+    bool graphic = false;
+    const TGridCoord extent = FGrid->StoredCellExtent();
+    FGrid->VisitStoredObjects(0, 0, extent.X - 1, extent.Y - 1, [&graphic](int, int, TObject *Object) {
+        if (auto *props = dynamic_cast<TCellProperties *>(Object); props && props->GraphicObject())
+            graphic = true;
+    });
+    return !graphic;
+}
+
+void TProGridWorkbook::NoteImageShown(TGridSheet *Sheet, bool Loaded)
+{
+    FImageShown = Sheet;
+    FImageLoaded = Loaded;
+    FImageStamp = FGrid->ContentStamp();
+    FImageSize = Sheet->Data()->Size();
+}
+
 void TProGridWorkbook::SaveSheet(TGridSheet *Sheet)
 {
-    Sheet->Data()->Clear();
-    FGrid->SetSaveFixedCells(true);
-    FGrid->ExpandAll();
-    FGrid->SaveToBinStream(Sheet->Data());
+    if (!ImageStillShown(Sheet)) {
+        Sheet->Data()->Clear();
+        FGrid->SetSaveFixedCells(true);
+        FGrid->ExpandAll();
+        FGrid->SaveToBinStream(Sheet->Data());
+        TProStringGrid *g = FGrid;
+        Sheet->RowHeights()->Refill(g->RowCount(), [g](auto Put) {
+            for (int r = 0; r < g->RowCount(); ++r)
+                Put(g->RowHeights(r));
+        });
+        Sheet->ColWidths()->Refill(g->ColCount(), [g](auto Put) {
+            for (int c = 0; c < g->ColCount(); ++c)
+                Put(g->ColWidths(c));
+        });
+        NoteImageShown(Sheet, false);
+    }
     Sheet->SetRow(FGrid->Row());
     Sheet->SetCol(FGrid->Col());
     Sheet->SetTopRow(FGrid->TopRow());
     Sheet->SetLeftCol(FGrid->LeftCol());
     Sheet->SetSortColumn(FGrid->SortSettings()->Column());
-    TProStringGrid *g = FGrid;
-    Sheet->RowHeights()->Refill(g->RowCount(), [g](auto Put) {
-        for (int r = 0; r < g->RowCount(); ++r)
-            Put(g->RowHeights(r));
-    });
-    Sheet->ColWidths()->Refill(g->ColCount(), [g](auto Put) {
-        for (int c = 0; c < g->ColCount(); ++c)
-            Put(g->ColWidths(c));
-    });
 }
 
 void TProGridWorkbook::SelectSavedCell(const TGridSheet *Sheet)
@@ -435,9 +470,15 @@ void TProGridWorkbook::SelectSavedCell(const TGridSheet *Sheet)
 
 void TProGridWorkbook::ShowSheet(TGridSheet *Sheet)
 {
+    // A grid loaded from this very image and unchanged since (a sheet shown again after the
+    // sheets around it went) only takes its cursor and scroll position back.
+    const bool held = FImageLoaded && ImageStillShown(Sheet);
+    ForgetShownImage();
     if (Sheet->Data()->Size() > 0) {
-        Sheet->Data()->SetPosition(0);
-        FGrid->LoadFromBinStream(Sheet->Data());
+        if (!held) {
+            Sheet->Data()->SetPosition(0);
+            FGrid->LoadFromBinStream(Sheet->Data());
+        }
         SelectSavedCell(Sheet);
         FGrid->SetTopRow(Sheet->TopRow());
         FGrid->SetLeftCol(Sheet->LeftCol());
@@ -448,6 +489,7 @@ void TProGridWorkbook::ShowSheet(TGridSheet *Sheet)
         for (int r = 0; r < rows; ++r)
             FGrid->SetRowHeights(r, Sheet->RowHeights()->GetInteger(r));
         FGrid->SortSettings()->SetColumn(Sheet->SortColumn());
+        NoteImageShown(Sheet, true);
         return;
     }
     // Never shown: an empty grid of the size the grid had when the window was made.

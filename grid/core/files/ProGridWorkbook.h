@@ -11,6 +11,7 @@
 #include "grid/core/base/ProGridOptions.h"
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -158,6 +159,7 @@ protected:
     void Paint() override;
 
 private:
+    friend class TGridSheet;
     friend class TGridSheetCollection;
     // RemoveSheet, showing sheet 0 afterwards only when ShowFirst is set.
     void RemoveSheetAt(int Index, bool ShowFirst);
@@ -165,8 +167,16 @@ private:
     void SyncTabs();
     void TabChange(int NewTab, bool &AllowChange);
     void ApplyTabLook();
+    // Keeps the grid in Sheet as it is left: its cursor, scroll position and sort column always,
+    // its image only when the grid no longer holds what the image holds.
     void SaveSheet(TGridSheet *Sheet);
     void ShowSheet(TGridSheet *Sheet);
+    // Whether Sheet's image still is what the grid holds: the grid was loaded from it (or saved
+    // into it) and nothing the image keeps has changed since.
+    bool ImageStillShown(const TGridSheet *Sheet) const;
+    // Loaded says the grid was loaded from the image rather than saved into it.
+    void NoteImageShown(TGridSheet *Sheet, bool Loaded);
+    void ForgetShownImage() { FImageShown = nullptr; }
     void SelectSavedCell(const TGridSheet *Sheet);
 
     TTabSet *FTabSet = nullptr;
@@ -184,4 +194,9 @@ private:
     bool FCtl3D = false;
     // Set while the control selects a tab itself, so the selection asks nobody again.
     bool FSelectingTab = false;
+    // The sheet whose image the grid holds, and the grid's content stamp at that moment.
+    const TGridSheet *FImageShown = nullptr;
+    bool FImageLoaded = false;
+    uint64_t FImageStamp = 0;
+    int64_t FImageSize = 0;
 };
