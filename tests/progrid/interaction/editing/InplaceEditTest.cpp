@@ -8,11 +8,16 @@
 #include "framework/os/Clipbrd.h"
 #include "framework/rtl/SysUtils.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QImage>
 #include <QScreen>
 #include <QWidget>
 #include <QLineEdit>
+#include <QMarginsF>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTextFrame>
 #include <bitset>
 #include <string>
 #include <vector>
@@ -608,6 +613,61 @@ TEST_F(InplaceEditTest, TheEditorLiesOnePixelInsideItsCellWithItsTextInset)
     EXPECT_EQ(e->FormatRect(), Rect(3, 3, e->Width() - 2, e->Height()));
     EXPECT_EQ(e->EditCol(), 3);
     EXPECT_EQ(e->EditRow(), 2);
+}
+
+// A new text in the open editor (a paste, as the user presses Ctrl+V) keeps the text inset the
+// editor was placed with, for an editor opened with F2 and one opened by typing.
+TEST_F(InplaceEditTest, TheTextKeepsItsInsetWhenAPasteReplacesItInTheOpenEditor)
+{
+    auto inset = [&] {
+        auto *memo = qobject_cast<QPlainTextEdit *>(keys());
+        EXPECT_NE(memo, nullptr);
+        if (!memo)
+            return QMarginsF();
+        const QTextFrameFormat f = memo->document()->rootFrame()->frameFormat();
+        return QMarginsF(f.leftMargin(), f.topMargin(), f.rightMargin(), f.bottomMargin());
+    };
+    // A blinking caret would make two pictures of the same text differ.
+    const int flash = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    for (const bool byTyping : {false, true}) {
+        SCOPED_TRACE(byTyping ? "opened by typing" : "opened with F2");
+        TProInplaceEdit *e = nullptr;
+        if (byTyping) {
+            grid->SetCells(2, 3, QString());
+            grid->FocusCell(2, 3);
+            type(QStringLiteral("q"));
+            e = grid->NormalEdit();
+            ASSERT_TRUE(grid->EditorMode());
+        } else {
+            e = openAt(2, 3, QStringLiteral("ab"));
+        }
+        ASSERT_TRUE(e->IsMultiLine());
+        settle();
+        const auto before = inset();
+        EXPECT_EQ(before.left(), 3);
+        EXPECT_EQ(before.top(), 3);
+        // The same text pasted over itself shows the same pixels.
+        e->SelectAll();
+        settle();
+        const QImage shown = keys()->grab().toImage();
+        Clipboard()->SetAsText(e->Text());
+        e->SelectAll();
+        press(Qt::Key_V, Qt::ControlModifier, QString(QChar(22)));
+        settle();
+        e->SelectAll();
+        settle();
+        EXPECT_EQ(keys()->grab().toImage(), shown);
+        EXPECT_EQ(inset(), before);
+        Clipboard()->SetAsText(QStringLiteral("xy\r\nzw"));
+        press(Qt::Key_V, Qt::ControlModifier, QString(QChar(22)));
+        settle();
+        EXPECT_EQ(e->Text(), QStringLiteral("xy\r\nzw"));
+        EXPECT_EQ(inset(), before);
+        press(Qt::Key_Escape);
+        settle();
+    }
+    QApplication::setCursorFlashTime(flash);
 }
 
 // The grid repaints only what changed: after an edit and the focus leaving and coming back, the
