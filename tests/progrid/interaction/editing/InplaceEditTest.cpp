@@ -709,6 +709,39 @@ TEST_F(InplaceEditTest, AfterAnEditAndFocusChangesTheScreenShowsWhatAWholePaintD
     }
 }
 
+// Plain, multi-line, HTML and empty cells, and texts of each kind pasted into the open editor
+// and taken into the cell: the screen shows what a paint of the whole grid draws.
+TEST_F(InplaceEditTest, AfterPastesOfEachKindOfTextTheScreenShowsWhatAWholePaintDraws)
+{
+    grid->SetColWidths(3, 120);
+    grid->SetRowHeights(2, 40);
+    grid->SetCells(1, 1, QStringLiteral("plain text"));
+    grid->SetCells(2, 1, QStringLiteral("two\r\nlines"));
+    grid->SetCells(3, 1, QStringLiteral("<b>bold</b> <u>under</u> <a href=\"x\">link</a> and more words"));
+    grid->SetCells(1, 2, QStringLiteral("averyveryverylongwordthatbreaks"));
+    grid->SetCells(2, 2, QStringLiteral("tab\ttext"));
+    QWidget *w = grid->Widget();
+    auto shown = [&] {
+        QWidget *top = w->window();
+        const QPoint at = w->mapTo(top, QPoint(0, 0));
+        return top->screen()->grabWindow(top->winId(), at.x(), at.y(), w->width(), w->height()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    auto whole = [&] { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    for (const char *pasted : {"pasted plain", "pasted\r\nthree\r\nlines", "<i>pasted</i> <b>html</b> text", ""}) {
+        SCOPED_TRACE(pasted);
+        openAt(3, 2, QStringLiteral("12"));
+        Clipboard()->SetAsText(QString::fromUtf8(pasted));
+        press(Qt::Key_V, Qt::ControlModifier, QString(QChar(22)));
+        settle();
+        ASSERT_FALSE(shown().isNull());
+        EXPECT_EQ(shown(), whole());
+        press(Qt::Key_Return, Qt::NoModifier, "\r");
+        settle();
+        EXPECT_EQ(grid->Cells(3, 2), QString::fromUtf8(pasted));
+        EXPECT_EQ(shown(), whole());
+    }
+}
+
 TEST_F(InplaceEditTest, AClickThatOpenedTheEditorPutsTheCaretUnderThePointer)
 {
     TProInplaceEdit *e = openAt(1, 1, "abcdefgh");
