@@ -1,5 +1,6 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/rtl/SysUtils.h"
+#include <QColor>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -146,15 +147,23 @@ void TCanvas::applyPen(QPainter *p)
     if (pen_->Style() == psClear) {
         p->setPen(Qt::NoPen);
     } else {
-        QPen pen(ColorToQColor(pen_->Color()));
-        pen.setWidth(std::max(1, pen_->Width()));
         // Like a printer, a pen thinner than a pixel still draws a whole pixel.
-        if (mapMode_ == mmLoMetric && pen_->Width() * std::min(mapScaleX_, mapScaleY_) < 1)
-            pen.setCosmetic(true), pen.setWidth(1);
-        pen.setCapStyle(Qt::FlatCap);
-        pen.setJoinStyle(Qt::MiterJoin);
-        pen.setStyle(PenStyleToQt(pen_->Style()));
-        p->setPen(pen);
+        const bool cosmetic = mapMode_ == mmLoMetric && pen_->Width() * std::min(mapScaleX_, mapScaleY_) < 1;
+        // A system colour follows the palette: the colour made is compared, not its name.
+        const QColor color = ColorToQColor(pen_->Color());
+        if (!madeFrom_.Valid || madeFrom_.Color != color || madeFrom_.Width != pen_->Width() ||
+            madeFrom_.Style != pen_->Style() || madeFrom_.Cosmetic != cosmetic) {
+            QPen pen(color);
+            pen.setWidth(std::max(1, pen_->Width()));
+            if (cosmetic)
+                pen.setCosmetic(true), pen.setWidth(1);
+            pen.setCapStyle(Qt::FlatCap);
+            pen.setJoinStyle(Qt::MiterJoin);
+            pen.setStyle(PenStyleToQt(pen_->Style()));
+            madePen_ = pen;
+            madeFrom_ = {color, pen_->Width(), pen_->Style(), cosmetic, true};
+        }
+        p->setPen(madePen_);
     }
     p->setCompositionMode(compositionOf(pen_->Mode()));
 }
@@ -232,7 +241,11 @@ void TCanvas::FillRect(const TRect &R)
     if (R.IsEmpty() || brush_->Style() == bsClear)
         return;
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p->fillRect(qrect(R), qbrushOf(brush_.get()));
+    // A solid fill by colour makes no brush: gradients fill many bands one after another.
+    if (brush_->Style() == bsSolid)
+        p->fillRect(qrect(R), ColorToQColor(brush_->Color()));
+    else
+        p->fillRect(qrect(R), qbrushOf(brush_.get()));
 }
 
 void TCanvas::FrameRect(const TRect &R)
@@ -483,7 +496,13 @@ struct TextLayout
 {
     QFontMetrics fm;
     bool expandTabs;
-    int tabWidth() const { return 8 * std::max(1, fm.averageCharWidth()); }
+    mutable int tabWidth_ = 0;
+    int tabWidth() const
+    {
+        if (tabWidth_ == 0)
+            tabWidth_ = 8 * std::max(1, fm.averageCharWidth());
+        return tabWidth_;
+    }
 
     int width(const QString &s) const
     {
@@ -517,7 +536,8 @@ struct TextLayout
                 out << chopSpaces(line);
                 line.clear();
             }
-            if (line.isEmpty() && breakWords && width(word) > maxWidth) {
+            if (line.isEmpty() && breakWords) {
+                // The word is measured once before it is split, not twice.
                 while (!word.isEmpty() && width(word) > maxWidth) {
                     qsizetype n = 1;
                     while (n < word.size() && width(word.left(n + 1)) <= maxWidth)
@@ -551,6 +571,21 @@ int TCanvas::DrawText(const QString &Text, TRect &R, uint32_t Format)
     QFont f = font_->ToQFont();
     TextLayout lay{active ? QFontMetrics(f, p->device()) : QFontMetrics(f), bool(Format & DT_EXPANDTABS)};
     QString text = (Format & DT_NOPREFIX) ? Text : stripPrefix(Text);
+    const int lh = lay.fm.height();
+    if (text.isEmpty()) {
+        // One empty line: nothing to lay out or draw (an empty grid cell paints this way).
+        if (Format & DT_CALCRECT) {
+            R.Right = R.Left;
+            R.Bottom = R.Top + lh;
+            return lh;
+        }
+        applyFont(ready());
+        if ((Format & DT_SINGLELINE) && (Format & DT_VCENTER))
+            return (R.Height() - lh) / 2 + lh;
+        if ((Format & DT_SINGLELINE) && (Format & DT_BOTTOM))
+            return R.Height();
+        return lh;
+    }
 
     QStringList lines;
     if (Format & DT_SINGLELINE) {
@@ -569,7 +604,6 @@ int TCanvas::DrawText(const QString &Text, TRect &R, uint32_t Format)
             if (lay.width(l) > R.Width())
                 l = lay.fm.elidedText(l, (Format & DT_PATH_ELLIPSIS) ? Qt::ElideMiddle : Qt::ElideRight, std::max(0, R.Width()));
     }
-    const int lh = lay.fm.height();
     const int total = int(lines.size()) * lh;
     if (Format & DT_CALCRECT) {
         int maxw = 0;

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QFont>
 #include <QImage>
+#include <QPen>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -393,6 +394,10 @@ private:
     TMapMode mapMode_ = mmText;
     double mapScaleX_ = 1, mapScaleY_ = 1;
     TPoint mapOrigin_;
+    // The painter pen last made from pen_, and what it was made from: a pen made anew for every
+    // line allocates its data again.
+    QPen madePen_;
+    struct { QColor Color; int Width; TPenStyle Style; bool Cosmetic; bool Valid; } madeFrom_{QColor(), 1, psSolid, false, false};
     // Runs a text routine in y-down coordinates while the canvas is in mmLoMetric.
     bool flippedText(const std::function<void()> &Fn);
 };

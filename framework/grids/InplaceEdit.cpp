@@ -263,10 +263,13 @@ QString TInplaceEdit::Text() const
 void TInplaceEdit::SetText(const QString &v)
 {
     loading_ = true;
-    if (memo_)
+    if (memo_) {
         memo_->setPlainText(LfLineBreaks(v));
-    else
+        // A new plain text resets the root frame to the document margin: the inset goes back.
+        applyFormatRect();
+    } else {
         line_->setText(v);
+    }
     loading_ = false;
     modified_ = false;
 }
@@ -534,6 +537,9 @@ void TInplaceEdit::applyFormatRect()
         line_->setTextMargins(l, t, r, b);
     } else if (memo_) {
         QTextFrameFormat f = memo_->document()->rootFrame()->frameFormat();
+        // A new frame format lays the whole text out again: only a changed inset sets one.
+        if (f.leftMargin() == l && f.topMargin() == t && f.rightMargin() == r && f.bottomMargin() == b)
+            return;
         f.setLeftMargin(l);
         f.setTopMargin(t);
         f.setRightMargin(r);

@@ -5,6 +5,7 @@
 #include "framework/rtl/SysUtils.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <cmath>
 
@@ -589,6 +590,9 @@ private:
 
     QString text_;
     uint32_t dflags_ = 0;
+    // Widths of the pieces the layout pass measured, by piece and font: the drawing pass asks
+    // for the same pieces in the same fonts.
+    QHash<QString, int32_t> measured_;
     bool theme_ = false;
     bool discard_ = false;
     bool first_ = true;
@@ -622,8 +626,23 @@ private:
 
 int32_t THTMLRenderer::measure(const QString &S)
 {
+    // What the width depends on: the text and the font's face, height, styles and pitch.
+    const TFont *f = C->Font();
+    const TFontStyles st = f->Style();
+    const int bits = (st.Contains(fsBold) ? 1 : 0) | (st.Contains(fsItalic) ? 2 : 0) |
+                     (st.Contains(fsUnderline) ? 4 : 0) | (st.Contains(fsStrikeOut) ? 8 : 0) |
+                     (f->Pitch() == fpFixed ? 16 : 0);
+    QString key = QString::number(f->Height());
+    key += QChar(0x100 + bits);
+    key += QString::number(f->Name().size());
+    key += QLatin1Char(':');
+    key += f->Name();
+    key += S;
+    if (const auto it = measured_.constFind(key); it != measured_.constEnd())
+        return *it;
     TRect r(0, 0, 0x3FFFFFFF, 0x3FFFFFFF);
     C->DrawText(S, r, (dflags_ & ~DT_END_ELLIPSIS) | DT_CALCRECT);
+    measured_.insert(std::move(key), r.Right - r.Left);
     return r.Right - r.Left;
 }
 

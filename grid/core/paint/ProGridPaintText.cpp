@@ -500,6 +500,25 @@ void TProStringGrid::DrawCellBorders(TCanvas *ACanvas, int RCol, int ARow, TRect
 // ---------------------------------------------------------------------------------------------
 // The cell text painter
 
+namespace {
+
+// The text before its Count-th line break (CR LF, CR or LF), or all of it.
+QString FirstParagraphs(const QString &S, int Count)
+{
+    int seen = 0;
+    for (qsizetype i = 0; i < S.size(); ++i) {
+        if (S[i] != QLatin1Char('\r') && S[i] != QLatin1Char('\n'))
+            continue;
+        if (++seen == Count)
+            return S.left(i);
+        if (S[i] == QLatin1Char('\r') && i + 1 < S.size() && S[i + 1] == QLatin1Char('\n'))
+            ++i;
+    }
+    return S;
+}
+
+} // namespace
+
 int TProStringGrid::DrawCellContentText(TCellPaint &P)
 {
     TCanvas *C = P.Canvas;
@@ -700,7 +719,14 @@ int TProStringGrid::DrawCellContentText(TCellPaint &P)
                 C->DrawText(text, m, flags | DT_CALCRECT);
                 textWidth = m.Width() + 2;
             }
-            C->DrawText(text, T, flags);
+            if (flags & DT_SINGLELINE) {
+                C->DrawText(text, T, flags);
+            } else {
+                // The cell shows no more lines than fit in it (the first at least), and every
+                // paragraph takes one line at least: the paragraphs below are not laid out.
+                const int lh = C->TextHeight(QString());
+                C->DrawText(FirstParagraphs(text, std::max(1, lh > 0 ? T.Height() / lh : 1)), T, flags);
+            }
             if (errLen > 0 && P.Graphic && (P.Graphic->CellType() == ctEmpty || P.Graphic->CellType() == ctValue))
                 DrawErrorUnderline(this, C, text, errLen, errPos, C->TextHeight(QStringLiteral("hg")), T);
             if (url)

@@ -6,6 +6,8 @@
 #include <QPalette>
 #include <climits>
 #include <cmath>
+#include <functional>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -204,6 +206,79 @@ TEST(Canvas, DrawTextMeasuresAndWraps)
     c->DrawText("a rather long text that does not fit", box, DT_SINGLELINE | DT_END_ELLIPSIS | DT_RIGHT);
     for (const auto &[x, y] : painted(b))
         EXPECT_TRUE(box.Contains(TPoint(x, y))) << x << "," << y;
+}
+
+// One canvas that goes on drawing (its pen kept between lines, empty texts that draw nothing,
+// solid and hatched fills) paints what a fresh canvas paints for each step; a system colour
+// follows the palette between two lines.
+TEST(Canvas, ACanvasDrawingOnPaintsWhatAFreshCanvasPaintsForEachStep)
+{
+    using Step = std::function<void(TCanvas *)>;
+    auto pen = [](TColor Color, int Width, TPenStyle Style) {
+        return [=](TCanvas *c) {
+            c->Pen()->SetColor(Color);
+            c->Pen()->SetWidth(Width);
+            c->Pen()->SetStyle(Style);
+        };
+    };
+    auto line = [](int X1, int Y1, int X2, int Y2) {
+        return [=](TCanvas *c) {
+            c->MoveTo(X1, Y1);
+            c->LineTo(X2, Y2);
+        };
+    };
+    auto fill = [](TColor Color, TBrushStyle Style, TRect R) {
+        return [=](TCanvas *c) {
+            c->Brush()->SetColor(Color);
+            c->Brush()->SetStyle(Style);
+            c->FillRect(R);
+        };
+    };
+    auto emptyText = [](uint32_t Format) {
+        return [=](TCanvas *c) {
+            c->Font()->SetColor(clYellow);
+            TRect r(5, 5, 40, 20);
+            c->DrawText(QString(), r, Format);
+        };
+    };
+    const std::vector<std::vector<Step>> steps = {
+        {pen(clRed, 1, psSolid), line(1, 1, 30, 1)},
+        {line(1, 3, 30, 3)},
+        {emptyText(DT_SINGLELINE | DT_VCENTER), line(1, 5, 30, 9)},
+        {pen(clBlue, 3, psSolid), line(1, 12, 30, 12)},
+        {pen(clBlue, 1, psDot), line(1, 16, 30, 16)},
+        {fill(clGreen, bsSolid, Rect(2, 20, 20, 30)), line(0, 31, 30, 31)},
+        {fill(clMaroon, bsDiagCross, Rect(22, 20, 40, 30)), emptyText(DT_WORDBREAK | DT_EDITCONTROL)},
+        {pen(clRed, 1, psSolid), line(1, 34, 30, 34)},
+        {pen(clHighlight, 1, psSolid), line(1, 36, 30, 36)},
+    };
+    TBitmap ongoing(44, 44);
+    QImage fresh = TBitmap(44, 44).Image().copy();
+    // The reference: a canvas made for one step alone, with the pen, brush and font the ongoing
+    // canvas had before it, on the same pixels.
+    auto once = [&](const std::vector<Step> &Steps) {
+        TCanvas c;
+        c.Pen()->Assign(ongoing.Canvas()->Pen());
+        c.Brush()->Assign(ongoing.Canvas()->Brush());
+        c.Font()->Assign(ongoing.Canvas()->Font());
+        QPainter painter(&fresh);
+        c.AttachPainter(&painter);
+        for (const Step &s : Steps)
+            s(&c);
+        c.DetachPainter();
+        for (const Step &s : Steps)
+            s(ongoing.Canvas());
+    };
+    for (const std::vector<Step> &s : steps)
+        once(s);
+    const QPalette saved = QGuiApplication::palette();
+    QPalette p = saved;
+    p.setColor(QPalette::Highlight, QColor(10, 200, 30));
+    QGuiApplication::setPalette(p);
+    once({line(1, 38, 30, 38)});
+    QGuiApplication::setPalette(saved);
+    EXPECT_EQ(ongoing.Image(), fresh);
+    EXPECT_EQ(ongoing.Canvas()->Pixels(5, 38), TColor(RGB(10, 200, 30)));
 }
 
 TEST(Canvas, ClippingLimitsDrawing)

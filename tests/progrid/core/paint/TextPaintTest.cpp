@@ -3,6 +3,7 @@
 #include "TextPaintFixture.h"
 #include "framework/graphics/RichText.h"
 #include <gtest/gtest.h>
+#include <string>
 
 namespace text_paint_test {
 
@@ -100,6 +101,39 @@ TEST(TextPaint, EnhTextSizeEndsATooLongLineInAnEllipsis)
     ref.Canvas()->DrawText(longText, t, DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX | DT_EXPANDTABS | DT_EDITCONTROL);
     const QImage refImg = ref.Image();
     EXPECT_EQ(InkOf(cut, clBlack), InkOf(refImg, clBlack));
+}
+
+// A cell of many paragraphs, wrapped or in lines of their own, shows the lines a layout of the
+// whole text draws in its text rectangle, whether the row holds less than a line or several.
+TEST(TextPaint, ACellOfManyParagraphsShowsWhatALayoutOfTheWholeTextDraws)
+{
+    const QString text = QStringLiteral("one two three four five\r\nsix\rseven eight nine\n\r\nten eleven twelve thirteen\r\nfourteen");
+    for (const bool wrap : {true, false}) {
+        for (const int height : {10, 22, 40, 75}) {
+            SCOPED_TRACE(std::to_string(height) + (wrap ? " wrapped" : " lines"));
+            auto setup = [&](TPaintGrid &g) {
+                g.SetBounds(0, 0, 400, 400);
+                g.SetWordWrap(wrap);
+                g.SetMultilineCells(!wrap);
+                g.SetDefaultRowHeight(height);
+            };
+            const QImage cell = CellWith(text, setup);
+            TPaintGrid g;
+            setup(g);
+            TBitmap ref(cell.width(), cell.height());
+            ref.Canvas()->Brush()->SetColor(clWhite);
+            ref.Canvas()->FillRect(TRect(0, 0, cell.width(), cell.height()));
+            ref.Canvas()->Font()->Assign(g.Font());
+            ref.Canvas()->Brush()->SetStyle(bsClear);
+            // Grid line 1, margins 2.
+            const TRect area(1 + 2, 1 + 2, cell.width() - 1 - 2, cell.height() - 1);
+            TRect t = area;
+            ref.Canvas()->DrawText(text, t, DT_EDITCONTROL | DT_EXPANDTABS | DT_NOPREFIX | (wrap ? DT_WORDBREAK : 0));
+            const QImage want = ref.Image().copy(area.Left, area.Top, area.Width(), area.Height());
+            EXPECT_EQ(cell.copy(area.Left, area.Top, area.Width(), area.Height()), want);
+            EXPECT_LT(CountColor(want, clWhite), want.width() * want.height());
+        }
+    }
 }
 
 TEST(TextPaint, PasswordCellShowsOnePasswordCharPerCharacter)

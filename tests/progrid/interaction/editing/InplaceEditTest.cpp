@@ -8,11 +8,16 @@
 #include "framework/os/Clipbrd.h"
 #include "framework/rtl/SysUtils.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QImage>
 #include <QScreen>
 #include <QWidget>
 #include <QLineEdit>
+#include <QMarginsF>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTextFrame>
 #include <bitset>
 #include <string>
 #include <vector>
@@ -610,6 +615,61 @@ TEST_F(InplaceEditTest, TheEditorLiesOnePixelInsideItsCellWithItsTextInset)
     EXPECT_EQ(e->EditRow(), 2);
 }
 
+// A new text in the open editor (a paste, as the user presses Ctrl+V) keeps the text inset the
+// editor was placed with, for an editor opened with F2 and one opened by typing.
+TEST_F(InplaceEditTest, TheTextKeepsItsInsetWhenAPasteReplacesItInTheOpenEditor)
+{
+    auto inset = [&] {
+        auto *memo = qobject_cast<QPlainTextEdit *>(keys());
+        EXPECT_NE(memo, nullptr);
+        if (!memo)
+            return QMarginsF();
+        const QTextFrameFormat f = memo->document()->rootFrame()->frameFormat();
+        return QMarginsF(f.leftMargin(), f.topMargin(), f.rightMargin(), f.bottomMargin());
+    };
+    // A blinking caret would make two pictures of the same text differ.
+    const int flash = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    for (const bool byTyping : {false, true}) {
+        SCOPED_TRACE(byTyping ? "opened by typing" : "opened with F2");
+        TProInplaceEdit *e = nullptr;
+        if (byTyping) {
+            grid->SetCells(2, 3, QString());
+            grid->FocusCell(2, 3);
+            type(QStringLiteral("q"));
+            e = grid->NormalEdit();
+            ASSERT_TRUE(grid->EditorMode());
+        } else {
+            e = openAt(2, 3, QStringLiteral("ab"));
+        }
+        ASSERT_TRUE(e->IsMultiLine());
+        settle();
+        const auto before = inset();
+        EXPECT_EQ(before.left(), 3);
+        EXPECT_EQ(before.top(), 3);
+        // The same text pasted over itself shows the same pixels.
+        e->SelectAll();
+        settle();
+        const QImage shown = keys()->grab().toImage();
+        Clipboard()->SetAsText(e->Text());
+        e->SelectAll();
+        press(Qt::Key_V, Qt::ControlModifier, QString(QChar(22)));
+        settle();
+        e->SelectAll();
+        settle();
+        EXPECT_EQ(keys()->grab().toImage(), shown);
+        EXPECT_EQ(inset(), before);
+        Clipboard()->SetAsText(QStringLiteral("xy\r\nzw"));
+        press(Qt::Key_V, Qt::ControlModifier, QString(QChar(22)));
+        settle();
+        EXPECT_EQ(e->Text(), QStringLiteral("xy\r\nzw"));
+        EXPECT_EQ(inset(), before);
+        press(Qt::Key_Escape);
+        settle();
+    }
+    QApplication::setCursorFlashTime(flash);
+}
+
 // The grid repaints only what changed: after an edit and the focus leaving and coming back, the
 // screen shows what a paint of the whole grid draws, for a selection whose look follows the focus.
 TEST_F(InplaceEditTest, AfterAnEditAndFocusChangesTheScreenShowsWhatAWholePaintDraws)
@@ -645,6 +705,39 @@ TEST_F(InplaceEditTest, AfterAnEditAndFocusChangesTheScreenShowsWhatAWholePaintD
         grid->SetFocus();
         settle();
         ASSERT_TRUE(grid->Focused());
+        EXPECT_EQ(shown(), whole());
+    }
+}
+
+// Plain, multi-line, HTML and empty cells, and texts of each kind pasted into the open editor
+// and taken into the cell: the screen shows what a paint of the whole grid draws.
+TEST_F(InplaceEditTest, AfterPastesOfEachKindOfTextTheScreenShowsWhatAWholePaintDraws)
+{
+    grid->SetColWidths(3, 120);
+    grid->SetRowHeights(2, 40);
+    grid->SetCells(1, 1, QStringLiteral("plain text"));
+    grid->SetCells(2, 1, QStringLiteral("two\r\nlines"));
+    grid->SetCells(3, 1, QStringLiteral("<b>bold</b> <u>under</u> <a href=\"x\">link</a> and more words"));
+    grid->SetCells(1, 2, QStringLiteral("averyveryverylongwordthatbreaks"));
+    grid->SetCells(2, 2, QStringLiteral("tab\ttext"));
+    QWidget *w = grid->Widget();
+    auto shown = [&] {
+        QWidget *top = w->window();
+        const QPoint at = w->mapTo(top, QPoint(0, 0));
+        return top->screen()->grabWindow(top->winId(), at.x(), at.y(), w->width(), w->height()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    auto whole = [&] { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    for (const char *pasted : {"pasted plain", "pasted\r\nthree\r\nlines", "<i>pasted</i> <b>html</b> text", ""}) {
+        SCOPED_TRACE(pasted);
+        openAt(3, 2, QStringLiteral("12"));
+        Clipboard()->SetAsText(QString::fromUtf8(pasted));
+        press(Qt::Key_V, Qt::ControlModifier, QString(QChar(22)));
+        settle();
+        ASSERT_FALSE(shown().isNull());
+        EXPECT_EQ(shown(), whole());
+        press(Qt::Key_Return, Qt::NoModifier, "\r");
+        settle();
+        EXPECT_EQ(grid->Cells(3, 2), QString::fromUtf8(pasted));
         EXPECT_EQ(shown(), whole());
     }
 }
