@@ -100,9 +100,18 @@ void TListSlots::release(size_t b)
 
 void TListSlots::push_back(void *Item)
 {
-    resize(size_ + 1);
-    set(size_ - 1, Item);
+    // Inside a block already there, as most appends are: no resize.
+    const size_t i = size_;
+    if (i % Block && (i >= Block || i < first_) && blocks_[i / Block]) {
+        blocks_[i / Block][i % Block] = Item;
+        size_ = i + 1;
+        return;
+    }
+    resize(i + 1);
+    set(i, Item);
 }
+
+
 
 void TListSlots::insert(size_t i, void *Item)
 {
@@ -188,6 +197,19 @@ void TListSlots::eraseRange(size_t i, size_t k)
 
 void TListSlots::resize(size_t n)
 {
+    if (size_ > 0 && n + 1 == size_) {
+        // One off the end, as a list cleared last first goes: the slot is emptied, and a block
+        // left without slots goes.
+        if (void **b = blocks_[n / Block])
+            b[n % Block] = nullptr;
+        if (n % Block == 0) {
+            if (blocks_[n / Block])
+                release(n / Block);
+            blocks_.resize(n / Block);
+        }
+        size_ = n;
+        return;
+    }
     const size_t blocks = (n + Block - 1) / Block;
     if (n > size_)
         fitFirst(n);

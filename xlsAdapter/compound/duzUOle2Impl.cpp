@@ -632,7 +632,7 @@ void TOle2File::SelectStream(const QString &StreamName)
     readTo_ = 0;
 }
 
-void TOle2File::ReadMem(void *aBuffer, int64_t Count)
+void TOle2File::ReadMemWalking(void *aBuffer, int64_t Count)
 {
     if (!DIR)
         return;
@@ -643,12 +643,6 @@ void TOle2File::ReadMem(void *aBuffer, int64_t Count)
     if (StreamPos + Count > DIR->ulSize)
         throw Exception(Format(QString::fromLatin1(SEndOfStream), {StreamPos + Count - DIR->ulSize}));
     auto *out = static_cast<uint8_t *>(aBuffer);
-    // Records are read a few bytes at a time: one inside the last sector needs no walk.
-    if (StreamPos >= readFrom_ && StreamPos + Count <= readTo_ && SectorBuffer->SectorId() == readSect_) {
-        std::memcpy(out, SectorBuffer->Data.data() + readBase_ + (StreamPos - readFrom_), static_cast<size_t>(Count));
-        StreamPos += Count;
-        return;
-    }
     const int32_t shift = Header->uSectorShift;
     const int64_t S = Header->SectorSize;
     int64_t done = 0, nRead = 0;
@@ -661,10 +655,11 @@ void TOle2File::ReadMem(void *aBuffer, int64_t Count)
             const int64_t rootIndex = mini >> (shift - mshift);
             if (mini < 0 || rootIndex >= static_cast<int64_t>(rootChain_.size()))
                 ErrExcelInvalid();
+            readTo_ = 0; // a load that fails leaves the buffer half read
             SectorBuffer->Load(rootChain_[static_cast<size_t>(rootIndex)]);
             const int64_t base = (mini % ratio) << mshift;
             SectorBuffer->ReadMem(out + done, nRead, base + StreamPos % M, Count - done, base + M);
-            KeepReadSector(rootChain_[static_cast<size_t>(rootIndex)], StreamPos - StreamPos % M, M, base);
+            KeepReadSector(StreamPos - StreamPos % M, M, base);
             StreamPos += nRead;
             done += nRead;
             if (done < Count)
@@ -675,9 +670,10 @@ void TOle2File::ReadMem(void *aBuffer, int64_t Count)
         while (done < Count) {
             if (!IsFileSector(sect, Header->FileSectors))
                 ErrExcelInvalid();
+            readTo_ = 0;
             SectorBuffer->Load(sect);
             SectorBuffer->ReadMem(out + done, nRead, StreamPos & (S - 1), Count - done, S);
-            KeepReadSector(sect, StreamPos & ~(S - 1), S, 0);
+            KeepReadSector(StreamPos & ~(S - 1), S, 0);
             StreamPos += nRead;
             done += nRead;
             if (done < Count)
@@ -686,12 +682,12 @@ void TOle2File::ReadMem(void *aBuffer, int64_t Count)
     }
 }
 
-void TOle2File::KeepReadSector(int64_t Sect, int64_t From, int64_t Size, int64_t Base)
+void TOle2File::KeepReadSector(int64_t From, int64_t Size, int64_t Base)
 {
-    readSect_ = Sect;
+    readData_ = SectorBuffer->Data.data() + Base;
     readFrom_ = From;
-    readTo_ = From + Size;
-    readBase_ = Base;
+    // Never past the stream's end, so that the quick read needs no bound of its own.
+    readTo_ = std::min(From + Size, DIR->ulSize);
 }
 
 void TOle2File::Read(ByteArray &Buffer, int64_t Count)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -242,7 +243,17 @@ public:
     void Close();
 
     void SelectStream(const QString &StreamName);
-    void ReadMem(void *aBuffer, int64_t Count);
+    // Records are read a few bytes at a time: one inside the sector the last read ended in (whose
+    // span ends at the stream's end at most) is copied here, without a walk or further checks.
+    void ReadMem(void *aBuffer, int64_t Count)
+    {
+        if (Count > 0 && StreamPos >= readFrom_ && StreamPos + Count <= readTo_) {
+            std::memcpy(aBuffer, readData_ + (StreamPos - readFrom_), static_cast<size_t>(Count));
+            StreamPos += Count;
+            return;
+        }
+        ReadMemWalking(aBuffer, Count);
+    }
     void Read(ByteArray &Buffer, int64_t Count);
     bool NextEof(int64_t Count);
     bool Eof();
@@ -263,7 +274,17 @@ public:
 
     // Writing (copy-and-replace).
     void PrepareForWrite(TStream *OutStream, const QString &OStreamName, const QStringList &DeleteStorages);
-    void WriteRawMem(const void *Buffer, int64_t Count);
+    // A record's few bytes join those gathered for the output.
+    void WriteRawMem(const void *Buffer, int64_t Count)
+    {
+        if (writing_ && Count > 0 && static_cast<uint64_t>(Count) <= WriteChunk - writeFill_) {
+            std::memcpy(writeBuf_ + writeFill_, Buffer, static_cast<size_t>(Count));
+            writeFill_ += static_cast<size_t>(Count);
+            DIR->ulSize += Count;
+            return;
+        }
+        WriteRawMemFlushing(Buffer, Count);
+    }
     void WriteMem(const void *Buffer, int64_t Count) { WriteRawMem(Buffer, Count); }
     void WriteRaw(const ByteArray &Buffer, int64_t Count) { WriteRaw(Buffer, 0, Count); }
     void WriteRaw(const ByteArray &Buffer, int64_t StartPos, int64_t Count);
@@ -301,7 +322,17 @@ private:
     uint32_t stampGen_ = 0;
     bool closed_ = false;
     // The (mini) sector the last read ended in: stream positions readFrom_ to readTo_ are in the
-    // sector buffer from readBase_, while it holds sector readSect_.
-    int64_t readFrom_ = 0, readTo_ = 0, readBase_ = 0, readSect_ = -1;
-    void KeepReadSector(int64_t Sect, int64_t From, int64_t Size, int64_t Base);
+    // sector buffer from readData_ on (readTo_ is 0 while the buffer holds no such sector).
+    int64_t readFrom_ = 0, readTo_ = 0;
+    const uint8_t *readData_ = nullptr;
+    void KeepReadSector(int64_t From, int64_t Size, int64_t Base);
+    void ReadMemWalking(void *aBuffer, int64_t Count);
+    // The written stream's bytes not yet handed to FStream, gathered while writing_ (prepared
+    // for writing, a stream to write, not closed).
+    static constexpr size_t WriteChunk = 2048;
+    uint8_t writeBuf_[WriteChunk];
+    size_t writeFill_ = 0;
+    bool writing_ = false;
+    void WriteRawMemFlushing(const void *Buffer, int64_t Count);
+    void FlushWrites();
 };

@@ -206,6 +206,8 @@ void TOle2File::PrepareForWrite(TStream *OutStream, const QString &OStreamName, 
     PreparedForWrite = true;
     DIR->SetSectStart(uint32_t(FAT->Count()));
     DIR->ulSize = 0;
+    writeFill_ = 0;
+    writing_ = true;
 }
 
 bool TOle2File::CheckWritable()
@@ -217,12 +219,27 @@ bool TOle2File::CheckWritable()
     return true;
 }
 
-void TOle2File::WriteRawMem(const void *Buffer, int64_t Count)
+void TOle2File::WriteRawMemFlushing(const void *Buffer, int64_t Count)
 {
     if (!CheckWritable() || Count <= 0)
         return;
-    FStream->WriteBuffer(Buffer, Count);
+    if (writeFill_ + uint64_t(Count) > WriteChunk)
+        FlushWrites();
+    if (Count >= int64_t(WriteChunk)) {
+        FStream->WriteBuffer(Buffer, Count);
+    } else {
+        std::memcpy(writeBuf_ + writeFill_, Buffer, size_t(Count));
+        writeFill_ += size_t(Count);
+    }
     DIR->ulSize += Count;
+}
+
+void TOle2File::FlushWrites()
+{
+    const size_t n = writeFill_;
+    writeFill_ = 0;
+    if (n > 0)
+        FStream->WriteBuffer(writeBuf_, int64_t(n));
 }
 
 void TOle2File::WriteRaw(const ByteArray &Buffer, int64_t StartPos, int64_t Count)
@@ -281,12 +298,15 @@ void TOle2File::WriteHeader(uint16_t Id, uint16_t Len)
 
 void TOle2File::FinishWrite()
 {
+    // Whatever happens below, nothing more is gathered.
+    writing_ = false;
     const int64_t S = Header->SectorSize;
     const int64_t E = S / 4;
     if (DIR->ulSize < Header->ulMiniSectorCutoff) {
         const ByteArray zeros(static_cast<size_t>(Header->ulMiniSectorCutoff - DIR->ulSize), 0);
         WriteRawMem(zeros.data(), static_cast<int64_t>(zeros.size()));
     }
+    FlushWrites();
     const int64_t r = DIR->ulSize % S;
     if (r > 0) {
         const ByteArray zeros(static_cast<size_t>(S - r), 0);

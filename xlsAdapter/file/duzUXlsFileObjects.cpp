@@ -370,14 +370,14 @@ void TXLSFile::PasteFromXlsClipboardFormat(int32_t Row, int32_t Col, TStream *St
     // Other places of the block are empty on both sides and stay so.
     const auto ColumnsOf = [&](int32_t r, bool WithTarget) {
         std::vector<int32_t> Cols;
-        if (r < From->Count())
-            for (int i = 0; i < From->Items(r)->Count(); ++i)
-                if (const TCellRecord *c = From->Items(r)->Items(i); c && c->Column() >= FC && c->Column() < LC)
+        if (const TCellRecordList *row = r < From->Count() ? From->RowOrNull(r) : nullptr)
+            for (int i = 0; i < row->Count(); ++i)
+                if (const TCellRecord *c = row->Items(i); c && c->Column() >= FC && c->Column() < LC)
                     Cols.push_back(c->Column());
         const int32_t tr = r + dRow;
-        if (WithTarget && tr >= 0 && tr < To->Count())
-            for (int i = 0; i < To->Items(tr)->Count(); ++i)
-                if (const TCellRecord *c = To->Items(tr)->Items(i)) {
+        if (const TCellRecordList *row = WithTarget && tr >= 0 && tr < To->Count() ? To->RowOrNull(tr) : nullptr)
+            for (int i = 0; i < row->Count(); ++i)
+                if (const TCellRecord *c = row->Items(i)) {
                     const int32_t sc = c->Column() - dCol;
                     if (sc >= FC && sc < LC)
                         Cols.push_back(sc);
@@ -389,8 +389,26 @@ void TXLSFile::PasteFromXlsClipboardFormat(int32_t Row, int32_t Col, TStream *St
 
     // A block that does not fit from (Row, Col) on is refused before anything changes, with the
     // message of the cell that falls outside.
+    // Rows without a list on either side hold nothing to write: the loops pass them at once, as a
+    // block may reach the sheet's last row.
+    // The first source row from r on that has a list, LR when none.
+    const auto SourceRow = [&](int32_t r) {
+        const int32_t End = std::min(LR, From->Count());
+        const int32_t n = r < End ? From->NextAssigned(r, End) : End;
+        return n < End ? n : LR;
+    };
+    const auto NextRow = [&](int32_t r) {
+        int32_t Next = SourceRow(r);
+        const int32_t t = std::max(r + dRow, 0);
+        if (t < To->Count()) {
+            const int32_t tr = To->NextAssigned(t, To->Count());
+            if (tr < To->Count())
+                Next = std::min(Next, tr - dRow);
+        }
+        return std::min(Next, LR);
+    };
     TXlsCellValue Probe;
-    for (int32_t r = FR; r < std::min(LR, From->Count()); ++r)
+    for (int32_t r = SourceRow(FR); r < std::min(LR, From->Count()); r = SourceRow(r + 1))
         for (int32_t c : ColumnsOf(r, false))
             To->GetValueX2(r + dRow, c + dCol, Probe, nullptr);
 
@@ -431,9 +449,7 @@ void TXLSFile::PasteFromXlsClipboardFormat(int32_t Row, int32_t Col, TStream *St
 
     TXlsCellValue V;
     TRTFRunList Runs;
-    for (int32_t r = FR; r < LR; ++r) {
-        if (r >= From->Count() && r + dRow >= To->Count())
-            break;
+    for (int32_t r = NextRow(FR); r < LR; r = NextRow(r + 1)) {
         for (int32_t c : ColumnsOf(r, true)) {
             From->GetValueX2(r, c, V, &Runs);
             V.XF = MapXF(V.XF);

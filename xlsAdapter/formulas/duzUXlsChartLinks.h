@@ -59,6 +59,9 @@ public:
     void ArrangeCopyRowsAndCols(int32_t RowOffset, int32_t ColOffset);
     void ArrangeCopySheet(const TSheetInfo &SheetInfo);
 
+    // Record by record, so that the cache lets go of each AI record.
+    void Clear() override { TObjectList::Clear(); }
+
 protected:
     void Notify(void *Ptr, TListNotification Action) override;
 

@@ -48,6 +48,27 @@ void TBaseRecordList::Notify(void *Ptr, TListNotification Action)
     TObjectList::Notify(Ptr, Action);
 }
 
+void TBaseRecordList::Clear()
+{
+    TListSlots &Slots = Storage();
+    bool Any = false;
+    while (!Slots.empty()) {
+        void *p = Slots.back();
+        if (!p) {
+            Slots.resize(size_t(PrevAssigned(Count() - 1) + 1));
+            continue;
+        }
+        Slots.pop_back();
+        Any = true;
+        if (OwnsObjects())
+            delete static_cast<TObject *>(p);
+    }
+    Slots.shrink_to_fit();
+    FTotalSize = 0;
+    if (Any)
+        Cleared();
+}
+
 void TBaseRecordList::SaveToStream(TOle2File *DataStream)
 {
     for (int i = 0; i < Count(); ++i)
@@ -162,6 +183,13 @@ void TCellRecordList::Notify(void *Ptr, TListNotification Action)
     if (!FEditing)
         FSizeKnown = false;
     TBaseRowColRecordList::Notify(Ptr, Action);
+}
+
+void TCellRecordList::Cleared()
+{
+    FVariableCells = 0;
+    if (!FEditing)
+        FSizeKnown = false;
 }
 
 int64_t TCellRecordList::CellSize(int Index) const

@@ -53,9 +53,14 @@ public:
     virtual void SaveToStream(TOle2File *DataStream);
     // Appends a copy of every item (nil stays nil).
     void CopyFrom(const TBaseRecordList *aBaseRecordList);
+    // Frees every record, last first as a list does, without telling Notify of each: the list
+    // ends empty, so no record is measured on its way out.
+    void Clear() override;
 
 protected:
     void Notify(void *Ptr, TListNotification Action) override;
+    // After Clear took out at least one record; a list counting its records resets the counts.
+    virtual void Cleared() {}
 
 private:
     int64_t FTotalSize = 0;
@@ -112,6 +117,7 @@ public:
 
 protected:
     void Notify(void *Ptr, TListNotification Action) override;
+    void Cleared() override;
 
 private:
     // Writes (with a stream) or only measures the cells of the range, joining runs.

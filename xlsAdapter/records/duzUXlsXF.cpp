@@ -369,6 +369,14 @@ int32_t TFontRecordList::AddFont(const TWbFont &aFont)
 
 void TFormatRecordList::Sort()
 {
+    // A file lists its formats in order, mostly: then there is nothing to move.
+    bool InOrder = true;
+    for (int i = 1; i < Count() && InOrder; ++i)
+        InOrder = Items(i - 1)->FormatId() <= Items(i)->FormatId();
+    if (InOrder) {
+        Sorted = true;
+        return;
+    }
     TList::Sort([](void *a, void *b) {
         return int(static_cast<TFormatRecord *>(static_cast<TObject *>(a))->FormatId()) -
                int(static_cast<TFormatRecord *>(static_cast<TObject *>(b))->FormatId());

@@ -173,6 +173,55 @@ TEST(FilePaste, TargetCellsUnderTheBlockAreReplaced)
     EXPECT_EQ(ValueAt(F, 4, 6).Value, Variant(7.0));
 }
 
+TEST(FilePaste, RowsOfTheBlockWithoutCellsEmptyTheTarget)
+{
+    // A block whose middle rows hold nothing (B2 and B4 copied with the rows around them), pasted
+    // at E5 and at the last rows, over targets filled under and around the block: every cell of
+    // the block takes the source's value or is emptied, every cell around it stays.
+    QByteArray block;
+    {
+        Connected s;
+        s.F.NewFile(1);
+        CellsOf(s.F)->SetValueX2(1, 1, TXlsCellValue{Variant(1.0), -1, false}, nullptr, false);
+        CellsOf(s.F)->SetValueX2(3, 1, TXlsCellValue{Variant(3.0), -1, false}, nullptr, false);
+        TMemoryStream others;
+        others.WriteBuffer(s.F.OtherStreams().data(), int64_t(s.F.OtherStreams().size()));
+        others.SetPosition(0);
+        TOle2File ole(&others);
+        TMemoryStream out;
+        ole.PrepareForWrite(&out, QStringLiteral("Workbook"), {});
+        s.F.GetTWorkbook()->SaveRangeToStream(&ole, 0, TXlsCellRange{1, 1, 4, 2}, false);
+        ole.Close();
+        block = out.Bytes();
+    }
+    Connected src;
+    {
+        auto m = ole::MemStream(block);
+        src.F.LoadFromStream(m.get());
+    }
+    const TDimensionsRec dim = src.F.GetTWorkbook()->WorkSheets(0)->OriginalDimensions;
+    ASSERT_GE(int(dim.LastRow) - int(dim.FirstRow), 2);
+    for (const int32_t Row : {5, 65533}) {
+        Connected c;
+        TXLSFile &F = c.F;
+        F.NewFile(1);
+        const int32_t dRow = Row - 1 - int32_t(dim.FirstRow), dCol = 4 - int32_t(dim.FirstCol);
+        const int32_t Top = Row - 2, Bottom = std::min(65535, dRow + int32_t(dim.LastRow));
+        const int32_t Left = 3, Right = dCol + int32_t(dim.LastCol);
+        for (int32_t r = Top; r <= Bottom; ++r)
+            for (int32_t col = Left; col <= Right; ++col)
+                CellsOf(F)->SetValueX2(r, col, TXlsCellValue{Variant(7.0), -1, false}, nullptr, false);
+        PasteBytes(F, Row, 5, block);
+        for (int32_t r = Top; r <= Bottom; ++r)
+            for (int32_t col = Left; col <= Right; ++col) {
+                const bool inBlock = r - dRow >= int32_t(dim.FirstRow) && r - dRow < int32_t(dim.LastRow)
+                                     && col - dCol >= int32_t(dim.FirstCol) && col - dCol < int32_t(dim.LastCol);
+                const Variant expected = !inBlock ? Variant(7.0) : ValueAt(src.F, r - dRow, col - dCol).Value;
+                EXPECT_EQ(ValueAt(F, r, col).Value, expected) << Row << " " << r << " " << col;
+            }
+    }
+}
+
 TEST(FilePaste, ThroughTheSystemClipboard)
 {
     const QByteArray block = CopiedB2C3();

@@ -1,0 +1,191 @@
+// Open, save and close of a small workbook (one sheet, a few dozen cells) from memory, beside a
+// plain loop that does the same work without the engine: the compound file read, the "Workbook"
+// stream cut into records each kept in a buffer of its own, the records written back into a copy
+// of the file, and the buffers freed. Warm: repeated in one process; cold: the first call of a
+// fresh process (CPU time), each against the plain loop's first call. Engine / plain is printed
+// at the end.
+#include "framework/rtl/Streams.h"
+#include "xlsAdapter/compound/duzUOle2Impl.h"
+#include "xlsAdapter/file/duzUXlsFile.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStringList>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+QString g_self;
+const QString WorkbookStream = QStringLiteral("Workbook");
+
+// A new workbook with numbers and texts in its first rows, saved.
+QByteArray SmallWorkbook()
+{
+    TXLSFile F(nullptr);
+    F.Connect();
+    F.NewFile(1);
+    for (int r = 1; r <= 12; ++r) {
+        F.SetCellString(r, 1, QStringLiteral("Species %1").arg(r), QString(), QString());
+        F.SetCellString(r, 2, QString::number(r * 1.25), QString(), QString());
+        F.SetCellString(r, 3, QString::number(r * 7), QString(), QString());
+    }
+    TMemoryStream Out;
+    F.Save(true, QString(), {}, {}, &Out);
+    F.Disconnect();
+    return Out.Bytes();
+}
+
+void Fill(TMemoryStream &M, const QByteArray &Bytes)
+{
+    M.WriteBuffer(Bytes.constData(), Bytes.size());
+    M.SetPosition(0);
+}
+
+int64_t EngineOpenSave(const QByteArray &Bytes)
+{
+    TMemoryStream In, Out;
+    Fill(In, Bytes);
+    TXLSFile F(nullptr);
+    F.Connect();
+    F.LoadFromStream(&In);
+    F.IsFileModified = true;
+    F.Save(true, QString(), {}, {}, &Out);
+    F.Disconnect();
+    return Out.Size();
+}
+
+int64_t PlainOpenSave(const QByteArray &Bytes)
+{
+    TMemoryStream In, Out;
+    Fill(In, Bytes);
+    std::vector<std::unique_ptr<uint8_t[]>> Records;
+    std::vector<uint32_t> Sizes;
+    {
+        TOle2File Src(&In);
+        Src.SelectStream(WorkbookStream);
+        std::vector<uint8_t> All(size_t(Src.Length()));
+        Src.ReadMem(All.data(), int64_t(All.size()));
+        for (size_t at = 0; at + 4 <= All.size();) {
+            const uint32_t size = 4 + (All[at + 2] | uint32_t(All[at + 3]) << 8);
+            if (at + size > All.size())
+                break;
+            Records.emplace_back(new uint8_t[size]);
+            std::memcpy(Records.back().get(), All.data() + at, size);
+            Sizes.push_back(size);
+            at += size;
+        }
+    }
+    In.SetPosition(0);
+    TOle2File Copy(&In);
+    Copy.PrepareForWrite(&Out, WorkbookStream, {});
+    for (size_t i = 0; i < Records.size(); ++i)
+        Copy.WriteRawMem(Records[i].get(), Sizes[i]);
+    Copy.Close();
+    Records.clear();
+    return Out.Size();
+}
+
+void BM_OpenSaveClose(benchmark::State &state)
+{
+    const QByteArray b = SmallWorkbook();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(EngineOpenSave(b));
+}
+
+void BM_PlainOpenSaveClose(benchmark::State &state)
+{
+    const QByteArray b = SmallWorkbook();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PlainOpenSave(b));
+}
+
+double CpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// In the child: the CPU time of the process's first open, save and close.
+int Child(const char *What)
+{
+    const QByteArray b = SmallWorkbook();
+    const double t0 = CpuSeconds();
+    const int64_t n = std::strcmp(What, "plain") == 0 ? PlainOpenSave(b) : EngineOpenSave(b);
+    const double t = CpuSeconds() - t0;
+    if (n <= 0)
+        return 1;
+    std::printf("%.9f\n", t);
+    return 0;
+}
+
+void Cold(benchmark::State &state, const char *What)
+{
+    for (auto _ : state) {
+        QProcess p;
+        p.start(g_self, {QStringLiteral("--child"), QString::fromLatin1(What)});
+        if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+            state.SkipWithError("the child run failed");
+            return;
+        }
+        state.SetIterationTime(QString::fromLatin1(p.readAllStandardOutput()).trimmed().toDouble());
+    }
+}
+
+void BM_OpenSaveCloseCold(benchmark::State &state) { Cold(state, "engine"); }
+void BM_PlainOpenSaveCloseCold(benchmark::State &state) { Cold(state, "plain"); }
+
+// Warm runs by their CPU time, cold ones by the children's CPU times (their manual time).
+class TRatios : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &Reports) override
+    {
+        ConsoleReporter::ReportRuns(Reports);
+        for (const Run &r : Reports) {
+            const std::string n = r.benchmark_name();
+            times_[n.substr(0, n.find("/iterations"))] =
+                n.find("manual_time") != std::string::npos ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime();
+        }
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const auto ratio = [this](const char *Label, const std::string &Engine, const std::string &Plain) {
+            if (times_[Engine] > 0 && times_[Plain] > 0)
+                std::printf("%s: engine / plain = %.2f\n", Label, times_[Engine] / times_[Plain]);
+        };
+        ratio("open, save and close, warm", "BM_OpenSaveClose", "BM_PlainOpenSaveClose");
+        ratio("open, save and close, cold", "BM_OpenSaveCloseCold", "BM_PlainOpenSaveCloseCold");
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+} // namespace
+
+BENCHMARK(BM_OpenSaveClose)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainOpenSaveClose)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenSaveCloseCold)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
+BENCHMARK(BM_PlainOpenSaveCloseCold)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--child") == 0)
+        return Child(argv[2]);
+    g_self = QCoreApplication::applicationFilePath();
+    benchmark::Initialize(&argc, argv);
+    TRatios reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
