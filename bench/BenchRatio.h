@@ -1,7 +1,9 @@
 #pragma once
 // A console reporter that keeps each benchmark's adjusted CPU time (and counters), so a bench can
 // print its ratios against plain loops once every run is done. On a shared machine the CPU time
-// is what the code costs; the real time adds whatever else ran.
+// is what the code costs; the real time adds whatever else ran. A run on manual time (the
+// children's CPU times of a cold run) keeps that time, under its name without the
+// "/iterations:.../manual_time" tail.
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -21,7 +23,11 @@ public:
     {
         ConsoleReporter::ReportRuns(Reports);
         for (const Run &r : Reports) {
-            FTimes[r.benchmark_name()] = r.GetAdjustedCPUTime();
+            const std::string n = r.benchmark_name();
+            if (n.find("manual_time") != std::string::npos)
+                FTimes[n.substr(0, n.find("/iterations"))] = r.GetAdjustedRealTime();
+            else
+                FTimes[n] = r.GetAdjustedCPUTime();
             for (const auto &[name, counter] : r.counters)
                 FCounters[name] = counter.value;
         }

@@ -100,11 +100,11 @@ void BM_PlainImport(benchmark::State &state)
     }
 }
 
-void BM_Export(benchmark::State &state)
+// Runs Export on a filled grid: one filled once when warm, a new one each run when cold.
+template <class Fn> void ExportRuns(benchmark::State &state, Fn &&Export)
 {
     const int size = int(state.range(0));
     const bool warm = state.range(1);
-    const QString path = g_dir->filePath(QStringLiteral("export.xls"));
     std::unique_ptr<TProStringGrid> kept;
     if (warm) {
         kept = NewGrid();
@@ -116,31 +116,26 @@ void BM_Export(benchmark::State &state)
             cold = NewGrid();
             Fill(*cold, Sizes[size]);
         }
+        Export(warm ? *kept : *cold);
+    }
+}
+
+void BM_Export(benchmark::State &state)
+{
+    const QString path = g_dir->filePath(QStringLiteral("export.xls"));
+    ExportRuns(state, [&path](TProStringGrid &g) {
         TProGridExcelIO io;
-        io.SetProStringGrid(warm ? kept.get() : cold.get());
+        io.SetProStringGrid(&g);
         io.Options()->SetExportOverwrite(omAlways);
         io.XLSExport(path, QString(), -1, 1, InsertInSheet_Clear);
-    }
+    });
 }
 
 // A new file, every grid text set as the cell's value, saved.
 void BM_PlainExport(benchmark::State &state)
 {
-    const int size = int(state.range(0));
-    const bool warm = state.range(1);
     const QString path = g_dir->filePath(QStringLiteral("plain.xls"));
-    std::unique_ptr<TProStringGrid> kept;
-    if (warm) {
-        kept = NewGrid();
-        Fill(*kept, Sizes[size]);
-    }
-    for (auto _ : state) {
-        std::unique_ptr<TProStringGrid> cold;
-        if (!warm) {
-            cold = NewGrid();
-            Fill(*cold, Sizes[size]);
-        }
-        TProStringGrid &g = warm ? *kept : *cold;
+    ExportRuns(state, [&path](TProStringGrid &g) {
         TXLSFile F(nullptr, true);
         F.Connect();
         F.NewFile(1);
@@ -150,7 +145,7 @@ void BM_PlainExport(benchmark::State &state)
                 F.SetCellValue(r, c, Variant(g.Cells(c, r)));
         F.Save(true, path, {}, {});
         F.Disconnect();
-    }
+    });
 }
 
 void PrintRatios(TTimesReporter::TValues &Times, TTimesReporter::TValues &)

@@ -3,6 +3,7 @@
 // further sheet, as each new workbook once did. Warm: repeated in one process; cold: the first
 // call of a fresh process (CPU time), each against the plain loop's first call. New / plain is
 // printed at the end.
+#include "bench/BenchCold.h"
 #include "framework/rtl/Streams.h"
 #include "xlsAdapter/compound/duzUOle2Impl.h"
 #include "xlsAdapter/file/duzUXlsFile.h"
@@ -10,21 +11,17 @@
 #include "xlsAdapter/workbook/duzUXlsSheet.h"
 #include "xlsAdapter/workbook/duzUXlsWorkbook.h"
 
-#include <QCoreApplication>
-#include <QProcess>
 #include <QStringList>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-QString g_self;
 
 std::unique_ptr<TOle2File> OpenTemplate(TMemoryStream &Mem)
 {
@@ -130,51 +127,8 @@ int Child(const char *What)
     return 0;
 }
 
-void Cold(benchmark::State &state, const char *What)
-{
-    for (auto _ : state) {
-        QProcess p;
-        p.start(g_self, {QStringLiteral("--child"), QString::fromLatin1(What)});
-        if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-            state.SkipWithError("the child run failed");
-            return;
-        }
-        state.SetIterationTime(QString::fromLatin1(p.readAllStandardOutput()).trimmed().toDouble());
-    }
-}
-
-void BM_NewFileCold(benchmark::State &state) { Cold(state, "new"); }
-void BM_PlainNewFileCold(benchmark::State &state) { Cold(state, "plain"); }
-
-// Warm runs by their CPU time, cold ones by the children's CPU times (their manual time).
-class TNewFileRatios : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &Reports) override
-    {
-        ConsoleReporter::ReportRuns(Reports);
-        for (const Run &r : Reports) {
-            const std::string n = r.benchmark_name();
-            times_[n.substr(0, n.find("/iterations"))] =
-                n.find("manual_time") != std::string::npos ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime();
-        }
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const auto ratio = [this](const char *Label, const std::string &New, const std::string &Plain) {
-            if (times_[New] > 0 && times_[Plain] > 0)
-                std::printf("%s: new / plain = %.2f\n", Label, times_[New] / times_[Plain]);
-        };
-        ratio("new workbook of 1 sheet, warm", "BM_NewFile/1", "BM_PlainNewFile/1");
-        ratio("new workbook of 2 sheets, warm", "BM_NewFile/2", "BM_PlainNewFile/2");
-        ratio("new workbook of 5 sheets, warm", "BM_NewFile/5", "BM_PlainNewFile/5");
-        ratio("new workbook of 2 sheets, cold", "BM_NewFileCold", "BM_PlainNewFileCold");
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
+void BM_NewFileCold(benchmark::State &state) { RunColdChildren(state, "new"); }
+void BM_PlainNewFileCold(benchmark::State &state) { RunColdChildren(state, "plain"); }
 
 } // namespace
 
@@ -185,13 +139,11 @@ BENCHMARK(BM_PlainNewFileCold)->UseManualTime()->Unit(benchmark::kMicrosecond)->
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    if (argc == 3 && std::strcmp(argv[1], "--child") == 0)
-        return Child(argv[2]);
-    g_self = QCoreApplication::applicationFilePath();
-    benchmark::Initialize(&argc, argv);
-    TNewFileRatios reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return RunColdWarmBenchmarks(argc, argv, Child, "new / plain",
+                                 {
+                                     {"new workbook of 1 sheet, warm", "BM_NewFile/1", "BM_PlainNewFile/1"},
+                                     {"new workbook of 2 sheets, warm", "BM_NewFile/2", "BM_PlainNewFile/2"},
+                                     {"new workbook of 5 sheets, warm", "BM_NewFile/5", "BM_PlainNewFile/5"},
+                                     {"new workbook of 2 sheets, cold", "BM_NewFileCold", "BM_PlainNewFileCold"},
+                                 });
 }

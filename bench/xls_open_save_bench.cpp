@@ -4,25 +4,22 @@
 // of the file, and the buffers freed. Warm: repeated in one process; cold: the first call of a
 // fresh process (CPU time), each against the plain loop's first call. Engine / plain is printed
 // at the end.
+#include "bench/BenchCold.h"
 #include "framework/rtl/Streams.h"
 #include "xlsAdapter/compound/duzUOle2Impl.h"
 #include "xlsAdapter/file/duzUXlsFile.h"
 
-#include <QCoreApplication>
-#include <QProcess>
 #include <QStringList>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-QString g_self;
 const QString WorkbookStream = QStringLiteral("Workbook");
 
 // A new workbook with numbers and texts in its first rows, saved.
@@ -126,49 +123,8 @@ int Child(const char *What)
     return 0;
 }
 
-void Cold(benchmark::State &state, const char *What)
-{
-    for (auto _ : state) {
-        QProcess p;
-        p.start(g_self, {QStringLiteral("--child"), QString::fromLatin1(What)});
-        if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-            state.SkipWithError("the child run failed");
-            return;
-        }
-        state.SetIterationTime(QString::fromLatin1(p.readAllStandardOutput()).trimmed().toDouble());
-    }
-}
-
-void BM_OpenSaveCloseCold(benchmark::State &state) { Cold(state, "engine"); }
-void BM_PlainOpenSaveCloseCold(benchmark::State &state) { Cold(state, "plain"); }
-
-// Warm runs by their CPU time, cold ones by the children's CPU times (their manual time).
-class TRatios : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &Reports) override
-    {
-        ConsoleReporter::ReportRuns(Reports);
-        for (const Run &r : Reports) {
-            const std::string n = r.benchmark_name();
-            times_[n.substr(0, n.find("/iterations"))] =
-                n.find("manual_time") != std::string::npos ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime();
-        }
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const auto ratio = [this](const char *Label, const std::string &Engine, const std::string &Plain) {
-            if (times_[Engine] > 0 && times_[Plain] > 0)
-                std::printf("%s: engine / plain = %.2f\n", Label, times_[Engine] / times_[Plain]);
-        };
-        ratio("open, save and close, warm", "BM_OpenSaveClose", "BM_PlainOpenSaveClose");
-        ratio("open, save and close, cold", "BM_OpenSaveCloseCold", "BM_PlainOpenSaveCloseCold");
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
+void BM_OpenSaveCloseCold(benchmark::State &state) { RunColdChildren(state, "engine"); }
+void BM_PlainOpenSaveCloseCold(benchmark::State &state) { RunColdChildren(state, "plain"); }
 
 } // namespace
 
@@ -179,13 +135,9 @@ BENCHMARK(BM_PlainOpenSaveCloseCold)->UseManualTime()->Unit(benchmark::kMicrosec
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    if (argc == 3 && std::strcmp(argv[1], "--child") == 0)
-        return Child(argv[2]);
-    g_self = QCoreApplication::applicationFilePath();
-    benchmark::Initialize(&argc, argv);
-    TRatios reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return RunColdWarmBenchmarks(argc, argv, Child, "engine / plain",
+                                 {
+                                     {"open, save and close, warm", "BM_OpenSaveClose", "BM_PlainOpenSaveClose"},
+                                     {"open, save and close, cold", "BM_OpenSaveCloseCold", "BM_PlainOpenSaveCloseCold"},
+                                 });
 }

@@ -629,6 +629,29 @@ TShownState ShownState(TProStringGrid &G)
     return s;
 }
 
+// A grid of Cols x Rows cells on a shown form; OneByOne: one that settles each change alone.
+TProStringGrid *ShownGrid(TForm &Form, bool OneByOne, int Cols, int Rows)
+{
+    Form.SetBounds(0, 0, 700, 500);
+    TProStringGrid *g = OneByOne ? new TOneByOneGrid(&Form) : new TProStringGrid(&Form);
+    g->SetParent(&Form);
+    g->SetBounds(0, 0, 420, 260);
+    g->SetColCount(Cols);
+    g->SetRowCount(Rows);
+    Form.Show();
+    QCoreApplication::processEvents();
+    return g;
+}
+
+// What the grid shows now, and after a page down across and down.
+void ShownNowAndPaged(TProStringGrid &G, TShownState &Now, TShownState &Paged)
+{
+    Now = ShownState(G);
+    G.Perform(WM_HSCROLL, MakeWParam(SB_PAGEDOWN, 0), 0);
+    G.Perform(WM_VSCROLL, MakeWParam(SB_PAGEDOWN, 0), 0);
+    Paged = ShownState(G);
+}
+
 } // namespace
 
 // The counts and sizes of an import are worked out once on a shown grid: its scroll bars, first
@@ -650,14 +673,8 @@ TEST_F(IO, ImportedWidthsLeaveAShownGridAsWhenSetOneAtATime)
         TShownState imported[2], after[2];
         for (int oneByOne = 0; oneByOne < 2; ++oneByOne) {
             TForm form(nullptr);
-            form.SetBounds(0, 0, 700, 500);
-            TProStringGrid *g = oneByOne ? new TOneByOneGrid(&form) : new TProStringGrid(&form);
-            g->SetParent(&form);
-            g->SetBounds(0, 0, 420, 260);
-            g->SetColCount(setup == 1 ? 40 : setup == 3 ? 60 : 5);
-            g->SetRowCount(setup == 1 ? 40 : setup == 3 ? 60 : 5);
-            form.Show();
-            QCoreApplication::processEvents();
+            const int cells = setup == 1 ? 40 : setup == 3 ? 60 : 5;
+            TProStringGrid *g = ShownGrid(form, oneByOne, cells, cells);
             if (setup == 1) {
                 g->SetLeftCol(30);
                 g->SetTopRow(25);
@@ -682,10 +699,7 @@ TEST_F(IO, ImportedWidthsLeaveAShownGridAsWhenSetOneAtATime)
                 EXPECT_NE(g->ColWidths(10), g->DefaultColWidth());
                 EXPECT_NE(g->RowHeights(10), g->DefaultRowHeight());
             }
-            imported[oneByOne] = ShownState(*g);
-            g->Perform(WM_HSCROLL, MakeWParam(SB_PAGEDOWN, 0), 0);
-            g->Perform(WM_VSCROLL, MakeWParam(SB_PAGEDOWN, 0), 0);
-            after[oneByOne] = ShownState(*g);
+            ShownNowAndPaged(*g, imported[oneByOne], after[oneByOne]);
         }
         EXPECT_TRUE(imported[0] == imported[1]) << setup;
         EXPECT_TRUE(after[0] == after[1]) << setup;
@@ -700,14 +714,7 @@ TEST_F(IO, AResetLeavesAShownGridAsWhenSetOneAtATime)
         TShownState reset[2], after[2];
         for (int oneByOne = 0; oneByOne < 2; ++oneByOne) {
             TForm form(nullptr);
-            form.SetBounds(0, 0, 700, 500);
-            TProStringGrid *g = oneByOne ? new TOneByOneGrid(&form) : new TProStringGrid(&form);
-            g->SetParent(&form);
-            g->SetBounds(0, 0, 420, 260);
-            g->SetColCount(50);
-            g->SetRowCount(80);
-            form.Show();
-            QCoreApplication::processEvents();
+            TProStringGrid *g = ShownGrid(form, oneByOne, 50, 80);
             g->SetFixedCols(3);
             g->SetFixedRows(2);
             for (int i = 0; i < 50; ++i)
@@ -723,10 +730,7 @@ TEST_F(IO, AResetLeavesAShownGridAsWhenSetOneAtATime)
                 g->HideColumns(5, 9);
             ResetGridTo(*g, setup == 2 ? 12 : 5, setup == 2 ? 30 : 5, setup == 2 ? 0 : 1, 1);
             QCoreApplication::processEvents();
-            reset[oneByOne] = ShownState(*g);
-            g->Perform(WM_HSCROLL, MakeWParam(SB_PAGEDOWN, 0), 0);
-            g->Perform(WM_VSCROLL, MakeWParam(SB_PAGEDOWN, 0), 0);
-            after[oneByOne] = ShownState(*g);
+            ShownNowAndPaged(*g, reset[oneByOne], after[oneByOne]);
             EXPECT_EQ(g->GetGridCell(45, 75), QString());
         }
         EXPECT_TRUE(reset[0] == reset[1]) << setup;

@@ -77,6 +77,20 @@ protected:
     QChar savedDecimal, savedThousand;
 };
 
+namespace {
+
+// What the screen shows of W, and what a paint of the whole of W draws.
+QImage ShownOnScreen(QWidget *W)
+{
+    QWidget *top = W->window();
+    const QPoint at = W->mapTo(top, QPoint(0, 0));
+    return top->screen()->grabWindow(top->winId(), at.x(), at.y(), W->width(), W->height()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage WholePaint(QWidget *W) { return W->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+} // namespace
+
 TEST_F(InplaceEditTest, OneEditFiresTheGridsEventsInOrderAndTheCellDoneLast)
 {
     std::vector<std::string> log;
@@ -682,12 +696,8 @@ TEST_F(InplaceEditTest, AfterAnEditAndFocusChangesTheScreenShowsWhatAWholePaintD
         for (int r = 1; r < 6; ++r)
             grid->SetCells(c, r, QStringLiteral("c%1 r%2").arg(c).arg(r));
     QWidget *w = grid->Widget();
-    auto shown = [&] {
-        QWidget *top = w->window();
-        const QPoint at = w->mapTo(top, QPoint(0, 0));
-        return top->screen()->grabWindow(top->winId(), at.x(), at.y(), w->width(), w->height()).toImage().convertToFormat(QImage::Format_RGB32);
-    };
-    auto whole = [&] { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    auto shown = [w] { return ShownOnScreen(w); };
+    auto whole = [w] { return WholePaint(w); };
     for (const TGridSelectionStyle style : {ssDefault, ssWin7}) {
         SCOPED_TRACE(int(style));
         grid->SetSelectionStyle(style);
@@ -721,12 +731,8 @@ TEST_F(InplaceEditTest, AfterPastesOfEachKindOfTextTheScreenShowsWhatAWholePaint
     grid->SetCells(1, 2, QStringLiteral("averyveryverylongwordthatbreaks"));
     grid->SetCells(2, 2, QStringLiteral("tab\ttext"));
     QWidget *w = grid->Widget();
-    auto shown = [&] {
-        QWidget *top = w->window();
-        const QPoint at = w->mapTo(top, QPoint(0, 0));
-        return top->screen()->grabWindow(top->winId(), at.x(), at.y(), w->width(), w->height()).toImage().convertToFormat(QImage::Format_RGB32);
-    };
-    auto whole = [&] { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    auto shown = [w] { return ShownOnScreen(w); };
+    auto whole = [w] { return WholePaint(w); };
     for (const char *pasted : {"pasted plain", "pasted\r\nthree\r\nlines", "<i>pasted</i> <b>html</b> text", ""}) {
         SCOPED_TRACE(pasted);
         openAt(3, 2, QStringLiteral("12"));

@@ -47,6 +47,20 @@ int CountFonts(TXLSFile &F, const TWbFont &Font)
     return n;
 }
 
+// The first sheet's Range as a copy writes it: the globals, then the sheet restricted to it.
+QByteArray CopiedRange(TXLSFile &F, const TXlsCellRange &Range)
+{
+    TMemoryStream others;
+    others.WriteBuffer(F.OtherStreams().data(), int64_t(F.OtherStreams().size()));
+    others.SetPosition(0);
+    TOle2File ole(&others);
+    TMemoryStream out;
+    ole.PrepareForWrite(&out, QStringLiteral("Workbook"), {});
+    F.GetTWorkbook()->SaveRangeToStream(&ole, 0, Range, false);
+    ole.Close();
+    return out.Bytes();
+}
+
 // A workbook as a spreadsheet puts B2:C3 on the clipboard: 1.5 and a rich text in a bold
 // Courier format, a text, and 42 whose text has an italic run.
 QByteArray CopiedB2C3()
@@ -64,16 +78,7 @@ QByteArray CopiedB2C3()
     cells->SetValueX2(2, 1, TXlsCellValue{Variant("rich text"), boldXF, false}, &runs, false);
     cells->SetValueX2(2, 2, TXlsCellValue{Variant(42.0), -1, false}, nullptr, false);
 
-    // Written as a copy of the range is: the globals, then the sheet restricted to B2:C3.
-    TMemoryStream others;
-    others.WriteBuffer(s.F.OtherStreams().data(), int64_t(s.F.OtherStreams().size()));
-    others.SetPosition(0);
-    TOle2File ole(&others);
-    TMemoryStream out;
-    ole.PrepareForWrite(&out, QStringLiteral("Workbook"), {});
-    s.F.GetTWorkbook()->SaveRangeToStream(&ole, 0, TXlsCellRange{1, 1, 2, 2}, false);
-    ole.Close();
-    return out.Bytes();
+    return CopiedRange(s.F, TXlsCellRange{1, 1, 2, 2});
 }
 
 TXlsCellValue ValueAt(TXLSFile &F, int32_t Row, int32_t Col, TRTFRunList *Runs = nullptr)
@@ -184,15 +189,7 @@ TEST(FilePaste, RowsOfTheBlockWithoutCellsEmptyTheTarget)
         s.F.NewFile(1);
         CellsOf(s.F)->SetValueX2(1, 1, TXlsCellValue{Variant(1.0), -1, false}, nullptr, false);
         CellsOf(s.F)->SetValueX2(3, 1, TXlsCellValue{Variant(3.0), -1, false}, nullptr, false);
-        TMemoryStream others;
-        others.WriteBuffer(s.F.OtherStreams().data(), int64_t(s.F.OtherStreams().size()));
-        others.SetPosition(0);
-        TOle2File ole(&others);
-        TMemoryStream out;
-        ole.PrepareForWrite(&out, QStringLiteral("Workbook"), {});
-        s.F.GetTWorkbook()->SaveRangeToStream(&ole, 0, TXlsCellRange{1, 1, 4, 2}, false);
-        ole.Close();
-        block = out.Bytes();
+        block = CopiedRange(s.F, TXlsCellRange{1, 1, 4, 2});
     }
     Connected src;
     {
