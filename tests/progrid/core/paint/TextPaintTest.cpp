@@ -109,7 +109,7 @@ TEST(TextPaint, ACellOfManyParagraphsShowsWhatALayoutOfTheWholeTextDraws)
 {
     const QString text = QStringLiteral("one two three four five\r\nsix\rseven eight nine\n\r\nten eleven twelve thirteen\r\nfourteen");
     for (const bool wrap : {true, false}) {
-        for (const int height : {10, 22, 40, 75}) {
+        for (const int height : {10, 18, 22, 27, 33, 40, 75}) {
             SCOPED_TRACE(std::to_string(height) + (wrap ? " wrapped" : " lines"));
             auto setup = [&](TPaintGrid &g) {
                 g.SetBounds(0, 0, 400, 400);
