@@ -2638,6 +2638,9 @@ public:
     virtual void ShowInplaceEdit();
     // Closes the open editor and commits its value; nothing without one.
     virtual void HideInplaceEdit();
+    // The open editor's text is checked as when the focus leaves the grid (validation, undo
+    // record), for an edit that ends while the grid keeps the focus; the editor stays open.
+    void ValidateOpenEdit();
     // OnEditingDone at once; OnEditCellDone (ACol, ARow) from the event loop afterwards.
     void PostEditDone(int ACol, int ARow);
     // Validates and stores the value of the open edit; False when OnCellValidate refused it, which

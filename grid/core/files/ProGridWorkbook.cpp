@@ -365,7 +365,7 @@ void TProGridWorkbook::InsertSheet(int Index, const QString &SheetName)
     if (Index < 0)
         ListIndexError(Index);
     if (FGrid && FActiveSheet >= 0 && FActiveSheet < FSheets->Count()) {
-        FGrid->HideEditor();
+        CloseEditor();
         const bool saveFixed = FGrid->SaveFixedCells();
         TOnExit restore([&] { FGrid->SetSaveFixedCells(saveFixed); });
         SaveSheet(FSheets->Items(FActiveSheet));
@@ -391,7 +391,7 @@ void TProGridWorkbook::RemoveSheetAt(int Index, bool ShowFirst)
     if (FSheets->Count() == 1) {
         SetActiveSheet(Index);
     } else if (FGrid && Index != FActiveSheet && FActiveSheet >= 0 && FActiveSheet < FSheets->Count()) {
-        FGrid->HideEditor();
+        CloseEditor();
         const bool saveFixed = FGrid->SaveFixedCells();
         TOnExit restore([&] { FGrid->SetSaveFixedCells(saveFixed); });
         SaveSheet(FSheets->Items(FActiveSheet));
@@ -503,11 +503,19 @@ void TProGridWorkbook::ShowSheet(TGridSheet *Sheet)
     FGrid->SetDefaultColWidth(FDefaultColWidth);
 }
 
+// An edit open as the shown sheet goes ends as when the focus leaves the grid: the sheet's
+// validation and undo record see the text before it goes in.
+void TProGridWorkbook::CloseEditor()
+{
+    FGrid->ValidateOpenEdit();
+    FGrid->HideEditor();
+}
+
 void TProGridWorkbook::SetActiveSheet(int Index)
 {
     if (!FGrid || Index == FActiveSheet || Index < 0 || Index >= FSheets->Count())
         return;
-    FGrid->HideEditor();
+    CloseEditor();
     const bool saveFixed = FGrid->SaveFixedCells();
     {
         TOnExit restore([&] {

@@ -177,6 +177,8 @@ private:
     // Loaded says the grid was loaded from the image rather than saved into it.
     void NoteImageShown(TGridSheet *Sheet, bool Loaded);
     void ForgetShownImage() { FImageShown = nullptr; }
+    // Ends an open edit of the grid the way leaving the grid does, then closes the editor.
+    void CloseEditor();
     void SelectSavedCell(const TGridSheet *Sheet);
 
     TTabSet *FTabSet = nullptr;

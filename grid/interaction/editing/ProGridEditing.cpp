@@ -4,6 +4,7 @@
 // focus rules while an editor is open.
 #include "grid/core/base/ProGrid.h"
 #include "grid/core/base/ProGridUndo.h"
+#include "grid/interaction/editing/ProInplaceEdit.h"
 #include "grid/utils/ProUtil.h"
 #include "editors/psgcheck.h"
 #include "grid/core/paint/ProRichEdit.h"
@@ -165,6 +166,12 @@ void TProStringGrid::ShowInplaceEdit()
         SetLeftCol(Col());
     FEditText = GetCellEx(RealColIndex(Col()), Row());
     ShowEditor();
+}
+
+void TProStringGrid::ValidateOpenEdit()
+{
+    if (auto *ed = dynamic_cast<TProInplaceEdit *>(InplaceEditor()); ed && EditorMode())
+        ed->ValidateText();
 }
 
 void TProStringGrid::HideInplaceEdit()

@@ -291,8 +291,7 @@ void TProInplaceEdit::WMKillFocus(TMessage &Message)
     if (!FGrid->Focused()) {
         // The focus leaves the grid altogether: the value is checked and the edit ends here.
         try {
-            FGrid->ValidateCell(Text());
-            SetTextQuietly(FGrid->CurrentCell());
+            ValidateText();
         } catch (...) {
             FGrid->HideInplaceEdit();
             FGrid->FEditing = false;
@@ -310,6 +309,12 @@ void TProInplaceEdit::WMKillFocus(TMessage &Message)
         FGotFocus = false;
         FGrid->PostEditDone(FColE, FRowE);
     }
+}
+
+void TProInplaceEdit::ValidateText()
+{
+    FGrid->ValidateCell(Text());
+    SetTextQuietly(FGrid->CurrentCell());
 }
 
 // The text as a validation left it; an unchanged text keeps its caret.

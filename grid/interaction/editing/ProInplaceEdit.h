@@ -41,6 +41,8 @@ class TProInplaceEdit : public TInplaceEdit
 {
 public:
     explicit TProInplaceEdit(TComponent *AOwner);
+    // Its text validated as the grid's current value, then shown as the validation left it.
+    void ValidateText();
 
     // Right-aligned text, for a right-aligned cell; the grid sets it before loading the text.
     bool VAlign() const { return FValign; }

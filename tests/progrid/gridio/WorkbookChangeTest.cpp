@@ -10,6 +10,7 @@
 #include "grid/core/files/ProGridWorkbook.h"
 #include "tests/common/InputEvents.h"
 
+#include <QStringList>
 #include <QApplication>
 #include <QTabBar>
 #include <functional>
@@ -158,6 +159,9 @@ TEST_F(WorkbookChange, TypedCellsTheOpenEditorAndAnUndoSurviveTheSwitch)
 {
     TProGridUndoRedo undo;
     g->SetUndoRedo(&undo);
+    // The sheet's validation sees every value that goes in, the one the switch commits too.
+    QStringList validated;
+    g->OnCellValidate = [&validated](TObject *, int, int, QString &Value, bool &) { validated << Value; };
     Fill();
     form.Show();
     form.Widget()->activateWindow();
@@ -181,18 +185,22 @@ TEST_F(WorkbookChange, TypedCellsTheOpenEditorAndAnUndoSurviveTheSwitch)
     ASSERT_TRUE(g->EditorMode());
     ClickTab(1);
     ASSERT_EQ(wb->ActiveSheet(), 1);
+    EXPECT_EQ(validated, QStringList({QStringLiteral("kept"), QStringLiteral("open")}));
     EXPECT_EQ(g->Cells(1, 1), QStringLiteral("other"));
     ClickTab(0);
     ASSERT_EQ(wb->ActiveSheet(), 0);
     EXPECT_EQ(g->Cells(1, 2), QStringLiteral("kept"));
     EXPECT_EQ(g->Cells(2, 4), QStringLiteral("open"));
 
-    // Loaded again and unchanged; the undo takes a typed text back, and that stays too.
+    // Loaded again and unchanged; the undo takes a typed text back, and that stays too. The text
+    // the open editor held went in as an edit of its own: it is the first to go.
     ASSERT_TRUE(undo.CanUndo());
     const QByteArray typed = Image(g);
     undo.Undo();
     const QByteArray undone = Image(g);
     ASSERT_NE(undone, typed);
+    EXPECT_EQ(g->Cells(2, 4), QStringLiteral("r4c2"));
+    EXPECT_EQ(g->Cells(1, 2), QStringLiteral("kept"));
     ClickTab(1);
     ClickTab(0);
     EXPECT_EQ(Image(g), undone);
