@@ -2,10 +2,13 @@
 // plain loop that does the same work without the engine: the compound file read, the "Workbook"
 // stream cut into records each kept in a buffer of its own, the records written back into a copy
 // of the file, and the buffers freed. Warm: repeated in one process; cold: the first call of a
-// fresh process (CPU time), each against the plain loop's first call. Engine / plain is printed
-// at the end.
+// fresh process (CPU time), each against the plain loop's first call. The open alone is measured
+// too, also of a file whose "Workbook" stream is small enough to lie in the mini stream (as in a
+// file written by other programs), each against a plain loop that reads and cuts the records.
+// Engine / plain is printed at the end.
 #include "bench/BenchCold.h"
 #include "framework/rtl/Streams.h"
+#include "tests/progrid/xls/compound/OleFixture.h"
 #include "xlsAdapter/compound/duzUOle2Impl.h"
 #include "xlsAdapter/file/duzUXlsFile.h"
 
@@ -43,6 +46,58 @@ void Fill(TMemoryStream &M, const QByteArray &Bytes)
 {
     M.WriteBuffer(Bytes.constData(), Bytes.size());
     M.SetPosition(0);
+}
+
+// The same workbook with its "Workbook" stream cut to its records, in a compound file of its own:
+// under the cutoff, the stream lies in the mini stream.
+QByteArray SmallWorkbookMini()
+{
+    const QByteArray b = SmallWorkbook();
+    TMemoryStream In;
+    In.WriteBuffer(b.constData(), b.size());
+    In.SetPosition(0);
+    TOle2File Src(&In);
+    Src.SelectStream(WorkbookStream);
+    QByteArray All(Src.Length(), 0);
+    Src.ReadMem(All.data(), All.size());
+    // The saved stream is padded with zeros past its last record.
+    qsizetype end = 0;
+    while (end + 4 <= All.size() && (All[end] || All[end + 1]))
+        end += 4 + (uint8_t(All[end + 2]) | uint8_t(All[end + 3]) << 8);
+    return ole::Build({ole::Root(), ole::Stream(WorkbookStream, All.left(end))}).Bytes;
+}
+
+int64_t EngineOpen(const QByteArray &Bytes)
+{
+    TMemoryStream In;
+    Fill(In, Bytes);
+    TXLSFile F(nullptr);
+    F.Connect();
+    F.LoadFromStream(&In);
+    const int64_t n = F.SheetCount();
+    F.Disconnect();
+    return n;
+}
+
+// The compound file read and the stream cut into records, each kept in a buffer of its own.
+int64_t PlainOpen(const QByteArray &Bytes)
+{
+    TMemoryStream In;
+    Fill(In, Bytes);
+    std::vector<std::unique_ptr<uint8_t[]>> Records;
+    TOle2File Src(&In);
+    Src.SelectStream(WorkbookStream);
+    std::vector<uint8_t> All(size_t(Src.Length()));
+    Src.ReadMem(All.data(), int64_t(All.size()));
+    for (size_t at = 0; at + 4 <= All.size();) {
+        const uint32_t size = 4 + (All[at + 2] | uint32_t(All[at + 3]) << 8);
+        if (at + size > All.size())
+            break;
+        Records.emplace_back(new uint8_t[size]);
+        std::memcpy(Records.back().get(), All.data() + at, size);
+        at += size;
+    }
+    return int64_t(Records.size());
 }
 
 int64_t EngineOpenSave(const QByteArray &Bytes)
@@ -103,6 +158,34 @@ void BM_PlainOpenSaveClose(benchmark::State &state)
         benchmark::DoNotOptimize(PlainOpenSave(b));
 }
 
+void BM_Open(benchmark::State &state)
+{
+    const QByteArray b = SmallWorkbook();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(EngineOpen(b));
+}
+
+void BM_PlainOpen(benchmark::State &state)
+{
+    const QByteArray b = SmallWorkbook();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PlainOpen(b));
+}
+
+void BM_OpenMini(benchmark::State &state)
+{
+    const QByteArray b = SmallWorkbookMini();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(EngineOpen(b));
+}
+
+void BM_PlainOpenMini(benchmark::State &state)
+{
+    const QByteArray b = SmallWorkbookMini();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PlainOpen(b));
+}
+
 double CpuSeconds()
 {
     timespec t{};
@@ -130,6 +213,10 @@ void BM_PlainOpenSaveCloseCold(benchmark::State &state) { RunColdChildren(state,
 
 BENCHMARK(BM_OpenSaveClose)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainOpenSaveClose)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Open)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainOpen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenMini)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainOpenMini)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenSaveCloseCold)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
 BENCHMARK(BM_PlainOpenSaveCloseCold)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
 
@@ -139,5 +226,7 @@ int main(int argc, char **argv)
                                  {
                                      {"open, save and close, warm", "BM_OpenSaveClose", "BM_PlainOpenSaveClose"},
                                      {"open, save and close, cold", "BM_OpenSaveCloseCold", "BM_PlainOpenSaveCloseCold"},
+                                     {"open, warm", "BM_Open", "BM_PlainOpen"},
+                                     {"open of a mini stream, warm", "BM_OpenMini", "BM_PlainOpenMini"},
                                  });
 }

@@ -594,11 +594,14 @@ void TOle2File::CheckChain(int64_t Start, int64_t Steps, const TOle2SectorList &
         std::fill(stamp_.begin(), stamp_.end(), 0);
         stampGen_ = 1;
     }
+    streamChain_.clear();
+    streamChain_.reserve(static_cast<size_t>(Steps));
     int64_t s = Start;
     for (int64_t i = 0; i < Steps; ++i) {
         if (s < 0 || s >= Limit || s >= List.Count() || stamp_[static_cast<size_t>(s)] == stampGen_)
             ErrExcelInvalid();
         stamp_[static_cast<size_t>(s)] = stampGen_;
+        streamChain_.push_back(static_cast<uint32_t>(s));
         s = List.Items(s);
     }
 }
@@ -612,6 +615,8 @@ void TOle2File::SelectStream(const QString &StreamName)
     if (PreparedForWrite)
         InvalidOle(StreamName);
     DIR.reset();
+    readTo_ = 0;
+    streamChain_.clear();
     auto dir = FindDir(StreamName);
     if (!dir)
         throw Exception(Format(QString::fromLatin1(SFileInvalid), {FileName()}));
@@ -643,51 +648,66 @@ void TOle2File::ReadMemWalking(void *aBuffer, int64_t Count)
     if (StreamPos + Count > DIR->ulSize)
         throw Exception(Format(QString::fromLatin1(SEndOfStream), {StreamPos + Count - DIR->ulSize}));
     auto *out = static_cast<uint8_t *>(aBuffer);
-    const int32_t shift = Header->uSectorShift;
-    const int64_t S = Header->SectorSize;
-    int64_t done = 0, nRead = 0;
-    if (DIR->ulSize < Header->ulMiniSectorCutoff) {
-        const int32_t mshift = Header->uMiniSectorShift();
-        const int64_t M = Header->MiniSectorSize();
-        const int64_t ratio = int64_t(1) << (shift - mshift);
-        int64_t mini = MiniFAT->FindSector(DIR->SectStart(), StreamPos >> mshift);
-        while (done < Count) {
-            const int64_t rootIndex = mini >> (shift - mshift);
-            if (mini < 0 || rootIndex >= static_cast<int64_t>(rootChain_.size()))
-                ErrExcelInvalid();
-            readTo_ = 0; // a load that fails leaves the buffer half read
-            SectorBuffer->Load(rootChain_[static_cast<size_t>(rootIndex)]);
-            const int64_t base = (mini % ratio) << mshift;
-            SectorBuffer->ReadMem(out + done, nRead, base + StreamPos % M, Count - done, base + M);
-            KeepReadSector(StreamPos - StreamPos % M, M, base);
-            StreamPos += nRead;
-            done += nRead;
-            if (done < Count)
-                mini = MiniFAT->GetNextSector(mini);
-        }
-    } else {
-        int64_t sect = FAT->FindSector(DIR->SectStart(), StreamPos >> shift);
-        while (done < Count) {
-            if (!IsFileSector(sect, Header->FileSectors))
-                ErrExcelInvalid();
-            readTo_ = 0;
-            SectorBuffer->Load(sect);
-            SectorBuffer->ReadMem(out + done, nRead, StreamPos & (S - 1), Count - done, S);
-            KeepReadSector(StreamPos & ~(S - 1), S, 0);
-            StreamPos += nRead;
-            done += nRead;
-            if (done < Count)
-                sect = FAT->GetNextSector(sect);
-        }
+    int64_t done = 0;
+    while (done < Count) {
+        if (StreamPos < readFrom_ || StreamPos >= readTo_)
+            LoadReadWindow();
+        const int64_t n = std::min(Count - done, readTo_ - StreamPos);
+        std::memcpy(out + done, readData_ + (StreamPos - readFrom_), static_cast<size_t>(n));
+        StreamPos += n;
+        done += n;
     }
 }
 
-void TOle2File::KeepReadSector(int64_t From, int64_t Size, int64_t Base)
+void TOle2File::LoadReadWindow()
 {
-    readData_ = SectorBuffer->Data.data() + Base;
-    readFrom_ = From;
-    // Never past the stream's end, so that the quick read needs no bound of its own.
-    readTo_ = std::min(From + Size, DIR->ulSize);
+    readTo_ = 0; // a load that fails leaves the window half read
+    const int32_t shift = Header->uSectorShift;
+    const int64_t S = Header->SectorSize;
+    const int64_t size = DIR->ulSize;
+    if (size < Header->ulMiniSectorCutoff) {
+        // A mini stream is small: it is gathered whole, as far as its sectors lie in the mini
+        // stream's own sectors (a read past that is refused when it gets there).
+        const int32_t mshift = Header->uMiniSectorShift();
+        const int64_t M = Header->MiniSectorSize();
+        const int64_t ratio = int64_t(1) << (shift - mshift);
+        const int64_t first = StreamPos >> mshift;
+        window_.resize(static_cast<size_t>(size));
+        int64_t got = first;
+        for (; got < static_cast<int64_t>(streamChain_.size()); ++got) {
+            const int64_t mini = streamChain_[static_cast<size_t>(got)];
+            const int64_t rootIndex = mini >> (shift - mshift);
+            if (rootIndex >= static_cast<int64_t>(rootChain_.size()))
+                break;
+            SectorBuffer->Load(rootChain_[static_cast<size_t>(rootIndex)]);
+            const int64_t n = std::min(M, size - (got << mshift));
+            std::memcpy(window_.data() + (got << mshift), SectorBuffer->Data.data() + ((mini % ratio) << mshift),
+                        static_cast<size_t>(n));
+        }
+        if (got == first)
+            ErrExcelInvalid();
+        readFrom_ = first << mshift;
+        readTo_ = std::min(got << mshift, size);
+        readData_ = window_.data() + readFrom_;
+    } else {
+        // A run of sectors that follow each other in the file is read in one go.
+        constexpr int64_t MaxRun = 32;
+        const int64_t first = StreamPos >> shift;
+        const int64_t chain = static_cast<int64_t>(streamChain_.size());
+        const int64_t sect = streamChain_[static_cast<size_t>(first)];
+        if (!IsFileSector(sect, Header->FileSectors))
+            ErrExcelInvalid();
+        int64_t run = 1;
+        while (run < MaxRun && first + run < chain && streamChain_[static_cast<size_t>(first + run)] == sect + run)
+            ++run;
+        window_.resize(static_cast<size_t>(run * S));
+        FStream->Seek(Header->SectToStPos(sect), soFromBeginning);
+        ReadStreamBlock(FStream, window_.data(), run * S);
+        readFrom_ = first << shift;
+        // Never past the stream's end, so that the quick read needs no bound of its own.
+        readTo_ = std::min(readFrom_ + run * S, size);
+        readData_ = window_.data();
+    }
 }
 
 void TOle2File::Read(ByteArray &Buffer, int64_t Count)

@@ -243,8 +243,8 @@ public:
     void Close();
 
     void SelectStream(const QString &StreamName);
-    // Records are read a few bytes at a time: one inside the sector the last read ended in (whose
-    // span ends at the stream's end at most) is copied here, without a walk or further checks.
+    // Records are read a few bytes at a time: one inside the bytes read ahead (which end at the
+    // stream's end at most) is copied here, without a walk or further checks.
     void ReadMem(void *aBuffer, int64_t Count)
     {
         if (Count > 0 && StreamPos >= readFrom_ && StreamPos + Count <= readTo_) {
@@ -321,11 +321,14 @@ private:
     std::vector<uint32_t> stamp_;     // revisit marks of chain walks
     uint32_t stampGen_ = 0;
     bool closed_ = false;
-    // The (mini) sector the last read ended in: stream positions readFrom_ to readTo_ are in the
-    // sector buffer from readData_ on (readTo_ is 0 while the buffer holds no such sector).
+    // The selected stream's (mini) sectors in stream order, as checked when it was selected.
+    std::vector<uint32_t> streamChain_;
+    // Stream positions readFrom_ to readTo_ are read ahead, from readData_ on (readTo_ is 0 while
+    // nothing is): the whole of a mini stream, or a run of sectors that follow each other in the file.
+    ByteArray window_;
     int64_t readFrom_ = 0, readTo_ = 0;
     const uint8_t *readData_ = nullptr;
-    void KeepReadSector(int64_t From, int64_t Size, int64_t Base);
+    void LoadReadWindow();
     void ReadMemWalking(void *aBuffer, int64_t Count);
     // The written stream's bytes not yet handed to FStream, gathered while writing_ (prepared
     // for writing, a stream to write, not closed).

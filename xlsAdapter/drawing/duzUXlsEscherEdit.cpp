@@ -34,14 +34,19 @@ struct TAxis
     {
         return Rows ? Sheet->GetRowHeight(i, true) : Sheet->GetColWidth(i, true);
     }
+    // The first row or column at or after From, before Before, with a size of its own.
+    int32_t NextOwn(int32_t From, int32_t Before) const
+    {
+        return Rows ? Sheet->NextOwnRow(From, Before) : Sheet->NextOwnCol(From, Before);
+    }
 
     // The edge of a cell corner: the cells before it plus the offset's share of its own size.
     int32_t Pos(int32_t Cell, int32_t Ofs) const
     {
         int64_t p = 0;
         for (int32_t i = 0; i < Cell;) {
-            // Rows with nothing of their own, as most are, go at once.
-            const int32_t own = Rows ? Sheet->NextOwnRow(i, Cell) : i;
+            // Rows and columns with nothing of their own, as most are, go at once.
+            const int32_t own = NextOwn(i, Cell);
             if (own > i) {
                 p += int64_t(own - i) * Size(i);
                 i = own;
@@ -64,9 +69,9 @@ struct TAxis
         int64_t left = 0;
         int32_t c = 0;
         while (c < Last()) {
-            const int32_t own = Rows ? Sheet->NextOwnRow(c, Last()) : c;
+            const int32_t own = NextOwn(c, Last());
             if (const int64_t size = own > c ? Size(c) : -1; size >= 0) {
-                // Rows c .. own - 1 are all this high: as many as x passes go at once.
+                // Cells c .. own - 1 are all this size: as many as x passes go at once.
                 const int64_t passed = size > 0 ? std::min<int64_t>(own - c, (x - left) / size) : own - c;
                 left += passed * size;
                 c += int32_t(passed);

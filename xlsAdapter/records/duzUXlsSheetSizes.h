@@ -13,4 +13,6 @@ public:
     // The first row at or after From, before Before, that may differ in height from a row with
     // nothing of its own (the rows before it all have that height); Before when none.
     virtual int32_t NextOwnRow(int32_t From, int32_t Before) const { return From < Before ? From : Before; }
+    // The same for columns: the first that may differ in width from a column with nothing of its own.
+    virtual int32_t NextOwnCol(int32_t From, int32_t Before) const { return From < Before ? From : Before; }
 };

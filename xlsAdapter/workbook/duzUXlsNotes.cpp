@@ -142,10 +142,9 @@ void TNoteList::FixDwgIds(TDrawing *Drawing)
 {
     // Two notes naming one box would both free it; the first keeps it, the others get none.
     std::unordered_set<const TEscherClientDataRecord *> taken;
-    for (int i = 0; i < Count(); ++i) {
+    // Only rows that ever had a note are visited: one far down leaves the rows before it empty.
+    for (int i = NextAssigned(0); i < Count(); i = NextAssigned(i + 1)) {
         auto *row = static_cast<TNoteRecordList *>(RowOrNull(i));
-        if (!row)
-            continue;
         for (int k = 0; k < row->Count(); ++k)
             if (TNoteRecord *n = row->Items(k)) {
                 n->FixDwgIds(Drawing);

@@ -516,6 +516,17 @@ int32_t TWorkSheet::NextOwnRow(int32_t From, int32_t Before) const
     return r < std::min(Rows->Count(), Before) ? r : Before;
 }
 
+int32_t TWorkSheet::NextOwnCol(int32_t From, int32_t Before) const
+{
+    // Only a column with a COLINFO has a width of its own.
+    if (From >= Before)
+        return Before;
+    int32_t Index = 0;
+    if (FColumns->Find(From, Index))
+        return From;
+    return Index < FColumns->Count() ? std::min<int32_t>(FColumns->Items(Index)->Column, Before) : Before;
+}
+
 int32_t TWorkSheet::GetRowHeight(int32_t aRow, bool HiddenIsZero) const
 {
     TRowRecordList *Rows = FCells->RowList();

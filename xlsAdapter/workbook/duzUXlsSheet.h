@@ -225,6 +225,7 @@ public:
     int32_t GetColWidth(int32_t aCol, bool HiddenIsZero) const override;
     int32_t GetRowHeight(int32_t aRow, bool HiddenIsZero) const override;
     int32_t NextOwnRow(int32_t From, int32_t Before) const override;
+    int32_t NextOwnCol(int32_t From, int32_t Before) const override;
 
     TCells *Cells() const { return FCells; }
     TNoteList *Notes() const { return FNotes; }

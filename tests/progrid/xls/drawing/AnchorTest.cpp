@@ -95,6 +95,30 @@ TEST(Anchors, RunsOfPlainRowsGiveWhatAWalkRowByRowGives)
     }
 }
 
+// The same for columns: an anchor may name a column far past the last one a sheet shows.
+TEST(Anchors, RunsOfPlainColumnsGiveWhatAWalkColumnByColumnGives)
+{
+    for (const int plain : {100, 0, 1}) {
+        FakeSheet walked, told;
+        walked.ColDefault = told.ColDefault = plain;
+        walked.Cols = told.Cols = {{0, 7}, {3, 0}, {4, 2000}, {100, 50}, {255, 1}, {40000, 300}};
+        told.TellsOwnCols = true;
+        for (const int col : {0, 1, 3, 5, 99, 100, 101, 254, 255, 256, 39999, 40001, 65535}) {
+            const TClientAnchor a = Anchor(2, col, 100, 0, 0, std::min(col + 30000, 65535), 1023, 1, 0);
+            auto w = Lone(a, &walked), t = Lone(a, &told);
+            ASSERT_EQ(std::tie(w->SaveRect.x1, w->SaveRect.x2), std::tie(t->SaveRect.x1, t->SaveRect.x2)) << plain << " " << col;
+        }
+        auto w = Lone(Anchor(3, 0, 0, 0, 0, 0, 0, 0, 0), &walked), t = Lone(Anchor(3, 0, 0, 0, 0, 0, 0, 0, 0), &told);
+        for (const int x : {0, 6, 7, 26, 106, 107, 2107, 2200, 12000, 12100, 30000, 99999999}) {
+            w->SaveRect = t->SaveRect = {x, x + 13, 0, 0};
+            w->RestoreObjectCoords(&walked);
+            t->RestoreObjectCoords(&told);
+            const TClientAnchor aw = w->Anchor(), at = t->Anchor();
+            ASSERT_EQ(std::tie(aw.Col1, aw.Dx1, aw.Col2, aw.Dx2), std::tie(at.Col1, at.Dx1, at.Col2, at.Dx2)) << plain << " " << x;
+        }
+    }
+}
+
 TEST(Anchors, FollowInsertedAndDeletedRows)
 {
     FakeSheet before;

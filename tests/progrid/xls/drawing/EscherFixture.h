@@ -164,6 +164,14 @@ struct FakeSheet : TSheetSizes
         auto it = Rows.lower_bound(From);
         return it == Rows.end() ? Before : std::min(it->first, Before);
     }
+    bool TellsOwnCols = false;
+    int32_t NextOwnCol(int32_t From, int32_t Before) const override
+    {
+        if (!TellsOwnCols)
+            return TSheetSizes::NextOwnCol(From, Before);
+        auto it = Cols.lower_bound(From);
+        return it == Cols.end() ? Before : std::min(it->first, Before);
+    }
 };
 
 inline TClientAnchor Anchor(int flag, int col1, int dx1, int row1, int dy1, int col2, int dx2, int row2, int dy2)

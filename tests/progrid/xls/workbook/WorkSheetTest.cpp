@@ -193,6 +193,10 @@ TEST(WorkSheetSizes, ColumnsAndRowsMeasureForTheDrawing)
     const int own[] = {1, 1, 2, 10, 1, 2, 70001};
     for (size_t k = 0; k < std::size(spans); ++k)
         EXPECT_EQ(z.NextOwnRow(spans[k].first, spans[k].second), own[k]) << k;
+    // The columns with COLINFO records are the ones with a width of their own.
+    const int ownCol[] = {1, 1, 2, 10, 1, 2, 70001};
+    for (size_t k = 0; k < std::size(spans); ++k)
+        EXPECT_EQ(z.NextOwnCol(spans[k].first, spans[k].second), ownCol[k]) << k;
 }
 
 TEST(WorkSheetSave, PageBreaksAndCodeNameAreSet)
