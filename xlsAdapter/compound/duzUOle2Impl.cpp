@@ -673,13 +673,17 @@ void TOle2File::LoadReadWindow()
         const int64_t ratio = int64_t(1) << (shift - mshift);
         const int64_t first = StreamPos >> mshift;
         window_.resize(static_cast<size_t>(size));
-        int64_t got = first;
-        for (; got < static_cast<int64_t>(streamChain_.size()); ++got) {
+        const int64_t chain = static_cast<int64_t>(streamChain_.size());
+        const int64_t roots = static_cast<int64_t>(rootChain_.size());
+        int64_t got = first, loaded = -1;
+        for (; got < chain; ++got) {
             const int64_t mini = streamChain_[static_cast<size_t>(got)];
             const int64_t rootIndex = mini >> (shift - mshift);
-            if (rootIndex >= static_cast<int64_t>(rootChain_.size()))
+            if (rootIndex >= roots)
                 break;
-            SectorBuffer->Load(rootChain_[static_cast<size_t>(rootIndex)]);
+            if (rootIndex != loaded)
+                SectorBuffer->Load(rootChain_[static_cast<size_t>(rootIndex)]);
+            loaded = rootIndex;
             const int64_t n = std::min(M, size - (got << mshift));
             std::memcpy(window_.data() + (got << mshift), SectorBuffer->Data.data() + ((mini % ratio) << mshift),
                         static_cast<size_t>(n));

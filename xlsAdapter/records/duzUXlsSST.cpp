@@ -210,11 +210,50 @@ void TSST::Reserve(int32_t Size)
         FMemSST.Buffer.resize(len);
 }
 
+// The bytes of the string at Ofs when it lies whole in R (it then reads back as exactly these
+// bytes), else 0.
+static int32_t WholeStringSize(const TBaseRecord *R, int32_t Ofs)
+{
+    const int64_t end = R->DataSize;
+    if (Ofs < 0 || Ofs + 3 > end)
+        return 0;
+    const uint8_t *p = R->Data + Ofs;
+    const uint8_t options = p[2];
+    int64_t n = 3, runs = 0, farEast = 0;
+    if (options & 8) {
+        if (Ofs + n + 2 > end)
+            return 0;
+        runs = GetWord(p, int32_t(n));
+        n += 2;
+    }
+    if (options & 4) {
+        if (Ofs + n + 4 > end)
+            return 0;
+        farEast = GetLongWord(p, int32_t(n));
+        n += 4;
+    }
+    n += int64_t(GetWord(p, 0)) * (options & 1 ? 2 : 1) + 4 * runs + farEast;
+    return Ofs + n <= end ? int32_t(n) : 0;
+}
+
 void TSST::Load(TSSTRecord *aSSTRecord)
 {
     TBaseRecord *r = aSSTRecord;
     int32_t ofs = 8;
     for (uint32_t i = 0; i < aSSTRecord->Count; ++i) {
+        // Most strings lie whole in one record: their bytes are copied as they are.
+        if (const int32_t whole = WholeStringSize(r, ofs); whole > 0) {
+            const int32_t size = SSTEntryHeader + whole;
+            Reserve(size);
+            const int32_t h = FMemSST.UsedSize;
+            std::memset(GetEntry(h), 0, SSTEntryHeader);
+            std::memcpy(GetEntry(h) + SSTEntryHeader, r->Data + ofs, size_t(whole));
+            ofs += whole;
+            FMemSST.UsedSize += size;
+            FList.push_back(h);
+            FIndex.insert(h);
+            continue;
+        }
         TExcelString es(2, r, ofs);
         const int32_t size = SSTEntryHeader + int32_t(es.TotalSize());
         Reserve(size);

@@ -273,6 +273,19 @@ void TWorkSheet::LoadFromStream(TOle2File *DataStream, TRecordHeader &RecordHead
         if (LastId == xlr_WINDOW2)
             Target = FMiscRecords2;
         CacheRecord(R);
+        // Cells, most of a sheet, are none of the kinds asked for below them.
+        if (auto *cell = dynamic_cast<TCellRecord *>(R)) {
+            if (auto *f = dynamic_cast<TFormulaRecord *>(R))
+                LastFormula = f;
+            if (auto *l = dynamic_cast<TLabelSSTRecord *>(R)) {
+                if (!SST)
+                    ErrExcelInvalid();
+                l->AttachToSST(SST);
+            }
+            Owned.release();
+            FCells->AddCell(cell, cell->Row());
+            continue;
+        }
         if (auto *f = dynamic_cast<TFormulaRecord *>(R))
             LastFormula = f;
         if (auto *d = dynamic_cast<TDefColWidthRecord *>(R)) {

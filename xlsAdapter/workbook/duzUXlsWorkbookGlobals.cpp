@@ -221,76 +221,108 @@ void TWorkbookGlobals::LoadFromStream(TOle2File *DataStream, TRecordHeader &Reco
         LastId = R->Id;
         TBaseRecord *r = R.get();
 
-        if (dynamic_cast<TBOFRecord *>(r))
+        // The factory makes one class for each id (none of those below has a subclass), so the
+        // id tells the class without a cast that fails for most records.
+        switch (LastId) {
+        case 0x0809: // BOF
             ErrExcelInvalid();
-        if (dynamic_cast<TXFRecord *>(r)) {
+        case 0x00E0: // XF
             if (!HasXF)
                 FMiscRecords.Add(TSubListRecord::CreateAndAssign(&FXF));
             HasXF = true;
             FPaletteIndex = FMiscRecords.Count();
-        } else if (dynamic_cast<TFontRecord *>(r)) {
+            FXF.Add(static_cast<TXFRecord *>(r));
+            R.release();
+            continue;
+        case 0x0031: // FONT
             if (!HasFont)
                 FMiscRecords.Add(TSubListRecord::CreateAndAssign(&FFonts));
             HasFont = true;
-        } else if (dynamic_cast<TFormatRecord *>(r)) {
+            FFonts.Add(static_cast<TFontRecord *>(r));
+            R.release();
+            continue;
+        case 0x041E: // FORMAT
             if (!HasFormat)
                 FMiscRecords.Add(TSubListRecord::CreateAndAssign(&FFormats));
             HasFormat = true;
-        } else if (dynamic_cast<TStyleRecord *>(r)) {
+            FFormats.Add(static_cast<TFormatRecord *>(r));
+            R.release();
+            continue;
+        case 0x0293: // STYLE
             FPaletteIndex = FMiscRecords.Count();
-        } else if (dynamic_cast<TObProjRecord *>(r)) {
+            break;
+        case 0x00D3: // OBPROJ
             FHasMacro = true;
-        } else if (auto *cn = dynamic_cast<TCodeNameRecord *>(r)) {
-            FCodeName = cn->SheetName();
+            break;
+        case 0x01BA: // CODENAME
+            FCodeName = static_cast<TCodeNameRecord *>(r)->SheetName();
+            break;
+        case 0x0059: // the records read and dropped
+        case 0x005A:
+        case 0x00D7:
+        case 0x00ED:
+        case 0x00FF:
+        case 0x013D:
+        case 0x01C1:
+        case 0x020B:
+        case 0x1060:
+            continue;
+        case 0x0085: // BOUNDSHEET
+            FBoundSheets.Add(static_cast<TBoundSheetRecord *>(r));
+            R.release();
+            continue;
+        case 0x0018: // NAME
+            FNames.Add(static_cast<TNameRecord *>(r));
+            R.release();
+            continue;
+        case xlr_EOF:
+            FEOF = static_cast<TEOFRecord *>(r);
+            R.release();
+            continue;
+        case 0x00FC: // SST
+            FSST.Load(static_cast<TSSTRecord *>(r));
+            continue;
+        case 0x01AE: // SUPBOOK
+            FReferences.AddSupBook(static_cast<TSupBookRecord *>(r));
+            R.release();
+            continue;
+        case 0x0023: // EXTERNNAME
+            FReferences.AddExternName(static_cast<TExternNameRecord *>(r));
+            R.release();
+            continue;
+        case 0x0017: // EXTERNSHEET
+            FReferences.AddExternRef(r);
+            continue;
+        case 0x00EB: // MSODRAWINGGROUP
+            R.release();
+            FDrawingGroup.LoadFromStream(DataStream, RecordHeader, static_cast<TDrawingGroupRecord *>(r));
+            continue;
+        case 0x0060: // TEMPLATE
+            FIsXltTemplate = true;
+            continue;
+        default:
+            break;
         }
 
-        if (dynamic_cast<TIgnoreRecord *>(r)) {
-            // dropped
-        } else if (auto *bs = dynamic_cast<TBoundSheetRecord *>(r)) {
-            FBoundSheets.Add(bs);
-            R.release();
-        } else if (auto *name = dynamic_cast<TNameRecord *>(r)) {
-            FNames.Add(name);
-            R.release();
-        } else if (auto *xf = dynamic_cast<TXFRecord *>(r)) {
-            FXF.Add(xf);
-            R.release();
-        } else if (auto *font = dynamic_cast<TFontRecord *>(r)) {
-            FFonts.Add(font);
-            R.release();
-        } else if (auto *fmt = dynamic_cast<TFormatRecord *>(r)) {
-            FFormats.Add(fmt);
-            R.release();
-        } else if (auto *eof = dynamic_cast<TEOFRecord *>(r)) {
-            FEOF = eof;
-            R.release();
-        } else if (auto *sst = dynamic_cast<TSSTRecord *>(r)) {
-            FSST.Load(sst);
-        } else if (auto *sb = dynamic_cast<TSupBookRecord *>(r)) {
-            FReferences.AddSupBook(sb);
-            R.release();
-        } else if (auto *en = dynamic_cast<TExternNameRecord *>(r)) {
-            FReferences.AddExternName(en);
-            R.release();
-        } else if (dynamic_cast<TExternSheetRecord *>(r)) {
-            FReferences.AddExternRef(r);
-        } else if (auto *dg = dynamic_cast<TDrawingGroupRecord *>(r)) {
-            R.release();
-            FDrawingGroup.LoadFromStream(DataStream, RecordHeader, dg);
-        } else if (dynamic_cast<TTemplateRecord *>(r)) {
-            FIsXltTemplate = true;
-        } else {
-            FMiscRecords.Add(R.release());
-            if (auto *w = dynamic_cast<TWindow1Record *>(r))
-                FWindow1 = w;
-            else if (auto *d = dynamic_cast<T1904Record *>(r))
-                F1904 = d;
-            else if (auto *b = dynamic_cast<TBookBoolRecord *>(r))
-                FBookBool = b;
-            else if (auto *p = dynamic_cast<TPrecisionRecord *>(r))
-                FPrecision = p;
-            else if (auto *pal = dynamic_cast<TPaletteRecord *>(r))
-                FPaletteCache = pal;
+        FMiscRecords.Add(R.release());
+        switch (LastId) {
+        case 0x003D:
+            FWindow1 = static_cast<TWindow1Record *>(r);
+            break;
+        case 0x0022:
+            F1904 = static_cast<T1904Record *>(r);
+            break;
+        case 0x00DA:
+            FBookBool = static_cast<TBookBoolRecord *>(r);
+            break;
+        case 0x000E:
+            FPrecision = static_cast<TPrecisionRecord *>(r);
+            break;
+        case 0x0092:
+            FPaletteCache = static_cast<TPaletteRecord *>(r);
+            break;
+        default:
+            break;
         }
     } while (LastId != xlr_EOF);
     FBOF = Bof.release();
