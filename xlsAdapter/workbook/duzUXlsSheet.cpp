@@ -273,109 +273,145 @@ void TWorkSheet::LoadFromStream(TOle2File *DataStream, TRecordHeader &RecordHead
         if (LastId == xlr_WINDOW2)
             Target = FMiscRecords2;
         CacheRecord(R);
-        // Cells, most of a sheet, are none of the kinds asked for below them.
-        if (auto *cell = dynamic_cast<TCellRecord *>(R)) {
-            if (auto *f = dynamic_cast<TFormulaRecord *>(R))
-                LastFormula = f;
-            if (auto *l = dynamic_cast<TLabelSSTRecord *>(R)) {
+
+        // The factory makes one class for each id (of the classes below, only TCellRecord and
+        // TMultipleValueRecord have subclasses), so the id tells the class without a cast that
+        // fails for most records. The parts that take a record take it also when they fail.
+        switch (LastId) {
+        case 0x0006: // FORMULA
+        case 0x00D6: // RSTRING
+        case 0x00FD: // LABELSST
+        case 0x0201: // BLANK
+        case 0x0203: // NUMBER
+        case 0x0204: // LABEL
+        case 0x0205: // BOOLERR
+        case 0x027E: { // RK
+            auto *cell = static_cast<TCellRecord *>(R);
+            if (LastId == 0x0006)
+                LastFormula = static_cast<TFormulaRecord *>(R);
+            if (LastId == 0x00FD) {
                 if (!SST)
                     ErrExcelInvalid();
-                l->AttachToSST(SST);
+                static_cast<TLabelSSTRecord *>(R)->AttachToSST(SST);
             }
             Owned.release();
             FCells->AddCell(cell, cell->Row());
             continue;
         }
-        if (auto *f = dynamic_cast<TFormulaRecord *>(R))
-            LastFormula = f;
-        if (auto *d = dynamic_cast<TDefColWidthRecord *>(R)) {
+        case 0x0055: { // DEFCOLWIDTH
+            auto *d = static_cast<TDefColWidthRecord *>(R);
             if (!StandardWidthSeen || d->Width() != 8) {
                 LastDefColWidth = d->Width();
                 FDefColWidth = d->Width() * CharWidth;
             }
+            break;
         }
-        if (auto *s = dynamic_cast<TStandardWidthRecord *>(R)) {
+        case 0x0099: // STANDARDWIDTH
             if (LastDefColWidth == 8) {
                 StandardWidthSeen = true;
-                FDefColWidth = s->Width();
+                FDefColWidth = static_cast<TStandardWidthRecord *>(R)->Width();
             }
-        }
-        if (auto *h = dynamic_cast<TDefRowHeightRecord *>(R))
-            FDefRowHeight = h->Height();
-        if (auto *l = dynamic_cast<TLabelSSTRecord *>(R)) {
-            if (!SST)
-                ErrExcelInvalid();
-            l->AttachToSST(SST);
-        }
-        if (dynamic_cast<TBOFRecord *>(R))
+            break;
+        case 0x0225: // DEFAULTROWHEIGHT
+            FDefRowHeight = static_cast<TDefRowHeightRecord *>(R)->Height();
+            break;
+        case 0x0809: // BOF
             ErrExcelInvalid();
-
-        // The parts that take a record take it also when they fail.
-        if (auto *dwg = dynamic_cast<TDrawingRecord *>(R)) {
+        case 0x00EC: // MSODRAWING
             Owned.release();
-            FDrawing->LoadFromStream(DataStream, RecordHeader, SST, dwg);
-        } else if (dynamic_cast<TIgnoreRecord *>(R)) {
-        } else if (auto *dim = dynamic_cast<TDimensionsRecord *>(R)) {
-            OriginalDimensions = dim->Dim();
-        } else if (auto *note = dynamic_cast<TNoteRecord *>(R)) {
+            FDrawing->LoadFromStream(DataStream, RecordHeader, SST, static_cast<TDrawingRecord *>(R));
+            continue;
+        case 0x0059: // the records read and dropped
+        case 0x005A:
+        case 0x00D7:
+        case 0x00ED:
+        case 0x00FF:
+        case 0x013D:
+        case 0x01C1:
+        case 0x020B:
+        case 0x1060:
+            continue;
+        case 0x0200: // DIMENSIONS
+            OriginalDimensions = static_cast<TDimensionsRecord *>(R)->Dim();
+            continue;
+        case 0x001C: { // NOTE
+            auto *note = static_cast<TNoteRecord *>(R);
             Owned.release();
             FNotes->AddRecord(note, note->Row());
-        } else if (auto *col = dynamic_cast<TColInfoRecord *>(R)) {
+            continue;
+        }
+        case 0x007D: // COLINFO
             Owned.release();
-            FColumns->AddRecord(col);
-        } else if (auto *cell = dynamic_cast<TCellRecord *>(R)) {
+            FColumns->AddRecord(static_cast<TColInfoRecord *>(R));
+            continue;
+        case 0x00BD: // MULRK
+        case 0x00BE: // MULBLANK
+            FCells->AddMultipleCells(static_cast<TMultipleValueRecord *>(R));
+            continue;
+        case 0x0208: // ROW
             Owned.release();
-            FCells->AddCell(cell, cell->Row());
-        } else if (auto *mul = dynamic_cast<TMultipleValueRecord *>(R)) {
-            FCells->AddMultipleCells(mul);
-        } else if (auto *row = dynamic_cast<TRowRecord *>(R)) {
-            Owned.release();
-            FCells->AddRow(row);
-        } else if (auto *merged = dynamic_cast<TCellMergingRecord *>(R)) {
+            FCells->AddRow(static_cast<TRowRecord *>(R));
+            continue;
+        case 0x00E5: { // MERGEDCELLS
             auto *entry = new TMergedCells();
             FRanges->Add(entry);
             Owned.release();
-            entry->LoadFromStream(DataStream, RecordHeader, merged);
-        } else if (auto *condFmt = dynamic_cast<TCondFmtRecord *>(R)) {
+            entry->LoadFromStream(DataStream, RecordHeader, static_cast<TCellMergingRecord *>(R));
+            continue;
+        }
+        case 0x01B0: { // CONDFMT
             auto *entry = new TCondFmt();
             FRanges->Add(entry);
             Owned.release();
-            entry->LoadFromStream(DataStream, RecordHeader, condFmt);
-        } else if (auto *link = dynamic_cast<THLinkRecord *>(R)) {
+            entry->LoadFromStream(DataStream, RecordHeader, static_cast<TCondFmtRecord *>(R));
+            continue;
+        }
+        case 0x01B8: // HLINK
             Owned.release();
-            FHLinks->Add(link);
-        } else if (auto *shr = dynamic_cast<TShrFmlaRecord *>(R)) {
+            FHLinks->Add(static_cast<THLinkRecord *>(R));
+            continue;
+        case 0x04BC: { // SHRFMLA
+            auto *shr = static_cast<TShrFmlaRecord *>(R);
             if (!LastFormula)
                 ErrExcelInvalid();
             shr->Key = (uint32_t(LastFormula->Column()) << 16) | LastFormula->Row();
             Owned.release();
             ShrFmlas.Add(shr);
-        } else if (auto *hb = dynamic_cast<THPageBreakRecord *>(R)) {
+            continue;
+        }
+        case 0x001B: // HORIZONTALPAGEBREAKS
             Owned.release();
-            FHPageBreaks->AddRecord(hb);
-        } else if (auto *vb = dynamic_cast<TVPageBreakRecord *>(R)) {
+            FHPageBreaks->AddRecord(static_cast<THPageBreakRecord *>(R));
+            continue;
+        case 0x001A: // VERTICALPAGEBREAKS
             Owned.release();
-            FVPageBreaks->AddRecord(vb);
-        } else if (auto *str = dynamic_cast<TStringRecord *>(R)) {
+            FVPageBreaks->AddRecord(static_cast<TVPageBreakRecord *>(R));
+            continue;
+        case 0x0207: // STRING
             if (!LastFormula)
                 ErrExcelInvalid();
-            LastFormula->SetFormulaValue(Variant(str->Value()));
-        } else if (auto *arr = dynamic_cast<TArrayRecord *>(R)) {
+            LastFormula->SetFormulaValue(Variant(static_cast<TStringRecord *>(R)->Value()));
+            continue;
+        case 0x0221: // ARRAY
             if (!LastFormula)
                 ErrExcelInvalid();
             Owned.release();
-            LastFormula->SetArrayRecord(arr);
-        } else if (auto *eof = dynamic_cast<TEOFRecord *>(R)) {
+            LastFormula->SetArrayRecord(static_cast<TArrayRecord *>(R));
+            continue;
+        case xlr_EOF:
             Owned.release();
-            FEOF = eof;
-        } else if (auto *cn = dynamic_cast<TCodeNameRecord *>(R)) {
+            FEOF = static_cast<TEOFRecord *>(R);
+            continue;
+        case 0x01BA: // CODENAME
             Owned.release();
             delete FCodeName;
-            FCodeName = cn;
-        } else {
-            Owned.release();
-            Target->Add(R);
+            FCodeName = static_cast<TCodeNameRecord *>(R);
+            continue;
+        default:
+            break;
         }
+        Owned.release();
+        Target->Add(R);
     } while (LastId != xlr_EOF);
 
     FNotes->FixDwgIds(FDrawing);
