@@ -73,6 +73,42 @@ TEST(Ole2Read, ReadsAfterSelectingAnotherStreamComeFromIt)
         }
 }
 
+// Reads go ahead of the record reader: a run of big sectors ends where the chain leaves the file
+// order, and a mini stream reaching past the root's own sectors reads up to there and is refused
+// only by the read that gets there.
+TEST(Ole2Read, ReadAheadFollowsTheChainAndStopsWhereItBreaks)
+{
+    Layout L = TwoStreams(8 * 512);
+    const uint32_t s = L.Start[1];
+    // The chain s, s+1, s+5, s+3, s+4, s+2, s+6, s+7, the data moved to match.
+    const QByteArray second = L.Bytes.mid(L.SectPos(s + 2), 512);
+    L.Bytes.replace(L.SectPos(s + 2), 512, L.Bytes.mid(L.SectPos(s + 5), 512));
+    L.Bytes.replace(L.SectPos(s + 5), 512, second);
+    Put32(L.Bytes, L.FatPos(s + 1), s + 5);
+    Put32(L.Bytes, L.FatPos(s + 5), s + 3);
+    Put32(L.Bytes, L.FatPos(s + 4), s + 2);
+    Put32(L.Bytes, L.FatPos(s + 2), s + 6);
+    // The root's mini stream said to hold one sector: eight mini sectors.
+    Put32(L.Bytes, L.SectPos(L.DirStart) + 120, 512);
+    auto m = MemStream(L.Bytes);
+    TOle2File f(m.get());
+    f.SelectStream("Workbook");
+    QByteArray got;
+    while (!f.Eof()) {
+        QByteArray piece(std::min<int64_t>(f.Length() - f.Position(), 100), 0);
+        f.ReadMem(piece.data(), piece.size());
+        got += piece;
+    }
+    EXPECT_EQ(got, Pattern(8 * 512, 7));
+
+    f.SelectStream("Small");
+    QByteArray head(500, 0);
+    f.ReadMem(head.data(), head.size());
+    EXPECT_EQ(head, Pattern(4095, 9).left(500));
+    QByteArray tail(100, 0);
+    EXPECT_EQ(MessageOf([&] { f.ReadMem(tail.data(), tail.size()); }), ChainBad);
+}
+
 TEST(Ole2Read, NamesFollowTheNameSizeByteAndIgnoreOnlyAsciiCase)
 {
     struct Case { int sizeByte; QString name; };
