@@ -209,6 +209,32 @@ TEST(SST, SixteenBitStringPiecesChooseTheirWidth)
     }
 }
 
+// Strings of every shape load as they were written: whole in the SST record (8-bit, 16-bit, with
+// formatting runs, with far-east data, one ending at the record's end) and across CONTINUE
+// records; the entries of whole ones hold their bytes as they were.
+TEST(SST, LoadedStringsKeepTheirBytes)
+{
+    const QByteArray wide = Le16(2) + B({1}) + Le16(0xE9) + Le16(0x20AC);
+    const QByteArray rich = Le16(2) + B({8}) + Le16(1) + "rt" + Le16(0) + Le16(5);
+    const QByteArray farEast = Le16(2) + B({4}) + Le32(3) + "fe" + B({1, 2, 3});
+    const QByteArray sst = Le32(7) + Le32(7) + Le16(2) + B({0}) + "ab" + wide + rich + farEast + Le16(3) + B({0}) + "end";
+    const QByteArray bytes = Record(0x00FC, sst) + Record(0x003C, Le16(4) + B({0}) + "next" + Le16(5) + B({0}) + "sp")
+                             + Record(0x003C, B({0}) + "lit") + Record(0x000A, {});
+    auto back = LoadBack(bytes);
+    QStringList texts;
+    for (int i = 0; i < back->Count(); ++i)
+        texts << back->EntryText(back->Items(i));
+    EXPECT_EQ(texts, (QStringList{"ab", QString::fromUtf8("é€"), "rt", "fe", "end", "next", "split"}));
+    const QByteArray whole[] = {wide, rich, farEast};
+    for (int i = 0; i < 3; ++i) {
+        const int32_t h = back->Items(i + 1);
+        const QByteArray entry(reinterpret_cast<const char *>(back->GetEntry(h)) + SSTEntryHeader,
+                               back->EntrySize(h) - SSTEntryHeader);
+        EXPECT_EQ(entry, whole[i]) << i;
+    }
+    EXPECT_EQ(back->EntryRuns(back->Items(2)), (TRTFRunList{{0, 5}}));
+}
+
 // Bucket k of EXTSST points at the string of entry k x PerBucket: its stream position holds the
 // string's count, its offset counts from the start of its record's header.
 TEST(SST, ExtSSTBuckets)
