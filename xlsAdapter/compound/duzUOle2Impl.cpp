@@ -566,17 +566,46 @@ std::vector<uint8_t> TOle2File::RootChildren(const std::vector<TOneDirEntry> &No
 
 std::unique_ptr<TOle2Directory> TOle2File::FindDir(const QString &DirName)
 {
-    bool anyBlack;
-    const std::vector<TOneDirEntry> nodes = LoadDirEntries(QStringList(), anyBlack);
-    const std::vector<uint8_t> kid = RootChildren(nodes);
-    const int32_t perSector = static_cast<int32_t>(Header->SectorSize / DirEntrySize);
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        if (!kid[i] || !SameAsciiText(nodes[i].Name, DirName))
+    // Every open looks a stream up: the directory is read once and the names are compared where
+    // they lie, with no text built for the entries passed by.
+    const int64_t S = Header->SectorSize;
+    ByteArray dir(dirChain_.size() * static_cast<size_t>(S));
+    for (size_t k = 0; k < dirChain_.size(); ++k)
+        ReadSectorInto(dirChain_[k], dir.data() + k * static_cast<size_t>(S));
+    const int32_t n = static_cast<int32_t>(dir.size() / DirEntrySize);
+    const auto named = [&](int32_t o) {
+        const int32_t chars = TOle2Directory::GetNameSize(dir, o) / 2;
+        if (chars != DirName.size())
+            return false;
+        for (int32_t i = 0; i < chars; ++i) {
+            char16_t x = char16_t(dir[o + 2 * i] | (dir[o + 2 * i + 1] << 8)), y = DirName[i].unicode();
+            if (x >= 'a' && x <= 'z')
+                x = char16_t(x - 32);
+            if (y >= 'a' && y <= 'z')
+                y = char16_t(y - 32);
+            if (x != y)
+                return false;
+        }
+        return true;
+    };
+    // Only the root's own children count, as RootChildren tells them.
+    std::vector<uint8_t> kid(static_cast<size_t>(n), 0);
+    std::vector<int32_t> work;
+    if (n > 0)
+        work.push_back(TOle2Directory::GetChildSid(dir, 0));
+    while (!work.empty()) {
+        const int32_t i = work.back();
+        work.pop_back();
+        if (i <= 0 || i >= n || kid[static_cast<size_t>(i)])
             continue;
-        ByteArray sec(Header->SectorSize);
-        ReadSectorInto(dirChain_[i / perSector], sec.data());
-        const auto o = static_cast<ptrdiff_t>((i % perSector) * DirEntrySize);
-        return std::make_unique<TOle2Directory>(ByteArray(sec.begin() + o, sec.begin() + o + DirEntrySize));
+        kid[static_cast<size_t>(i)] = 1;
+        work.push_back(TOle2Directory::GetLeftSid(dir, i * DirEntrySize));
+        work.push_back(TOle2Directory::GetRightSid(dir, i * DirEntrySize));
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        const int32_t o = i * DirEntrySize;
+        if (kid[static_cast<size_t>(i)] && named(o))
+            return std::make_unique<TOle2Directory>(ByteArray(dir.begin() + o, dir.begin() + o + DirEntrySize));
     }
     return nullptr;
 }
