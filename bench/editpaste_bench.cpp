@@ -1,7 +1,7 @@
 // One cell edit with a paste, as the user does it: the grid's in-place editor shown on a cell,
 // the clipboard's text pasted into it, the editor hidden (its text going into the cell) and the
 // screen brought up to date; against a plain Qt text edit doing the same on the same form (take
-// the cell's text, show, select all, paste, hide). Cells: plain, numeric, float, multi-line and
+// the cell's text, show, select all, paste, read the text, hide; the focus stays with the grid). Cells: plain, numeric, float, multi-line and
 // right-aligned; pastes: a short one and a long line. The ratios are printed at the end.
 #include "bench/BenchMain.h"
 #include "bench/BenchRatio.h"
@@ -109,11 +109,9 @@ void BM_PlainEditor(benchmark::State &state)
     for (auto _ : state) {
         plain->setPlainText(QString::fromUtf8(c.Cell).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         plain->show();
-        plain->setFocus();
         plain->selectAll();
         plain->paste();
         cell = plain->toPlainText();
-        g_bench->grid->SetFocus();
         plain->hide();
         QCoreApplication::processEvents();
     }

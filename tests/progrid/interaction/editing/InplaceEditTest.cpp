@@ -730,6 +730,23 @@ TEST_F(InplaceEditTest, UndoTakesBackTypingOnlyAndLeavesTheTextInset)
     QApplication::setCursorFlashTime(flash);
 }
 
+// Every key that changes the text reports it and reaches the cell, whatever the edit before left:
+// typing into an empty cell the text the last edit ended with is a change like any other.
+TEST_F(InplaceEditTest, TypingTheLastEditsTextIntoAnEmptyCellIsReportedAndReachesTheCell)
+{
+    std::vector<std::string> changes;
+    grid->OnEditChange = [&](TObject *, int, int, const QString &v) { changes.push_back(v.toStdString()); };
+    openAt(1, 1, QStringLiteral("a"));
+    press(Qt::Key_Return, Qt::NoModifier, "\r");
+    settle();
+    ASSERT_FALSE(grid->EditorMode());
+    openAt(2, 1, QString());
+    changes.clear();
+    type(QStringLiteral("a"));
+    EXPECT_EQ(changes, std::vector<std::string>{"a"});
+    EXPECT_EQ(grid->Cells(2, 1), QStringLiteral("a"));
+}
+
 // The grid repaints only what changed: after an edit and the focus leaving and coming back, the
 // screen shows what a paint of the whole grid draws, for a selection whose look follows the focus.
 TEST_F(InplaceEditTest, AfterAnEditAndFocusChangesTheScreenShowsWhatAWholePaintDraws)
