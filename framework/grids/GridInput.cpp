@@ -589,8 +589,10 @@ void TCustomGrid::closeEditor(bool Write)
     auto finish = [&] {
         if (hadFocus && CanFocus())
             SetFocus();
-        if (FInplaceEdit)
+        if (FInplaceEdit) {
             FInplaceEdit->SetVisible(false);
+            FInplaceEdit->releaseText();
+        }
         InvalidateCell(cell.X, cell.Y);
     };
     try {

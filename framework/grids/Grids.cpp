@@ -883,7 +883,9 @@ void TCustomGrid::SetSelection(const TGridRect &Value)
 void TCustomGrid::SelectionMoved(const TGridRect &OldSel)
 {
     InvalidateRect(OldSel);
-    InvalidateRect(Selection());
+    // A selection that stayed (the same cell focused again) is marked once.
+    if (!(Selection() == OldSel))
+        InvalidateRect(Selection());
 }
 
 void TCustomGrid::moveCurrent(int ACol, int ARow, bool MoveAnchor, bool Show)
@@ -903,7 +905,8 @@ void TCustomGrid::moveCurrent(int ACol, int ARow, bool MoveAnchor, bool Show)
         ClampInView(ACol, ARow);
     SelectionMoved(old);
     InvalidateCell(oldCur.X, oldCur.Y);
-    InvalidateCell(ACol, ARow);
+    if (!(oldCur == current_))
+        InvalidateCell(ACol, ARow);
 }
 
 void TCustomGrid::PlaceCurrent(const TGridCoord &Current, const TGridCoord &Anchor)

@@ -148,10 +148,17 @@ protected:
     QString GetText() const override { return Text(); }
     // After every change of the text, by typing or by code.
     virtual void Change() {}
+    // UpdateContents with a step run after the grid gave the text and before it goes in: a new
+    // font or alignment lays the text in the editor out again, the text that goes in once.
+    void LoadContents(const std::function<void()> &Look);
 
 private:
     friend class TCustomGrid;
     QWidget *makeWidget();
+    void replaceDocumentText(const QString &v);
+    // A closed editor keeps no text (nor its layout) until it opens again, when the cell's text
+    // is loaded anew. Quiet: it is no change, and a reopening compares with the text last reported.
+    void releaseText();
     void configure();
     void attachGrid(TCustomGrid *AGrid);
     void applyFormatRect();

@@ -14,6 +14,8 @@
 #include <QProxyStyle>
 #include <QSignalBlocker>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextFrame>
 #include <QTextLayout>
 
@@ -263,15 +265,33 @@ QString TInplaceEdit::Text() const
 void TInplaceEdit::SetText(const QString &v)
 {
     loading_ = true;
-    if (memo_) {
-        memo_->setPlainText(LfLineBreaks(v));
-        // A new plain text resets the root frame to the document margin: the inset goes back.
-        applyFormatRect();
-    } else {
+    if (memo_)
+        replaceDocumentText(LfLineBreaks(v));
+    else
         line_->setText(v);
-    }
     loading_ = false;
     modified_ = false;
+}
+
+// The new text replaces the old one within the document, in one edit: the root frame keeps its
+// inset and the text is laid out once (a new plain text makes a new frame, lays the text out, and
+// lays it out again for the inset and the character format). As with a new plain text, undo
+// starts afresh and the caret stands at the start.
+void TInplaceEdit::replaceDocumentText(const QString &v)
+{
+    QTextDocument *doc = memo_->document();
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    {
+        QTextCursor c(doc);
+        c.beginEditBlock();
+        c.setPosition(doc->characterCount() - 1, QTextCursor::KeepAnchor);
+        c.insertText(v);
+        c.endEditBlock();
+    }
+    doc->setUndoRedoEnabled(undo);
+    doc->setModified(false);
+    memo_->setTextCursor(QTextCursor(doc));
 }
 
 void TInplaceEdit::textChanged()
@@ -561,14 +581,30 @@ void TInplaceEdit::UpdateLoc(const TRect &Loc)
 
 void TInplaceEdit::UpdateContents()
 {
+    LoadContents(nullptr);
+}
+
+void TInplaceEdit::LoadContents(const std::function<void()> &Look)
+{
     if (!grid_)
         return;
     const TGridCoord c = grid_->editCell_;
     SetEditMask(grid_->GetEditMask(c.X, c.Y));
     SetMaxLength(grid_->GetEditLimit());
-    SetText(grid_->GetEditText(c.X, c.Y));
+    const QString text = grid_->GetEditText(c.X, c.Y);
+    if (Look)
+        Look();
+    SetText(text);
     SetReadOnly(!grid_->CanEditModify());
     SelectAll();
+}
+
+void TInplaceEdit::releaseText()
+{
+    const QSignalBlocker quiet(widget_.data());
+    const bool wasModified = modified_;
+    SetText(QString());
+    modified_ = wasModified;
 }
 
 LRESULT TInplaceEdit::GetDlgCode() const

@@ -35,6 +35,16 @@ QString CrLfBreaks(const QString &s)
     return out;
 }
 
+// Whether assigning Source to Font would leave it as it is: most cells share the grid's font, and
+// a new font lays the editor's text out again.
+bool SameFont(const TFont *Font, const TFont *Source)
+{
+    return Font->Name() == Source->Name() && Font->Style() == Source->Style() && Font->Color() == Source->Color() &&
+           Font->Charset() == Source->Charset() && Font->Pitch() == Source->Pitch() &&
+           Font->Orientation() == Source->Orientation() &&
+           Font->Height() == -((Source->Size() * Font->PixelsPerInch() + 36) / 72);
+}
+
 // Restores a flag on every way out of a scope.
 struct TFlagRestore
 {
@@ -127,40 +137,44 @@ void TProInplaceEdit::UpdateContents()
         return;
     }
     FGrid->FNoEditChange = true;
-    TInplaceEdit::UpdateContents();
     const int c = FGrid->Col(), r = FGrid->Row();
-    TCanvas *cv = FGrid->Canvas();
-    TGridDrawState state;
-    TColor colorTo = clNone, mirror = clNone, mirrorTo = clNone;
-    TAlignment ha = taLeftJustify;
-    TVAlignment va = vtaTop;
-    bool ww = FGrid->WordWrap();
-    TCellGradientDirection gd = GradientVertical;
-    FGrid->GetVisualProperties(c, r, state, false, false, true, cv->Brush(), colorTo, mirror, mirrorTo, cv->Font(),
-                               ha, va, ww, gd);
-    SetColor(cv->Brush()->Color());
-    SetFont(cv->Font());
-    FColE = c;
-    FRowE = r;
-    SetAlignment(ha);
+    // The cell's look goes on before its text, so that the text is laid out once, in it.
+    LoadContents([&] {
+        TCanvas *cv = FGrid->Canvas();
+        TGridDrawState state;
+        TColor colorTo = clNone, mirror = clNone, mirrorTo = clNone;
+        TAlignment ha = taLeftJustify;
+        TVAlignment va = vtaTop;
+        bool ww = FGrid->WordWrap();
+        TCellGradientDirection gd = GradientVertical;
+        FGrid->GetVisualProperties(c, r, state, false, false, true, cv->Brush(), colorTo, mirror, mirrorTo,
+                                   cv->Font(), ha, va, ww, gd);
+        SetColor(cv->Brush()->Color());
+        if (!SameFont(Font(), cv->Font()) || ParentFont())
+            SetFont(cv->Font());
+        FColE = c;
+        FRowE = r;
+        SetAlignment(ha);
+    });
     FGrid->GetEditorProp(c, r, nullptr);
 }
 
 void TProInplaceEdit::UpdateLoc(const TRect &Loc)
 {
-    TInplaceEdit::UpdateLoc(Loc);
-    if (!Loc.IsEmpty())
-        BoundsChanged();
+    // The editor goes straight to its place inside the cell's lines: placed on the whole cell
+    // first, it would be sized (and its text area set) twice on every opening.
+    if (Loc.IsEmpty() || !BoundsChanged())
+        TInplaceEdit::UpdateLoc(Loc);
 }
 
-void TProInplaceEdit::BoundsChanged()
+bool TProInplaceEdit::BoundsChanged()
 {
     if (!FGrid)
-        return;
+        return false;
     const int c = FGrid->Col(), r = FGrid->Row();
     TRect R = FGrid->CellRect(c, r);
     if (R.IsEmpty())
-        return;
+        return false;
     if (FGrid->BiDiMode() == bdRightToLeft) {
         R.Left += 1;
         const int rc = FGrid->RealColIndex(c);
@@ -177,6 +191,7 @@ void TProInplaceEdit::BoundsChanged()
     SetVisible(true);
     TRect fr = Rect(3, 3, Width() - 2, Height());
     Perform(EM_SETRECTNP, 0, LPARAM(&fr));
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -72,8 +72,9 @@ protected:
     // The window's creation parameters and creation: styles from the editor type and the grid.
     void CreateParams();
     void CreateWnd();
-    // Places the editor on the current cell, one pixel inside its right and bottom lines.
-    void BoundsChanged();
+    // Places the editor on the current cell, one pixel inside its right and bottom lines; false
+    // (nothing done) without a grid or with the cell out of view.
+    bool BoundsChanged();
 
     void KeyDown(Word &Key, TShiftState Shift) override;
     void KeyUp(Word &Key, TShiftState Shift) override;

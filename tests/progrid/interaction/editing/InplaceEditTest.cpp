@@ -684,6 +684,69 @@ TEST_F(InplaceEditTest, TheTextKeepsItsInsetWhenAPasteReplacesItInTheOpenEditor)
     QApplication::setCursorFlashTime(flash);
 }
 
+// Ctrl+Z takes back typing and nothing else: with nothing left to take back (a fresh editor, the
+// typing undone, a paste) the editor shows its text as before, the text inset kept.
+TEST_F(InplaceEditTest, UndoTakesBackTypingOnlyAndLeavesTheTextInset)
+{
+    const int flash = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    // The pixels with the whole text selected (an undo with nothing to take back may move the caret).
+    auto shown = [&](TProInplaceEdit *e) {
+        e->SelectAll();
+        settle();
+        return keys()->grab().toImage();
+    };
+    auto undo = [&] {
+        press(Qt::Key_Z, Qt::ControlModifier, QString(QChar(26)));
+        settle();
+    };
+    for (const char *cell : {"12", "a b"}) {
+        SCOPED_TRACE(cell);
+        const QString text = QString::fromUtf8(cell);
+        TProInplaceEdit *e = openAt(2, 2, text);
+        settle();
+        const QImage fresh = shown(e);
+        undo();
+        EXPECT_EQ(e->Text(), text);
+        EXPECT_EQ(shown(e), fresh);
+        type(QStringLiteral("x"));
+        EXPECT_EQ(e->Text(), QStringLiteral("x"));
+        undo();
+        EXPECT_EQ(e->Text(), text);
+        EXPECT_EQ(shown(e), fresh);
+        undo();
+        EXPECT_EQ(e->Text(), text);
+        EXPECT_EQ(shown(e), fresh);
+        Clipboard()->SetAsText(QStringLiteral("pasted"));
+        press(Qt::Key_V, Qt::ControlModifier, QString(QChar(22)));
+        const QImage pasted = shown(e);
+        undo();
+        EXPECT_EQ(e->Text(), QStringLiteral("pasted"));
+        EXPECT_EQ(shown(e), pasted);
+        press(Qt::Key_Escape);
+        settle();
+        EXPECT_EQ(grid->Cells(2, 2), text);
+    }
+    QApplication::setCursorFlashTime(flash);
+}
+
+// Every key that changes the text reports it and reaches the cell, whatever the edit before left:
+// typing into an empty cell the text the last edit ended with is a change like any other.
+TEST_F(InplaceEditTest, TypingTheLastEditsTextIntoAnEmptyCellIsReportedAndReachesTheCell)
+{
+    std::vector<std::string> changes;
+    grid->OnEditChange = [&](TObject *, int, int, const QString &v) { changes.push_back(v.toStdString()); };
+    openAt(1, 1, QStringLiteral("a"));
+    press(Qt::Key_Return, Qt::NoModifier, "\r");
+    settle();
+    ASSERT_FALSE(grid->EditorMode());
+    openAt(2, 1, QString());
+    changes.clear();
+    type(QStringLiteral("a"));
+    EXPECT_EQ(changes, std::vector<std::string>{"a"});
+    EXPECT_EQ(grid->Cells(2, 1), QStringLiteral("a"));
+}
+
 // The grid repaints only what changed: after an edit and the focus leaving and coming back, the
 // screen shows what a paint of the whole grid draws, for a selection whose look follows the focus.
 TEST_F(InplaceEditTest, AfterAnEditAndFocusChangesTheScreenShowsWhatAWholePaintDraws)
