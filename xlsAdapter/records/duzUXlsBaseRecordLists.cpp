@@ -53,6 +53,11 @@ void TBaseRecordList::Clear()
     // Last first, each slot emptied before its record goes; the slots themselves go at once at
     // the end.
     TListSlots &Slots = Storage();
+    // Already empty, as every list is again while its owner goes.
+    if (Slots.empty() && Slots.capacity() <= TListSlots::Block) {
+        FTotalSize = 0;
+        return;
+    }
     const bool Owns = OwnsObjects();
     bool Any = false;
     for (int i = Count() - 1; i >= 0; --i) {
