@@ -50,32 +50,24 @@ void TBaseRecordList::Notify(void *Ptr, TListNotification Action)
 
 void TBaseRecordList::Clear()
 {
-    // Last first, each slot emptied before its record goes; the slots themselves go at once at
-    // the end.
     TListSlots &Slots = Storage();
     // Already empty, as every list is again while its owner goes.
     if (Slots.empty() && Slots.capacity() <= TListSlots::Block) {
         FTotalSize = 0;
         return;
     }
-    const bool Owns = OwnsObjects();
     bool Any = false;
-    for (int i = Count() - 1; i >= 0; --i) {
-        void *p = Slots[size_t(i)];
+    while (!Slots.empty()) {
+        void *p = Slots.back();
         if (!p) {
-            // An empty stretch is passed a block at a time.
-            i = PrevAssigned(i) + 1;
+            Slots.resize(size_t(PrevAssigned(Count() - 1) + 1));
             continue;
         }
-        Slots.set(size_t(i), nullptr);
+        Slots.pop_back();
         Any = true;
-        if (Owns) {
+        if (OwnsObjects())
             delete static_cast<TObject *>(p);
-            // A record may have taken others out of the list with it.
-            i = std::min(i, Count());
-        }
     }
-    Slots.resize(0);
     Slots.shrink_to_fit();
     FTotalSize = 0;
     if (Any)
