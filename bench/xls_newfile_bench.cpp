@@ -1,8 +1,10 @@
 // File > New: a new workbook of 1, 2 and 5 sheets from the file object, beside a plain loop that
 // reads the built-in template from its compound-file bytes and its sheet once more for every
-// further sheet, as each new workbook once did. Warm: repeated in one process; cold: the first
-// call of a fresh process (CPU time), each against the plain loop's first call. New / plain is
-// printed at the end.
+// further sheet, as each new workbook once did. Then a whole short life of a new book, as an
+// export or a paste has it: file object made, new book of one sheet, a few cells, saved to
+// memory and freed, beside the same with the book read from the template's bytes. Warm: repeated
+// in one process; cold: the first call of a fresh process (CPU time), each against the plain
+// loop's first call. New / plain is printed at the end.
 #include "bench/BenchCold.h"
 #include "framework/rtl/Streams.h"
 #include "xlsAdapter/compound/duzUOle2Impl.h"
@@ -100,6 +102,42 @@ void BM_PlainNewFile(benchmark::State &state)
     f.Disconnect();
 }
 
+// A new book's short life; Plain reads the book from the template's bytes instead.
+int64_t NewBookSaved(bool Plain)
+{
+    TXLSFile f(nullptr);
+    f.Connect();
+    if (Plain) {
+        TMemoryStream Mem;
+        const ByteArray &t = EmptyWorkbookTemplate();
+        Mem.WriteBuffer(t.data(), int64_t(t.size()));
+        Mem.SetPosition(0);
+        f.LoadFromStream(&Mem);
+    } else {
+        f.NewFile(1);
+    }
+    for (int r = 1; r <= 3; ++r) {
+        f.SetCellValue(r, 1, QStringLiteral("Species %1").arg(r));
+        f.SetCellValue(r, 2, r * 1.25);
+    }
+    TMemoryStream Out;
+    f.Save(true, QString(), {}, {}, &Out);
+    f.Disconnect();
+    return Out.Size();
+}
+
+void BM_NewFileSave(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(NewBookSaved(false));
+}
+
+void BM_PlainNewFileSave(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(NewBookSaved(true));
+}
+
 double CpuSeconds()
 {
     timespec t{};
@@ -107,9 +145,19 @@ double CpuSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// In the child: the CPU time of the process's first new workbook of 2 sheets.
+// In the child: the CPU time of the process's first new workbook of 2 sheets, or of its first
+// new book's short life.
 int Child(const char *What)
 {
+    if (std::strcmp(What, "newsave") == 0 || std::strcmp(What, "plainsave") == 0) {
+        const double t0 = CpuSeconds();
+        const int64_t n = NewBookSaved(What[0] == 'p');
+        const double t = CpuSeconds() - t0;
+        if (n <= 0)
+            return 1;
+        std::printf("%.9f\n", t);
+        return 0;
+    }
     TXLSFile f(nullptr);
     f.Connect();
     const bool plain = std::strcmp(What, "plain") == 0;
@@ -129,6 +177,8 @@ int Child(const char *What)
 
 void BM_NewFileCold(benchmark::State &state) { RunColdChildren(state, "new"); }
 void BM_PlainNewFileCold(benchmark::State &state) { RunColdChildren(state, "plain"); }
+void BM_NewFileSaveCold(benchmark::State &state) { RunColdChildren(state, "newsave"); }
+void BM_PlainNewFileSaveCold(benchmark::State &state) { RunColdChildren(state, "plainsave"); }
 
 } // namespace
 
@@ -136,6 +186,10 @@ BENCHMARK(BM_NewFile)->Arg(1)->Arg(2)->Arg(5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainNewFile)->Arg(1)->Arg(2)->Arg(5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NewFileCold)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
 BENCHMARK(BM_PlainNewFileCold)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
+BENCHMARK(BM_NewFileSave)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainNewFileSave)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NewFileSaveCold)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
+BENCHMARK(BM_PlainNewFileSaveCold)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
 
 int main(int argc, char **argv)
 {
@@ -145,5 +199,8 @@ int main(int argc, char **argv)
                                      {"new workbook of 2 sheets, warm", "BM_NewFile/2", "BM_PlainNewFile/2"},
                                      {"new workbook of 5 sheets, warm", "BM_NewFile/5", "BM_PlainNewFile/5"},
                                      {"new workbook of 2 sheets, cold", "BM_NewFileCold", "BM_PlainNewFileCold"},
+                                     {"new book, 6 cells, saved and freed, warm", "BM_NewFileSave", "BM_PlainNewFileSave"},
+                                     {"new book, 6 cells, saved and freed, cold", "BM_NewFileSaveCold",
+                                      "BM_PlainNewFileSaveCold"},
                                  });
 }

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -54,6 +55,13 @@ TXLSFile::~TXLSFile() = default;
 void TXLSFile::Connect() { FWorkbook = std::make_unique<TWorkbook>(); }
 
 void TXLSFile::Disconnect() { FWorkbook.reset(); }
+
+const ByteArray &TXLSFile::OtherStreams() const
+{
+    // Never freed: a file object may go after the statics.
+    static const ByteArray *const None = new ByteArray();
+    return FOtherStreams ? *FOtherStreams : *None;
+}
 
 TWorkbook *TXLSFile::Book() const
 {
@@ -94,9 +102,9 @@ void TXLSFile::LoadFromOle(TStream *Stream, const QString &FileName, bool KeepOt
     // keeps none, and refuses to save rather than drop them.
     FOpenedReadOnly = ReadOnly && KeepOtherStreams;
     if (KeepOtherStreams && !ReadOnly)
-        FOtherStreams = OtherStreamsOf(DataStream);
+        FOtherStreams = std::make_shared<const ByteArray>(OtherStreamsOf(DataStream));
     else
-        FOtherStreams.clear();
+        FOtherStreams.reset();
 
     FActiveSheet = Book()->ActiveSheet() + 1;
     IsFileModified = false;
@@ -109,11 +117,11 @@ void TXLSFile::NewFile(const int32_t SheetCount)
     FOpenedReadOnly = false;
     FActiveSheet = Book()->ActiveSheet() + 1;
     IsFileModified = false;
-    // The template's other streams never change: they are copied out once.
-    static const ByteArray TemplateOthers = [] {
+    // The template's other streams never change: they are made once and shared.
+    static const std::shared_ptr<const ByteArray> TemplateOthers = [] {
         TMemoryStream M;
         TOle2File DataStream(MemoryStreamOf(EmptyWorkbookTemplate(), M));
-        return OtherStreamsOf(DataStream);
+        return std::make_shared<const ByteArray>(OtherStreamsOf(DataStream));
     }();
     FOtherStreams = TemplateOthers;
     // No copy of the template is kept against a refusal: too many sheets are refused before the
@@ -156,7 +164,7 @@ void TXLSFile::SaveXls(TStream *OutStream)
     if (FOpenedReadOnly)
         throw Exception(QStringLiteral("The workbook was opened for reading only"));
     TMemoryStream Mem;
-    TOle2File DataStream(MemoryStreamOf(FOtherStreams, Mem));
+    TOle2File DataStream(MemoryStreamOf(OtherStreams(), Mem));
     DataStream.PrepareForWrite(OutStream, WorkbookStream, {});
     Book()->SaveToStream(&DataStream, IsFileModified);
     DataStream.Close();
@@ -169,7 +177,7 @@ void TXLSFile::EditWholeOrNotAtAll(const std::function<void()> &Edit)
     bool Copied = false;
     try {
         TMemoryStream Mem;
-        TOle2File DataStream(MemoryStreamOf(FOtherStreams, Mem));
+        TOle2File DataStream(MemoryStreamOf(OtherStreams(), Mem));
         DataStream.PrepareForWrite(&Before, WorkbookStream, {});
         Book()->SaveToStream(&DataStream, false);
         DataStream.Close();

@@ -78,7 +78,7 @@ public:
 
     TWorkbook *GetTWorkbook() const { return FWorkbook.get(); }
     // The other streams of the last loaded file, as a compound file without "Workbook".
-    const ByteArray &OtherStreams() const { return FOtherStreams; }
+    const ByteArray &OtherStreams() const;
 
     // Cell values of the active worksheet (duzUXlsFileValues.cpp). The offset forms count columns
     // from FirstColumn; the plain forms are the offset forms of column aCol - FirstColumn - 1.
@@ -139,7 +139,8 @@ private:
     TXLSAdapter *FAdapter;
     int32_t FActiveSheet = 0;
     std::unique_ptr<TWorkbook> FWorkbook;
-    ByteArray FOtherStreams;
+    // Never changed once made, so new books share the template's.
+    std::shared_ptr<const ByteArray> FOtherStreams;
     bool FOpenedReadOnly = false;
 
     // Direct mappings onto the workbook model (duzUXlsFileMappings.cpp): 1-based rows, columns

@@ -51,6 +51,11 @@ void TBaseRecordList::Notify(void *Ptr, TListNotification Action)
 void TBaseRecordList::Clear()
 {
     TListSlots &Slots = Storage();
+    // Already empty, as every list is again while its owner goes.
+    if (Slots.empty() && Slots.capacity() <= TListSlots::Block) {
+        FTotalSize = 0;
+        return;
+    }
     bool Any = false;
     while (!Slots.empty()) {
         void *p = Slots.back();
@@ -78,24 +83,31 @@ void TBaseRecordList::SaveToStream(TOle2File *DataStream)
 
 void TBaseRecordList::CopyFrom(const TBaseRecordList *aBaseRecordList)
 {
-    if (!aBaseRecordList)
+    if (!aBaseRecordList || aBaseRecordList->Count() == 0)
         return;
-    // The empty slots between the items (a row list's rows without a ROW record) come at once.
+    // The slots are made at once (the empty ones between the items, as a row list's rows
+    // without a ROW record, stay empty) and each copy is put in its own.
     const int base = Count(), n = aBaseRecordList->Count();
-    int i = aBaseRecordList->NextAssigned(0);
+    TListSlots &Slots = Storage();
+    Slots.resize(size_t(base + n));
+    int i = 0;
     try {
-        for (; i < n; i = aBaseRecordList->NextAssigned(i + 1)) {
-            std::unique_ptr<TBaseRecord> r(CopyOf(aBaseRecordList->Items(i)));
-            SetCount(base + i);
-            TObjectList::Add(r.get());
-            r.release();
+        for (; i < n; ++i) {
+            const TBaseRecord *src = aBaseRecordList->Items(i);
+            if (!src) {
+                i = aBaseRecordList->NextAssigned(i) - 1;
+                continue;
+            }
+            TBaseRecord *r = src->CopyTo();
+            Slots.set(size_t(base + i), r);
+            Notify(r, lnAdded);
         }
     } catch (...) {
-        // As far as the copy came: the items before the one that failed.
-        SetCount(std::max(Count(), base + i));
+        // As far as the copy came: the items before the one that failed (and that one, when
+        // only its notification failed).
+        Slots.resize(size_t(Slots[size_t(base + i)] ? base + i + 1 : base + i));
         throw;
     }
-    SetCount(base + n);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -377,6 +377,20 @@ void TFormatRecordList::Sort()
         Sorted = true;
         return;
     }
+    // A short list, as every new book's, is sorted in place by insertion (stable too).
+    if (Count() <= 32) {
+        TListSlots &Slots = Storage();
+        for (int i = 1; i < Count(); ++i) {
+            void *r = Slots[size_t(i)];
+            const uint16_t Id = static_cast<TFormatRecord *>(static_cast<TObject *>(r))->FormatId();
+            int j = i;
+            for (; j > 0 && static_cast<TFormatRecord *>(static_cast<TObject *>(Slots[size_t(j - 1)]))->FormatId() > Id; --j)
+                Slots.set(size_t(j), Slots[size_t(j - 1)]);
+            Slots.set(size_t(j), r);
+        }
+        Sorted = true;
+        return;
+    }
     TList::Sort([](void *a, void *b) {
         return int(static_cast<TFormatRecord *>(static_cast<TObject *>(a))->FormatId()) -
                int(static_cast<TFormatRecord *>(static_cast<TObject *>(b))->FormatId());

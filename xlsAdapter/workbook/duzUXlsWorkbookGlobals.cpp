@@ -167,24 +167,29 @@ void TWorkbookGlobals::CopyFrom(const TWorkbookGlobals &Src)
     FFonts.CopyFrom(&Src.FFonts);
     FFormats.CopyFrom(&Src.FFormats);
     FFormats.Sorted = Src.FFormats.Sorted;
+    // The records are copied as a block; the copies still point where their originals do (a
+    // placeholder at the source's list), and the options are looked up among them.
+    try {
+        FMiscRecords.CopyFrom(&Src.FMiscRecords);
+    } catch (...) {
+        Clear();
+        throw;
+    }
     const TBaseRecordList *const SrcLists[3] = {&Src.FXF, &Src.FFonts, &Src.FFormats};
     TBaseRecordList *const Lists[3] = {&FXF, &FFonts, &FFormats};
-    for (int i = 0; i < Src.FMiscRecords.Count(); ++i) {
-        const TBaseRecord *r = Src.FMiscRecords.Items(i);
-        std::unique_ptr<TBaseRecord> Copy;
-        // A placeholder stands for this copy's own list.
-        if (const auto *s = dynamic_cast<const TSubListRecord *>(r)) {
+    for (int i = 0; i < FMiscRecords.Count(); ++i) {
+        TBaseRecord *c = FMiscRecords.Items(i);
+        // Only a placeholder has no id.
+        if (auto *s = c->Id == 0 ? dynamic_cast<TSubListRecord *>(c) : nullptr) {
             TObjectList *List = nullptr;
             for (int k = 0; k < 3; ++k)
                 if (s->FSubList == SrcLists[k])
                     List = Lists[k];
+            s->FSubList = List;
             Assert(List != nullptr, QStringLiteral("Only plain globals are copied"));
-            Copy.reset(TSubListRecord::CreateAndAssign(List));
-        } else {
-            Copy.reset(CopyOf(r));
+            continue;
         }
-        FMiscRecords.Add(Copy.get());
-        TBaseRecord *c = Copy.release();
+        const TBaseRecord *r = Src.FMiscRecords.Items(i);
         if (r == Src.FWindow1)
             FWindow1 = static_cast<TWindow1Record *>(c);
         else if (r == Src.F1904)

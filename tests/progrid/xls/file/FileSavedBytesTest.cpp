@@ -196,3 +196,52 @@ TEST(FileSavedBytes, NewBooksShareNothing)
     b.F.NewFile(5);
     EXPECT_TRUE(SameBytes(SavedToMemory(b.F), Reference("new5.xls")));
 }
+
+// Two books made side by side: every part of one edited in place (the records copied from the
+// template among them) leaves the other, and every later one, as new.
+TEST(FileSavedBytes, NewBooksStayApartWhileBothLive)
+{
+    Connected a, b;
+    a.F.NewFile(2);
+    b.F.NewFile(2);
+    a.F.SetCellValue(1, 1, QStringLiteral("text"));
+    a.F.SetCellFormula(2, 1, QStringLiteral("=A1&\"x\""));
+    a.F.MergeCells(3, 3, 4, 4);
+    a.F.InsertHPageBreak(4);
+    a.F.SetActiveSheetName(QStringLiteral("Renamed"));
+    a.F.SetActiveSheetVisible(sv_Hidden);
+    a.F.SetActiveSheet(2);
+    a.F.SetSheetZoom(150);
+    a.F.SetRowHeight(3, 600);
+    a.F.SetColumnWidth(2, 5000);
+    a.F.SetColumnFormat(3, 15);
+    a.F.SetRowFormat(5, 16);
+    a.F.InsertAndCopySheets(1, 3, 2);
+    TXlsNamedRange n;
+    n.Name = QStringLiteral("Data");
+    n.RangeFormula = QStringLiteral("=Sheet2!$A$1:$B$4");
+    a.F.AddRange(n);
+    for (int32_t i = 1; i <= 56; ++i)
+        a.F.SetColorPalette(i, 0x010203u * uint32_t(i));
+    // The template's own formats, fonts and cell styles changed where they stand.
+    for (int32_t i = 0; i < a.F.FormatListCount(); ++i) {
+        TWbFormat f = a.F.GetFormatList(i);
+        f.Format = QStringLiteral("0.0000");
+        f.Font.Name = QStringLiteral("Courier");
+        f.Font.Size20 = 260;
+        a.F.SetFormatList(i, f);
+    }
+    a.F.SetOptions1904Dates(true);
+    a.F.SetOptionsPrecisionAsDisplayed(true);
+    a.F.SetOptionsSaveExternalLinkValues(true);
+    a.F.SetIsXltTemplate(true);
+    a.F.SetActiveSheet(1);
+    a.F.DeleteSheet(1);
+    const QByteArray edited = SavedToMemory(a.F);
+    ASSERT_FALSE(SameBytes(edited, Reference("new2.xls")));
+
+    EXPECT_TRUE(SameBytes(SavedToMemory(b.F), Reference("new2.xls")));
+    EXPECT_TRUE(SameBytes(NewBookBytes(2), Reference("new2.xls")));
+    // What was edited stays with the book that made it.
+    EXPECT_TRUE(SameBytes(SavedToMemory(a.F), edited));
+}

@@ -125,6 +125,30 @@ TEST(Formats, AddFormatAndGetFormat)
     EXPECT_EQ(formats.AddFormat(QString(40000, QLatin1Char('0'))), 166);
 }
 
+// A lookup sorts the records by id, equal ids staying in the order they came, for short lists
+// and long ones alike.
+TEST(Formats, LookupSortsByIdKeepingEqualIdsInOrder)
+{
+    for (int n : {2, 9, 32, 33, 80}) {
+        TFormatRecordList formats;
+        std::vector<std::pair<int, QString>> want;
+        for (int i = 0; i < n; ++i) {
+            const int id = 164 + (i * 7 + 3) % (n / 2 + 1);
+            const QString text = QStringLiteral("0.%1").arg(i);
+            formats.Add(TFormatRecord::CreateFromData(text, uint16_t(id)));
+            want.emplace_back(id, text);
+        }
+        std::stable_sort(want.begin(), want.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        int32_t at = -1;
+        EXPECT_TRUE(formats.Find(want.back().first, at)) << n;
+        ASSERT_TRUE(formats.Sorted);
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(formats.Items(i)->FormatId(), want[size_t(i)].first) << n << " " << i;
+            EXPECT_EQ(formats.Items(i)->Value(), want[size_t(i)].second) << n << " " << i;
+        }
+    }
+}
+
 TEST(Formats, BuiltInDateFormatsFollowTheLocale)
 {
     SettingsGuard guard;
