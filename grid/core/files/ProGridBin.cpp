@@ -3,6 +3,7 @@
 #include "grid/core/base/ProGrid.h"
 #include "grid/core/files/ProGridText.h"
 
+#include "framework/grids/Grids.h"
 #include "framework/graphics/Jpeg.h"
 #include "framework/rtl/Exceptions.h"
 #include "framework/rtl/Streams.h"
@@ -10,6 +11,7 @@
 #include <QtEndian>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace
@@ -768,6 +770,8 @@ void TProStringGrid::LoadAtPointFromBinStream(const TPoint &Point, TStream *Stre
         throw EReadError(QStringLiteral("Invalid stream format"));
 
     TGridUpdateLock update(this);
+    // Counts and sizes settle once, before the grid reports its cells changed.
+    std::optional<TGridLayout> layout(std::in_place, *this);
     if (prop.FullGrid) {
         Clear();
         SetRowCount(prop.RowCount);
@@ -939,6 +943,7 @@ void TProStringGrid::LoadAtPointFromBinStream(const TPoint &Point, TStream *Stre
             break;
         }
     }
+    layout.reset();
     update.Release();
     CellsChanged(TRect(0, 0, ColCount(), RowCount()));
 }
