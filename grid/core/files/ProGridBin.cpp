@@ -513,16 +513,35 @@ constexpr char kCellName[] = {4, 'C', 'e', 'l', 'l'};
 constexpr char kHasPropName[] = {7, 'H', 'a', 's', 'P', 'r', 'o', 'p'};
 
 // The same bytes as the component writer gives a TGridCellIO, without a component per cell.
+// An integer value as the property writer gives it: the smallest of Int8, Int16 and Int32.
+void AppendInteger(std::string &Out, int32_t Value)
+{
+    const auto v = uint32_t(Value);
+    if (Value >= -128 && Value <= 127) {
+        const char b[2] = {char(TValueType::vaInt8), char(v & 0xFF)};
+        Out.append(b, 2);
+    } else if (Value >= -32768 && Value <= 32767) {
+        const char b[3] = {char(TValueType::vaInt16), char(v & 0xFF), char((v >> 8) & 0xFF)};
+        Out.append(b, 3);
+    } else {
+        const char b[5] = {char(TValueType::vaInt32), char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF),
+                           char(v >> 24)};
+        Out.append(b, 5);
+    }
+}
+
 void AppendCellImage(std::string &Out, int Col, int Row, const QString &Text, bool HasProp)
 {
     Out.append(kCellFrame, sizeof kCellFrame);
+    Out.append(kColName, sizeof kColName);
+    AppendInteger(Out, Col);
+    Out.append(kRowName, sizeof kRowName);
+    AppendInteger(Out, Row);
     TPropertyWriter w(Out);
-    w.WriteInteger("Col", Col);
-    w.WriteInteger("Row", Row);
     w.WriteString("Cell", Text);
-    w.WriteBoolean("HasProp", HasProp);
-    w.WriteByte(0);
-    w.WriteByte(0);
+    Out.append(kHasPropName, sizeof kHasPropName);
+    const char end[3] = {char(HasProp ? TValueType::vaTrue : TValueType::vaFalse), 0, 0};
+    Out.append(end, 3);
 }
 
 struct TCellImage

@@ -571,3 +571,33 @@ TEST_F(CsvTest, BinCellImagesOfAnyLayoutLoad)
         EXPECT_THROW(LoadInto(u, b.Bytes(), TPoint(0, 0)), EStreamError);
     }
 }
+
+// Each cell goes as the component writer writes a cell holder, at positions of every integer width.
+TEST_F(CsvTest, BinCellImagesAreTheHoldersImages)
+{
+    TBinGrid s;
+    s.SetColCount(3);
+    s.SetRowCount(70002);
+    const struct
+    {
+        int col, row;
+        QString text;
+        bool props;
+    } cells[] = {{1, 5, "a", false}, {2, 300, "", false}, {1, 70001, QString::fromUtf8("\xce\xb1"), true},
+                 {2, 127, QString(300, 'x'), false}, {1, 32768, "b", false}, {2, 128, "c", true}};
+    for (const auto &k : cells) {
+        s.SetCells(k.col, k.row, k.text);
+        if (k.props)
+            s.SetColors(k.col, k.row, clRed);
+    }
+    for (const auto &k : cells) {
+        TGridCellIO io(nullptr);
+        io.Col = k.col;
+        io.Row = k.row;
+        io.Cell = k.text;
+        io.HasProp = k.props;
+        TMemoryStream want;
+        WriteComponentImage(&want, &io);
+        EXPECT_TRUE(Saved(s, TRect(k.col, k.row, k.col, k.row)).contains(want.Bytes())) << k.col << "," << k.row;
+    }
+}
