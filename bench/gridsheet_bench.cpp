@@ -6,7 +6,9 @@
 //   back twice;
 // - the same switch with one cell typed on each sheet before it is left (two saves, two loads) /
 //   the copy out and back twice, and the unchanged switch against it;
-// - clearing a workbook of three such sheets / the copy out and back three times.
+// - clearing a workbook of three such sheets / the copy out and back three times;
+// - the workbook of two such sheets exported in workbook mode and imported back into the control,
+//   every sheet switched to on the way / the copy out and back four times.
 // The ratios are printed at the end.
 #include "bench/BenchMain.h"
 #include "bench/BenchRatio.h"
@@ -14,8 +16,10 @@
 #include "framework/rtl/Streams.h"
 #include "grid/core/base/ProGrid.h"
 #include "grid/core/files/ProGridWorkbook.h"
+#include "gridio/ProGridExcelIO.h"
 
 #include <QString>
+#include <QTemporaryDir>
 #include <QVector>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -46,6 +50,7 @@ void Fill(TProStringGrid *g)
 // Made after the application object and freed before it.
 TForm *g_form = nullptr;
 TProGridWorkbook *g_book = nullptr;
+QTemporaryDir *g_dir = nullptr;
 
 TProGridWorkbook *Book(int Sheets)
 {
@@ -126,11 +131,28 @@ void BM_ClearThreeSheets(benchmark::State &state)
     }
 }
 
+void BM_WorkbookExportImport(benchmark::State &state)
+{
+    TProGridWorkbook *b = Book(2);
+    const QString path = g_dir->filePath(QStringLiteral("survey.xls"));
+    for (auto _ : state) {
+        TProGridExcelIO io;
+        io.SetProGridWorkbook(b);
+        io.Options()->SetExportOverwrite(omAlways);
+        io.XLSExport(path, QString(), -1, 1, InsertInSheet_Clear);
+        io.XLSImport(path);
+    }
+    b->SetActiveSheet(1);
+    if (b->Sheets()->Count() != 2 || b->Grid()->Cells(1, kRows - 2).isEmpty())
+        state.SkipWithError("the workbook did not come back");
+}
+
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BinSaveLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SwitchThereAndBack)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SwitchEditedThereAndBack)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClearThreeSheets)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorkbookExportImport)->Unit(benchmark::kMillisecond);
 
 void PrintRatios(TTimesReporter::TValues &Times, TTimesReporter::TValues &)
 {
@@ -145,6 +167,8 @@ void PrintRatios(TTimesReporter::TValues &Times, TTimesReporter::TValues &)
         std::printf("switch there and back unchanged / with a typed cell = %.2f\n",
                     Times["BM_SwitchThereAndBack"] / Times["BM_SwitchEditedThereAndBack"]);
     std::printf("clearing 3 sheets / 3 plain copies = %.2f\n", Times["BM_ClearThreeSheets"] / (3 * plain));
+    std::printf("workbook export + import of 2 sheets / 4 plain copies = %.2f\n",
+                Times["BM_WorkbookExportImport"] / (4 * plain));
 }
 
 } // namespace
@@ -155,11 +179,16 @@ int main(int argc, char **argv)
     return RunWidgetBenchmarks(
         argc, argv,
         [] {
+            g_dir = new QTemporaryDir;
             g_form = new TForm(nullptr);
             g_form->SetBounds(0, 0, 1024, 768);
             g_book = new TProGridWorkbook(g_form);
             g_book->SetBounds(0, 0, 1000, 700);
             g_book->SetParent(g_form);
         },
-        [] { delete g_form; }, &reporter);
+        [] {
+            delete g_form;
+            delete g_dir;
+        },
+        &reporter);
 }

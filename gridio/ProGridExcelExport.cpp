@@ -436,7 +436,7 @@ public:
         return it->second;
     }
 
-    void Borders(int gc, int gr, int SpanX, TWbFormat &F, TLookKey &Key);
+    void Borders(int gc, int gr, int SpanX, TSide (&Sides)[4], TLookKey &Key);
     TLookFormat &Look(int gc, int gr, int32_t XF, int SpanX, bool Wrap);
     int32_t Added(TLookFormat &E);
     void TypedEntry(int32_t r, int32_t c, const QString &T, TLookFormat &E, const QString &DF, const QString &TF);
@@ -446,7 +446,8 @@ public:
     void Comment(int gc, int gr, int32_t r, int32_t c);
 };
 
-void TSheetWriter::Borders(int gc, int gr, int SpanX, TWbFormat &F, TLookKey &Key)
+// The cell's four sides (top, left, bottom, right), as the key tells them and the format takes them.
+void TSheetWriter::Borders(int gc, int gr, int SpanX, TSide (&Sides)[4], TLookKey &Key)
 {
     const int k = std::max(0, std::min(SpanX, int(RowBorders.size()) - 2 - gc));
     TCellBorders B;
@@ -499,21 +500,14 @@ void TSheetWriter::Borders(int gc, int gr, int SpanX, TWbFormat &F, TLookKey &Ke
     if (Right.On)
         RowBorders[size_t(gc + k + 1)].RightColor = Right.Color;
 
-    const auto Put = [](TWbOneBorder &W, const TSide &S) {
-        if (S.On) {
-            W.Style = fbs_Thin;
-            W.ColorIndex = S.Color;
-        }
-    };
-    Put(F.Borders.Top, Top);
-    Put(F.Borders.Left, Left);
-    Put(F.Borders.Bottom, Bottom);
-    Put(F.Borders.Right, Right);
-    const TSide sides[4] = {Top, Left, Bottom, Right};
+    Sides[0] = Top;
+    Sides[1] = Left;
+    Sides[2] = Bottom;
+    Sides[3] = Right;
     for (int i = 0; i < 4; ++i) {
-        if (sides[i].On)
+        if (Sides[i].On)
             Key.Borders |= 1u << unsigned(i);
-        Key.BorderColors[size_t(i)] = sides[i].On ? sides[i].Color : 0;
+        Key.BorderColors[size_t(i)] = Sides[i].On ? Sides[i].Color : 0;
     }
 }
 
@@ -543,8 +537,8 @@ TLookFormat &TSheetWriter::Look(int gc, int gr, int32_t XF, int SpanX, bool Wrap
     Key.HA = int(HA);
     Key.VA = int(VA);
 
-    TWbFormat F = BaseFormat(XF);
-    Borders(gc, gr, SpanX, F, Key);
+    TSide Sides[4];
+    Borders(gc, gr, SpanX, Sides, Key);
 
     int angle = 0;
     if (Grid->IsRotated(gc, gr, angle)) {
@@ -563,6 +557,18 @@ TLookFormat &TSheetWriter::Look(int gc, int gr, int32_t XF, int SpanX, bool Wrap
     if (found != Looks.end())
         return found->second;
 
+    // The workbook format is copied only for a look not met before.
+    TWbFormat F = BaseFormat(XF);
+    const auto Put = [](TWbOneBorder &W, const TSide &S) {
+        if (S.On) {
+            W.Style = fbs_Thin;
+            W.ColorIndex = S.Color;
+        }
+    };
+    Put(F.Borders.Top, Sides[0]);
+    Put(F.Borders.Left, Sides[1]);
+    Put(F.Borders.Bottom, Sides[2]);
+    Put(F.Borders.Right, Sides[3]);
     F.Font.ColorIndex = Palette.Nearest(Font.Color());
     // A font given by its cell height (a positive height) has about the same size.
     const int64_t Size20 = Trunc(-double(Font.Height()) * 72.0 / std::max(Font.PixelsPerInch(), 1) * 20.0);

@@ -20,6 +20,8 @@
 #include "xlsAdapter/file/duzUXlsTypedEntry.h"
 #include "xlsAdapter/numformat/duzUWbNumberFormat.h"
 
+#include <QHash>
+#include <QString>
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -74,11 +76,21 @@ public:
 private:
     TColor Palette(int32_t Index) const { return TColor(FFile->GetColorPalette(TColorPaletteRange(Index))); }
 
-    std::unique_ptr<TImportFormat> Make(int32_t XF) const
+    // Parsed here, once per format text of the import, rather than in the process-wide cache: an
+    // import leaves nothing of its file behind.
+    std::shared_ptr<const TXlsNumberFormat> Parsed(const QString &Format)
+    {
+        auto &slot = FParsed[Format];
+        if (!slot)
+            slot = std::make_shared<const TXlsNumberFormat>(Format);
+        return slot;
+    }
+
+    std::unique_ptr<TImportFormat> Make(int32_t XF)
     {
         auto f = std::make_unique<TImportFormat>();
         f->Fmt = FFile->GetFormatList(XF);
-        f->Number = ParsedXlsFormat(f->Fmt.Format);
+        f->Number = Parsed(f->Fmt.Format);
         int32_t color = 0;
         QString text;
         f->Number->Render(Variant(int32_t(10)), false, color, f->HasDate, f->HasTime, text);
@@ -95,6 +107,7 @@ private:
 
     TExcelFile *FFile;
     std::unordered_map<int32_t, std::unique_ptr<TImportFormat>> FItems;
+    QHash<QString, std::shared_ptr<const TXlsNumberFormat>> FParsed;
     int32_t FLastXF = 0;
     const TImportFormat *FLast = nullptr;
 };

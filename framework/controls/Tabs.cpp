@@ -1,4 +1,6 @@
 #include "framework/controls/Tabs.h"
+#include <QCoreApplication>
+#include <QEvent>
 #include <QTabBar>
 
 TTabSet::TTabSet(TComponent *AOwner) : TCustomControl(AOwner), tabs_(std::make_unique<TStringList>()), bar_(new QTabBar(Widget()))
@@ -41,8 +43,15 @@ TTabSet::~TTabSet()
 void TTabSet::tabsChanged()
 {
     syncing_ = true;
+    const bool hadTabs = bar_->count() > 0;
     while (bar_->count() > tabs_->Count())
         bar_->removeTab(bar_->count() - 1);
+    // The bar keeps the measured size of every text it ever showed (until its font changes): a
+    // set emptied of its tabs lets them go, so that one refilled again and again does not grow.
+    if (hadTabs && tabs_->Count() == 0) {
+        QEvent fontChange(QEvent::FontChange);
+        QCoreApplication::sendEvent(bar_, &fontChange);
+    }
     for (int i = 0; i < tabs_->Count(); ++i) {
         if (i < bar_->count())
             bar_->setTabText(i, tabs_->Get(i));

@@ -257,6 +257,16 @@ void TBaseGrid::FreeCellPropsRect(int ACol1, int ARow1, int ACol2, int ARow2)
 {
     if (!FHasCellProps)
         return;
+    // One cell, as a clear frees them one by one: looked up without a walk.
+    if (ACol1 == ACol2 && ARow1 == ARow2) {
+        if (ACol1 < 0 || ARow1 < 0)
+            return;
+        if (auto *props = static_cast<TCellProperties *>(TStringGrid::Objects(ACol1, ARow1))) {
+            DisposeCellProperties(props);
+            TStringGrid::SetObjects(ACol1, ARow1, nullptr);
+        }
+        return;
+    }
     // Only the stored objects are visited; their slots are emptied after the walk.
     std::vector<std::pair<TGridCoord, TCellProperties *>> found;
     VisitStoredObjects(std::max(ACol1, 0), std::max(ARow1, 0), ACol2, ARow2, [&found](int c, int r, TObject *obj) {

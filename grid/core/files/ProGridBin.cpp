@@ -3,11 +3,15 @@
 #include "grid/core/base/ProGrid.h"
 #include "grid/core/files/ProGridText.h"
 
+#include "framework/grids/Grids.h"
 #include "framework/graphics/Jpeg.h"
 #include "framework/rtl/Exceptions.h"
 #include "framework/rtl/Streams.h"
 
+#include <QtEndian>
 #include <array>
+#include <cstring>
+#include <optional>
 #include <string>
 
 namespace
@@ -491,10 +495,165 @@ bool GraphicObjectOwned(TCellType t)
 
 QString JoinSizes(int from, int to, const std::function<int(int)> &size)
 {
-    QStringList parts;
-    for (int i = from; i <= to; ++i)
-        parts << QString::number(size(i));
-    return parts.join(QChar(','));
+    QString out;
+    for (int i = from; i <= to; ++i) {
+        if (i > from)
+            out += QLatin1Char(',');
+        out += QString::number(size(i));
+    }
+    return out;
+}
+
+// A cell image as the grid writes it: the frame of a TGridCellIO image with no component name,
+// then Col, Row, Cell (absent when empty) and HasProp, and the two zero bytes that end it.
+constexpr char kCellFrame[] = {'T', 'P', 'F', '0', 11, 'T', 'G', 'r', 'i', 'd', 'C', 'e', 'l', 'l', 'I', 'O', 0};
+constexpr char kColName[] = {3, 'C', 'o', 'l'};
+constexpr char kRowName[] = {3, 'R', 'o', 'w'};
+constexpr char kCellName[] = {4, 'C', 'e', 'l', 'l'};
+constexpr char kHasPropName[] = {7, 'H', 'a', 's', 'P', 'r', 'o', 'p'};
+
+// The same bytes as the component writer gives a TGridCellIO, without a component per cell.
+// An integer value as the property writer gives it: the smallest of Int8, Int16 and Int32.
+void AppendInteger(std::string &Out, int32_t Value)
+{
+    const auto v = uint32_t(Value);
+    if (Value >= -128 && Value <= 127) {
+        const char b[2] = {char(TValueType::vaInt8), char(v & 0xFF)};
+        Out.append(b, 2);
+    } else if (Value >= -32768 && Value <= 32767) {
+        const char b[3] = {char(TValueType::vaInt16), char(v & 0xFF), char((v >> 8) & 0xFF)};
+        Out.append(b, 3);
+    } else {
+        const char b[5] = {char(TValueType::vaInt32), char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF),
+                           char(v >> 24)};
+        Out.append(b, 5);
+    }
+}
+
+void AppendCellImage(std::string &Out, int Col, int Row, const QString &Text, bool HasProp)
+{
+    Out.append(kCellFrame, sizeof kCellFrame);
+    Out.append(kColName, sizeof kColName);
+    AppendInteger(Out, Col);
+    Out.append(kRowName, sizeof kRowName);
+    AppendInteger(Out, Row);
+    TPropertyWriter w(Out);
+    w.WriteString("Cell", Text);
+    Out.append(kHasPropName, sizeof kHasPropName);
+    const char end[3] = {char(HasProp ? TValueType::vaTrue : TValueType::vaFalse), 0, 0};
+    Out.append(end, 3);
+}
+
+struct TCellImage
+{
+    int Col = 0;
+    int Row = 0;
+    QString Cell;
+    bool HasProp = false;
+};
+
+// Reads bytes [At, End) of a cell image laid out exactly as AppendCellImage writes it.
+class TCellImageParser
+{
+public:
+    TCellImageParser(const char *At, const char *End) : FAt(At), FEnd(End) {}
+    const char *At() const { return FAt; }
+
+    template <size_t N>
+    bool Skip(const char (&Bytes)[N])
+    {
+        if (FEnd - FAt < qsizetype(N) || std::memcmp(FAt, Bytes, N) != 0)
+            return false;
+        FAt += N;
+        return true;
+    }
+    bool Integer(int &Out)
+    {
+        if (FAt == FEnd)
+            return false;
+        const auto tag = TValueType(uint8_t(*FAt));
+        const int size = tag == TValueType::vaInt8 ? 1 : tag == TValueType::vaInt16 ? 2 : tag == TValueType::vaInt32 ? 4 : 0;
+        if (size == 0 || FEnd - FAt < 1 + size)
+            return false;
+        const auto *b = reinterpret_cast<const uint8_t *>(FAt + 1);
+        if (size == 1)
+            Out = int8_t(b[0]);
+        else if (size == 2)
+            Out = int16_t(uint16_t(b[0] | (b[1] << 8)));
+        else
+            Out = int32_t(uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24));
+        FAt += 1 + size;
+        return true;
+    }
+    bool Boolean(bool &Out)
+    {
+        if (FAt == FEnd || (uint8_t(*FAt) != uint8_t(TValueType::vaTrue) && uint8_t(*FAt) != uint8_t(TValueType::vaFalse)))
+            return false;
+        Out = uint8_t(*FAt++) == uint8_t(TValueType::vaTrue);
+        return true;
+    }
+    // The text kinds the writer gives: short and long UTF-8 (ASCII among it) and UTF-16.
+    bool String(QString &Out)
+    {
+        if (FEnd - FAt < 2)
+            return false;
+        const auto tag = TValueType(uint8_t(*FAt));
+        if (tag == TValueType::vaString) {
+            const int n = uint8_t(FAt[1]);
+            if (FEnd - FAt - 2 < n)
+                return false;
+            Out = QString::fromUtf8(QByteArrayView(FAt + 2, n));
+            FAt += 2 + n;
+            return true;
+        }
+        if (tag != TValueType::vaLString && tag != TValueType::vaUTF8String && tag != TValueType::vaWString)
+            return false;
+        if (FEnd - FAt < 5)
+            return false;
+        const auto *b = reinterpret_cast<const uint8_t *>(FAt + 1);
+        const uint64_t n = uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
+        const uint64_t bytes = tag == TValueType::vaWString ? 2 * n : n;
+        if (uint64_t(FEnd - FAt - 5) < bytes)
+            return false;
+        const char *p = FAt + 5;
+        if (tag == TValueType::vaWString) {
+            Out = QString(qsizetype(n), Qt::Uninitialized);
+            qFromLittleEndian<char16_t>(p, qsizetype(n), Out.data());
+        } else {
+            Out = QString::fromUtf8(QByteArrayView(p, qsizetype(n)));
+        }
+        FAt = p + bytes;
+        return true;
+    }
+
+private:
+    const char *FAt;
+    const char *FEnd;
+};
+
+// A cell image read where it lies in a memory stream, past it when it has the writer's own
+// layout; false, the position unchanged, for any other, which the component reader then reads
+// with its own checks and errors.
+bool ReadCellImage(TMemoryStream &Stream, TCellImage &Out)
+{
+    const int64_t pos = Stream.Position();
+    const QByteArray &bytes = Stream.Bytes();
+    if (pos < 0 || pos > bytes.size())
+        return false;
+    TCellImageParser p(bytes.constData() + pos, bytes.constData() + bytes.size());
+    if (!p.Skip(kCellFrame) || !p.Skip(kColName) || !p.Integer(Out.Col) || !p.Skip(kRowName) || !p.Integer(Out.Row))
+        return false;
+    if (p.Skip(kCellName)) {
+        if (!p.String(Out.Cell))
+            return false;
+    } else {
+        Out.Cell.clear();
+    }
+    static constexpr char end[] = {0, 0};
+    if (!p.Skip(kHasPropName) || !p.Boolean(Out.HasProp) || !p.Skip(end))
+        return false;
+    Stream.SetPosition(pos + (p.At() - (bytes.constData() + pos)));
+    return true;
 }
 
 std::vector<int> SplitSizes(const QString &s)
@@ -534,13 +693,9 @@ void TProStringGrid::SaveRectToBinStream(const TRect &Rect, TStream *Stream)
         ExportNotification(esExportNextRow, r);
         row.clear();
         for (int c = Rect.Left; c <= Rect.Right; ++c) {
-            TGridCellIO cell(nullptr);
-            cell.Col = c;
-            cell.Row = r;
-            cell.Cell = GetCellEx(c, r);
-            cell.HasProp = HasCellProperties(c, r);
-            WriteComponentImage(row, &cell);
-            if (!cell.HasProp)
+            const bool hasProp = HasCellProperties(c, r);
+            AppendCellImage(row, c, r, GetCellEx(c, r), hasProp);
+            if (!hasProp)
                 continue;
             TCellProperties *props = GetCellProperties(c, r);
             TGridCellPropIO propIO(this);
@@ -634,6 +789,8 @@ void TProStringGrid::LoadAtPointFromBinStream(const TPoint &Point, TStream *Stre
         throw EReadError(QStringLiteral("Invalid stream format"));
 
     TGridUpdateLock update(this);
+    // Counts and sizes settle once, before the grid reports its cells changed.
+    std::optional<TGridLayout> layout(std::in_place, *this);
     if (prop.FullGrid) {
         Clear();
         SetRowCount(prop.RowCount);
@@ -651,9 +808,17 @@ void TProStringGrid::LoadAtPointFromBinStream(const TPoint &Point, TStream *Stre
     TProgressReporter progress(this, OnFileProgress);
     bool first = true;
     int ox = 0, oy = 0, lastRow = -1;
+    auto *memory = dynamic_cast<TMemoryStream *>(Stream);
+    TCellImage cell;
     while (Stream->Size() - Stream->Position() >= 2) {
-        TGridCellIO cell(nullptr);
-        ReadComponentImage(Stream, &cell);
+        if (!memory || !ReadCellImage(*memory, cell)) {
+            TGridCellIO io(nullptr);
+            ReadComponentImage(Stream, &io);
+            cell.Col = io.Col;
+            cell.Row = io.Row;
+            cell.Cell = std::move(io.Cell);
+            cell.HasProp = io.HasProp;
+        }
         if (first && !prop.FullGrid) {
             ox = cell.Col;
             oy = cell.Row;
@@ -797,6 +962,7 @@ void TProStringGrid::LoadAtPointFromBinStream(const TPoint &Point, TStream *Stre
             break;
         }
     }
+    layout.reset();
     update.Release();
     CellsChanged(TRect(0, 0, ColCount(), RowCount()));
 }

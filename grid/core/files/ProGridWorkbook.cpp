@@ -1,6 +1,7 @@
 // The tabbed grid workbook: sheets, their tabs, and the switch that keeps each sheet's grid.
 #include "grid/core/files/ProGridWorkbook.h"
 
+#include "framework/grids/Grids.h"
 #include "framework/rtl/Exceptions.h"
 #include "framework/rtl/OnExit.h"
 #include "grid/core/base/ProGrid.h"
@@ -474,6 +475,8 @@ void TProGridWorkbook::ShowSheet(TGridSheet *Sheet)
     // sheets around it went) only takes its cursor and scroll position back.
     const bool held = FImageLoaded && ImageStillShown(Sheet);
     ForgetShownImage();
+    // Counts, sizes and the scroll position settle once, at the end.
+    const TGridLayout layout(*FGrid);
     if (Sheet->Data()->Size() > 0) {
         if (!held) {
             Sheet->Data()->SetPosition(0);

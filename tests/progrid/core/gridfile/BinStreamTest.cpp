@@ -465,3 +465,139 @@ TEST_F(CsvTest, BinStreamBytesStayAsTheyWere)
     t.SaveToBinStream(&again);
     EXPECT_EQ(WithoutGridId(again.Bytes()), bytes);
 }
+
+// Cell images laid out otherwise than the grid writes them (properties in another order or
+// missing, wider integer tags, a component name, long and 16-bit texts) load as the component
+// reader reads them, and a broken one still raises the stream's error.
+TEST_F(CsvTest, BinCellImagesOfAnyLayoutLoad)
+{
+    const auto image = [](const std::function<void(TPropertyWriter &)> &Props, const char *Name = "") {
+        std::string out("TPF0");
+        TPropertyWriter w(out);
+        w.WriteShortString("TGridCellIO");
+        w.WriteShortString(Name);
+        Props(w);
+        w.WriteByte(0);
+        w.WriteByte(0);
+        return QByteArray(out.data(), qsizetype(out.size()));
+    };
+    const auto int32 = [](TPropertyWriter &w, const char *Name, int v) {
+        w.WriteShortString(Name);
+        w.WriteByte(uint8_t(TValueType::vaInt32));
+        for (int i = 0; i < 4; ++i)
+            w.WriteByte(uint8_t(uint32_t(v) >> (8 * i)));
+    };
+    const QString wide = QString::fromUtf8("\xce\xb1\xce\xb2\xce\xb3");
+    const QString longText = QString(400, 'L');
+    const struct
+    {
+        QByteArray bytes;
+        int col, row;
+        QString text;
+    } cells[] = {
+        {image([](TPropertyWriter &w) {
+             w.WriteInteger("Row", 1);
+             w.WriteInteger("Col", 1);
+             w.WriteString("Cell", "row first");
+             w.WriteBoolean("HasProp", false);
+         }),
+         1, 1, "row first"},
+        {image([&](TPropertyWriter &w) {
+             int32(w, "Col", 2);
+             int32(w, "Row", 1);
+             w.WriteString("Cell", "wide tags");
+         }),
+         2, 1, "wide tags"},
+        {image([&](TPropertyWriter &w) {
+             w.WriteInteger("Col", 3);
+             w.WriteInteger("Row", 1);
+             w.WriteString("Cell", wide);
+             w.WriteBoolean("HasProp", false);
+         }),
+         3, 1, wide},
+        {image(
+             [&](TPropertyWriter &w) {
+                 w.WriteInteger("Col", 1);
+                 w.WriteInteger("Row", 2);
+                 w.WriteString("Cell", "named");
+                 w.WriteBoolean("HasProp", false);
+             },
+             "Holder"),
+         1, 2, "named"},
+        {image([&](TPropertyWriter &w) {
+             w.WriteInteger("Col", 2);
+             w.WriteInteger("Row", 2);
+             w.WriteString("Cell", longText);
+             w.WriteBoolean("HasProp", false);
+         }),
+         2, 2, longText},
+        {image([&](TPropertyWriter &w) {
+             w.WriteInteger("Col", 3);
+             w.WriteInteger("Row", 2);
+             w.WriteString("Cell", "twice");
+             w.WriteString("Cell", "last wins");
+             w.WriteBoolean("HasProp", false);
+         }),
+         3, 2, "last wins"},
+    };
+    TGridPropIO prop(nullptr);
+    prop.ColCount = 4;
+    prop.RowCount = 3;
+    prop.FullGrid = true;
+    TMemoryStream ms;
+    WriteComponentImage(&ms, &prop);
+    for (const auto &k : cells)
+        ms.WriteBuffer(k.bytes.constData(), k.bytes.size());
+    TBinGrid t;
+    LoadInto(t, ms.Bytes(), TPoint(0, 0));
+    for (const auto &k : cells)
+        EXPECT_EQ(t.Cells(k.col, k.row), k.text) << k.col << "," << k.row;
+
+    // an unknown property, and a text whose stated length runs past the stream
+    const QByteArray unknown = image([](TPropertyWriter &w) { w.WriteInteger("Colour", 1); });
+    QByteArray cut = image([](TPropertyWriter &w) {
+        w.WriteInteger("Col", 1);
+        w.WriteInteger("Row", 1);
+        w.WriteString("Cell", QString(300, 'c'));
+    });
+    cut.chop(200);
+    // a header stating no cells, so that the images themselves are read
+    TGridPropIO none(nullptr);
+    for (const QByteArray &bad : {unknown, cut}) {
+        TMemoryStream b;
+        WriteComponentImage(&b, &none);
+        b.WriteBuffer(bad.constData(), bad.size());
+        TBinGrid u;
+        EXPECT_THROW(LoadInto(u, b.Bytes(), TPoint(0, 0)), EStreamError);
+    }
+}
+
+// Each cell goes as the component writer writes a cell holder, at positions of every integer width.
+TEST_F(CsvTest, BinCellImagesAreTheHoldersImages)
+{
+    TBinGrid s;
+    s.SetColCount(3);
+    s.SetRowCount(70002);
+    const struct
+    {
+        int col, row;
+        QString text;
+        bool props;
+    } cells[] = {{1, 5, "a", false}, {2, 300, "", false}, {1, 70001, QString::fromUtf8("\xce\xb1"), true},
+                 {2, 127, QString(300, 'x'), false}, {1, 32768, "b", false}, {2, 128, "c", true}};
+    for (const auto &k : cells) {
+        s.SetCells(k.col, k.row, k.text);
+        if (k.props)
+            s.SetColors(k.col, k.row, clRed);
+    }
+    for (const auto &k : cells) {
+        TGridCellIO io(nullptr);
+        io.Col = k.col;
+        io.Row = k.row;
+        io.Cell = k.text;
+        io.HasProp = k.props;
+        TMemoryStream want;
+        WriteComponentImage(&want, &io);
+        EXPECT_TRUE(Saved(s, TRect(k.col, k.row, k.col, k.row)).contains(want.Bytes())) << k.col << "," << k.row;
+    }
+}
