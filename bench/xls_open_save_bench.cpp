@@ -144,47 +144,21 @@ int64_t PlainOpenSave(const QByteArray &Bytes)
     return Out.Size();
 }
 
-void BM_OpenSaveClose(benchmark::State &state)
+// One warm loop: the book made once, then the work run over it again and again.
+template <QByteArray (*Book)(), int64_t (*Work)(const QByteArray &)>
+void BM_Warm(benchmark::State &state)
 {
-    const QByteArray b = SmallWorkbook();
+    const QByteArray b = Book();
     for (auto _ : state)
-        benchmark::DoNotOptimize(EngineOpenSave(b));
+        benchmark::DoNotOptimize(Work(b));
 }
 
-void BM_PlainOpenSaveClose(benchmark::State &state)
-{
-    const QByteArray b = SmallWorkbook();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(PlainOpenSave(b));
-}
-
-void BM_Open(benchmark::State &state)
-{
-    const QByteArray b = SmallWorkbook();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(EngineOpen(b));
-}
-
-void BM_PlainOpen(benchmark::State &state)
-{
-    const QByteArray b = SmallWorkbook();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(PlainOpen(b));
-}
-
-void BM_OpenMini(benchmark::State &state)
-{
-    const QByteArray b = SmallWorkbookMini();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(EngineOpen(b));
-}
-
-void BM_PlainOpenMini(benchmark::State &state)
-{
-    const QByteArray b = SmallWorkbookMini();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(PlainOpen(b));
-}
+constexpr auto &BM_OpenSaveClose = BM_Warm<SmallWorkbook, EngineOpenSave>;
+constexpr auto &BM_PlainOpenSaveClose = BM_Warm<SmallWorkbook, PlainOpenSave>;
+constexpr auto &BM_Open = BM_Warm<SmallWorkbook, EngineOpen>;
+constexpr auto &BM_PlainOpen = BM_Warm<SmallWorkbook, PlainOpen>;
+constexpr auto &BM_OpenMini = BM_Warm<SmallWorkbookMini, EngineOpen>;
+constexpr auto &BM_PlainOpenMini = BM_Warm<SmallWorkbookMini, PlainOpen>;
 
 double CpuSeconds()
 {
