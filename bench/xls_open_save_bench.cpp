@@ -79,12 +79,16 @@ int64_t EngineOpen(const QByteArray &Bytes)
     return n;
 }
 
-// The compound file read and the stream cut into records, each kept in a buffer of its own.
-int64_t PlainOpen(const QByteArray &Bytes)
+struct TPlainRecords
 {
-    TMemoryStream In;
-    Fill(In, Bytes);
-    std::vector<std::unique_ptr<uint8_t[]>> Records;
+    std::vector<std::unique_ptr<uint8_t[]>> Data;
+    std::vector<uint32_t> Sizes;
+};
+
+// The compound file read and the stream cut into records, each kept in a buffer of its own.
+TPlainRecords ReadPlainRecords(TStream &In)
+{
+    TPlainRecords R;
     TOle2File Src(&In);
     Src.SelectStream(WorkbookStream);
     std::vector<uint8_t> All(size_t(Src.Length()));
@@ -93,11 +97,19 @@ int64_t PlainOpen(const QByteArray &Bytes)
         const uint32_t size = 4 + (All[at + 2] | uint32_t(All[at + 3]) << 8);
         if (at + size > All.size())
             break;
-        Records.emplace_back(new uint8_t[size]);
-        std::memcpy(Records.back().get(), All.data() + at, size);
+        R.Data.emplace_back(new uint8_t[size]);
+        std::memcpy(R.Data.back().get(), All.data() + at, size);
+        R.Sizes.push_back(size);
         at += size;
     }
-    return int64_t(Records.size());
+    return R;
+}
+
+int64_t PlainOpen(const QByteArray &Bytes)
+{
+    TMemoryStream In;
+    Fill(In, Bytes);
+    return int64_t(ReadPlainRecords(In).Data.size());
 }
 
 int64_t EngineOpenSave(const QByteArray &Bytes)
@@ -117,30 +129,14 @@ int64_t PlainOpenSave(const QByteArray &Bytes)
 {
     TMemoryStream In, Out;
     Fill(In, Bytes);
-    std::vector<std::unique_ptr<uint8_t[]>> Records;
-    std::vector<uint32_t> Sizes;
-    {
-        TOle2File Src(&In);
-        Src.SelectStream(WorkbookStream);
-        std::vector<uint8_t> All(size_t(Src.Length()));
-        Src.ReadMem(All.data(), int64_t(All.size()));
-        for (size_t at = 0; at + 4 <= All.size();) {
-            const uint32_t size = 4 + (All[at + 2] | uint32_t(All[at + 3]) << 8);
-            if (at + size > All.size())
-                break;
-            Records.emplace_back(new uint8_t[size]);
-            std::memcpy(Records.back().get(), All.data() + at, size);
-            Sizes.push_back(size);
-            at += size;
-        }
-    }
+    TPlainRecords Records = ReadPlainRecords(In);
     In.SetPosition(0);
     TOle2File Copy(&In);
     Copy.PrepareForWrite(&Out, WorkbookStream, {});
-    for (size_t i = 0; i < Records.size(); ++i)
-        Copy.WriteRawMem(Records[i].get(), Sizes[i]);
+    for (size_t i = 0; i < Records.Data.size(); ++i)
+        Copy.WriteRawMem(Records.Data[i].get(), Records.Sizes[i]);
     Copy.Close();
-    Records.clear();
+    Records = {};
     return Out.Size();
 }
 
