@@ -53,10 +53,13 @@ void TTabSet::tabsChanged()
         QCoreApplication::sendEvent(bar_, &fontChange);
     }
     for (int i = 0; i < tabs_->Count(); ++i) {
-        if (i < bar_->count())
-            bar_->setTabText(i, tabs_->Get(i));
-        else
+        // Setting a text drops its measured size: a tab keeping its text keeps its size.
+        if (i < bar_->count()) {
+            if (bar_->tabText(i) != tabs_->Get(i))
+                bar_->setTabText(i, tabs_->Get(i));
+        } else {
             bar_->addTab(tabs_->Get(i));
+        }
     }
     if (tabIndex_ >= tabs_->Count())
         tabIndex_ = tabs_->Count() - 1;

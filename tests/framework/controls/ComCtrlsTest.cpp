@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QStringList>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -166,6 +167,36 @@ TEST(TabSet, OnChangeMayRefuseAndTheBarFollows)
     EXPECT_THROW(tabs.SetTabIndex(5), EListError);
     tabs.Tabs()->Delete(1);
     EXPECT_EQ(tabs.TabIndex(), 0);
+}
+
+// Every change of the tab list reaches the bar: texts shift with an insertion or a deletion,
+// and a tab renamed or moved shows its new text.
+TEST(TabSet, TheBarShowsTheTabsAfterEveryChange)
+{
+    TTabSet tabs(nullptr);
+    const auto barTexts = [&tabs] {
+        QStringList t;
+        for (int i = 0; i < tabs.Bar()->count(); ++i)
+            t << tabs.Bar()->tabText(i);
+        return t;
+    };
+    tabs.Tabs()->Add("North");
+    tabs.Tabs()->Add("South");
+    EXPECT_EQ(barTexts(), QStringList({"North", "South"}));
+    tabs.Tabs()->Insert(0, "East");
+    EXPECT_EQ(barTexts(), QStringList({"East", "North", "South"}));
+    tabs.Tabs()->Put(2, "West");
+    EXPECT_EQ(barTexts(), QStringList({"East", "North", "West"}));
+    tabs.Tabs()->Move(0, 2);
+    EXPECT_EQ(barTexts(), QStringList({"North", "West", "East"}));
+    tabs.Tabs()->Put(1, "West");
+    EXPECT_EQ(barTexts(), QStringList({"North", "West", "East"}));
+    tabs.Tabs()->Delete(0);
+    EXPECT_EQ(barTexts(), QStringList({"West", "East"}));
+    tabs.Tabs()->Clear();
+    EXPECT_EQ(barTexts(), QStringList());
+    tabs.Tabs()->Add("North");
+    EXPECT_EQ(barTexts(), QStringList({"North"}));
 }
 
 TEST(FileLists, MasksMatchWithoutCaseAndFoldersOpen)

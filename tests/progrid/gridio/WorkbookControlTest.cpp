@@ -40,11 +40,15 @@ protected:
             n.push_back(wb->Sheets()->Items(i)->Name());
         return n;
     }
+    // The tab texts, checked against what the tab bar shows.
     std::vector<QString> Tabs() const
     {
-        std::vector<QString> n;
+        std::vector<QString> n, shown;
         for (int i = 0; i < wb->TabSet()->Tabs()->Count(); ++i)
             n.push_back(wb->TabSet()->Tabs()->Get(i));
+        for (int i = 0; i < wb->TabSet()->Bar()->count(); ++i)
+            shown.push_back(wb->TabSet()->Bar()->tabText(i));
+        EXPECT_EQ(shown, n);
         return n;
     }
     void ClickTab(int Index)
