@@ -354,7 +354,12 @@ void TProGridWorkbook::ApplyTabLook()
 
 void TProGridWorkbook::AddSheet(const QString &SheetName)
 {
-    FSheets->Add()->SetName(SheetName);
+    // The tab comes with its name: one change of the tabs, not one for the sheet and one for its name.
+    {
+        FSheets->BeginUpdate();
+        TOnExit endUpdate([this] { FSheets->EndUpdate(); });
+        FSheets->Add()->SetName(SheetName);
+    }
     SetActiveSheet(FSheets->Count() - 1);
 }
 
@@ -373,9 +378,13 @@ void TProGridWorkbook::InsertSheet(int Index, const QString &SheetName)
     }
     FActiveSheet = -1;
     ForgetShownImage();
-    TGridSheet *s = FSheets->Add();
-    s->SetIndex(Index);
-    s->SetName(SheetName);
+    {
+        FSheets->BeginUpdate();
+        TOnExit endUpdate([this] { FSheets->EndUpdate(); });
+        TGridSheet *s = FSheets->Add();
+        s->SetIndex(Index);
+        s->SetName(SheetName);
+    }
     SetActiveSheet(Index);
 }
 
