@@ -8,11 +8,16 @@
 #include "framework/rtl/Exceptions.h"
 #include "framework/rtl/Streams.h"
 
+#include <QString>
+#include <QStringView>
 #include <QtEndian>
 #include <array>
+#include <charconv>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -496,10 +501,14 @@ bool GraphicObjectOwned(TCellType t)
 QString JoinSizes(int from, int to, const std::function<int(int)> &size)
 {
     QString out;
+    out.reserve(to >= from ? qsizetype(to - from + 1) * 4 : 0);
+    // Digits written in place: no string is made per size.
+    char digits[16];
     for (int i = from; i <= to; ++i) {
         if (i > from)
             out += QLatin1Char(',');
-        out += QString::number(size(i));
+        const auto end = std::to_chars(digits, digits + sizeof digits, size(i)).ptr;
+        out += QLatin1String(digits, end - digits);
     }
     return out;
 }
@@ -661,12 +670,17 @@ std::vector<int> SplitSizes(const QString &s)
     std::vector<int> out;
     if (s.isEmpty())
         return out;
-    for (const QString &p : s.split(QChar(','))) {
+    // Read where the sizes lie: no list of strings is made.
+    const QStringView all(s);
+    for (qsizetype from = 0;;) {
+        const qsizetype comma = all.indexOf(QLatin1Char(','), from);
         bool ok = false;
-        const int v = p.trimmed().toInt(&ok);
+        const int v = (comma < 0 ? all.sliced(from) : all.sliced(from, comma - from)).trimmed().toInt(&ok);
         out.push_back(ok ? v : -1);
+        if (comma < 0)
+            return out;
+        from = comma + 1;
     }
-    return out;
 }
 } // namespace
 
