@@ -8,7 +8,10 @@
 //   the copy out and back twice, and the unchanged switch against it;
 // - clearing a workbook of three such sheets / the copy out and back three times;
 // - the workbook of two such sheets exported in workbook mode and imported back into the control,
-//   every sheet switched to on the way / the copy out and back four times.
+//   every sheet switched to on the way / the copy out and back four times;
+// - a small workbook of three sheets of 8 rows x 12 columns (a few plots) exported in workbook
+//   mode, imported into a second control and every sheet of it shown / the same texts copied out
+//   of three grids and back twice: what a workbook costs beyond its cells.
 // The ratios are printed at the end.
 #include "bench/BenchMain.h"
 #include "bench/BenchRatio.h"
@@ -23,6 +26,8 @@
 #include <QVector>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -50,6 +55,8 @@ void Fill(TProStringGrid *g)
 // Made after the application object and freed before it.
 TForm *g_form = nullptr;
 TProGridWorkbook *g_book = nullptr;
+// What the small workbook is imported into.
+TProGridWorkbook *g_back = nullptr;
 QTemporaryDir *g_dir = nullptr;
 
 TProGridWorkbook *Book(int Sheets)
@@ -147,12 +154,82 @@ void BM_WorkbookExportImport(benchmark::State &state)
         state.SkipWithError("the workbook did not come back");
 }
 
+constexpr int kSmallSheets = 3;
+constexpr int kSmallRows = 8;
+constexpr int kSmallCols = 12;
+
+// Sheet s of the small workbook, filled, with its fixed row and column.
+void FillSmall(TProStringGrid *g, int s)
+{
+    g->SetColCount(kSmallCols + 1);
+    g->SetRowCount(kSmallRows + 1);
+    for (int r = 1; r <= kSmallRows; ++r)
+        for (int c = 1; c <= kSmallCols; ++c)
+            g->SetCells(c, r, Text(c, r + s * kSmallRows));
+}
+
+void BM_SmallPlainCopy(benchmark::State &state)
+{
+    std::vector<std::unique_ptr<TProStringGrid>> grids;
+    for (int s = 0; s < kSmallSheets; ++s) {
+        grids.push_back(std::make_unique<TProStringGrid>(nullptr));
+        FillSmall(grids.back().get(), s);
+    }
+    QVector<QString> texts;
+    for (auto _ : state)
+        for (int pass = 0; pass < 2; ++pass)
+            for (const auto &p : grids) {
+                TProStringGrid &g = *p;
+                texts.clear();
+                for (int r = 1; r <= kSmallRows; ++r)
+                    for (int c = 1; c <= kSmallCols; ++c)
+                        texts.push_back(g.Cells(c, r));
+                qsizetype i = 0;
+                for (int r = 1; r <= kSmallRows; ++r)
+                    for (int c = 1; c <= kSmallCols; ++c)
+                        g.SetCells(c, r, texts[i++]);
+                benchmark::DoNotOptimize(texts.data());
+            }
+}
+
+void BM_SmallWorkbookExportImport(benchmark::State &state)
+{
+    g_book->Sheets()->Clear();
+    for (int s = 0; s < kSmallSheets; ++s) {
+        g_book->AddSheet(QStringLiteral("Plot %1").arg(s + 1));
+        FillSmall(g_book->Grid(), s);
+    }
+    TProGridWorkbook &back = *g_back;
+    const QString path = g_dir->filePath(QStringLiteral("plots.xls"));
+    for (auto _ : state) {
+        {
+            TProGridExcelIO io;
+            io.SetProGridWorkbook(g_book);
+            io.Options()->SetExportOverwrite(omAlways);
+            io.Options()->SetExportCellFormats(false);
+            io.Options()->SetExportFormulas(false);
+            io.XLSExport(path, QString(), -1, 1, InsertInSheet_Clear);
+        }
+        back.Sheets()->Clear();
+        TProGridExcelIO in;
+        in.SetProGridWorkbook(&back);
+        in.XLSImport(path);
+        for (int s = 0; s < kSmallSheets; ++s)
+            back.SetActiveSheet(s);
+    }
+    if (back.Sheets()->Count() != kSmallSheets ||
+        back.Grid()->Cells(kSmallCols, kSmallRows) != Text(kSmallCols, kSmallRows * kSmallSheets))
+        state.SkipWithError("the small workbook did not come back");
+}
+
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BinSaveLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SwitchThereAndBack)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SwitchEditedThereAndBack)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClearThreeSheets)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorkbookExportImport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallPlainCopy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SmallWorkbookExportImport)->Unit(benchmark::kMicrosecond);
 
 void PrintRatios(TTimesReporter::TValues &Times, TTimesReporter::TValues &)
 {
@@ -169,6 +246,10 @@ void PrintRatios(TTimesReporter::TValues &Times, TTimesReporter::TValues &)
     std::printf("clearing 3 sheets / 3 plain copies = %.2f\n", Times["BM_ClearThreeSheets"] / (3 * plain));
     std::printf("workbook export + import of 2 sheets / 4 plain copies = %.2f\n",
                 Times["BM_WorkbookExportImport"] / (4 * plain));
+    if (Times["BM_SmallPlainCopy"] > 0)
+        std::printf("small workbook (3 sheets of 8 x 12) export + import + each sheet shown / its texts copied "
+                    "out and back twice = %.1f\n",
+                    Times["BM_SmallWorkbookExportImport"] / Times["BM_SmallPlainCopy"]);
 }
 
 } // namespace
@@ -185,6 +266,9 @@ int main(int argc, char **argv)
             g_book = new TProGridWorkbook(g_form);
             g_book->SetBounds(0, 0, 1000, 700);
             g_book->SetParent(g_form);
+            g_back = new TProGridWorkbook(g_form);
+            g_back->SetBounds(0, 0, 1000, 700);
+            g_back->SetParent(g_form);
         },
         [] {
             delete g_form;
