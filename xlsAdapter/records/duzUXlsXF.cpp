@@ -427,9 +427,11 @@ int32_t TFormatRecordList::AddFormat(const QString &Fmt)
     for (int i = 0; i < Count(); ++i)
         if (Items(i)->ValueIs(Fmt))
             return Items(i)->FormatId();
-    // Compared where they lie: only the locale's dates are made.
+    // Compared where they lie: only the locale's dates are made, and only for a text of their
+    // length (separators are single characters).
     for (int32_t id = 0; id < BuiltInCount; ++id)
-        if (id == 14 || id == 22 ? BuiltInFormat(id) == Fmt : Fmt == QLatin1String(BuiltInText(id)))
+        if (id == 14 || id == 22 ? Fmt.size() == (id == 14 ? 10 : 16) && BuiltInFormat(id) == Fmt
+                                 : Fmt == QLatin1String(BuiltInText(id)))
             return id;
     if (!Sorted)
         Sort();

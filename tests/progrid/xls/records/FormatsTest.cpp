@@ -178,6 +178,11 @@ TEST(Formats, BuiltInDateFormatsFollowTheLocale)
         FormatSettings.TimeSeparator = QLatin1Char(c.timeSep);
         EXPECT_EQ(BuiltInFormat(14), c.f14) << c.shortDate;
         EXPECT_EQ(BuiltInFormat(22), c.f22) << c.shortDate;
+        // The lookup finds the locale's texts under their built-in ids.
+        TFormatRecordList formats;
+        EXPECT_EQ(formats.AddFormat(QString::fromLatin1(c.f14)), 14) << c.shortDate;
+        EXPECT_EQ(formats.AddFormat(QString::fromLatin1(c.f22)), 22) << c.shortDate;
+        EXPECT_EQ(formats.Count(), 0) << c.shortDate;
     }
     FormatSettings.ShortDateFormat = "dd.MM.yyyy";
     FormatSettings.DateSeparator = QLatin1Char('.');
