@@ -128,9 +128,28 @@ void ReadStrData(bool Len16, const uint8_t *Data, int32_t Pos, int32_t DataSize,
     const TStrHeader h = ReadStrHeader(Len16, Data, Pos, DataSize, KnownLen, LenKnown);
     const uint8_t *chars = Data + Pos + h.HeaderSize;
     Text.resize(qsizetype(h.Len));
-    for (int64_t i = 0; i < h.Len; ++i)
-        Text[qsizetype(i)] = QChar(char16_t(h.Options & 1 ? GetWord(chars, int32_t(2 * i)) : chars[i]));
+    // Written through one pointer: the string is detached once, not at every character.
+    QChar *out = h.Len > 0 ? Text.data() : nullptr;
+    if (h.Options & 1)
+        for (int64_t i = 0; i < h.Len; ++i)
+            out[i] = QChar(char16_t(GetWord(chars, int32_t(2 * i))));
+    else
+        for (int64_t i = 0; i < h.Len; ++i)
+            out[i] = QChar(char16_t(chars[i]));
     Size = h.Size();
+}
+
+bool StrDataIs(bool Len16, const uint8_t *Data, int32_t Pos, int32_t DataSize, const QString &Text)
+{
+    const TStrHeader h = ReadStrHeader(Len16, Data, Pos, DataSize, 0, false);
+    if (h.Len != Text.size())
+        return false;
+    const uint8_t *chars = Data + Pos + h.HeaderSize;
+    const QChar *t = Text.constData();
+    for (int64_t i = 0; i < h.Len; ++i)
+        if (t[i].unicode() != (h.Options & 1 ? GetWord(chars, int32_t(2 * i)) : chars[i]))
+            return false;
+    return true;
 }
 
 bool IsWide(const QString &Text)

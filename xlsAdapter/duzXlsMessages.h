@@ -73,6 +73,8 @@ int64_t StrDataSize(bool Len16, const uint8_t *Data, int32_t Pos, int32_t DataSi
 // Reads that string: its byte size and its characters (rich-text runs and far-east data skipped).
 void ReadStrData(bool Len16, const uint8_t *Data, int32_t Pos, int32_t DataSize, int64_t &Size, QString &Text,
                  int32_t KnownLen = 0, bool LenKnown = false);
+// Whether that string's characters are Text's, without making a copy of them; raises as ReadStrData.
+bool StrDataIs(bool Len16, const uint8_t *Data, int32_t Pos, int32_t DataSize, const QString &Text);
 
 // True when a character code is above 255.
 bool IsWide(const QString &Text);

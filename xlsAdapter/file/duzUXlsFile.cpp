@@ -31,16 +31,20 @@ TMemoryStream *MemoryStreamOf(const ByteArray &Bytes, TMemoryStream &Mem)
     return &Mem;
 }
 
+// Reads bytes it shares with their holder rather than a copy of them.
+class TSharedBytesStream : public TMemoryStream
+{
+public:
+    explicit TSharedBytesStream(const QByteArray &Bytes) { data_ = Bytes; }
+};
+
 // A compound file of every stream of DataStream's file but "Workbook", which stays empty.
-ByteArray OtherStreamsOf(TOle2File &DataStream)
+QByteArray OtherStreamsOf(TOle2File &DataStream)
 {
     TMemoryStream Others;
     DataStream.PrepareForWrite(&Others, WorkbookStream, {});
     DataStream.Close();
-    const QByteArray &b = Others.Bytes();
-    // As bytes of one type, so that the copy is a block move.
-    const auto *p = reinterpret_cast<const uint8_t *>(b.constData());
-    return ByteArray(p, p + b.size());
+    return Others.Bytes();
 }
 
 } // namespace
@@ -55,13 +59,6 @@ TXLSFile::~TXLSFile() = default;
 void TXLSFile::Connect() { FWorkbook = std::make_unique<TWorkbook>(); }
 
 void TXLSFile::Disconnect() { FWorkbook.reset(); }
-
-const ByteArray &TXLSFile::OtherStreams() const
-{
-    // Never freed: a file object may go after the statics.
-    static const ByteArray *const None = new ByteArray();
-    return FOtherStreams ? *FOtherStreams : *None;
-}
 
 TWorkbook *TXLSFile::Book() const
 {
@@ -102,9 +99,9 @@ void TXLSFile::LoadFromOle(TStream *Stream, const QString &FileName, bool KeepOt
     // keeps none, and refuses to save rather than drop them.
     FOpenedReadOnly = ReadOnly && KeepOtherStreams;
     if (KeepOtherStreams && !ReadOnly)
-        FOtherStreams = std::make_shared<const ByteArray>(OtherStreamsOf(DataStream));
+        FOtherStreams = OtherStreamsOf(DataStream);
     else
-        FOtherStreams.reset();
+        FOtherStreams.clear();
 
     FActiveSheet = Book()->ActiveSheet() + 1;
     IsFileModified = false;
@@ -118,10 +115,10 @@ void TXLSFile::NewFile(const int32_t SheetCount)
     FActiveSheet = Book()->ActiveSheet() + 1;
     IsFileModified = false;
     // The template's other streams never change: they are made once and shared.
-    static const std::shared_ptr<const ByteArray> TemplateOthers = [] {
+    static const QByteArray TemplateOthers = [] {
         TMemoryStream M;
         TOle2File DataStream(MemoryStreamOf(EmptyWorkbookTemplate(), M));
-        return std::make_shared<const ByteArray>(OtherStreamsOf(DataStream));
+        return OtherStreamsOf(DataStream);
     }();
     FOtherStreams = TemplateOthers;
     // No copy of the template is kept against a refusal: too many sheets are refused before the
@@ -163,8 +160,8 @@ void TXLSFile::SaveXls(TStream *OutStream)
     // Without the other streams the save would drop them from the file.
     if (FOpenedReadOnly)
         throw Exception(QStringLiteral("The workbook was opened for reading only"));
-    TMemoryStream Mem;
-    TOle2File DataStream(MemoryStreamOf(OtherStreams(), Mem));
+    TSharedBytesStream Others(OtherStreams());
+    TOle2File DataStream(&Others);
     DataStream.PrepareForWrite(OutStream, WorkbookStream, {});
     Book()->SaveToStream(&DataStream, IsFileModified);
     DataStream.Close();
@@ -176,8 +173,8 @@ void TXLSFile::EditWholeOrNotAtAll(const std::function<void()> &Edit)
     TMemoryStream Before;
     bool Copied = false;
     try {
-        TMemoryStream Mem;
-        TOle2File DataStream(MemoryStreamOf(OtherStreams(), Mem));
+        TSharedBytesStream Others(OtherStreams());
+        TOle2File DataStream(&Others);
         DataStream.PrepareForWrite(&Before, WorkbookStream, {});
         Book()->SaveToStream(&DataStream, false);
         DataStream.Close();

@@ -5,6 +5,7 @@
 #include "xlsAdapter/file/duzUExcelFile.h"
 #include "xlsAdapter/file/duzUWbRowComments.h"
 
+#include <QByteArray>
 #include <functional>
 #include <memory>
 
@@ -78,7 +79,7 @@ public:
 
     TWorkbook *GetTWorkbook() const { return FWorkbook.get(); }
     // The other streams of the last loaded file, as a compound file without "Workbook".
-    const ByteArray &OtherStreams() const;
+    const QByteArray &OtherStreams() const { return FOtherStreams; }
 
     // Cell values of the active worksheet (duzUXlsFileValues.cpp). The offset forms count columns
     // from FirstColumn; the plain forms are the offset forms of column aCol - FirstColumn - 1.
@@ -139,8 +140,8 @@ private:
     TXLSAdapter *FAdapter;
     int32_t FActiveSheet = 0;
     std::unique_ptr<TWorkbook> FWorkbook;
-    // Never changed once made, so new books share the template's.
-    std::shared_ptr<const ByteArray> FOtherStreams;
+    // Never changed once made, so new books share the template's (empty when there are none).
+    QByteArray FOtherStreams;
     bool FOpenedReadOnly = false;
 
     // Direct mappings onto the workbook model (duzUXlsFileMappings.cpp): 1-based rows, columns

@@ -201,7 +201,7 @@ void TXLSFile::SetRowFormat(int32_t aRow, int32_t Value)
 int32_t TXLSFile::GetCellFormat(int32_t aRow, int32_t aCol)
 {
     TWorkSheet *ws = ActiveWorkSheet();
-    return ws ? ws->Cells()->CellList()->GetValue(aRow - 1, aCol - 1).XF : -1;
+    return ws ? ws->Cells()->CellList()->GetXF(aRow - 1, aCol - 1) : -1;
 }
 
 void TXLSFile::SetCellFormat(int32_t aRow, int32_t aCol, int32_t Value)

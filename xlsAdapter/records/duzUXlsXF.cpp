@@ -206,6 +206,8 @@ QString TFormatRecord::Value() const
     return text;
 }
 
+bool TFormatRecord::ValueIs(const QString &Fmt) const { return StrDataIs(true, Data, 2, DataSize, Fmt); }
+
 // ---------------------------------------------------------------------------------------------
 // XF
 
@@ -423,15 +425,20 @@ bool TFormatRecordList::Find(int32_t aItem, int32_t &Index)
 int32_t TFormatRecordList::AddFormat(const QString &Fmt)
 {
     for (int i = 0; i < Count(); ++i)
-        if (Items(i)->Value() == Fmt)
+        if (Items(i)->ValueIs(Fmt))
             return Items(i)->FormatId();
+    // Compared where they lie: only the locale's dates are made, and only for a text of their
+    // length (separators are single characters).
     for (int32_t id = 0; id < BuiltInCount; ++id)
-        if (BuiltInFormat(id) == Fmt)
+        if (id == 14 || id == 22 ? Fmt.size() == (id == 14 ? 10 : 16) && BuiltInFormat(id) == Fmt
+                                 : Fmt == QLatin1String(BuiltInText(id)))
             return id;
     if (!Sorted)
         Sort();
     const int32_t id = Count() == 0 ? FirstCustomFormat : std::max(Items(Count() - 1)->FormatId() + 1, FirstCustomFormat);
     Add(TFormatRecord::CreateFromData(Fmt, uint16_t(id)));
+    // Its id is above every other: the list is still in order.
+    Sorted = true;
     return id;
 }
 

@@ -42,6 +42,7 @@ class TFormatRecord : public TBaseRecord
 
     uint16_t FormatId() const { return GetWord(Data, 0); }
     QString Value() const;
+    bool ValueIs(const QString &Fmt) const;
 };
 
 // Kept and written back as read.

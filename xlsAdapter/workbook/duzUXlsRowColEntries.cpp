@@ -259,6 +259,16 @@ TXlsCellValue TCellList::GetValue(int32_t Row, int32_t Col)
     return v;
 }
 
+int32_t TCellList::GetXF(int32_t Row, int32_t Col)
+{
+    CheckRowCol(Row, Col);
+    int32_t index;
+    TCellRecordList *cells = Row < Count() ? RowOrNull(Row) : nullptr;
+    if (!cells || !cells->Find(Col, index))
+        return TXlsCellValue().XF;
+    return cells->Items(index)->XF();
+}
+
 void TCellList::SetValueX2(int32_t Row, int32_t Col, const TXlsCellValue &Value, const TRTFRunList *RTFRuns,
                            bool Options1904)
 {

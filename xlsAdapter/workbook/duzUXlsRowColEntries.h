@@ -72,6 +72,8 @@ public:
     // "Invalid Row (%d)" or "Invalid Column (%d)" outside the sheet.
     void GetValueX2(int32_t Row, int32_t Col, TXlsCellValue &V, TRTFRunList *RTFRuns);
     TXlsCellValue GetValue(int32_t Row, int32_t Col);
+    // GetValue's XF, without reading the value.
+    int32_t GetXF(int32_t Row, int32_t Col);
     void SetValueX2(int32_t Row, int32_t Col, const TXlsCellValue &Value, const TRTFRunList *RTFRuns,
                     bool Options1904);
     void SetFormat(int32_t Row, int32_t Col, int32_t XF);

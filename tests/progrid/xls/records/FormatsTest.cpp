@@ -113,6 +113,13 @@ TEST(Formats, AddFormatAndGetFormat)
     EXPECT_EQ(fromFile.GetFormat(10), "0.00%");
     EXPECT_EQ(fromFile.GetFormat(5), "");
     EXPECT_EQ(fromFile.GetFormat(200), "");
+    // A record's text matches whole and character for character, 8-bit or 16-bit alike.
+    fromFile.Add(TFormatRecord::CreateFromData(QStringLiteral("0.00 \u20AC"), 181));
+    EXPECT_EQ(fromFile.AddFormat("0.0"), 166);
+    EXPECT_EQ(fromFile.AddFormat(QStringLiteral("0.00 \u20AC")), 181);
+    EXPECT_EQ(fromFile.AddFormat(QStringLiteral("0.00 \u00AC")), 182);
+    EXPECT_EQ(fromFile.AddFormat("0.00 "), 183);
+    EXPECT_EQ(fromFile.AddFormat("0.00%"), 10);
 
     // The record's bytes: id, then the string with a 2-byte count.
     std::unique_ptr<TFormatRecord> r(TFormatRecord::CreateFromData("0%", 170));
@@ -171,6 +178,11 @@ TEST(Formats, BuiltInDateFormatsFollowTheLocale)
         FormatSettings.TimeSeparator = QLatin1Char(c.timeSep);
         EXPECT_EQ(BuiltInFormat(14), c.f14) << c.shortDate;
         EXPECT_EQ(BuiltInFormat(22), c.f22) << c.shortDate;
+        // The lookup finds the locale's texts under their built-in ids.
+        TFormatRecordList formats;
+        EXPECT_EQ(formats.AddFormat(QString::fromLatin1(c.f14)), 14) << c.shortDate;
+        EXPECT_EQ(formats.AddFormat(QString::fromLatin1(c.f22)), 22) << c.shortDate;
+        EXPECT_EQ(formats.Count(), 0) << c.shortDate;
     }
     FormatSettings.ShortDateFormat = "dd.MM.yyyy";
     FormatSettings.DateSeparator = QLatin1Char('.');
