@@ -194,8 +194,10 @@ void TProGridExcelIO::OpenXls(TExcelFile *File, const QString &FileName)
         X->LoadFromStream(&Disk);
         return;
     }
-    QByteArray Bytes(qsizetype(Size), Qt::Uninitialized);
-    Bytes.resize(qsizetype(Disk.Read(Bytes.data(), Size)));
+    // Asked for at least a read buffer's worth (16 KB), the file device reads straight into the
+    // image rather than through a buffer of its own.
+    QByteArray Bytes(qsizetype(std::max<int64_t>(Size, 16384)), Qt::Uninitialized);
+    Bytes.resize(qsizetype(Disk.Read(Bytes.data(), Bytes.size())));
     TFileImage Image(std::move(Bytes));
     X->LoadFromStream(&Image);
 }
