@@ -2,7 +2,9 @@
 // File > Import and Export do them: XLSImport and XLSExport beside plain loops that do the same
 // work through the file object cell by cell (open, read each value, put its text into the grid;
 // set each value, save). Cold: a new grid for each run; warm: one grid used again, put back to a
-// new grid's 5 x 5 with ResetGridTo between runs, by both sides. The ratios are printed at the end.
+// new grid's 5 x 5 with ResetGridTo between runs, by both sides. ExportInto writes into the sheet
+// of an existing file (cleared first, as File > Export into a workbook does) beside a plain loop
+// that opens the file, clears the sheet, sets each value and saves. The ratios are printed at the end.
 #include "bench/BenchMain.h"
 #include "bench/BenchRatio.h"
 #include "bench/BenchWorkbookStream.h"
@@ -12,6 +14,7 @@
 #include "gridio/ProGridExcelIO.h"
 #include "xlsAdapter/file/duzUXlsFile.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -148,9 +151,64 @@ void BM_PlainExport(benchmark::State &state)
     });
 }
 
+// The existing file is written again before every run, outside the timing, so that each run
+// opens the same workbook.
+template <class Fn> void ExportIntoRuns(benchmark::State &state, const QString &Path, Fn &&Export)
+{
+    const int size = int(state.range(0));
+    const bool warm = state.range(1);
+    std::unique_ptr<TProStringGrid> kept;
+    if (warm) {
+        kept = NewGrid();
+        Fill(*kept, Sizes[size]);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(Path);
+        QFile::copy(g_books[size], Path);
+        std::unique_ptr<TProStringGrid> cold;
+        if (!warm) {
+            cold = NewGrid();
+            Fill(*cold, Sizes[size]);
+        }
+        state.ResumeTiming();
+        Export(warm ? *kept : *cold);
+    }
+}
+
+void BM_ExportInto(benchmark::State &state)
+{
+    const QString path = g_dir->filePath(QStringLiteral("into.xls"));
+    ExportIntoRuns(state, path, [&path](TProStringGrid &g) {
+        TProGridExcelIO io;
+        io.SetProStringGrid(&g);
+        io.Options()->SetExportOverwrite(omNever);
+        io.XLSExport(path, QStringLiteral("Sheet1"), -1, 1, InsertInSheet_Clear);
+    });
+}
+
+// The file opened, its first sheet cleared, every grid text set as the cell's value, saved.
+void BM_PlainExportInto(benchmark::State &state)
+{
+    const QString path = g_dir->filePath(QStringLiteral("plain_into.xls"));
+    ExportIntoRuns(state, path, [&path](TProStringGrid &g) {
+        TXLSFile F(nullptr);
+        F.Connect();
+        F.OpenFile(path);
+        F.SetActiveSheet(1);
+        F.ClearSheet();
+        for (int r = 1; r < g.RowCount(); ++r)
+            for (int c = 1; c < g.ColCount(); ++c)
+                F.SetCellValue(r, c, Variant(g.Cells(c, r)));
+        F.AllowOverwritingFiles = true;
+        F.Save(true, path, {}, {});
+        F.Disconnect();
+    });
+}
+
 void PrintRatios(TTimesReporter::TValues &Times, TTimesReporter::TValues &)
 {
-    for (const char *what : {"Import", "Export"})
+    for (const char *what : {"Import", "Export", "ExportInto"})
         for (int size = 0; size < 2; ++size)
             for (const char *warm : {"0", "1"}) {
                 const std::string args = "/" + std::to_string(size) + "/" + warm;
@@ -168,6 +226,8 @@ BENCHMARK(BM_Import)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecon
 BENCHMARK(BM_PlainImport)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Export)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainExport)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ExportInto)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainExportInto)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {

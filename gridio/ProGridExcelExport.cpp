@@ -304,7 +304,7 @@ void TProGridExcelIO::XLSExport(const QString &FileName, const QString &SheetNam
         if (WorkbookMode)
             NewWorkbookFile(File);
         else if (Exists && !Replace) {
-            File->OpenFile(FileName);
+            OpenXls(File, FileName);
             const int Count = File->SheetCount();
             const QString Wanted = SheetName.toUpper();
             int Found = 0;

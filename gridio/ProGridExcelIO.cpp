@@ -3,6 +3,7 @@
 #include "gridio/ProGridExcelIO.h"
 
 #include "framework/rtl/Exceptions.h"
+#include "framework/rtl/Streams.h"
 #include "framework/rtl/SysUtils.h"
 #include "grid/core/base/ProGrid.h"
 #include "grid/core/files/ProGridWorkbook.h"
@@ -10,8 +11,11 @@
 #include "xlsAdapter/file/duzUExcelFile.h"
 #include "xlsAdapter/file/duzUXlsFile.h"
 
+#include <QByteArray>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 namespace {
 
@@ -134,7 +138,68 @@ void TProGridExcelIO::ReadWorkbook(TExcelFile *File, const QString &FileName)
     else if (Ext == QLatin1String(".TXT"))
         ImportTextFile(File, FileName, QLatin1Char('\t'));
     else
+        OpenXls(File, FileName);
+}
+
+namespace {
+
+// A file's bytes read whole, moved in as a file stream moves: a seek before the start stays where
+// it is, one past the end reads nothing.
+class TFileImage : public TStream
+{
+public:
+    explicit TFileImage(QByteArray Bytes) : FBytes(std::move(Bytes)) {}
+    int64_t Read(void *Buffer, int64_t Count) override
+    {
+        if (Count <= 0 || FPos >= FBytes.size())
+            return 0;
+        const int64_t n = std::min<int64_t>(Count, FBytes.size() - FPos);
+        std::memcpy(Buffer, FBytes.constData() + FPos, size_t(n));
+        FPos += n;
+        return n;
+    }
+    int64_t Write(const void *, int64_t) override { return 0; }
+    int64_t Seek(int64_t Offset, int Origin) override
+    {
+        const int64_t target = Origin == soFromCurrent ? FPos + Offset : Origin == soFromEnd ? FBytes.size() + Offset : Offset;
+        if (target >= 0)
+            FPos = target;
+        return FPos;
+    }
+    int64_t Size() override { return FBytes.size(); }
+
+private:
+    QByteArray FBytes;
+    int64_t FPos = 0;
+};
+
+// Larger files are read where they lie: the image would double what the open holds.
+constexpr int64_t MaxFileImage = int64_t(32) << 20;
+
+} // namespace
+
+void TProGridExcelIO::OpenXls(TExcelFile *File, const QString &FileName)
+{
+    // The compound file reader seeks from sector to sector; through a buffered file each jump
+    // costs a new read buffer, which for the usual file is more than reading it whole.
+    auto *X = dynamic_cast<TXLSFile *>(File);
+    if (!X || FAdapter) {
         File->OpenFile(FileName);
+        return;
+    }
+    // The session's file object is connected: opened as OpenFile opens it.
+    TFileStream Disk(FileName, fmOpenRead | fmShareDenyNone);
+    const int64_t Size = Disk.Size();
+    if (Size > MaxFileImage) {
+        X->LoadFromStream(&Disk);
+        return;
+    }
+    // Asked for at least a read buffer's worth (16 KB), the file device reads straight into the
+    // image rather than through a buffer of its own.
+    QByteArray Bytes(qsizetype(std::max<int64_t>(Size, 16384)), Qt::Uninitialized);
+    Bytes.resize(qsizetype(Disk.Read(Bytes.data(), Bytes.size())));
+    TFileImage Image(std::move(Bytes));
+    X->LoadFromStream(&Image);
 }
 
 void TProGridExcelIO::ImportTextFile(TExcelFile *, const QString &, QChar) {}

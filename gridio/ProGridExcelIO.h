@@ -180,8 +180,11 @@ protected:
         std::unique_ptr<TExcelFile> FFile;
     };
 
-    // Reads FileName into File: ".CSV" and ".TXT" go to ImportTextFile, anything else to OpenFile.
+    // Reads FileName into File: ".CSV" and ".TXT" go to ImportTextFile, anything else to OpenXls.
     void ReadWorkbook(TExcelFile *File, const QString &FileName);
+    // File->OpenFile(FileName), with the same results and messages; a file of our own file object
+    // is read in one go first (see ProGridExcelIO.cpp).
+    void OpenXls(TExcelFile *File, const QString &FileName);
     // The text files' reader; reads nothing, which leaves the file object without sheets.
     virtual void ImportTextFile(TExcelFile *File, const QString &FileName, QChar Separator);
 

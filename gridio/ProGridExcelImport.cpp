@@ -602,25 +602,32 @@ void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
     }
 
     if (Props && L >= XSR) {
-        std::vector<int32_t> Levels(size_t(L - XSR + 1), 0);
-        bool Leveled = false;
+        // The rows of a level other than 0, in order; every other row, held or not, is level 0
+        // and ends a group.
+        struct TLeveledRow
+        {
+            int32_t Row;
+            int32_t Level;
+        };
+        std::vector<TLeveledRow> Leveled;
         THeldRows LeveledRows(File);
-        for (int32_t r = LeveledRows.From(XSR); r <= L; r = LeveledRows.From(r + 1)) {
-            Levels[size_t(r - XSR)] = File->GetRowOutlineLevel(r);
-            Leveled = Leveled || Levels[size_t(r - XSR)] != 0;
-        }
-        const auto Level = [&](int32_t r) { return Levels[size_t(r - XSR)]; };
-        for (int v = 1; v <= 7 && Leveled; ++v)
-            for (int32_t r = XSR; r <= L;) {
-                if (Level(r) != v) {
-                    ++r;
+        for (int32_t r = LeveledRows.From(XSR); r <= L; r = LeveledRows.From(r + 1))
+            if (const int32_t v = File->GetRowOutlineLevel(r))
+                Leveled.push_back({r, v});
+        // A group of level v starts at a row of level v and takes the rows after it down to the
+        // first of a lower level.
+        for (int v = 1; v <= 7 && !Leveled.empty(); ++v)
+            for (size_t i = 0; i < Leveled.size();) {
+                if (Leveled[i].Level != v) {
+                    ++i;
                     continue;
                 }
-                int32_t e = r + 1;
-                while (e <= L && Level(e) >= v)
-                    ++e;
+                size_t j = i + 1;
+                while (j < Leveled.size() && Leveled[j].Row == Leveled[j - 1].Row + 1 && Leveled[j].Level >= v)
+                    ++j;
+                const int32_t r = Leveled[i].Row, e = Leveled[j - 1].Row + 1;
                 Grid->AddNode(r - 1, e - r + 1);
-                r = e;
+                i = j;
             }
     }
 }

@@ -283,6 +283,33 @@ TEST_F(IO, AWorkbookWrittenThroughTheFileObjectComesBackWhole)
     EXPECT_EQ(Grid.GetAlignments(1, 6), taLeftJustify);
 }
 
+// Nested levels: a group starts at a row of its level and runs down to the first row of a lower
+// one; a row the sheet does not hold is level 0 and ends every group.
+TEST_F(IO, NestedOutlineLevelsImportAsNestedGroups)
+{
+    const QString path = Book([](TXLSFile &F) {
+        F.SetCellValue(1, 1, Variant(QStringLiteral("top")));
+        const int levels[] = {0, 1, 2, 2, 1, 0, 3, 1, 2};
+        for (int r = 1; r <= 9; ++r)
+            if (levels[r - 1] != 0)
+                F.SetRowOutlineLevel(r, r, levels[r - 1]);
+        F.SetCellValue(12, 1, Variant(QStringLiteral("end")));
+    });
+    Comp.Options()->SetImportCellProperties(true);
+    Comp.XLSImport(path);
+
+    // Grid row = sheet row; a group's node is the row above its first row.
+    const struct
+    {
+        int Row, Span;
+    } nodes[] = {{1, 5}, {2, 3}, {6, 2}, {7, 3}, {8, 2}};
+    for (const auto &n : nodes) {
+        EXPECT_TRUE(Grid.IsNode(n.Row)) << n.Row;
+        EXPECT_EQ(Grid.GetNodeSpan(n.Row), n.Span) << n.Row;
+    }
+    EXPECT_EQ(Grid.NumNodes(), 5);
+}
+
 // Rows the sheet does not hold (2 to 4) are reported too, though nothing is read of them.
 TEST_F(IO, ProgressIsReportedAfterEachRow)
 {
