@@ -86,7 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     } catch (const std::exception &) {
         written = false;
     }
-    const QStringList left = QDir(QFileInfo(name).path()).entryList({file + QStringLiteral(".*")}, QDir::Files);
+    // Listed whole and tested by prefix: a name filter would compile a pattern on every run.
+    QStringList left = QDir(QFileInfo(name).path()).entryList(QDir::Files);
+    left.removeIf([&file](const QString &n) { return !n.startsWith(file + QLatin1Char('.')); });
     FUZZ_CHECK(left.isEmpty(), left.join(QLatin1Char(' ')));
     if (!written) {
         FUZZ_CHECK(FuzzReadFile(file) == input, QStringLiteral("a failed export changed the file"));
