@@ -7,6 +7,7 @@
 #include <QRegion>
 #include <QtMath>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -126,8 +127,12 @@ QPainter *TCanvas::ready()
     QPainter *p = Painter();
     if (!p || !p->isActive())
         throw EInvalidOperation(QStringLiteral("Canvas does not allow drawing"));
-    p->setRenderHint(QPainter::Antialiasing, false);
-    p->setRenderHint(QPainter::TextAntialiasing, true);
+    // Every drawing call comes here: a hint set again to what it is still updates the engine.
+    const QPainter::RenderHints hints = p->renderHints();
+    if (hints.testFlag(QPainter::Antialiasing))
+        p->setRenderHint(QPainter::Antialiasing, false);
+    if (!hints.testFlag(QPainter::TextAntialiasing))
+        p->setRenderHint(QPainter::TextAntialiasing, true);
     return p;
 }
 
@@ -142,7 +147,7 @@ Qt::PenStyle PenStyleToQt(TPenStyle Style)
     }
 }
 
-void TCanvas::applyPen(QPainter *p)
+void TCanvas::applyPen(QPainter *p, bool SquareCap)
 {
     if (pen_->Style() == psClear) {
         p->setPen(Qt::NoPen);
@@ -161,9 +166,11 @@ void TCanvas::applyPen(QPainter *p)
             pen.setJoinStyle(Qt::MiterJoin);
             pen.setStyle(PenStyleToQt(pen_->Style()));
             madePen_ = pen;
+            pen.setCapStyle(Qt::SquareCap);
+            squarePen_ = pen;
             madeFrom_ = {color, pen_->Width(), pen_->Style(), cosmetic, true};
         }
-        p->setPen(madePen_);
+        p->setPen(SquareCap ? squarePen_ : madePen_);
     }
     p->setCompositionMode(compositionOf(pen_->Mode()));
 }
@@ -191,22 +198,20 @@ void TCanvas::MoveTo(int X, int Y) { penPos_ = TPoint(X, Y); }
 void TCanvas::LineTo(int X, int Y)
 {
     QPainter *p = ready();
-    applyPen(p);
     const TPoint from = penPos_;
     penPos_ = TPoint(X, Y);
     int dx = X - from.X, dy = Y - from.Y;
     int n = std::max(std::abs(dx), std::abs(dy));
+    // A thin line stops one step short of its end point; the square cap makes Qt draw both
+    // ends of what is left, whichever way the line runs.
+    const bool thin = n != 0 && pen_->Style() != psClear && pen_->Width() <= 1;
+    applyPen(p, thin);
     if (n == 0 || pen_->Style() == psClear)
         return;
-    if (pen_->Width() > 1) {
+    if (!thin) {
         p->drawLine(from.X, from.Y, X, Y);
         return;
     }
-    // A thin line stops one step short of its end point; the square cap makes Qt draw both
-    // ends of what is left, whichever way the line runs.
-    QPen pen = p->pen();
-    pen.setCapStyle(Qt::SquareCap);
-    p->setPen(pen);
     auto step = [&](int d) { return int(std::lround(double(d) * (n - 1) / n)); };
     QPoint last(from.X + step(dx), from.Y + step(dy));
     if (last == QPoint(from.X, from.Y))
@@ -518,49 +523,136 @@ struct TextLayout
         return x;
     }
 
-    // Word-wraps one paragraph to maxWidth; long words are split only when breakWords.
-    QStringList wrap(const QString &para, int maxWidth, bool breakWords) const
+};
+
+// The lines of one paragraph word-wrapped to MaxWidth, one at a time, so that a drawing that stops
+// early measures no more of it; long words are split only when BreakWords.
+class TWrap
+{
+public:
+    TWrap(const TextLayout &Lay, const QString &Para, int MaxWidth, bool BreakWords)
+        : lay_(Lay), para_(Para), maxWidth_(MaxWidth), breakWords_(BreakWords)
     {
-        QStringList out;
-        QString line;
-        qsizetype i = 0;
-        while (i < para.size()) {
-            qsizetype j = i;
-            while (j < para.size() && para[j] != QLatin1Char(' '))
-                ++j;
-            qsizetype k = j;
-            while (k < para.size() && para[k] == QLatin1Char(' '))
-                ++k;
-            QString word = para.mid(i, j - i), gap = para.mid(j, k - j);
-            if (!line.isEmpty() && width(line + word) > maxWidth) {
-                out << chopSpaces(line);
-                line.clear();
-            }
-            if (line.isEmpty() && breakWords) {
-                // The word is measured once before it is split, not twice.
-                while (!word.isEmpty() && width(word) > maxWidth) {
-                    qsizetype n = 1;
-                    while (n < word.size() && width(word.left(n + 1)) <= maxWidth)
-                        ++n;
-                    out << word.left(n);
-                    word = word.mid(n);
-                }
-            }
-            line += word + gap;
-            i = k;
-        }
-        out << chopSpaces(line);
-        return out;
     }
+
+    bool Next(QString &Line)
+    {
+        for (;;) {
+            switch (state_) {
+            case sScan: {
+                if (i_ >= para_.size()) {
+                    Line = chopSpaces(line_);
+                    state_ = sDone;
+                    return true;
+                }
+                qsizetype j = i_;
+                while (j < para_.size() && para_[j] != QLatin1Char(' '))
+                    ++j;
+                next_ = j;
+                while (next_ < para_.size() && para_[next_] == QLatin1Char(' '))
+                    ++next_;
+                word_ = para_.mid(i_, j - i_);
+                gap_ = para_.mid(j, next_ - j);
+                state_ = sPlace;
+                if (!line_.isEmpty() && lay_.width(line_ + word_) > maxWidth_) {
+                    Line = chopSpaces(line_);
+                    line_.clear();
+                    return true;
+                }
+                break;
+            }
+            case sPlace:
+                if (line_.isEmpty() && breakWords_) {
+                    state_ = sBreak;
+                } else {
+                    place();
+                }
+                break;
+            case sBreak:
+                // The word is measured once before it is split, not twice.
+                if (!word_.isEmpty() && lay_.width(word_) > maxWidth_) {
+                    qsizetype n = 1;
+                    while (n < word_.size() && lay_.width(word_.left(n + 1)) <= maxWidth_)
+                        ++n;
+                    Line = word_.left(n);
+                    word_ = word_.mid(n);
+                    return true;
+                }
+                place();
+                break;
+            case sDone:
+                return false;
+            }
+        }
+    }
+
+private:
+    enum { sScan, sPlace, sBreak, sDone } state_ = sScan;
+    const TextLayout &lay_;
+    const QString &para_;
+    const int maxWidth_;
+    const bool breakWords_;
+    qsizetype i_ = 0, next_ = 0;
+    QString line_, word_, gap_;
+
+    void place()
+    {
+        line_ += word_ + gap_;
+        i_ = next_;
+        state_ = sScan;
+    }
+};
+
+// The lines DrawText lays out, in order and one at a time.
+class TTextLines
+{
+public:
+    TTextLines(const TextLayout &Lay, const QString &Text, uint32_t Format, int Width)
+        : lay_(Lay), format_(Format), width_(std::max(1, Width))
+    {
+        if (Format & DT_SINGLELINE)
+            paras_ << QString(Text).replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+        else
+            paras_ = LfLineBreaks(Text).split(QLatin1Char('\n'));
+    }
+
+    bool Next(QString &Line)
+    {
+        for (;;) {
+            if (wrap_ && wrap_->Next(Line))
+                return true;
+            wrap_.reset();
+            if (para_ >= paras_.size())
+                return false;
+            const QString &para = paras_[para_++];
+            if ((format_ & DT_SINGLELINE) || !(format_ & DT_WORDBREAK)) {
+                Line = para;
+                return true;
+            }
+            wrap_.emplace(lay_, para, width_, bool(format_ & DT_EDITCONTROL));
+        }
+    }
+
+private:
+    const TextLayout &lay_;
+    const uint32_t format_;
+    const int width_;
+    QStringList paras_;
+    qsizetype para_ = 0;
+    std::optional<TWrap> wrap_;
 };
 
 } // namespace
 
-int TCanvas::DrawText(const QString &Text, TRect &R, uint32_t Format)
+int TCanvas::DrawText(const QString &Text, TRect &R, uint32_t Format) { return drawText(Text, R, Format, true); }
+
+void TCanvas::DrawTextShown(const QString &Text, TRect &R, uint32_t Format) { drawText(Text, R, Format, false); }
+
+int TCanvas::drawText(const QString &Text, TRect &R, uint32_t Format, bool CountAll)
 {
     int flippedResult = 0;
     TRect down(R.Left, -R.Top, R.Right, -R.Bottom);
-    if (flippedText([&] { flippedResult = DrawText(Text, down, Format); })) {
+    if (flippedText([&] { flippedResult = drawText(Text, down, Format, CountAll); })) {
         R = TRect(down.Left, -down.Top, down.Right, -down.Bottom);
         return flippedResult;
     }
@@ -587,31 +679,23 @@ int TCanvas::DrawText(const QString &Text, TRect &R, uint32_t Format)
         return lh;
     }
 
-    QStringList lines;
-    if (Format & DT_SINGLELINE) {
-        lines << QString(text).replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-    } else {
-        const QStringList paras = LfLineBreaks(text).split(QLatin1Char('\n'));
-        for (const QString &para : paras) {
-            if (Format & DT_WORDBREAK)
-                lines << lay.wrap(para, std::max(1, R.Width()), Format & DT_EDITCONTROL);
-            else
-                lines << para;
-        }
-    }
-    if (Format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS)) {
-        for (QString &l : lines)
-            if (lay.width(l) > R.Width())
-                l = lay.fm.elidedText(l, (Format & DT_PATH_ELLIPSIS) ? Qt::ElideMiddle : Qt::ElideRight, std::max(0, R.Width()));
-    }
-    const int total = int(lines.size()) * lh;
+    TTextLines source(lay, text, Format, R.Width());
+    auto elide = [&](QString &l) {
+        if ((Format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS)) && lay.width(l) > R.Width())
+            l = lay.fm.elidedText(l, (Format & DT_PATH_ELLIPSIS) ? Qt::ElideMiddle : Qt::ElideRight, std::max(0, R.Width()));
+    };
+    QString l;
+    int count = 0;
     if (Format & DT_CALCRECT) {
         int maxw = 0;
-        for (const QString &l : lines)
+        while (source.Next(l)) {
+            elide(l);
             maxw = std::max(maxw, lay.width(l));
+            ++count;
+        }
         R.Right = R.Left + maxw;
-        R.Bottom = R.Top + total;
-        return total;
+        R.Bottom = R.Top + count * lh;
+        return count * lh;
     }
 
     p = ready();
@@ -626,10 +710,20 @@ int TCanvas::DrawText(const QString &Text, TRect &R, uint32_t Format)
         else if (Format & DT_BOTTOM)
             y = R.Bottom - lh;
     }
-    for (const QString &l : lines) {
-        // An edit control leaves out a last line that would only partly show.
-        if ((Format & DT_EDITCONTROL) && y > R.Top && y + lh > R.Bottom)
-            break;
+    bool shown = true;
+    while (source.Next(l)) {
+        ++count;
+        if (!shown)
+            continue;
+        // An edit control leaves out a last line that would only partly show; the lines below it
+        // are laid out only to count them.
+        if ((Format & DT_EDITCONTROL) && y > R.Top && y + lh > R.Bottom) {
+            shown = false;
+            if (!CountAll)
+                break;
+            continue;
+        }
+        elide(l);
         // Measuring shapes the text again; a left-aligned line on a clear background needs no width.
         const bool measure = (Format & (DT_CENTER | DT_RIGHT)) || brush_->Style() != bsClear;
         const int w = measure ? lay.width(l) : 0;
@@ -660,7 +754,7 @@ int TCanvas::DrawText(const QString &Text, TRect &R, uint32_t Format)
         if (Format & DT_BOTTOM)
             return R.Height();
     }
-    return total;
+    return count * lh;
 }
 
 // ---------------------------------------------------------------------------------------------

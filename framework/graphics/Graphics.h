@@ -332,6 +332,9 @@ public:
     // Formatted text in R; returns the height of the text. DT_CALCRECT only measures and
     // widens or heightens R to fit the text.
     int DrawText(const QString &Text, TRect &R, uint32_t Format);
+    // Draws as DrawText does, for a caller that needs no height: the lines that DT_EDITCONTROL
+    // leaves out are not laid out.
+    void DrawTextShown(const QString &Text, TRect &R, uint32_t Format);
 
     void Draw(int X, int Y, TGraphic *Graphic);
     void StretchDraw(const TRect &R, TGraphic *Graphic);
@@ -378,7 +381,9 @@ protected:
 
 private:
     QPainter *ready();
-    void applyPen(QPainter *p);
+    int drawText(const QString &Text, TRect &R, uint32_t Format, bool CountAll);
+    // SquareCap: the pen with square ends, for a thin line.
+    void applyPen(QPainter *p, bool SquareCap = false);
     void applyBrush(QPainter *p);
     void applyFont(QPainter *p);
     void fillTextBackground(QPainter *p, const QRect &r);
@@ -397,6 +402,8 @@ private:
     // The painter pen last made from pen_, and what it was made from: a pen made anew for every
     // line allocates its data again.
     QPen madePen_;
+    // The same with square ends, as a thin line takes it.
+    QPen squarePen_;
     struct { QColor Color; int Width; TPenStyle Style; bool Cosmetic; bool Valid; } madeFrom_{QColor(), 1, psSolid, false, false};
     // Runs a text routine in y-down coordinates while the canvas is in mmLoMetric.
     bool flippedText(const std::function<void()> &Fn);

@@ -720,12 +720,12 @@ int TProStringGrid::DrawCellContentText(TCellPaint &P)
                 textWidth = m.Width() + 2;
             }
             if (flags & DT_SINGLELINE) {
-                C->DrawText(text, T, flags);
+                C->DrawTextShown(text, T, flags);
             } else {
                 // The cell shows no more lines than fit in it (the first at least), and every
                 // paragraph takes one line at least: the paragraphs below are not laid out.
                 const int lh = C->TextHeight(QString());
-                C->DrawText(FirstParagraphs(text, std::max(1, lh > 0 ? T.Height() / lh : 1)), T, flags);
+                C->DrawTextShown(FirstParagraphs(text, std::max(1, lh > 0 ? T.Height() / lh : 1)), T, flags);
             }
             if (errLen > 0 && P.Graphic && (P.Graphic->CellType() == ctEmpty || P.Graphic->CellType() == ctValue))
                 DrawErrorUnderline(this, C, text, errLen, errPos, C->TextHeight(QStringLiteral("hg")), T);

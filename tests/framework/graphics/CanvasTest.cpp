@@ -208,6 +208,52 @@ TEST(Canvas, DrawTextMeasuresAndWraps)
         EXPECT_TRUE(box.Contains(TPoint(x, y))) << x << "," << y;
 }
 
+// Drawing without the height (as a grid cell does) paints what DrawText paints, and DrawText
+// still counts the lines an edit control leaves out: wrapped words, words split over lines,
+// paragraphs, ellipses, tabs and the three alignments, in boxes that cut the text short.
+TEST(Canvas, DrawingTheShownLinesPaintsWhatDrawTextPaints)
+{
+    const QString words = QStringLiteral("one two three four five six seven");
+    const QString longWord = QStringLiteral("abcdefghijklmnopqrstuvwxyzabcdefghij and more");
+    struct TCase
+    {
+        QString Text;
+        uint32_t Format;
+        int Width, Lines;
+    };
+    const uint32_t wrap = DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX | DT_EXPANDTABS;
+    const std::vector<TCase> cases = {
+        {words, wrap, 50, 1},
+        {words, wrap, 50, 2},
+        {words, wrap | DT_RIGHT, 60, 2},
+        {words, wrap | DT_CENTER | DT_END_ELLIPSIS, 60, 3},
+        {longWord, wrap, 40, 2},
+        {longWord + QStringLiteral("\r\nsecond\tpart of it\r\nthird"), wrap, 45, 3},
+        {QStringLiteral("a\r\nb\r\nc\r\nd"), DT_EDITCONTROL | DT_NOPREFIX, 40, 2},
+        {words + QStringLiteral("\r\n") + longWord, DT_EDITCONTROL | DT_END_ELLIPSIS, 40, 1},
+        {longWord, DT_SINGLELINE | DT_END_ELLIPSIS | DT_VCENTER, 40, 1},
+        {QString(), wrap, 40, 1},
+    };
+    for (const TCase &c : cases) {
+        for (const bool clear : {true, false}) {
+            TBitmap a(120, 80), b(120, 80);
+            for (TCanvas *cv : {a.Canvas(), b.Canvas()}) {
+                cv->Brush()->SetColor(clYellow);
+                cv->Brush()->SetStyle(clear ? bsClear : bsSolid);
+            }
+            const int lh = a.Canvas()->TextHeight(QString());
+            const TRect box(4, 4, 4 + c.Width, 4 + c.Lines * lh + lh / 2);
+            TRect ra = box, rb = box, calc = box;
+            const int height = a.Canvas()->DrawText(c.Text, ra, c.Format);
+            b.Canvas()->DrawTextShown(c.Text, rb, c.Format);
+            EXPECT_EQ(a.Image(), b.Image()) << c.Text.toStdString() << " " << c.Format;
+            EXPECT_EQ(ra, rb);
+            if (!(c.Format & DT_SINGLELINE))
+                EXPECT_EQ(height, a.Canvas()->DrawText(c.Text, calc, c.Format | DT_CALCRECT)) << c.Text.toStdString();
+        }
+    }
+}
+
 // One canvas that goes on drawing (its pen kept between lines, empty texts that draw nothing,
 // solid and hatched fills) paints what a fresh canvas paints for each step; a system colour
 // follows the palette between two lines.
