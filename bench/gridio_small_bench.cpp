@@ -103,8 +103,10 @@ void BM_PlainImport(benchmark::State &state)
     }
 }
 
-// Runs Export on a filled grid: one filled once when warm, a new one each run when cold.
-template <class Fn> void ExportRuns(benchmark::State &state, Fn &&Export)
+// Runs Export on a filled grid: one filled once when warm, a new one each run when cold. With
+// Into, the existing workbook is written there again before every run, outside the timing, so that
+// each run opens the same file.
+template <class Fn> void ExportRuns(benchmark::State &state, Fn &&Export, const QString &Into = QString())
 {
     const int size = int(state.range(0));
     const bool warm = state.range(1);
@@ -114,6 +116,12 @@ template <class Fn> void ExportRuns(benchmark::State &state, Fn &&Export)
         Fill(*kept, Sizes[size]);
     }
     for (auto _ : state) {
+        if (!Into.isEmpty()) {
+            state.PauseTiming();
+            QFile::remove(Into);
+            QFile::copy(g_books[size], Into);
+            state.ResumeTiming();
+        }
         std::unique_ptr<TProStringGrid> cold;
         if (!warm) {
             cold = NewGrid();
@@ -151,59 +159,40 @@ void BM_PlainExport(benchmark::State &state)
     });
 }
 
-// The existing file is written again before every run, outside the timing, so that each run
-// opens the same workbook.
-template <class Fn> void ExportIntoRuns(benchmark::State &state, const QString &Path, Fn &&Export)
-{
-    const int size = int(state.range(0));
-    const bool warm = state.range(1);
-    std::unique_ptr<TProStringGrid> kept;
-    if (warm) {
-        kept = NewGrid();
-        Fill(*kept, Sizes[size]);
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        QFile::remove(Path);
-        QFile::copy(g_books[size], Path);
-        std::unique_ptr<TProStringGrid> cold;
-        if (!warm) {
-            cold = NewGrid();
-            Fill(*cold, Sizes[size]);
-        }
-        state.ResumeTiming();
-        Export(warm ? *kept : *cold);
-    }
-}
-
 void BM_ExportInto(benchmark::State &state)
 {
     const QString path = g_dir->filePath(QStringLiteral("into.xls"));
-    ExportIntoRuns(state, path, [&path](TProStringGrid &g) {
-        TProGridExcelIO io;
-        io.SetProStringGrid(&g);
-        io.Options()->SetExportOverwrite(omNever);
-        io.XLSExport(path, QStringLiteral("Sheet1"), -1, 1, InsertInSheet_Clear);
-    });
+    ExportRuns(
+        state,
+        [&path](TProStringGrid &g) {
+            TProGridExcelIO io;
+            io.SetProStringGrid(&g);
+            io.Options()->SetExportOverwrite(omNever);
+            io.XLSExport(path, QStringLiteral("Sheet1"), -1, 1, InsertInSheet_Clear);
+        },
+        path);
 }
 
 // The file opened, its first sheet cleared, every grid text set as the cell's value, saved.
 void BM_PlainExportInto(benchmark::State &state)
 {
     const QString path = g_dir->filePath(QStringLiteral("plain_into.xls"));
-    ExportIntoRuns(state, path, [&path](TProStringGrid &g) {
-        TXLSFile F(nullptr);
-        F.Connect();
-        F.OpenFile(path);
-        F.SetActiveSheet(1);
-        F.ClearSheet();
-        for (int r = 1; r < g.RowCount(); ++r)
-            for (int c = 1; c < g.ColCount(); ++c)
-                F.SetCellValue(r, c, Variant(g.Cells(c, r)));
-        F.AllowOverwritingFiles = true;
-        F.Save(true, path, {}, {});
-        F.Disconnect();
-    });
+    ExportRuns(
+        state,
+        [&path](TProStringGrid &g) {
+            TXLSFile F(nullptr);
+            F.Connect();
+            F.OpenFile(path);
+            F.SetActiveSheet(1);
+            F.ClearSheet();
+            for (int r = 1; r < g.RowCount(); ++r)
+                for (int c = 1; c < g.ColCount(); ++c)
+                    F.SetCellValue(r, c, Variant(g.Cells(c, r)));
+            F.AllowOverwritingFiles = true;
+            F.Save(true, path, {}, {});
+            F.Disconnect();
+        },
+        path);
 }
 
 void PrintRatios(TTimesReporter::TValues &Times, TTimesReporter::TValues &)
