@@ -64,19 +64,16 @@ void ReadStreamBlock(TStream *aStream, uint8_t *Buffer, int64_t Count)
         std::memset(Buffer + got, 0, static_cast<size_t>(Count - got));
 }
 
+// Directory names compare with only the ASCII letters folded.
+char16_t AsciiUpper(char16_t c) { return c >= 'a' && c <= 'z' ? char16_t(c - 32) : c; }
+
 bool SameAsciiText(const QString &a, const QString &b)
 {
     if (a.size() != b.size())
         return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        char16_t x = a[i].unicode(), y = b[i].unicode();
-        if (x >= 'a' && x <= 'z')
-            x = char16_t(x - 32);
-        if (y >= 'a' && y <= 'z')
-            y = char16_t(y - 32);
-        if (x != y)
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (AsciiUpper(a[i].unicode()) != AsciiUpper(b[i].unicode()))
             return false;
-    }
     return true;
 }
 
@@ -577,15 +574,9 @@ std::unique_ptr<TOle2Directory> TOle2File::FindDir(const QString &DirName)
         const int32_t chars = TOle2Directory::GetNameSize(dir, o) / 2;
         if (chars != DirName.size())
             return false;
-        for (int32_t i = 0; i < chars; ++i) {
-            char16_t x = char16_t(dir[o + 2 * i] | (dir[o + 2 * i + 1] << 8)), y = DirName[i].unicode();
-            if (x >= 'a' && x <= 'z')
-                x = char16_t(x - 32);
-            if (y >= 'a' && y <= 'z')
-                y = char16_t(y - 32);
-            if (x != y)
+        for (int32_t i = 0; i < chars; ++i)
+            if (AsciiUpper(char16_t(dir[o + 2 * i] | (dir[o + 2 * i + 1] << 8))) != AsciiUpper(DirName[i].unicode()))
                 return false;
-        }
         return true;
     };
     // Only the root's own children count, as RootChildren tells them.
