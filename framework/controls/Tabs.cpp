@@ -2,8 +2,40 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTabBar>
+#include <functional>
 
-TTabSet::TTabSet(TComponent *AOwner) : TCustomControl(AOwner), tabs_(std::make_unique<TStringList>()), bar_(new QTabBar(Widget()))
+namespace {
+
+// Catches up with the tab set before it lays its tabs out as it comes into view.
+class TTabBar : public QTabBar
+{
+public:
+    TTabBar(QWidget *Parent, std::function<void()> CatchUp) : QTabBar(Parent), catchUp_(std::move(CatchUp)) {}
+    void Detach() { catchUp_ = nullptr; }
+
+protected:
+    void resizeEvent(QResizeEvent *e) override
+    {
+        if (catchUp_)
+            catchUp_();
+        QTabBar::resizeEvent(e);
+    }
+    void showEvent(QShowEvent *e) override
+    {
+        if (catchUp_)
+            catchUp_();
+        QTabBar::showEvent(e);
+    }
+
+private:
+    std::function<void()> catchUp_;
+};
+
+} // namespace
+
+TTabSet::TTabSet(TComponent *AOwner)
+    : TCustomControl(AOwner), tabs_(std::make_unique<TStringList>()),
+      bar_(new TTabBar(Widget(), [this] { syncBar(); }))
 {
     bar_->setShape(QTabBar::RoundedSouth);
     bar_->setDrawBase(false);
@@ -37,21 +69,48 @@ TTabSet::TTabSet(TComponent *AOwner) : TCustomControl(AOwner), tabs_(std::make_u
 TTabSet::~TTabSet()
 {
     tabs_->OnChange = nullptr;
+    // The bar outlives the tab set as a child of its window.
+    if (Widget())
+        static_cast<TTabBar *>(bar_)->Detach();
     DetachBridge();
+}
+
+QTabBar *TTabSet::Bar() const
+{
+    const_cast<TTabSet *>(this)->syncBar();
+    return bar_;
 }
 
 void TTabSet::tabsChanged()
 {
+    if (tabIndex_ >= tabs_->Count())
+        tabIndex_ = tabs_->Count() - 1;
+    if (tabs_->Count() == 0)
+        emptiedSinceSync_ = true;
+    barBehind_ = true;
+    // A hidden bar would lay its tabs out again on every change: it catches up once, when shown.
+    // With tabs and none selected, the bar's own choice follows each change, so it keeps up.
+    if (bar_->isVisible() || (tabIndex_ < 0 && tabs_->Count() > 0))
+        syncBar();
+}
+
+void TTabSet::syncBar()
+{
+    if (!barBehind_)
+        return;
+    barBehind_ = false;
     syncing_ = true;
-    const bool hadTabs = bar_->count() > 0;
-    while (bar_->count() > tabs_->Count())
-        bar_->removeTab(bar_->count() - 1);
     // The bar keeps the measured size of every text it ever showed (until its font changes): a
     // set emptied of its tabs lets them go, so that one refilled again and again does not grow.
-    if (hadTabs && tabs_->Count() == 0) {
+    if (emptiedSinceSync_ && bar_->count() > 0) {
+        while (bar_->count() > 0)
+            bar_->removeTab(bar_->count() - 1);
         QEvent fontChange(QEvent::FontChange);
         QCoreApplication::sendEvent(bar_, &fontChange);
     }
+    emptiedSinceSync_ = false;
+    while (bar_->count() > tabs_->Count())
+        bar_->removeTab(bar_->count() - 1);
     for (int i = 0; i < tabs_->Count(); ++i) {
         // Setting a text drops its measured size: a tab keeping its text keeps its size.
         if (i < bar_->count()) {
@@ -61,8 +120,6 @@ void TTabSet::tabsChanged()
             bar_->addTab(tabs_->Get(i));
         }
     }
-    if (tabIndex_ >= tabs_->Count())
-        tabIndex_ = tabs_->Count() - 1;
     bar_->setCurrentIndex(tabIndex_);
     syncing_ = false;
 }
@@ -83,10 +140,13 @@ void TTabSet::SetTabIndex(int v)
         throw EListError(QStringLiteral("Tab index out of bounds"));
     if (!CanChange(v))
         return;
+    // The bar keeps its tab as none is selected: it is the one of the last selection.
+    if (v < 0)
+        syncBar();
     tabIndex_ = v;
-    syncing_ = true;
-    bar_->setCurrentIndex(v);
-    syncing_ = false;
+    barBehind_ = true;
+    if (bar_->isVisible() || v < 0)
+        syncBar();
     Invalidate();
     Click();
 }

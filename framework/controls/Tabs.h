@@ -28,7 +28,8 @@ public:
     void SetDitherBackground(bool v) { dither_ = v; }
     TColor BackgroundColor() const { return backgroundColor_; }
     void SetBackgroundColor(TColor v);
-    QTabBar *Bar() const { return bar_; }
+    // The bar catches up with the tabs first: a hidden one does so only when shown or asked for.
+    QTabBar *Bar() const;
 
     TTabChangeEvent OnChange;
 
@@ -38,6 +39,7 @@ protected:
 
 private:
     void tabsChanged();
+    void syncBar();
     void applyLook();
     std::unique_ptr<TStringList> tabs_;
     QTabBar *bar_;
@@ -45,6 +47,8 @@ private:
     bool softTop_ = false;
     bool dither_ = true;
     bool syncing_ = false;
+    bool barBehind_ = false;
+    bool emptiedSinceSync_ = false;
     TColor selectedColor_ = clBtnFace;
     TColor unselectedColor_ = clWindow;
     TColor backgroundColor_ = clBtnFace;

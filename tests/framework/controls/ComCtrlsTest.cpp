@@ -13,7 +13,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 TEST(MaskEdit, DelphiMasksBecomeQtInputMasks)
 {
@@ -127,6 +129,89 @@ TEST(PageControl, TabsChangedWhileTheWindowIsHiddenShowWhenItShows)
         fresh.form.Show();
         EXPECT_EQ(used.Tabs(), fresh.Tabs()) << "degenerate page shown: " << degenerate;
         EXPECT_EQ(used.sheets[4]->TabIndex(), degenerate ? 4 : 3);
+    }
+}
+
+// A tab set changed out of sight comes into view as one changed in view: the same texts, the
+// same selection, the tabs scrolled alike (more tabs than fit), also with none selected.
+TEST(TabSet, ChangedOutOfSightItShowsAsOneChangedInView)
+{
+    using Steps = std::function<void(TTabSet &)>;
+    const std::vector<Steps> cases = {
+        [](TTabSet &t) {
+            for (const char *name : {"Input Matrix", "Pairwise", "Index", "Degenerate", "Summary", "Time", "Sites"})
+                t.Tabs()->Add(name);
+            t.SetTabIndex(5);
+            t.Tabs()->Delete(2);
+            t.Tabs()->Put(0, "Renamed Matrix");
+            t.SetTabIndex(4);
+            t.Tabs()->Insert(1, "Inserted");
+        },
+        [](TTabSet &t) {
+            t.Tabs()->Add("North");
+            t.Tabs()->Add("South");
+            t.SetTabIndex(1);
+            t.Tabs()->Clear();
+            t.Tabs()->Add("East");
+            t.Tabs()->Add("West");
+            t.Tabs()->Insert(0, "Up");
+            t.Tabs()->Delete(1);
+        },
+        [](TTabSet &t) {
+            for (const char *name : {"a", "b", "c", "d"})
+                t.Tabs()->Add(name);
+            t.SetTabIndex(3);
+            t.SetTabIndex(-1);
+            t.Tabs()->Delete(3);
+            t.Tabs()->Delete(2);
+            t.Tabs()->Add("c");
+            t.Tabs()->Add("e");
+        },
+        [](TTabSet &t) {
+            t.Tabs()->Add("only");
+            t.SetTabIndex(0);
+            t.Tabs()->Put(0, "renamed");
+            t.Tabs()->Clear();
+        },
+    };
+    struct Window
+    {
+        TForm form{nullptr};
+        TTabSet *tabs = new TTabSet(&form);
+        QTabBar *bar = nullptr;
+        Window()
+        {
+            form.SetBounds(0, 0, 180, 60);
+            tabs->SetParent(&form);
+            tabs->SetAlign(alBottom);
+            tabs->Tabs()->Add("before");
+            bar = tabs->Bar();
+        }
+        QStringList Texts() const
+        {
+            QStringList t;
+            for (int i = 0; i < bar->count(); ++i)
+                t << bar->tabText(i);
+            return t;
+        }
+    };
+    for (size_t c = 0; c < cases.size(); ++c) {
+        for (const bool shownBefore : {false, true}) {
+            Window inView, outOfSight;
+            inView.form.Show();
+            if (shownBefore) {
+                outOfSight.form.Show();
+                outOfSight.form.Hide();
+            }
+            cases[c](*inView.tabs);
+            cases[c](*outOfSight.tabs);
+            outOfSight.form.Show();
+            // Read through the bar kept from before, which does not catch up on its own.
+            EXPECT_EQ(outOfSight.Texts(), inView.Texts()) << c;
+            EXPECT_EQ(outOfSight.bar->currentIndex(), inView.bar->currentIndex()) << c;
+            EXPECT_EQ(outOfSight.tabs->TabIndex(), inView.tabs->TabIndex()) << c;
+            EXPECT_EQ(outOfSight.bar->grab().toImage(), inView.bar->grab().toImage()) << c << " " << shownBefore;
+        }
     }
 }
 
