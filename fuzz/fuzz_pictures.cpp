@@ -10,10 +10,12 @@
 #include "fuzz/FuzzRecords.h"
 #include "xlsAdapter/drawing/duzUXlsClientData.h"
 #include "xlsAdapter/drawing/duzUXlsEscher.h"
+#include "xlsAdapter/records/duzUXlsSheetSizes.h"
 #include "xlsAdapter/workbook/duzUXlsNotes.h"
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -52,11 +54,23 @@ struct Script
     }
 };
 
+// As in a sheet, most rows and columns have the default size (the last of the eight) and a few
+// have their own: the first seven of every stretch of kRowRun rows (kColRun columns).
 struct Sizes : TSheetSizes
 {
+    static constexpr int32_t kRowRun = 8192, kColRun = 32;
     uint8_t Col[8] = {}, Row[8] = {};
-    int32_t GetColWidth(int32_t c, bool) const override { return Col[c & 7]; }
-    int32_t GetRowHeight(int32_t r, bool) const override { return Row[r & 7]; }
+    static int32_t Own(int32_t i, int32_t Run) { return i % Run < 7 ? i % Run : 7; }
+    static int32_t NextOwn(int32_t From, int32_t Before, int32_t Run)
+    {
+        if (From >= Before || From % Run < 7)
+            return std::min(From, Before);
+        return std::min((From / Run + 1) * Run, Before);
+    }
+    int32_t GetColWidth(int32_t c, bool) const override { return Col[Own(c, kColRun)]; }
+    int32_t GetRowHeight(int32_t r, bool) const override { return Row[Own(r, kRowRun)]; }
+    int32_t NextOwnRow(int32_t From, int32_t Before) const override { return NextOwn(From, Before, kRowRun); }
+    int32_t NextOwnCol(int32_t From, int32_t Before) const override { return NextOwn(From, Before, kColRun); }
 };
 
 auto Tie(const TClientAnchor &a) { return std::make_tuple(a.Flag, a.Col1, a.Dx1, a.Row1, a.Dy1, a.Col2, a.Dx2, a.Row2, a.Dy2); }
@@ -149,11 +163,11 @@ void EnginePart(Script s)
             TImageProperties p;
             p.Col1 = s.Byte();
             p.dx1 = s.Word() % 1025;
-            p.Row1 = s.Word() % 2048; // anchors walk the rows above them: keep runs quick
+            p.Row1 = s.Word();
             p.dy1 = s.Byte();
             p.Col2 = s.Byte();
             p.dx2 = s.Word() % 1025;
-            p.Row2 = s.Word() % 2048;
+            p.Row2 = s.Word();
             p.dy2 = s.Byte();
             p.FileName = s.Text(12);
             const TWbAnchorType type = TWbAnchorType(s.Byte() % 3);
@@ -176,9 +190,9 @@ void EnginePart(Script s)
         case 1: {
             TImageProperties p;
             p.Col1 = s.Byte();
-            p.Row1 = s.Word() % 2048;
+            p.Row1 = s.Word();
             p.Col2 = s.Byte();
-            p.Row2 = s.Word() % 2048;
+            p.Row2 = s.Word();
             const QString text = s.Text(40);
             const int row = p.Row1, col = p.Col1;
             notes.AddNewComment(row, col, text, &d, p, &sizes);
@@ -189,7 +203,7 @@ void EnginePart(Script s)
             break;
         }
         case 2: {
-            const int row = s.Word() % 2048, col = s.Byte();
+            const int row = s.Word(), col = s.Byte();
             d.AddAutoFilter(row, col, &sizes, col + s.Byte() % 4);
             break;
         }
@@ -284,9 +298,10 @@ void EnginePart(Script s)
                        && Tie(pa->ClientAnchor->Anchor()) == Tie(pb->ClientAnchor->Anchor()),
                    QStringLiteral("comment %1 anchor").arg(id));
     }
-    for (int row = 0; row < notes2.Count(); ++row)
-        for (int i = 0; i < notes2.Items(row)->Count(); ++i) {
-            const TNoteRecord *n = notes2.Items(row)->Items(i);
+    // Rows that hold notes only: asking for any other would give it an empty list of its own.
+    for (int row = notes2.NextAssigned(0); row < notes2.Count(); row = notes2.NextAssigned(row + 1))
+        for (int i = 0; i < notes2.RowOrNull(row)->Count(); ++i) {
+            const TNoteRecord *n = static_cast<const TNoteRecord *>(notes2.RowOrNull(row)->Items(i));
             FUZZ_CHECK(n->Dwg() && n->Text() == comments[n->ObjId()], QStringLiteral("note %1 text").arg(n->ObjId()));
         }
     FUZZ_CHECK(save(g2, d2, notes2) == once, QStringLiteral("round trip differs"));
