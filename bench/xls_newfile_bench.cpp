@@ -4,7 +4,8 @@
 // export or a paste has it: file object made, new book of one sheet, a few cells, saved to
 // memory and freed, beside the same with the book read from the template's bytes. Warm: repeated
 // in one process; cold: the first call of a fresh process (CPU time), each against the plain
-// loop's first call. New / plain is printed at the end.
+// loop's first call. Last, the new book saved to a file beside it saved to memory and its bytes
+// written to the file with one write. New / plain is printed at the end.
 #include "bench/BenchCold.h"
 #include "framework/rtl/Streams.h"
 #include "xlsAdapter/compound/duzUOle2Impl.h"
@@ -13,9 +14,12 @@
 #include "xlsAdapter/workbook/duzUXlsSheet.h"
 #include "xlsAdapter/workbook/duzUXlsWorkbook.h"
 
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -138,6 +142,37 @@ void BM_PlainNewFileSave(benchmark::State &state)
         benchmark::DoNotOptimize(NewBookSaved(true));
 }
 
+// A new book of one sheet saved to Name; Plain saves it to memory and writes the bytes whole.
+void SaveNewBookToFile(TXLSFile &F, const QString &Name, bool Plain)
+{
+    F.NewFile(1);
+    F.SetCellValue(1, 1, QStringLiteral("Species 1"));
+    if (!Plain) {
+        F.Save(true, Name, {}, {});
+        return;
+    }
+    TMemoryStream Out;
+    F.Save(true, QString(), {}, {}, &Out);
+    QFile file(Name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(Out.Bytes()) != qint64(Out.Bytes().size()))
+        std::abort();
+}
+
+void SaveToFileRuns(benchmark::State &state, bool Plain)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("saved.xls"));
+    TXLSFile f(nullptr, true);
+    f.Connect();
+    for (auto _ : state)
+        SaveNewBookToFile(f, name, Plain);
+    f.Disconnect();
+}
+
+void BM_NewFileSaveToFile(benchmark::State &state) { SaveToFileRuns(state, false); }
+void BM_PlainNewFileSaveToFile(benchmark::State &state) { SaveToFileRuns(state, true); }
+
 double CpuSeconds()
 {
     timespec t{};
@@ -190,6 +225,8 @@ BENCHMARK(BM_NewFileSave)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainNewFileSave)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NewFileSaveCold)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
 BENCHMARK(BM_PlainNewFileSaveCold)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
+BENCHMARK(BM_NewFileSaveToFile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainNewFileSaveToFile)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
@@ -202,5 +239,7 @@ int main(int argc, char **argv)
                                      {"new book, 6 cells, saved and freed, warm", "BM_NewFileSave", "BM_PlainNewFileSave"},
                                      {"new book, 6 cells, saved and freed, cold", "BM_NewFileSaveCold",
                                       "BM_PlainNewFileSaveCold"},
+                                     {"new book saved to a file, warm", "BM_NewFileSaveToFile",
+                                      "BM_PlainNewFileSaveToFile"},
                                  });
 }

@@ -393,6 +393,9 @@ int64_t TFileStream::Seek(int64_t Offset, int Origin)
     case soFromEnd: target = file_.size() + Offset; break;
     default: target = Offset;
     }
+    // Asking for the position would otherwise flush the written bytes each time.
+    if (target == file_.pos())
+        return target;
     if (target < 0 || !file_.seek(target))
         return file_.pos();
     return target;

@@ -10,13 +10,14 @@
 #include "xlsAdapter/workbook/duzXlsBaseTemplateStore.h"
 
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -45,6 +46,16 @@ QByteArray OtherStreamsOf(TOle2File &DataStream)
     DataStream.PrepareForWrite(&Others, WorkbookStream, {});
     DataStream.Close();
     return Others.Bytes();
+}
+
+// Six letters or digits that make a temporary file's name.
+QString TemporarySuffix()
+{
+    static const char Chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString s(6, Qt::Uninitialized);
+    for (QChar &c : s)
+        c = QLatin1Char(Chars[QRandomGenerator::global()->bounded(62)]);
+    return s;
 }
 
 } // namespace
@@ -197,25 +208,35 @@ void TXLSFile::EditWholeOrNotAtAll(const std::function<void()> &Edit)
 void TXLSFile::SaveXlsToFile(const QString &FileName)
 {
     // Written beside the target, so that the rename at the end stays on one file system and
-    // replaces the old file in one step.
+    // replaces the old file in one step. The temporary file is private while it is written.
     const QFileInfo Target(FileName);
-    QTemporaryFile Tmp(Target.absoluteFilePath() + QStringLiteral(".XXXXXX"));
-    if (!Tmp.open())
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, Tmp.errorString()));
-    const QString TmpName = Tmp.fileName();
-    {
-        TFileStream Out(TmpName, fmOpenReadWrite);
-        SaveXls(&Out);
+    const QString Base = Target.absoluteFilePath() + QLatin1Char('.');
+    QString TmpName;
+    for (int Tries = 0;; ++Tries) {
+        TmpName = Base + TemporarySuffix();
+        QFile Tmp(TmpName);
+        if (Tmp.open(QIODevice::ReadWrite | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner))
+            break;
+        if (Tries == 99 || !QFile::exists(TmpName))
+            throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, Tmp.errorString()));
     }
-    Tmp.close();
-    // The temporary file is made private; the saved one gets the old file's or the usual access.
-    QFile::setPermissions(TmpName, Target.exists() ? QFile::permissions(FileName)
-                                                   : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
-                                                         | QFile::ReadOther);
-    if (std::rename(QFile::encodeName(TmpName).constData(), QFile::encodeName(FileName).constData()) != 0)
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
-                                .arg(FileName, QString::fromLocal8Bit(std::strerror(errno))));
-    Tmp.setAutoRemove(false);
+    std::optional<TFileStream> Out;
+    try {
+        Out.emplace(TmpName, fmOpenReadWrite);
+        SaveXls(&*Out);
+        Out.reset();
+        // The saved file gets the old file's or the usual access.
+        QFile::setPermissions(TmpName, Target.exists() ? Target.permissions()
+                                                       : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                                             | QFile::ReadOther);
+        if (std::rename(QFile::encodeName(TmpName).constData(), QFile::encodeName(FileName).constData()) != 0)
+            throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
+                                    .arg(FileName, QString::fromLocal8Bit(std::strerror(errno))));
+    } catch (...) {
+        Out.reset();
+        QFile::remove(TmpName);
+        throw;
+    }
 }
 
 int32_t TXLSFile::SheetCount() { return Book()->Globals()->SheetCount(); }

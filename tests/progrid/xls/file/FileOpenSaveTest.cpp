@@ -82,6 +82,32 @@ TEST(FileOpenSave, RefusedOverwriteAndFailedSaveLeaveTheTarget)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"old.xls"});
 }
 
+TEST(FileOpenSave, SavedFileAccessAndUncreatableTemporaryFile)
+{
+    // Owner, group and others: the bits a save sets (the current user's bits follow the owner's).
+    const auto access = [](const QString &N) { return int(QFile::permissions(N)) & 0x7077; };
+    QTemporaryDir dir;
+    Connected c;
+    c.F.NewFile(1);
+    c.F.AllowOverwritingFiles = true;
+    const QString fresh = dir.filePath("fresh.xls"), kept = dir.filePath("kept.xls");
+    c.F.Save(true, fresh, {}, {});
+    EXPECT_EQ(access(fresh), int(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    WriteFile(kept, "old");
+    ASSERT_TRUE(QFile::setPermissions(kept, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    c.F.Save(true, kept, {}, {});
+    EXPECT_EQ(access(kept), int(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    EXPECT_EQ(ReadFile(kept), ReadFile(fresh));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"fresh.xls", "kept.xls"}));
+
+    // No temporary file can be made beside a target in a missing folder or under a plain file.
+    for (const auto &[target, reason] : {std::pair<QString, QString>{dir.filePath("none/x.xls"), "No such file or directory"},
+                                         {dir.filePath("kept.xls/x.xls"), "Not a directory"}})
+        EXPECT_EQ(ole::MessageOf([&] { c.F.Save(true, target, {}, {}); }),
+                  "Cannot create file \"" + target + "\". " + reason);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList{"fresh.xls", "kept.xls"}));
+}
+
 TEST(FileOpenSave, SaveTargetsAndFormats)
 {
     QTemporaryDir dir;
