@@ -157,7 +157,13 @@ void TFont::Assign(TPersistent *Source)
         charset_ = f->charset_;
         pitch_ = f->pitch_;
         orientation_ = f->orientation_;
-        qtFontChanged();
+        // The same pixel height makes the same Qt font: it is built once, on the source (a grid
+        // hands its fonts to the canvas for every cell), and shared.
+        if (f != this && height_ == f->height_)
+            qfont_ = f->ToQFont();
+        else
+            qfont_.reset();
+        Changed();
         return;
     }
     TPersistent::Assign(Source);

@@ -86,6 +86,8 @@ public:
     void SetSelStart(int v);
     int SelLength() const;
     void SetSelLength(int v);
+    // SetSelStart(Start) and then SetSelLength(Length), with the editor's caret moved once.
+    void SetSelection(int Start, int Length);
     QString SelText() const;
     // Replaces the selection as typing would: read-only and the length limit apply.
     void SetSelText(const QString &v);
@@ -170,6 +172,9 @@ private:
     int roomLeft() const;
     int toTextPos(int docPos) const;
     int toDocPos(int textPos) const;
+    // The same on the document's plain text, for a caller that converts several positions.
+    static int toTextPos(const QString &Doc, int DocPos);
+    static int toDocPos(const QString &Doc, int TextPos);
 
     TCustomGrid *grid_ = nullptr;
     QLineEdit *line_ = nullptr;

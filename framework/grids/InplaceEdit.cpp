@@ -232,19 +232,23 @@ void TInplaceEdit::rebuildIfNeeded()
 
 int TInplaceEdit::toTextPos(int docPos) const
 {
-    if (!memo_)
-        return docPos;
-    const QString doc = memo_->toPlainText();
+    return memo_ ? toTextPos(memo_->toPlainText(), docPos) : docPos;
+}
+
+int TInplaceEdit::toTextPos(const QString &doc, int docPos)
+{
     docPos = std::clamp(docPos, 0, int(doc.size()));
     return docPos + int(QStringView(doc).left(docPos).count(QLatin1Char('\n')));
 }
 
-// A position between CR and LF falls before the break.
 int TInplaceEdit::toDocPos(int textPos) const
 {
-    if (!memo_)
-        return textPos;
-    const QString doc = memo_->toPlainText();
+    return memo_ ? toDocPos(memo_->toPlainText(), textPos) : textPos;
+}
+
+// A position between CR and LF falls before the break.
+int TInplaceEdit::toDocPos(const QString &doc, int textPos)
+{
     int t = 0;
     for (int i = 0; i < doc.size(); ++i) {
         const int step = doc[i] == QLatin1Char('\n') ? 2 : 1;
@@ -348,6 +352,21 @@ void TInplaceEdit::SetSelLength(int v)
     } else {
         line_->setSelection(start, v);
     }
+}
+
+void TInplaceEdit::SetSelection(int Start, int Length)
+{
+    if (!memo_) {
+        SetSelStart(Start);
+        SetSelLength(Length);
+        return;
+    }
+    const QString doc = memo_->toPlainText();
+    const int from = toDocPos(doc, std::max(Start, 0));
+    QTextCursor c = memo_->textCursor();
+    c.setPosition(from);
+    c.setPosition(toDocPos(doc, toTextPos(doc, from) + std::max(Length, 0)), QTextCursor::KeepAnchor);
+    memo_->setTextCursor(c);
 }
 
 QString TInplaceEdit::SelText() const

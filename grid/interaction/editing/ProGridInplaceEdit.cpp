@@ -924,10 +924,8 @@ void TProInplaceEdit::Paste()
     if (take)
         SetText(result);
     FGrid->SetCurrentEditText(Text());
-    if (take) {
-        SetSelStart(selStart);
-        SetSelLength(selLen);
-    }
+    if (take)
+        SetSelection(selStart, selLen);
     if (FGrid->OnClipboardAfterPasteCell)
         FGrid->OnClipboardAfterPasteCell(this, FGrid->Col(), FGrid->Row(), Text());
 }

@@ -88,6 +88,42 @@ TEST(GraphicsObjects, QtFontFollowsEveryChangeAfterItWasBuilt)
     EXPECT_EQ(f.ToQFont().pixelSize(), 21);
 }
 
+// A copied font paints as a font set up the same way by hand, whether the source built its Qt
+// font before or not, and at the copy's own resolution.
+TEST(GraphicsObjects, AnAssignedFontMakesTheQtFontItsValuesMake)
+{
+    for (const bool builtBefore : {false, true})
+        for (const int ppi : {96, 192}) {
+            SCOPED_TRACE(testing::Message() << "built " << builtBefore << " ppi " << ppi);
+            TFont src;
+            src.SetName(QStringLiteral("Courier New"));
+            src.SetHeight(-17);
+            src.SetStyle({fsItalic, fsStrikeOut});
+            src.SetPitch(fpFixed);
+            if (builtBefore)
+                src.ToQFont();
+            TFont copy;
+            copy.SetPixelsPerInch(ppi);
+            copy.ToQFont();
+            copy.Assign(&src);
+            TFont byHand;
+            byHand.SetPixelsPerInch(ppi);
+            byHand.SetName(QStringLiteral("Courier New"));
+            byHand.SetHeight(copy.Height());
+            byHand.SetStyle({fsItalic, fsStrikeOut});
+            byHand.SetPitch(fpFixed);
+            EXPECT_EQ(copy.ToQFont(), byHand.ToQFont());
+            EXPECT_EQ(copy.ToQFont().pixelSize(), ppi == 96 ? 17 : 35);
+            // The source changing afterwards leaves the copy as it was.
+            src.SetStyle({fsBold});
+            src.SetHeight(-30);
+            EXPECT_EQ(copy.ToQFont(), byHand.ToQFont());
+            copy.Assign(&src);
+            EXPECT_TRUE(copy.ToQFont().bold());
+            EXPECT_FALSE(copy.ToQFont().italic());
+        }
+}
+
 TEST(GraphicsObjects, BrushOfColourNoneIsClear)
 {
     TBrush b;

@@ -391,6 +391,55 @@ TEST_F(InplaceEditTest, APasteDropsOneTrailingLineBreakAndFiltersByType)
     EXPECT_EQ(beeps(), 0);
 }
 
+// Pasting over a selection or at the caret in a text of several lines, by Ctrl+V and by
+// Shift+Insert: the text, the selection after it (line breaks count two), the screen, and undo.
+TEST_F(InplaceEditTest, APasteAmongLineBreaksLeavesTheSelectionOverThePastedTextOrTheCaretAfterIt)
+{
+    struct Case
+    {
+        const char *cell;
+        int selStart, selLength;
+        const char *pasted, *text;
+        int newStart, newLength;
+    };
+    const Case cases[] = {
+        {"one\r\ntwo", 5, 0, "X\r\nY", "one\r\nX\r\nYtwo", 9, 0},
+        {"one\r\ntwo", 1, 6, "AB", "oABo", 1, 2},
+        {"ab\r\ncd\r\nef", 4, 2, "1\r\n2\r\n3", "ab\r\n1\r\n2\r\n3\r\nef", 4, 7},
+        {"ab\r\ncd", 0, 0, "x\r\ny", "x\r\nyab\r\ncd", 4, 0},
+        {"ab\r\ncd", 2, 2, "Q", "abQcd", 2, 1},
+        {"ab\r\ncd", 6, 0, "\r\nend", "ab\r\ncd\r\nend", 11, 0},
+    };
+    QWidget *w = grid->Widget();
+    for (const bool shiftInsert : {false, true})
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << c.cell << " " << c.selStart << "+" << c.selLength << " " << shiftInsert);
+            TProInplaceEdit *e = openAt(1, 1, QString::fromUtf8(c.cell));
+            ASSERT_TRUE(e->IsMultiLine());
+            e->SetSelStart(c.selStart);
+            e->SetSelLength(c.selLength);
+            ASSERT_EQ(e->SelStart(), c.selStart);
+            ASSERT_EQ(e->SelLength(), c.selLength);
+            Clipboard()->SetAsText(QString::fromUtf8(c.pasted));
+            if (shiftInsert)
+                press(Qt::Key_Insert, Qt::ShiftModifier);
+            else
+                press(Qt::Key_V, Qt::ControlModifier, QString(QChar(22)));
+            const QString text = QString::fromUtf8(c.text);
+            EXPECT_EQ(e->Text(), text);
+            EXPECT_EQ(e->SelStart(), c.newStart);
+            EXPECT_EQ(e->SelLength(), c.newLength);
+            EXPECT_EQ(e->SelText(), text.mid(c.newStart, c.newLength));
+            EXPECT_EQ(grid->Cells(1, 1), text);
+            settle();
+            EXPECT_EQ(ShownOnScreen(w), WholePaint(w));
+            // The paste put a new text in: there is nothing before it to undo.
+            press(Qt::Key_Z, Qt::ControlModifier, QString(QChar(26)));
+            EXPECT_EQ(e->Text(), text);
+            grid->HideInplaceEdit();
+        }
+}
+
 // Other number characters (a fraction, a superscript, other scripts' digits) are no more a
 // paste's number than a key's.
 TEST_F(InplaceEditTest, ANumberPastedHoldsOnlyWhatTheKeysWouldTake)
