@@ -161,7 +161,14 @@ QImage DecodeJPEG(const QByteArray &Data, bool Grayscale, int ScaleDenom)
                 // Adobe writes CMYK inverted.
                 int c = src[0], m = src[1], yv = src[2], k = src[3];
                 if (!d.adobe) { c = 255 - c; m = 255 - m; yv = 255 - yv; k = 255 - k; }
-                dst[x] = qRgb(c * k / 255, m * k / 255, yv * k / 255);
+                const int r = c * k / 255, g = m * k / 255, b = yv * k / 255;
+                // libjpeg gives no grey from CMYK: the luminance JPEG's own Y uses, rounded.
+                if (Grayscale) {
+                    const int l = (19595 * r + 38470 * g + 7471 * b + 32768) >> 16;
+                    dst[x] = qRgb(l, l, l);
+                } else {
+                    dst[x] = qRgb(r, g, b);
+                }
             } else {
                 dst[x] = qRgb(src[0], src[1], src[2]);
             }

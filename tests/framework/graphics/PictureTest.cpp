@@ -3,6 +3,9 @@
 #include "tests/common/TestSupport.h"
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <jpeglib.h>
 
 namespace {
 
@@ -105,6 +108,66 @@ TEST(Jpeg, PhotoRoundTripStaysClose)
     back.SetGrayscale(true);
     QColor px = back.ToImage().pixelColor(5, 5);
     EXPECT_TRUE(px.red() == px.green() && px.green() == px.blue());
+}
+
+// Four flat 8 x 8 blocks of ink amounts (C, M, Y, K), written as a print shop's CMYK JPEG: with
+// an Adobe marker the samples are stored inverted, without one as the amounts themselves.
+QByteArray cmykJpeg(const uint8_t (&Ink)[4][4], bool Adobe)
+{
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = 32;
+    cinfo.image_height = 8;
+    cinfo.input_components = 4;
+    cinfo.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 100, TRUE);
+    cinfo.write_Adobe_marker = Adobe ? TRUE : FALSE;
+    jpeg_start_compress(&cinfo, TRUE);
+    unsigned char row[32 * 4];
+    for (int x = 0; x < 32; ++x)
+        for (int k = 0; k < 4; ++k)
+            row[4 * x + k] = Adobe ? 255 - Ink[x / 8][k] : Ink[x / 8][k];
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW r = row;
+        jpeg_write_scanlines(&cinfo, &r, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    const QByteArray out(reinterpret_cast<const char *>(buffer), qsizetype(size));
+    std::free(buffer);
+    return out;
+}
+
+TEST(Jpeg, CmykPicturesDecodeToTheirColoursAndToGrey)
+{
+    // Red, cyan, half black, and a mix; rgb = (255 - ink) * (255 - K) / 255, grey by the luminance
+    // weights JPEG itself uses (0.299, 0.587, 0.114).
+    const uint8_t ink[4][4] = {{0, 255, 255, 0}, {255, 0, 0, 0}, {0, 0, 0, 128}, {40, 120, 200, 60}};
+    const int rgb[4][3] = {{255, 0, 0}, {0, 255, 255}, {127, 127, 127}, {164, 103, 42}};
+    for (const bool adobe : {true, false}) {
+        SCOPED_TRACE(adobe ? "Adobe marker" : "no Adobe marker");
+        TJPEGImage jpg;
+        jpg.LoadFromData(cmykJpeg(ink, adobe));
+        ASSERT_EQ(jpg.Width(), 32);
+        for (int b = 0; b < 4; ++b) {
+            const QColor px = jpg.ToImage().pixelColor(8 * b + 4, 4);
+            EXPECT_NEAR(px.red(), rgb[b][0], 1) << b;
+            EXPECT_NEAR(px.green(), rgb[b][1], 1) << b;
+            EXPECT_NEAR(px.blue(), rgb[b][2], 1) << b;
+        }
+        jpg.SetGrayscale(true);
+        for (int b = 0; b < 4; ++b) {
+            const QColor px = jpg.ToImage().pixelColor(8 * b + 4, 4);
+            EXPECT_TRUE(px.red() == px.green() && px.green() == px.blue()) << b << ": " << px.name().toStdString();
+            EXPECT_NEAR(px.red(), 0.299 * rgb[b][0] + 0.587 * rgb[b][1] + 0.114 * rgb[b][2], 1.5) << b;
+        }
+    }
 }
 
 TEST(Jpeg, DamagedDataRaisesAndKeepsPicture)
