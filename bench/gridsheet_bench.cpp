@@ -12,6 +12,8 @@
 // - a small workbook of three sheets of 8 rows x 12 columns (a few plots) exported in workbook
 //   mode, imported into a second control and every sheet of it shown / the same texts copied out
 //   of three grids and back twice: what a workbook costs beyond its cells.
+// - a switch between two such small sheets and back, a cell typed on each before it is left (two
+//   saves, two loads) / the texts of the two sheets copied out and back once.
 // The ratios are printed at the end.
 #include "bench/BenchMain.h"
 #include "bench/BenchRatio.h"
@@ -222,6 +224,27 @@ void BM_SmallWorkbookExportImport(benchmark::State &state)
         state.SkipWithError("the small workbook did not come back");
 }
 
+// Two small sheets, a cell typed on each before it is left: what a switch costs beyond its cells.
+void BM_SmallSwitchEditedThereAndBack(benchmark::State &state)
+{
+    g_book->Sheets()->Clear();
+    for (int s = 0; s < 2; ++s) {
+        g_book->AddSheet(QStringLiteral("Plot %1").arg(s + 1));
+        FillSmall(g_book->Grid(), s);
+    }
+    g_book->SetActiveSheet(0);
+    TProStringGrid *g = g_book->Grid();
+    int n = 0;
+    for (auto _ : state) {
+        g->SetCells(1, 1, QString::number(++n));
+        g_book->SetActiveSheet(1);
+        g->SetCells(1, 1, QString::number(++n));
+        g_book->SetActiveSheet(0);
+    }
+    if (g->Cells(1, 1) != QString::number(n - 1) || g->Cells(kSmallCols, kSmallRows) != Text(kSmallCols, kSmallRows))
+        state.SkipWithError("the small sheet lost its texts");
+}
+
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BinSaveLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SwitchThereAndBack)->Unit(benchmark::kMillisecond);
@@ -230,6 +253,7 @@ BENCHMARK(BM_ClearThreeSheets)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorkbookExportImport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallPlainCopy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SmallWorkbookExportImport)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SmallSwitchEditedThereAndBack)->Unit(benchmark::kMicrosecond);
 
 void PrintRatios(TTimesReporter::TValues &Times, TTimesReporter::TValues &)
 {
@@ -250,6 +274,11 @@ void PrintRatios(TTimesReporter::TValues &Times, TTimesReporter::TValues &)
         std::printf("small workbook (3 sheets of 8 x 12) export + import + each sheet shown / its texts copied "
                     "out and back twice = %.1f\n",
                     Times["BM_SmallWorkbookExportImport"] / Times["BM_SmallPlainCopy"]);
+    // The small plain copy moves three sheets out and back twice: a third of it is two sheets once.
+    if (Times["BM_SmallPlainCopy"] > 0)
+        std::printf("small sheets (8 x 12) switched there and back with a typed cell / the two sheets' texts copied "
+                    "out and back = %.1f\n",
+                    Times["BM_SmallSwitchEditedThereAndBack"] / (Times["BM_SmallPlainCopy"] / 3));
 }
 
 } // namespace

@@ -93,18 +93,6 @@ void ImportAnyBytes(const uint8_t *Data, size_t Size)
     book->AddSheet(QStringLiteral("y"));
     book->Grid()->SetCells(1, 1, QStringLiteral("in y"));
 
-    // Whether the file opens at all, asked of a component of its own.
-    bool opens = true;
-    {
-        TProGridExcelIO names;
-        names.SetProStringGrid(&FuzzGrid(0));
-        try {
-            names.LoadSheetNames(name);
-        } catch (const std::exception &) {
-            opens = false;
-        }
-    }
-
     TProGridExcelIO io;
     io.SetProGridWorkbook(book);
     io.Options()->SetImportCellProperties(Flags & 4);
@@ -118,14 +106,25 @@ void ImportAnyBytes(const uint8_t *Data, size_t Size)
         imported = false;
     }
     CheckConsistent(book);
-    if (!opens) {
-        FUZZ_CHECK(!imported, QStringLiteral("a file that does not open imported"));
-        FUZZ_CHECK(SheetNames(book) == QStringList({QStringLiteral("x"), QStringLiteral("y")}),
-                   SheetNames(book).join(QLatin1Char('|')));
-        FUZZ_CHECK(SheetText(book, 0, 1, 1) == QStringLiteral("in x") && SheetText(book, 1, 1, 1) == QStringLiteral("in y"),
-                   QStringLiteral("a refused file changed the sheets"));
+    // A file that does not open is refused and leaves both sheets as they were. A refused file
+    // that left them is right whether it opens or not; only one that went in or changed the
+    // sheets must open, which a component of its own is asked.
+    if (!imported && SheetNames(book) == QStringList({QStringLiteral("x"), QStringLiteral("y")}) &&
+        SheetText(book, 0, 1, 1) == QStringLiteral("in x") && SheetText(book, 1, 1, 1) == QStringLiteral("in y"))
         return;
+    bool opens = true;
+    {
+        TProGridExcelIO names;
+        names.SetProStringGrid(&FuzzGrid(0));
+        try {
+            names.LoadSheetNames(name);
+        } catch (const std::exception &) {
+            opens = false;
+        }
     }
+    FUZZ_CHECK(opens, imported ? QStringLiteral("a file that does not open imported")
+                               : QStringLiteral("a refused file changed the sheets: ") +
+                                     SheetNames(book).join(QLatin1Char('|')));
     if (!imported)
         return;
     // The first sheets are the file's; without clearing, the sheets the control had stay behind them.

@@ -593,15 +593,26 @@ void TCustomGrid::updateBarPolicies()
     const bool allowV = scrollBars_ == ssVertical || scrollBars_ == ssBoth;
     const bool allowH = scrollBars_ == ssHorizontal || scrollBars_ == ssBoth;
     const QSize area = sa->contentsRect().size();
-    const int barW = sa->verticalScrollBar()->sizeHint().width();
-    const int barH = sa->horizontalScrollBar()->sizeHint().height();
+    // A bar's size is asked of the style only when the other bar is shown; both bars are
+    // polished as asking would polish them.
+    sa->verticalScrollBar()->ensurePolished();
+    sa->horizontalScrollBar()->ensurePolished();
+    int barW = -1, barH = -1;
     auto needV = [&](bool h) {
-        return allowV && axisMaxFirst(fixedRows_, rowCount_, area.height() - (h ? barH : 0) - fixedHeight(),
-                                      GRID_ROW_AXIS) > fixedRows_;
+        if (!allowV)
+            return false;
+        if (h && barH < 0)
+            barH = sa->horizontalScrollBar()->sizeHint().height();
+        return axisMaxFirst(fixedRows_, rowCount_, area.height() - (h ? barH : 0) - fixedHeight(), GRID_ROW_AXIS) >
+               fixedRows_;
     };
     auto needH = [&](bool v) {
-        return allowH && axisMaxFirst(fixedCols_, colCount_, area.width() - (v ? barW : 0) - fixedWidth(),
-                                      GRID_COL_AXIS) > fixedCols_;
+        if (!allowH)
+            return false;
+        if (v && barW < 0)
+            barW = sa->verticalScrollBar()->sizeHint().width();
+        return axisMaxFirst(fixedCols_, colCount_, area.width() - (v ? barW : 0) - fixedWidth(), GRID_COL_AXIS) >
+               fixedCols_;
     };
     bool v = needV(false);
     const bool h = needH(v);

@@ -337,10 +337,15 @@ void TProStringGrid::ContractNode(int ARow)
 
 void TProStringGrid::ExpandAll()
 {
-    {
+    // Without a contracted node nothing changes: the grid is not locked, whose end repaints it
+    // (a workbook expands its grid at every switch of the sheet shown).
+    int d = FixedRows();
+    while (d < RowCount() && !(IsNode(d) && GetNodeState(d)))
+        ++d;
+    if (d < RowCount()) {
         TGridUpdateLock update(this);
         // Rows an expansion shows come after d and are visited in turn.
-        for (int d = FixedRows(); d < RowCount(); ++d)
+        for (; d < RowCount(); ++d)
             if (IsNode(d) && GetNodeState(d))
                 ExpandOneNode(RealRowIndex(d), false);
     }

@@ -670,13 +670,23 @@ std::vector<int> SplitSizes(const QString &s)
     std::vector<int> out;
     if (s.isEmpty())
         return out;
-    // Read where the sizes lie: no list of strings is made.
+    // Read where the sizes lie: no list of strings is made. A size of plain digits, as the writer
+    // gives them, is read in place; anything else is left to the number parser.
     const QStringView all(s);
     for (qsizetype from = 0;;) {
         const qsizetype comma = all.indexOf(QLatin1Char(','), from);
-        bool ok = false;
-        const int v = (comma < 0 ? all.sliced(from) : all.sliced(from, comma - from)).trimmed().toInt(&ok);
-        out.push_back(ok ? v : -1);
+        const QStringView part = comma < 0 ? all.sliced(from) : all.sliced(from, comma - from);
+        int v = 0;
+        qsizetype i = 0;
+        for (; i < part.size() && i < 9 && part[i] >= QLatin1Char('0') && part[i] <= QLatin1Char('9'); ++i)
+            v = v * 10 + (part[i].unicode() - '0');
+        if (i == 0 || i < part.size()) {
+            bool ok = false;
+            v = part.trimmed().toInt(&ok);
+            if (!ok)
+                v = -1;
+        }
+        out.push_back(v);
         if (comma < 0)
             return out;
         from = comma + 1;

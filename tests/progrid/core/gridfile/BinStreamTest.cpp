@@ -4,6 +4,8 @@
 #include "framework/rtl/Streams.h"
 #include "grid/core/files/ProGridBin.h"
 #include <QCryptographicHash>
+#include <QStringList>
+#include <iterator>
 
 namespace
 {
@@ -109,6 +111,45 @@ TEST_F(CsvTest, BinWholeGridRecreatesTheDimensions)
     n.SetSaveFixedCells(false);
     n.LoadFromBinStream(&normal);
     EXPECT_EQ(n.Cells(3, 2), "last");
+}
+
+// Sizes as another writer may give them: a number is taken as the number parser reads it, and a
+// size that is no number leaves the grid's own.
+TEST_F(CsvTest, BinWholeGridSizesReadAsNumbers)
+{
+    TBinGrid t;
+    const int keep = t.DefaultColWidth();
+    const struct
+    {
+        const char *text;
+        int width;
+    } sizes[] = {{"12", 12},          {" 13 ", 13},  {"0030", 30}, {"+7", 7},   {"-5", keep},
+                 {"", keep},          {"x", keep},   {"4x", keep}, {"0000000042", 42},
+                 {"99999999999", keep}, {"000000123", 123}, {"8", 8}};
+    QStringList widths;
+    for (const auto &k : sizes)
+        widths << QString::fromLatin1(k.text);
+    TGridPropIO prop(nullptr);
+    prop.ColCount = int(std::size(sizes));
+    prop.RowCount = 2;
+    prop.FullGrid = true;
+    prop.ColWidths = widths.join(QLatin1Char(','));
+    prop.RowHeights = QStringLiteral("21,7 ");
+    TMemoryStream ms;
+    WriteComponentImage(&ms, &prop);
+    for (int r = 0; r < prop.RowCount; ++r)
+        for (int c = 0; c < prop.ColCount; ++c) {
+            TGridCellIO io(nullptr);
+            io.Col = c;
+            io.Row = r;
+            WriteComponentImage(&ms, &io);
+        }
+    LoadInto(t, ms.Bytes(), TPoint(0, 0));
+    ASSERT_EQ(t.ColCount(), int(std::size(sizes)));
+    for (int c = 0; c < t.ColCount(); ++c)
+        EXPECT_EQ(t.ColWidths(c), sizes[c].width) << sizes[c].text;
+    EXPECT_EQ(t.RowHeights(0), 21);
+    EXPECT_EQ(t.RowHeights(1), 7);
 }
 
 TEST_F(CsvTest, BinPositionsAboveSixteenBitsAndNoUserObjects)
