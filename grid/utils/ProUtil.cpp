@@ -499,10 +499,12 @@ int32_t CellTextKind(const QString &s, bool detectHTML)
         return ctkPlain;
     if (s[0] == QChar('='))
         return ctkFormula;
-    if (s.startsWith(QLatin1String("|\\")))
-        return (n >= 5 && s[3] == QChar('=') && s[4].unicode() == 0) ? ctkFormula : ctkWide;
-    if (s.startsWith(QLatin1String("{\\")))
-        return ctkRichText;
+    if (n >= 2 && s[1] == QChar('\\')) {
+        if (s[0] == QChar('|'))
+            return (n >= 5 && s[3] == QChar('=') && s[4].unicode() == 0) ? ctkFormula : ctkWide;
+        if (s[0] == QChar('{'))
+            return ctkRichText;
+    }
     if (detectHTML)
         for (qsizetype i = s.indexOf(QChar('<')); i >= 0 && i + 1 < n; i = s.indexOf(QChar('<'), i + 1)) {
             const char16_t c = s[i + 1].unicode();
