@@ -400,6 +400,9 @@ public:
     std::vector<TOneRowBorder> RowBorders;
     std::unordered_map<int32_t, TWbFormat> BaseFormats;
     std::unordered_map<TLookKey, TLookFormat, TLookKeyHash> Looks;
+    // The look met last: neighbouring cells mostly share it. Entries of the map stay where they are.
+    const TLookKey *LastKey = nullptr;
+    TLookFormat *LastLook = nullptr;
     std::unordered_map<int32_t, TLookFormat> Plain;
     std::vector<int32_t> ColFormats;
     int32_t RowFormat = -1;
@@ -564,9 +567,14 @@ TLookFormat &TSheetWriter::Look(int gc, int gr, int32_t XF, int SpanX, bool Wrap
     if (Wrap)
         Key.Wrap = 1;
 
+    if (LastKey && *LastKey == Key)
+        return *LastLook;
     const auto found = Looks.find(Key);
-    if (found != Looks.end())
+    if (found != Looks.end()) {
+        LastKey = &found->first;
+        LastLook = &found->second;
         return found->second;
+    }
 
     // The workbook format is copied only for a look not met before.
     TWbFormat F = BaseFormat(XF);
@@ -620,9 +628,11 @@ TLookFormat &TSheetWriter::Look(int gc, int gr, int32_t XF, int SpanX, bool Wrap
     case vtaCenter: F.VAlignment = fva_center; break;
     default: F.VAlignment = fva_bottom;
     }
-    TLookFormat &E = Looks[Key];
-    E.F = F;
-    return E;
+    const auto added = Looks.emplace(Key, TLookFormat()).first;
+    added->second.F = F;
+    LastKey = &added->first;
+    LastLook = &added->second;
+    return added->second;
 }
 
 int32_t TSheetWriter::Added(TLookFormat &E)
