@@ -1,12 +1,16 @@
 // Grid export to a workbook: XLSExport of a 2200-row, 200-column grid of numbers and repeated
 // texts (a title row and column besides), beside a plain loop that writes the same texts as
 // LABEL records into the "Workbook" stream of a compound file. Goal: within 20 times the plain
-// loop; the ratio is printed at the end.
+// loop. Also a small workbook control of three sheets of 8 rows x 12 columns (a few plots)
+// exported in workbook mode as texts, every sheet shown on the way, beside the same plain loop
+// over its texts: what a small workbook costs beyond its cells. The ratios are printed at the end.
 #include "bench/BenchMain.h"
 #include "bench/BenchRatio.h"
 #include "bench/BenchWorkbookStream.h"
+#include "framework/controls/Forms.h"
 #include "framework/rtl/SysUtils.h"
 #include "grid/core/base/ProGrid.h"
+#include "grid/core/files/ProGridWorkbook.h"
 #include "gridio/ProGridExcelIO.h"
 #include "xlsAdapter/compound/duzUOle2Impl.h"
 
@@ -16,6 +20,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -58,29 +63,94 @@ void Le16(QByteArray &b, int v)
     b.append(char((v >> 8) & 0xFF));
 }
 
-// Every cell's text read from the grid and written as a LABEL record (16-bit characters).
+// A cell's text as a LABEL record (16-bit characters), rec its buffer.
+void WriteLabel(TOle2File &f, QByteArray &rec, int r, int c, const QString &t)
+{
+    rec.clear();
+    Le16(rec, 0x0204);
+    Le16(rec, 9 + 2 * int(t.size()));
+    Le16(rec, r);
+    Le16(rec, c);
+    Le16(rec, 15);
+    Le16(rec, int(t.size()));
+    rec.append(char(1));
+    rec.append(reinterpret_cast<const char *>(t.utf16()), 2 * t.size());
+    f.WriteMem(rec.constData(), int(rec.size()));
+}
+
+// Every cell's text read from the grid and written as a LABEL record.
 void BM_PlainLoop(benchmark::State &state)
 {
     QByteArray rec;
     for (auto _ : state) {
         WithStream([&](TOle2File &f) {
             for (int r = 0; r <= Rows; ++r)
-                for (int c = 0; c <= Columns; ++c) {
-                    const QString t = g_grid->Cells(c, r);
-                    rec.clear();
-                    Le16(rec, 0x0204);
-                    Le16(rec, 9 + 2 * int(t.size()));
-                    Le16(rec, r);
-                    Le16(rec, c);
-                    Le16(rec, 15);
-                    Le16(rec, int(t.size()));
-                    rec.append(char(1));
-                    rec.append(reinterpret_cast<const char *>(t.utf16()), 2 * t.size());
-                    f.WriteMem(rec.constData(), int(rec.size()));
-                }
+                for (int c = 0; c <= Columns; ++c)
+                    WriteLabel(f, rec, r, c, g_grid->Cells(c, r));
         });
     }
     state.SetItemsProcessed(state.iterations() * (Rows + 1) * (Columns + 1));
+}
+
+constexpr int SmallSheets = 3, SmallRows = 8, SmallColumns = 12;
+// Made after the application object and freed before it.
+TForm *g_form = nullptr;
+TProGridWorkbook *g_book = nullptr;
+
+QString SmallText(int s, int c, int r)
+{
+    if (c == 1)
+        return QStringLiteral("Species %1").arg((r * 7 + s) % 50);
+    return c % 3 ? FloatToStr(r * 0.37 + c + s) : QString();
+}
+
+// Sheet s of the small workbook: texts below a fixed row and right of a fixed column.
+void FillSmall(TProStringGrid *g, int s)
+{
+    g->SetColCount(SmallColumns + 1);
+    g->SetRowCount(SmallRows + 1);
+    for (int r = 1; r <= SmallRows; ++r)
+        for (int c = 1; c <= SmallColumns; ++c)
+            g->SetCells(c, r, SmallText(s, c, r));
+}
+
+void BM_SmallWorkbookExport(benchmark::State &state)
+{
+    g_book->Sheets()->Clear();
+    for (int s = 0; s < SmallSheets; ++s) {
+        g_book->AddSheet(QStringLiteral("Plot %1").arg(s + 1));
+        FillSmall(g_book->Grid(), s);
+    }
+    g_book->SetActiveSheet(0);
+    const QString path = g_dir->filePath(QStringLiteral("plots.xls"));
+    for (auto _ : state) {
+        TProGridExcelIO io;
+        io.SetProGridWorkbook(g_book);
+        io.Options()->SetExportOverwrite(omAlways);
+        io.Options()->SetExportCellFormats(false);
+        io.Options()->SetExportFormulas(false);
+        io.XLSExport(path, QString(), -1, 1, InsertInSheet_Clear);
+    }
+    g_book->Sheets()->Clear();
+}
+
+// The small workbook's texts, read from three grids, as LABEL records.
+void BM_SmallPlainLoop(benchmark::State &state)
+{
+    std::vector<std::unique_ptr<TProStringGrid>> grids;
+    for (int s = 0; s < SmallSheets; ++s) {
+        grids.push_back(std::make_unique<TProStringGrid>(nullptr));
+        FillSmall(grids.back().get(), s);
+    }
+    QByteArray rec;
+    for (auto _ : state) {
+        WithStream([&](TOle2File &f) {
+            for (const auto &g : grids)
+                for (int r = 0; r <= SmallRows; ++r)
+                    for (int c = 0; c <= SmallColumns; ++c)
+                        WriteLabel(f, rec, r, c, g->Cells(c, r));
+        });
+    }
 }
 
 // A benchmark's time by the start of its name (a minimum time adds to the name).
@@ -98,6 +168,10 @@ void PrintRatio(TTimesReporter::TValues &Times, TTimesReporter::TValues &)
     if (plain > 0)
         std::printf("XLSExport of %d x %d / plain record loop = %.2f (goal 20)\n", Columns, Rows,
                     TimeOf(Times, "BM_XLSExport") / plain);
+    const double small = TimeOf(Times, "BM_SmallPlainLoop");
+    if (small > 0)
+        std::printf("workbook-mode export of %d sheets of %d x %d / plain record loop = %.1f\n", SmallSheets,
+                    SmallColumns, SmallRows, TimeOf(Times, "BM_SmallWorkbookExport") / small);
 }
 
 } // namespace
@@ -105,6 +179,8 @@ void PrintRatio(TTimesReporter::TValues &Times, TTimesReporter::TValues &)
 // Several runs each: the first export of a process also makes the engine's cell record pools.
 BENCHMARK(BM_XLSExport)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_SmallWorkbookExport)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SmallPlainLoop)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
@@ -114,8 +190,14 @@ int main(int argc, char **argv)
         [] {
             g_dir = new QTemporaryDir;
             MakeGrid();
+            g_form = new TForm(nullptr);
+            g_form->SetBounds(0, 0, 1024, 768);
+            g_book = new TProGridWorkbook(g_form);
+            g_book->SetBounds(0, 0, 1000, 700);
+            g_book->SetParent(g_form);
         },
         [] {
+            delete g_form;
             delete g_grid;
             delete g_dir;
         },

@@ -400,6 +400,9 @@ public:
     std::vector<TOneRowBorder> RowBorders;
     std::unordered_map<int32_t, TWbFormat> BaseFormats;
     std::unordered_map<TLookKey, TLookFormat, TLookKeyHash> Looks;
+    // The look met last: neighbouring cells mostly share it. Entries of the map stay where they are.
+    const TLookKey *LastKey = nullptr;
+    TLookFormat *LastLook = nullptr;
     std::unordered_map<int32_t, TLookFormat> Plain;
     std::vector<int32_t> ColFormats;
     int32_t RowFormat = -1;
@@ -408,9 +411,11 @@ public:
     TPen TopPen, LeftPen, RightPen, BottomPen;
 
     // The cell's format, else the row's (above 0), else the column's, else the default.
-    int32_t EffectiveXF(int32_t r, int32_t c)
+    int32_t EffectiveXF(int32_t r, int32_t c) { return OrInherited(File->GetCellFormat(r, c), c); }
+
+    // X, the format of a cell in column c, or what the cell would take without one (X < 0).
+    int32_t OrInherited(int32_t X, int32_t c)
     {
-        int32_t X = File->GetCellFormat(r, c);
         if (X < 0) {
             X = RowFormat;
             if (X <= 0)
@@ -455,47 +460,54 @@ void TSheetWriter::Borders(int gc, int gr, int SpanX, TSide (&Sides)[4], TLookKe
     TopPen.SetWidth(1);
     TopPen.SetStyle(psSolid);
     (Grid->*(&TExportHookAccess::GetCellBorder))(gc, gr, &TopPen, B);
-    LeftPen.Assign(&TopPen);
-    RightPen.Assign(&TopPen);
-    BottomPen.Assign(&TopPen);
-    if (Grid->OnGetCellBorderProp)
+    // Only the pens' colours count; without the event every side has the top pen's.
+    TColor TopC = TopPen.Color(), LeftC = TopC, RightC = TopC, BottomC = TopC;
+    if (Grid->OnGetCellBorderProp) {
+        LeftPen.Assign(&TopPen);
+        RightPen.Assign(&TopPen);
+        BottomPen.Assign(&TopPen);
         Grid->OnGetCellBorderProp(Grid, gr, gc, &LeftPen, &TopPen, &RightPen, &BottomPen);
+        TopC = TopPen.Color();
+        LeftC = LeftPen.Color();
+        RightC = RightPen.Color();
+        BottomC = BottomPen.Color();
+    }
     if (O.ExportHardBorders() && Grid->GridLineWidth() > 0) {
         const TGridOptions opts = Grid->Options();
-        const auto Add = [&](TCellBorder Side, TPen &Pen) {
+        const auto Add = [&](TCellBorder Side, TColor &Color) {
             if (!B.Contains(Side)) {
                 B += Side;
-                Pen.SetColor(Grid->GridLineColor());
+                Color = Grid->GridLineColor();
             }
         };
         if (opts.Contains(goVertLine)) {
-            Add(cbTop, TopPen);
-            Add(cbBottom, BottomPen);
+            Add(cbTop, TopC);
+            Add(cbBottom, BottomC);
         }
         if (opts.Contains(goHorzLine)) {
-            Add(cbLeft, LeftPen);
-            Add(cbRight, RightPen);
+            Add(cbLeft, LeftC);
+            Add(cbRight, RightC);
         }
     }
 
     TSide Top, Left, Bottom, Right;
     if (B.Contains(cbTop))
-        Top = {true, Palette.Nearest(TopPen.Color())};
+        Top = {true, Palette.Nearest(TopC)};
     else if (RowBorders[size_t(gc)].HasBottom)
         Top = {true, RowBorders[size_t(gc)].BottomColor};
     if (B.Contains(cbLeft))
-        Left = {true, Palette.Nearest(LeftPen.Color())};
+        Left = {true, Palette.Nearest(LeftC)};
     else if (RowBorders[size_t(gc + k)].HasRight)
         Left = {true, RowBorders[size_t(gc + k)].RightColor};
     if (B.Contains(cbBottom))
-        Bottom = {true, Palette.Nearest(BottomPen.Color())};
+        Bottom = {true, Palette.Nearest(BottomC)};
     for (int i = gc; i <= gc + k; ++i) {
         RowBorders[size_t(i)].HasBottom = Bottom.On;
         if (Bottom.On)
             RowBorders[size_t(i)].BottomColor = Bottom.Color;
     }
     if (B.Contains(cbRight))
-        Right = {true, Palette.Nearest(RightPen.Color())};
+        Right = {true, Palette.Nearest(RightC)};
     RowBorders[size_t(gc + k + 1)].HasRight = Right.On;
     if (Right.On)
         RowBorders[size_t(gc + k + 1)].RightColor = Right.Color;
@@ -532,8 +544,10 @@ TLookFormat &TSheetWriter::Look(int gc, int gr, int32_t XF, int SpanX, bool Wrap
     Key.FontHeight = Font.Height();
     Key.FontPpi = Font.PixelsPerInch();
     Key.FontStyle = FontStyleBits(Font.Style());
-    Key.FontColor = TColor(ColorToRGB(Font.Color()));
-    Key.Brush = TColor(ColorToRGB(Brush.Color()));
+    // The colours as given: a system colour and its value make two keys of one format, which the
+    // workbook adds once; reading the system palette for every cell would cost more.
+    Key.FontColor = Font.Color();
+    Key.Brush = Brush.Color();
     Key.HA = int(HA);
     Key.VA = int(VA);
 
@@ -553,9 +567,14 @@ TLookFormat &TSheetWriter::Look(int gc, int gr, int32_t XF, int SpanX, bool Wrap
     if (Wrap)
         Key.Wrap = 1;
 
+    if (LastKey && *LastKey == Key)
+        return *LastLook;
     const auto found = Looks.find(Key);
-    if (found != Looks.end())
+    if (found != Looks.end()) {
+        LastKey = &found->first;
+        LastLook = &found->second;
         return found->second;
+    }
 
     // The workbook format is copied only for a look not met before.
     TWbFormat F = BaseFormat(XF);
@@ -609,9 +628,11 @@ TLookFormat &TSheetWriter::Look(int gc, int gr, int32_t XF, int SpanX, bool Wrap
     case vtaCenter: F.VAlignment = fva_center; break;
     default: F.VAlignment = fva_bottom;
     }
-    TLookFormat &E = Looks[Key];
-    E.F = F;
-    return E;
+    const auto added = Looks.emplace(Key, TLookFormat()).first;
+    added->second.F = F;
+    LastKey = &added->first;
+    LastLook = &added->second;
+    return added->second;
 }
 
 int32_t TSheetWriter::Added(TLookFormat &E)
@@ -653,12 +674,14 @@ void TSheetWriter::Cell(int gc, int gr, int32_t r, int32_t c)
     if (Spanned)
         File->MergeCells(r, c, r + SpanY, c + SpanX);
 
-    const int32_t XF = EffectiveXF(r, c);
+    // Below 0 while the workbook has no such cell.
+    const int32_t CellXF = File->GetCellFormat(r, c);
+    const int32_t XF = OrInherited(CellXF, c);
 
     QString Saved;
     Grid->SaveCell(gc, gr, Saved);
-    QString T = CleanText(Grid, Unicode ? Grid->GetWideCells(gc, gr) : Saved, O.ExportRawRTF());
     QString FT = CleanText(Grid, Saved, O.ExportRawRTF());
+    QString T = Unicode ? CleanText(Grid, Grid->GetWideCells(gc, gr), O.ExportRawRTF()) : FT;
     if (IO->OnGetCellFormula)
         IO->OnGetCellFormula(Grid, gc, gr, T, FT);
     if (!O.ExportHTMLTags())
@@ -695,12 +718,18 @@ void TSheetWriter::Cell(int gc, int gr, int32_t r, int32_t c)
         IO->OnExportColumnFormat(Grid, gc, gr, c, r, T, AsString);
 
     if (AsString) {
+        // A text into a new cell takes its format with it: the same cell as the text and then its
+        // format, in one write. Other cells keep the two steps (an empty text may remove a cell).
+        const bool WithFormat = Props && !Formula && CellXF < 0 && !T.isEmpty();
         if (Formula)
             File->SetCellFormula(r, c, FT);
+        else if (WithFormat)
+            File->SetCellValueX(r, c, TXlsCellValue{Variant(T), Added(*E), false});
         else
             File->SetCellValue(r, c, Variant(T));
         if (Props) {
-            File->SetCellFormat(r, c, Added(*E));
+            if (!WithFormat)
+                File->SetCellFormat(r, c, Added(*E));
             MergedFormat();
         }
     } else {

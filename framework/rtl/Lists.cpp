@@ -115,6 +115,11 @@ void TListSlots::push_back(void *Item)
 
 void TListSlots::insert(size_t i, void *Item)
 {
+    // At the end, as cells written left to right go in: nothing to shift.
+    if (i == size_) {
+        push_back(Item);
+        return;
+    }
     insertEmpty(i, 1);
     set(i, Item);
 }

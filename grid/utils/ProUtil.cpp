@@ -493,18 +493,24 @@ int32_t UpperCasePos(const QString &substr, const QString &s)
 
 int32_t CellTextKind(const QString &s, bool detectHTML)
 {
-    const QString t = s + QChar(' ');
-    if (t.size() < 2)
+    // Classified in place: a wide formula needs five characters, a tag the character after '<'.
+    const qsizetype n = s.size();
+    if (n == 0)
         return ctkPlain;
-    if (t[0] == QChar('='))
+    if (s[0] == QChar('='))
         return ctkFormula;
-    if (t.startsWith(QStringLiteral("|\\")))
-        return (t.size() >= 5 && t[3] == QChar('=') && t[4].unicode() == 0) ? ctkFormula : ctkWide;
-    if (t.startsWith(QStringLiteral("{\\")))
-        return ctkRichText;
-    if (detectHTML && (t.contains(QStringLiteral("</")) || t.contains(QStringLiteral("<B")) ||
-                       t.contains(QStringLiteral("<I")) || t.contains(QStringLiteral("<C"))))
-        return ctkHTML;
+    if (n >= 2 && s[1] == QChar('\\')) {
+        if (s[0] == QChar('|'))
+            return (n >= 5 && s[3] == QChar('=') && s[4].unicode() == 0) ? ctkFormula : ctkWide;
+        if (s[0] == QChar('{'))
+            return ctkRichText;
+    }
+    if (detectHTML)
+        for (qsizetype i = s.indexOf(QChar('<')); i >= 0 && i + 1 < n; i = s.indexOf(QChar('<'), i + 1)) {
+            const char16_t c = s[i + 1].unicode();
+            if (c == u'/' || c == u'B' || c == u'I' || c == u'C')
+                return ctkHTML;
+        }
     return ctkPlain;
 }
 

@@ -38,10 +38,15 @@ TColInfoDat TColInfoRecord::D() const
 
 void TColInfoList::Sort()
 {
-    TList::Sort([](void *a, void *b) {
-        return int(static_cast<TColInfo *>(static_cast<TObject *>(a))->Column)
-               - int(static_cast<TColInfo *>(static_cast<TObject *>(b))->Column);
-    });
+    // Columns are mostly set left to right, and every save sorts: a list in order stays as it is.
+    bool InOrder = true;
+    for (int i = 1; i < Count() && InOrder; ++i)
+        InOrder = Items(i - 1)->Column <= Items(i)->Column;
+    if (!InOrder)
+        TList::Sort([](void *a, void *b) {
+            return int(static_cast<TColInfo *>(static_cast<TObject *>(a))->Column)
+                   - int(static_cast<TColInfo *>(static_cast<TObject *>(b))->Column);
+        });
     Sorted = true;
 }
 

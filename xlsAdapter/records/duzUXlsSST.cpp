@@ -334,15 +334,15 @@ int32_t TSST::BuildCandidate(const QString &s, const TRTFRunList &RTFRuns)
 int32_t TSST::AddString(const QString &s, const TRTFRunList &RTFRuns)
 {
     const int32_t h = BuildCandidate(s, RTFRuns);
-    const auto found = FIndex.find(h);
-    if (found != FIndex.end()) {
+    // One lookup: the candidate goes into the index unless an equal string stands there.
+    const auto [found, added] = FIndex.insert(h);
+    if (!added) {
         AddRef(*found);
         return *found;
     }
     FMemSST.UsedSize += EntrySize(h);
     SetLongWord(GetEntry(h), 0, 1);
     FList.push_back(h);
-    FIndex.insert(h);
     return h;
 }
 

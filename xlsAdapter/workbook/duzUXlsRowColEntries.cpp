@@ -274,16 +274,17 @@ void TCellList::SetValueX2(int32_t Row, int32_t Col, const TXlsCellValue &Value,
 {
     CheckRowCol(Row, Col);
     FRowRecordList->AddRow(uint16_t(Row));
-    const int32_t defaultXF = DefaultXF(Row, Col);
     int32_t index = 0;
     const bool had = Row < Count() && Items(Row)->Find(Col, index);
-    const int32_t xf = Value.XF >= 0 ? Value.XF : had ? Items(Row)->Items(index)->XF() : defaultXF;
+    // The row's or column's format is looked up only where it counts: a cell of a given format
+    // that is not blank does without it.
+    const int32_t xf = Value.XF >= 0 ? Value.XF : had ? Items(Row)->Items(index)->XF() : DefaultXF(Row, Col);
 
     // The new record is complete before the old one goes, so a refused value changes nothing.
     std::unique_ptr<TCellRecord> record;
     const Variant &v = Value.Value;
     const auto blank = [&] {
-        if (xf != defaultXF)
+        if (xf != DefaultXF(Row, Col))
             record.reset(TBlankRecord::CreateFromData(uint16_t(Row), uint16_t(Col), uint16_t(xf)));
     };
     switch (VarType(v)) {

@@ -45,6 +45,12 @@ TEST(CellText, Kinds)
         {EncodeWideCellText(QStringLiteral("\u03a9mega")), true, ctkWide},
         {EncodeWideCellText(QStringLiteral("=1")), true, ctkFormula},
         {QStringLiteral("|\\"), true, ctkWide},
+        {QStringLiteral("|\\a="), true, ctkWide},         // too short for a wide formula
+        {QStringLiteral("{"), true, ctkPlain},
+        {QStringLiteral("a<"), true, ctkPlain},
+        {QStringLiteral("a < b <i>"), true, ctkPlain},
+        {QStringLiteral("1 <<C"), true, ctkHTML},
+        {QStringLiteral("x <I>"), true, ctkHTML},
     };
     for (const auto &c : cases)
         EXPECT_EQ(CellTextKind(c.text, c.html), c.kind) << c.text.toStdString();
