@@ -104,6 +104,32 @@ QByteArray ReadPicture(TDrawing &d, int i, TXlsImgTypes &kind, const QByteArray 
     return b;
 }
 
+// Bytes read in place, without a copy of their own.
+struct SharedBytes : TMemoryStream
+{
+    explicit SharedBytes(const QByteArray &b) { data_ = b; }
+};
+
+// A group, a drawing and its notes written as the "Workbook" stream of a new compound file.
+struct Written
+{
+    TMemoryStream File;
+    int64_t Size = 0; // of the stream
+    void Save(TDrawingGroup &g, TDrawing &d, TNoteList &n)
+    {
+        static const QByteArray source =
+            ole::Build({ole::Root(), ole::Stream(QStringLiteral("Workbook"), QByteArray(8, 0))}).Bytes;
+        SharedBytes src(source);
+        TOle2File f(&src);
+        f.PrepareForWrite(&File, QStringLiteral("Workbook"), {});
+        g.SaveToStream(&f);
+        d.SaveToStream(&f);
+        n.SaveToStream(&f);
+        Size = f.Position();
+        f.Close();
+    }
+};
+
 void LoadedPart(const QByteArray &input)
 {
     FuzzStreamReader in(input);
@@ -247,34 +273,38 @@ void EnginePart(Script s)
         FUZZ_CHECK(bse->References() == shown[bytes], QStringLiteral("entry %1 counts %2").arg(i).arg(bse->References()));
     }
 
-    const auto save = [&](TDrawingGroup &gg, TDrawing &dd, TNoteList &nn) {
-        return FuzzWriteStream([&](TOle2File &f) {
-            gg.SaveToStream(&f);
-            dd.SaveToStream(&f);
-            nn.SaveToStream(&f);
-        });
-    };
     TDrawingGroup g2;
     TDrawing d2(&g2);
     TNoteList notes2;
-    const QByteArray once = save(g, d, notes);
-    FUZZ_CHECK(once.size() == g.TotalSize() + d.TotalSize() + notes.TotalSize(), QStringLiteral("written size"));
-    FuzzStreamReader r(once);
+    Written once;
+    once.Save(g, d, notes);
+    FUZZ_CHECK(once.Size == g.TotalSize() + d.TotalSize() + notes.TotalSize(), QStringLiteral("written size"));
+    // Loaded from the very file written: its stream holds exactly what was written.
+    once.File.SetPosition(0);
+    TOle2File r(&once.File);
+    TRecordHeader h;
     try {
-        auto *gr = dynamic_cast<TDrawingGroupRecord *>(LoadRecord(&r.f, r.h));
+        r.SelectStream(QStringLiteral("Workbook"));
+        // A short stream is padded with zeros, which read as no record.
+        FUZZ_CHECK(r.Length() == std::max<int64_t>(once.Size, 4096), QStringLiteral("stream size"));
+        FuzzReadFirstHeader(r, h);
+        auto *gr = dynamic_cast<TDrawingGroupRecord *>(LoadRecord(&r, h));
         FUZZ_CHECK(gr != nullptr, QStringLiteral("no group written"));
-        g2.LoadFromStream(&r.f, r.h, gr);
+        g2.LoadFromStream(&r, h, gr);
         if (d.DgContainer()) {
-            auto *dr = dynamic_cast<TDrawingRecord *>(LoadRecord(&r.f, r.h));
+            auto *dr = dynamic_cast<TDrawingRecord *>(LoadRecord(&r, h));
             FUZZ_CHECK(dr != nullptr, QStringLiteral("no drawing written"));
-            d2.LoadFromStream(&r.f, r.h, nullptr, dr);
+            d2.LoadFromStream(&r, h, nullptr, dr);
         }
-        while (r.h.Id == xlr_NOTE) {
-            auto *n = dynamic_cast<TNoteRecord *>(LoadRecord(&r.f, r.h));
+        while (h.Id == xlr_NOTE) {
+            auto *n = dynamic_cast<TNoteRecord *>(LoadRecord(&r, h));
             FUZZ_CHECK(n != nullptr, QStringLiteral("NOTE not read as a note"));
             notes2.AddRecord(n, n->Row());
         }
         notes2.FixDwgIds(&d2);
+        // Read to the end of what was written and no further (the header past it read too).
+        FUZZ_CHECK(r.Position() == once.Size + (h.PastEnd ? 0 : 4) && (h.PastEnd || (h.Id == 0 && h.Size == 0)),
+                   QStringLiteral("read to %1 of %2").arg(r.Position()).arg(once.Size));
     } catch (const Exception &e) {
         FUZZ_CHECK(false, QStringLiteral("what the engine wrote does not load: ") + e.Message());
     }
@@ -304,7 +334,10 @@ void EnginePart(Script s)
             const TNoteRecord *n = static_cast<const TNoteRecord *>(notes2.RowOrNull(row)->Items(i));
             FUZZ_CHECK(n->Dwg() && n->Text() == comments[n->ObjId()], QStringLiteral("note %1 text").arg(n->ObjId()));
         }
-    FUZZ_CHECK(save(g2, d2, notes2) == once, QStringLiteral("round trip differs"));
+    // The same source and the same stream bytes make the same file, and the other way round.
+    Written twice;
+    twice.Save(g2, d2, notes2);
+    FUZZ_CHECK(twice.Size == once.Size && twice.File.Bytes() == once.File.Bytes(), QStringLiteral("round trip differs"));
 }
 
 } // namespace

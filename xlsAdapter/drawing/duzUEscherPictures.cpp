@@ -16,6 +16,13 @@ const char *const SNoWmf = "To insert WMF files you need to instal TPngImage";
 const char *const SNilBStore = "BStore can't be nil";
 const char *const SErrProcessingEscher = "Error processing Escher record";
 
+// Assert, with the message made only when the check fails.
+void Assert(bool Condition, const char *Msg)
+{
+    if (!Condition)
+        throw EAssertionFailed(QString::fromLatin1(Msg));
+}
+
 [[noreturn]] void Fail(const char *Msg) { throw Exception(QString::fromLatin1(Msg)); }
 
 struct TBlipKind
@@ -67,7 +74,7 @@ bool IsRaster(TXlsImgTypes t) { return t == xli_Jpeg || t == xli_Png || t == xli
 TEscherBStoreRecord *StoreOf(TEscherDwgGroupCache *aDwgGroupCache)
 {
     TEscherBStoreRecord *store = aDwgGroupCache ? aDwgGroupCache->BStore : nullptr;
-    Assert(store != nullptr, QString::fromLatin1(SNilBStore));
+    Assert(store != nullptr, SNilBStore);
     return store;
 }
 
@@ -143,7 +150,11 @@ void CheckBlipKind(TXlsImgTypes aDataType, TEscherDwgGroupCache *aDwgGroupCache)
     StoreOf(aDwgGroupCache);
 }
 
-QByteArray EmptyBmp() { return QByteArray(reinterpret_cast<const char *>(EmptyBmpBytes), sizeof EmptyBmpBytes); }
+QByteArray EmptyBmp()
+{
+    static const QByteArray b(reinterpret_cast<const char *>(EmptyBmpBytes), sizeof EmptyBmpBytes);
+    return b;
+}
 
 TEscherBSERecord *CreateBlipRecord(const QByteArray &aPicture, TXlsImgTypes aDataType,
                                    TEscherDwgGroupCache *aDwgGroupCache)

@@ -19,6 +19,13 @@ const char *const SDuplicatedDgg = "Error loading Escher record. Duplicated Dgg"
 const char *const SDuplicatedBStore = "Error loading Escher record. Duplicated BStore";
 const char *const SDuplicatedSolver = "Error loading Escher record. Duplicated Solver container";
 
+// Assert, with the message made only when the check fails.
+void Assert(bool Condition, const char *Msg)
+{
+    if (!Condition)
+        throw EAssertionFailed(QString::fromLatin1(Msg));
+}
+
 [[noreturn]] void Fail(const char *Msg) { throw Exception(QString::fromLatin1(Msg)); }
 
 // Makes R the one record of its kind that an index points to.
@@ -474,11 +481,19 @@ TEscherDataRecord::TEscherDataRecord(const TEscherRecordHeader &aHeader, TEscher
                                      TEscherDwgCache *aDwgCache, TEscherDwgGroupCache *aDwgGroupCache)
     : TEscherRecord(aHeader, aParent, aDwgCache, aDwgGroupCache)
 {
-    if (TotalDataSize > 0)
+    if (TotalDataSize > InlineSize) {
         Data = new uint8_t[size_t(TotalDataSize)]();
+    } else if (TotalDataSize > 0) {
+        std::memset(FInline, 0, size_t(TotalDataSize));
+        Data = FInline;
+    }
 }
 
-TEscherDataRecord::~TEscherDataRecord() { delete[] Data; }
+TEscherDataRecord::~TEscherDataRecord()
+{
+    if (Data != FInline)
+        delete[] Data;
+}
 
 void TEscherDataRecord::CheckBodySize(int32_t MinSize) const
 {
@@ -507,7 +522,8 @@ void TEscherDataRecord::GrowData(int32_t n)
     auto *d = new uint8_t[size_t(TotalDataSize) + size_t(n)]();
     if (TotalDataSize > 0)
         std::memcpy(d, Data, size_t(TotalDataSize));
-    delete[] Data;
+    if (Data != FInline)
+        delete[] Data;
     Data = d;
     TotalDataSize += n;
     LoadedDataSize += n;
@@ -561,7 +577,7 @@ TEscherRecord *TEscherDataRecord::DoCopyTo(TEscherDwgCache *NewDwgCache, int32_t
 
 TEscherContainerRecord::TEscherContainerRecord(const TEscherRecordHeader &aHeader, TEscherContainerRecord *aParent,
                                                TEscherDwgCache *aDwgCache, TEscherDwgGroupCache *aDwgGroupCache)
-    : TEscherRecord(aHeader, aParent, aDwgCache, aDwgGroupCache), FContainedRecords(new TEscherRecordList)
+    : TEscherRecord(aHeader, aParent, aDwgCache, aDwgGroupCache)
 {
 }
 
@@ -571,7 +587,6 @@ TEscherContainerRecord::~TEscherContainerRecord()
     for (int i = 0; i < FContainedRecords->Count(); ++i)
         if (TEscherRecord *r = FContainedRecords->Items(i))
             r->FParent = nullptr;
-    delete FContainedRecords;
 }
 
 int32_t TEscherContainerRecord::Depth() const
@@ -797,7 +812,7 @@ void TEscherDggRecord::FindOrAddCluster(uint32_t &DgId, bool IsNew, uint32_t Sha
         FDgg().SetFIDclCount(FDgg().FIDclCount() + 1);
     }
     const int32_t ofs = DggHeadSize + 8 * free;
-    Assert(ofs >= DggHeadSize && ofs + 8 <= TotalDataSize, QString::fromLatin1(SLogicalError));
+    Assert(ofs >= DggHeadSize && ofs + 8 <= TotalDataSize, SLogicalError);
     SetLongWord(Data, ofs, DgId);
     SetLongWord(Data, ofs + 4, ShapeCount);
     FirstShapeId = uint32_t(free + 1) * 1024;

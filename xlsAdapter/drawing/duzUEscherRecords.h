@@ -297,6 +297,11 @@ protected:
                             int32_t ColOfs) override;
     // "Error loading Escher record" when the body is shorter than the fields its class reads.
     void CheckBodySize(int32_t MinSize) const;
+
+private:
+    // A small body (a shape's Sp, an anchor, a Dg), as most are, is kept in the record itself.
+    static constexpr int32_t InlineSize = 24;
+    uint8_t FInline[InlineSize];
 };
 
 // Makes a complete data record of class T from bytes.
@@ -340,7 +345,9 @@ protected:
     TEscherRecord *DoCopyTo(TEscherDwgCache *NewDwgCache, int32_t RowOfs, TSheetSizes *dSheet,
                             int32_t ColOfs) override;
 
-    TEscherRecordList *FContainedRecords;
+    // The list lives in the container: one allocation less for each.
+    TEscherRecordList FChildren;
+    TEscherRecordList *const FContainedRecords = &FChildren;
 };
 
 class TEscherSpContainerRecord : public TEscherContainerRecord

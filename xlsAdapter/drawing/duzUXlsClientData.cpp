@@ -292,7 +292,8 @@ void TTXO::SetValue(const QString &aValue)
     IncWordChecked(len, int32_t(std::min<qsizetype>(aValue.size(), INT32_MAX)), 65535);
     if (!FTXO)
         FTXO = TTXORecord::CreateFromData();
-    Assert(FTXO->DataSize >= 14, ErrorReadingRecordText());
+    if (FTXO->DataSize < 14)
+        throw EAssertionFailed(ErrorReadingRecordText());
     SetWord(FTXO->Data, 10, len);
     SetWord(FTXO->Data, 12, len > 0 ? 16 : 0);
     TContinueRecord *old = FTXO->Continue;

@@ -12,6 +12,13 @@ namespace {
 const char *const SUnsupportedDrawing = "The file has an usupported drawing record";
 const char *const SNilDrawingGroup = "DrawingGroup can't be nil";
 
+// Assert, with the message made only when the check fails.
+void Assert(bool Condition, const char *Msg)
+{
+    if (!Condition)
+        throw EAssertionFailed(QString::fromLatin1(Msg));
+}
+
 const uint8_t DefaultGroupOpt[18] = {0xBF, 0x00, 0x08, 0x00, 0x08, 0x00, 0x81, 0x01, 0x09,
                                      0x00, 0x00, 0x08, 0xC0, 0x01, 0x40, 0x00, 0x00, 0x08};
 const uint8_t DefaultSplitMenu[16] = {0x0D, 0x00, 0x00, 0x08, 0x0C, 0x00, 0x00, 0x08,
@@ -159,7 +166,7 @@ void TDrawing::Clear()
 void TDrawing::LoadFromStream(TOle2File *DataStream, TRecordHeader &RecordHeader, TSST *SST, TDrawingRecord *First)
 {
     std::unique_ptr<TBaseRecord> first(First);
-    Assert(FDrawingGroup != nullptr, QString::fromLatin1(SNilDrawingGroup));
+    Assert(FDrawingGroup != nullptr, SNilDrawingGroup);
     if (FDgContainer)
         ErrExcelInvalid();
     ResetIndex();

@@ -15,6 +15,13 @@ namespace {
 const char *const SNilDrawingGroup = "DrawingGroup can't be nil";
 const char *const SIndexOutOfRange = "Index out of range";
 
+// Assert, with the message made only when the check fails.
+void Assert(bool Condition, const char *Msg)
+{
+    if (!Condition)
+        throw EAssertionFailed(QString::fromLatin1(Msg));
+}
+
 const uint8_t CommentOpt[54] = {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0xBF, 0x00, 0x08, 0x00, 0x08, 0x00, 0x58, 0x01,
                                 0x00, 0x00, 0x00, 0x00, 0x81, 0x01, 0x50, 0x00, 0x00, 0x08, 0x83, 0x01, 0x50, 0x00,
                                 0x00, 0x08, 0xBF, 0x01, 0x10, 0x00, 0x11, 0x00, 0x01, 0x02, 0x00, 0x00, 0x00, 0x00,
@@ -40,11 +47,11 @@ struct TAxis
         return Rows ? Sheet->NextOwnRow(From, Before) : Sheet->NextOwnCol(From, Before);
     }
 
-    // The edge of a cell corner: the cells before it plus the offset's share of its own size.
-    int32_t Pos(int32_t Cell, int32_t Ofs) const
+    // The cells before Cell, summed on from the cells before From (which come to At).
+    int64_t Start(int32_t Cell, int32_t From = 0, int64_t At = 0) const
     {
-        int64_t p = 0;
-        for (int32_t i = 0; i < Cell;) {
+        int64_t p = At;
+        for (int32_t i = From; i < Cell;) {
             // Rows and columns with nothing of their own, as most are, go at once.
             const int32_t own = NextOwn(i, Cell);
             if (own > i) {
@@ -54,9 +61,22 @@ struct TAxis
                 p += Size(i++);
             }
         }
+        return p;
+    }
+    // The edge of a cell corner: the cells before it (Start) plus the offset's share of its own size.
+    int32_t Edge(int64_t Start, int32_t Cell, int32_t Ofs) const
+    {
         // nearbyint rounds ties to even.
-        p += int64_t(std::nearbyint(double(Ofs) * double(Size(Cell)) / Scale()));
+        const int64_t p = Start + int64_t(std::nearbyint(double(Ofs) * double(Size(Cell)) / Scale()));
         return int32_t(std::clamp<int64_t>(p, INT32_MIN, INT32_MAX));
+    }
+    int32_t Pos(int32_t Cell, int32_t Ofs) const { return Edge(Start(Cell), Cell, Ofs); }
+    // Both edges of a span; the second corner's cells are summed on from the first's.
+    void Span(int32_t Cell1, int32_t Ofs1, int32_t Cell2, int32_t Ofs2, int32_t &x1, int32_t &x2) const
+    {
+        const int64_t s1 = Start(Cell1);
+        x1 = Edge(s1, Cell1, Ofs1);
+        x2 = Edge(Cell2 >= Cell1 ? Start(Cell2, Cell1, s1) : Start(Cell2), Cell2, Ofs2);
     }
 
     // The cell corner at an edge.
@@ -146,10 +166,8 @@ void TEscherClientAnchorRecord::SaveObjectCoords(TSheetSizes *sSheet)
     CellsMoved = false;
     const TClientAnchor a = Anchor();
     const TAxis cols{sSheet, false}, rows{sSheet, true};
-    SaveRect.x1 = cols.Pos(a.Col1, a.Dx1);
-    SaveRect.x2 = cols.Pos(a.Col2, a.Dx2);
-    SaveRect.y1 = rows.Pos(a.Row1, a.Dy1);
-    SaveRect.y2 = rows.Pos(a.Row2, a.Dy2);
+    cols.Span(a.Col1, a.Dx1, a.Col2, a.Dx2, SaveRect.x1, SaveRect.x2);
+    rows.Span(a.Row1, a.Dy1, a.Row2, a.Dy2, SaveRect.y1, SaveRect.y2);
 }
 
 void TEscherClientAnchorRecord::RestoreObjectCoords(TSheetSizes *dSheet)
@@ -249,8 +267,7 @@ void TDrawing::ResetIndex()
 
 void TDrawing::CreateBasicDrawing()
 {
-    Assert(FDrawingGroup != nullptr && FDrawingGroup->RecordCache()->Dgg != nullptr,
-           QString::fromLatin1(SNilDrawingGroup));
+    Assert(FDrawingGroup != nullptr && FDrawingGroup->RecordCache()->Dgg != nullptr, SNilDrawingGroup);
     Clear();
     ResetIndex();
     TEscherDwgCache *dwg = &FRecordCache;
@@ -315,7 +332,7 @@ void TDrawing::DeleteRoot(TEscherRecord *aRecord)
 
 TEscherClientDataRecord *TDrawing::AddNewComment(const TImageProperties &Properties, TSheetSizes *sSheet)
 {
-    Assert(FDrawingGroup != nullptr, QString::fromLatin1(SNilDrawingGroup));
+    Assert(FDrawingGroup != nullptr, SNilDrawingGroup);
     FDrawingGroup->EnsureDwgGroup();
     EnsureBasicDrawing();
     TEscherDwgCache *dwg = &FRecordCache;
@@ -335,7 +352,7 @@ TEscherClientDataRecord *TDrawing::AddNewComment(const TImageProperties &Propert
 void TDrawing::AddAutoFilter(int32_t Row, int32_t Col1, TSheetSizes *sSheet, int32_t Col2)
 {
     for (int32_t col = Col1; col <= Col2; ++col) {
-        Assert(FDrawingGroup != nullptr, QString::fromLatin1(SNilDrawingGroup));
+        Assert(FDrawingGroup != nullptr, SNilDrawingGroup);
         FDrawingGroup->EnsureDwgGroup();
         EnsureBasicDrawing();
         TEscherDwgCache *dwg = &FRecordCache;
@@ -403,7 +420,7 @@ int32_t TDrawing::DrawingCount() const { return FRecordCache.Blip ? FRecordCache
 
 TEscherOPTRecord *TDrawing::Picture(int32_t Index)
 {
-    Assert(Index >= 0 && Index < DrawingCount(), QString::fromLatin1(SIndexOutOfRange));
+    Assert(Index >= 0 && Index < DrawingCount(), SIndexOutOfRange);
     return FRecordCache.Blip->Items(Index);
 }
 
@@ -450,7 +467,7 @@ void TDrawing::AddImage(const QByteArray &Data, TXlsImgTypes DataType, TSheetSiz
         picture = EmptyBmp();
         DataType = xli_Bmp;
     }
-    Assert(FDrawingGroup != nullptr, QString::fromLatin1(SNilDrawingGroup));
+    Assert(FDrawingGroup != nullptr, SNilDrawingGroup);
     TEscherDwgGroupCache *grp = FDrawingGroup->RecordCache();
     // A picture the store refuses must leave the sheet as it was, without even a new tree.
     CheckBlipKind(DataType, grp);

@@ -1,0 +1,136 @@
+// A sheet drawing with pictures, comment boxes and filter arrows written into a workbook stream and
+// loaded back, as a save and an open of such a book do, beside the same stream bytes written and
+// read back plainly. The ratio drawing / plain bytes is printed at the end for each picture count.
+#include "bench/BenchWorkbookStream.h"
+#include "framework/rtl/Streams.h"
+#include "tests/progrid/xls/compound/OleFixture.h"
+#include "xlsAdapter/compound/duzUOle2Impl.h"
+#include "xlsAdapter/drawing/duzUXlsEscher.h"
+#include "xlsAdapter/records/duzUXlsBaseRecords.h"
+#include "xlsAdapter/records/duzUXlsSheetSizes.h"
+#include "xlsAdapter/workbook/duzUXlsNotes.h"
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+struct Sizes : TSheetSizes
+{
+    int32_t GetColWidth(int32_t, bool) const override { return 2340; }
+    int32_t GetRowHeight(int32_t, bool) const override { return 255; }
+};
+
+// A book's drawing: n pictures of their own bytes, n comments and n filter arrows.
+struct Book
+{
+    TDrawingGroup Group;
+    std::unique_ptr<TDrawing> Drawing;
+    TNoteList Notes;
+    Sizes S;
+
+    explicit Book(int n)
+    {
+        Group.EnsureDwgGroup();
+        Drawing = std::make_unique<TDrawing>(&Group);
+        for (int i = 0; i < n; ++i) {
+            TImageProperties p;
+            p.Col1 = i % 200;
+            p.Row1 = i * 7;
+            p.Col2 = p.Col1 + 2;
+            p.Row2 = p.Row1 + 5;
+            p.FileName = QStringLiteral("Picture %1").arg(i);
+            QByteArray png = ole::Pattern(600, uint32_t(i + 1));
+            png[0] = char(0x89);
+            Drawing->AddImage(png, xli_Png, &S, TWbAnchorType(i % 3), p);
+            Notes.AddNewComment(p.Row1 + 1, p.Col1, QStringLiteral("Note %1").arg(i), Drawing.get(), p, &S);
+        }
+        Drawing->AddAutoFilter(0, 0, &S, n - 1);
+    }
+};
+
+// The stream written into a new compound file.
+void WriteTo(TMemoryStream &Out, const std::function<void(TOle2File &)> &Write)
+{
+    auto src = ole::MemStream(BenchWorkbookSource());
+    TOle2File f(src.get());
+    f.PrepareForWrite(&Out, QStringLiteral("Workbook"), {});
+    Write(f);
+    f.Close();
+}
+
+void BM_Drawing_SaveLoad(benchmark::State &state)
+{
+    Book book(int(state.range(0)));
+    for (auto _ : state) {
+        TMemoryStream out;
+        WriteTo(out, [&](TOle2File &f) {
+            book.Group.SaveToStream(&f);
+            book.Drawing->SaveToStream(&f);
+            book.Notes.SaveToStream(&f);
+        });
+        out.SetPosition(0);
+        TOle2File r(&out);
+        r.SelectStream(QStringLiteral("Workbook"));
+        TRecordHeader h;
+        uint8_t b[4];
+        r.ReadMem(b, 4);
+        h.Id = GetWord(b, 0);
+        h.Size = GetWord(b, 2);
+        TDrawingGroup g;
+        TDrawing d(&g);
+        TNoteList notes;
+        g.LoadFromStream(&r, h, static_cast<TDrawingGroupRecord *>(LoadRecord(&r, h)));
+        d.LoadFromStream(&r, h, nullptr, static_cast<TDrawingRecord *>(LoadRecord(&r, h)));
+        while (h.Id == xlr_NOTE) {
+            auto *n = static_cast<TNoteRecord *>(LoadRecord(&r, h));
+            notes.AddRecord(n, n->Row());
+        }
+        notes.FixDwgIds(&d);
+        benchmark::DoNotOptimize(d.DrawingCount());
+    }
+}
+
+// The same bytes written as one piece and read back the way records are, a header and a body.
+void BM_Drawing_PlainBytes(benchmark::State &state)
+{
+    Book book(int(state.range(0)));
+    TMemoryStream first;
+    int64_t n = 0;
+    WriteTo(first, [&](TOle2File &f) {
+        book.Group.SaveToStream(&f);
+        book.Drawing->SaveToStream(&f);
+        book.Notes.SaveToStream(&f);
+        n = f.Position();
+    });
+    first.SetPosition(0);
+    TOle2File in(&first);
+    in.SelectStream(QStringLiteral("Workbook"));
+    QByteArray bytes(n, 0);
+    in.ReadMem(bytes.data(), n);
+    for (auto _ : state) {
+        TMemoryStream out;
+        WriteTo(out, [&](TOle2File &f) { f.WriteMem(bytes.constData(), n); });
+        out.SetPosition(0);
+        TOle2File r(&out);
+        r.SelectStream(QStringLiteral("Workbook"));
+        QByteArray body(8224, 0);
+        for (int64_t pos = 0; pos + 4 <= n;) {
+            uint8_t h[4];
+            r.ReadMem(h, 4);
+            const int len = GetWord(h, 2);
+            r.ReadMem(body.data(), len);
+            pos += 4 + len;
+        }
+        benchmark::DoNotOptimize(body.data());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_Drawing_SaveLoad)->Arg(16)->Arg(128)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Drawing_PlainBytes)->Arg(16)->Arg(128)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char **argv) { return RunWithRatio(argc, argv, "BM_Drawing_SaveLoad", "drawing / plain bytes, pictures"); }
