@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <vector>
 #include <algorithm>
+#include <climits>
 
 // ---------------------------------------------------------------------------------------------
 // Painting
@@ -36,14 +37,18 @@ void TCustomGrid::Paint()
         y += rowHeights_[size_t(r)] + rowLine(r);
     }
     const TRect clip = PaintedArea();
-    // The cells the area touches and their neighbours, which a cell's drawing may reach into;
+    // The cells the area touches, and those of their neighbours whose drawing reaches into it;
     // what is drawn beyond the area is discarded anyway.
     auto touched = [](const std::vector<Span> &spans, auto extent, int from, int to) {
         std::vector<char> in(spans.size(), 0);
         for (size_t i = 0; i < spans.size(); ++i)
-            if (spans[i].Pos + extent(spans[i].Index) > from && spans[i].Pos < to)
-                for (size_t k = i > 0 ? i - 1 : 0; k <= i + 1 && k < spans.size(); ++k)
-                    in[k] = 1;
+            if (spans[i].Pos + extent(spans[i].Index) > from && spans[i].Pos < to) {
+                in[i] = 2;
+                if (i > 0 && !in[i - 1])
+                    in[i - 1] = 1;
+                if (i + 1 < spans.size())
+                    in[i + 1] = 1;
+            }
         return in;
     };
     const std::vector<char> rowIn =
@@ -75,6 +80,11 @@ void TCustomGrid::Paint()
                 if (c >= sel.Left && c <= sel.Right && r >= sel.Top && r <= sel.Bottom &&
                     (!isCurrent || options_.Contains(goDrawFocusSelected) || options_.Contains(goRowSelect)))
                     state += gdSelected;
+            }
+            if (rowIn[ri] != 2 || colIn[ci] != 2) {
+                TRect reach;
+                if (!IntersectRect(reach, CellPaintReach(c, r, R, state), clip))
+                    continue;
             }
             if (!R.IsEmpty()) {
                 if (defaultDrawing_) {
@@ -138,6 +148,11 @@ void TCustomGrid::Paint()
         if (!R.IsEmpty())
             C->FillRect(TRect(0, py - 1, cw, py + 1));
     }
+}
+
+TRect TCustomGrid::CellPaintReach(int, int, const TRect &, TGridDrawState)
+{
+    return TRect(INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2);
 }
 
 TRect TCustomGrid::PaintedArea()

@@ -358,6 +358,10 @@ protected:
     virtual void TopLeftChanged();
     virtual bool SelectCell(int ACol, int ARow) { return true; }
     virtual void DrawCell(int ACol, int ARow, const TRect &ARect, TGridDrawState AState) = 0;
+    // Where the drawing of the cell at ARect may reach: ARect itself when it stays inside. A
+    // neighbour of the repainted area is painted again only when its reach crosses into the area;
+    // by default it always is, since a cell's drawing may reach into its neighbours.
+    virtual TRect CellPaintReach(int ACol, int ARow, const TRect &ARect, TGridDrawState AState);
     virtual void ColumnMoved(int FromIndex, int ToIndex) {}
     virtual void RowMoved(int FromIndex, int ToIndex) {}
     virtual void CalcSizingState(int X, int Y, TGridState &State, int &Index, int &SizingPos, int &SizingOfs);

@@ -877,6 +877,7 @@ public:
 
 protected:
     void DrawCellText(TCanvas *ACanvas, int ACol, int ARow, const TRect &ARect, TGridDrawState AState) override;
+    TRect CellPaintReach(int ACol, int ARow, const TRect &ARect, TGridDrawState AState) override;
 
 private:
     TAlignment FDefaultAlignment = taLeftJustify;

@@ -418,6 +418,65 @@ void TProStringGrid::DrawCellText(TCanvas *ACanvas, int ACol, int ARow, const TR
     }
 }
 
+// A cell keeps inside its rectangle unless it is part of a merged block, has a graphic, borders,
+// tree lines, buttons, an indicator, markup or owner drawing, or wide grid lines, a selection box,
+// a selection frame or a background of the grid; the fixed cells' 3D lines of some looks step one
+// or two pixels aside. The focus frame, the plain text and the fills stay inside.
+TRect TProStringGrid::CellPaintReach(int ACol, int ARow, const TRect &ARect, TGridDrawState AState)
+{
+    const TRect any = TBaseGrid::CellPaintReach(ACol, ARow, ARect, AState);
+    if (FHideLastRow && ARow == RowCount() - 1)
+        return ARect;
+    if ((HasCellProperties(ACol, ARow) && !IsBaseCell(ACol, ARow)) || CellRect(ACol, ARow) != ARect)
+        return any;
+    if (OnDrawCell || OnCustomCellDraw || OnCustomCellBkgDraw || FFixedRightCols > 0 || FSelectionRectangle ||
+        FXYOffset.X < 0 || FXYOffset.Y < 0)
+        return any;
+    const TBackGround *bg = FBackGround.get();
+    if (!bg->Bitmap()->Empty() || bg->Display() == bdGradientHorz || bg->Display() == bdGradientVert)
+        return any;
+    const bool fixed = IsFixed(ACol, ARow) || ACol < FixedCols() || ARow < FixedRows();
+    if (!fixed && (GridLineWidth() > 1 || (AState.Contains(gdSelected) && SelectionStyle() != ssDefault && FShowSel)))
+        return any;
+    const int rcol = RealColIndex(ACol);
+    if (rcol == 0 && HasNodes())
+        return any;
+    if ((rcol == 0 || ACol == 0) && ARow == Row() && !FRowIndicator->Empty())
+        return any;
+    if (!IsFixed(ACol, ARow) && (FControlLook->DropDownAlwaysVisible() || FControlLook->SpinButtonsAlwaysVisible()))
+        return any;
+    if ((ARow == FFilterRow && ColumnOffersFilter(rcol)) || IsSortedHeaderCell(ACol, rcol, ARow))
+        return any;
+    if (GetCellGraphic(rcol, ARow))
+        return any;
+    {
+        TPen pen;
+        TCellBorders borders;
+        GetCellBorder(rcol, ARow, &pen, borders);
+        if (!borders.Empty())
+            return any;
+    }
+    QString text = GetFormattedCell(rcol, ARow);
+    int kind = CellTextKind(text, EnableHTML());
+    if (kind == ctkFormula) {
+        GetFormulaText(rcol, ARow, text);
+        kind = CellTextKind(text, EnableHTML());
+    }
+    if (kind == ctkHTML || kind == ctkRichText)
+        return any;
+    if (!fixed || FFlat)
+        return ARect;
+    if (IsHoverFixedCell(ACol, ARow) || GridState() == gsColMoving)
+        return any;
+    switch (FLook) {
+    case glDUZ:
+    case glXP: return TRect(ARect.Left - 1, ARect.Top, ARect.Right, ARect.Bottom);
+    case glSoft: return TRect(ARect.Left - 1, ARect.Top - 1, ARect.Right + 2, ARect.Bottom);
+    case glListView: return any;
+    default: return ARect;
+    }
+}
+
 void TProStringGrid::DrawTreeLines(TCanvas *ACanvas, int ARow, TRect &R)
 {
     const TCellNode *cn = FCellNode.get();
