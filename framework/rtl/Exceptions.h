@@ -62,5 +62,13 @@ inline void Assert(bool Condition, const QString &Msg)
         throw EAssertionFailed(Msg);
 }
 
+// The same for a fixed message, made into a text only when the check fails: checks on hot paths
+// pay nothing for their message.
+inline void Assert(bool Condition, const char *Msg)
+{
+    if (!Condition)
+        throw EAssertionFailed(QString::fromUtf8(Msg));
+}
+
 // Raises EAbort: a silent exception that the application's handlers do not show.
 [[noreturn]] inline void Abort() { throw EAbort(QStringLiteral("Operation aborted")); }

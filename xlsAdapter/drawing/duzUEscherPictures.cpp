@@ -2,6 +2,7 @@
 #include "xlsAdapter/drawing/duzUEscherRecords.h"
 
 #include "framework/rtl/Streams.h"
+#include "framework/rtl/Exceptions.h"
 #include "framework/rtl/SysUtils.h"
 #include "xlsAdapter/drawing/duzUXlsMD5.h"
 
@@ -15,13 +16,6 @@ namespace {
 const char *const SNoWmf = "To insert WMF files you need to instal TPngImage";
 const char *const SNilBStore = "BStore can't be nil";
 const char *const SErrProcessingEscher = "Error processing Escher record";
-
-// Assert, with the message made only when the check fails.
-void Assert(bool Condition, const char *Msg)
-{
-    if (!Condition)
-        throw EAssertionFailed(QString::fromLatin1(Msg));
-}
 
 [[noreturn]] void Fail(const char *Msg) { throw Exception(QString::fromLatin1(Msg)); }
 

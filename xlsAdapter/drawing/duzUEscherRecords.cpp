@@ -1,5 +1,6 @@
 #include "xlsAdapter/drawing/duzUEscherRecords.h"
 
+#include "framework/rtl/Exceptions.h"
 #include "framework/rtl/SysUtils.h"
 #include "xlsAdapter/compound/duzUOle2Impl.h"
 #include "xlsAdapter/drawing/duzUEscherOtherRecords.h"
@@ -18,13 +19,6 @@ const char *const SDuplicatedDg = "Error loading Escher record. Duplicated Dg";
 const char *const SDuplicatedDgg = "Error loading Escher record. Duplicated Dgg";
 const char *const SDuplicatedBStore = "Error loading Escher record. Duplicated BStore";
 const char *const SDuplicatedSolver = "Error loading Escher record. Duplicated Solver container";
-
-// Assert, with the message made only when the check fails.
-void Assert(bool Condition, const char *Msg)
-{
-    if (!Condition)
-        throw EAssertionFailed(QString::fromLatin1(Msg));
-}
 
 [[noreturn]] void Fail(const char *Msg) { throw Exception(QString::fromLatin1(Msg)); }
 

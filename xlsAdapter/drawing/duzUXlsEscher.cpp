@@ -1,5 +1,6 @@
 #include "xlsAdapter/drawing/duzUXlsEscher.h"
 
+#include "framework/rtl/Exceptions.h"
 #include "framework/rtl/SysUtils.h"
 #include "xlsAdapter/compound/duzUOle2Impl.h"
 #include "xlsAdapter/drawing/duzUEscherOtherRecords.h"
@@ -11,13 +12,6 @@ namespace {
 
 const char *const SUnsupportedDrawing = "The file has an usupported drawing record";
 const char *const SNilDrawingGroup = "DrawingGroup can't be nil";
-
-// Assert, with the message made only when the check fails.
-void Assert(bool Condition, const char *Msg)
-{
-    if (!Condition)
-        throw EAssertionFailed(QString::fromLatin1(Msg));
-}
 
 const uint8_t DefaultGroupOpt[18] = {0xBF, 0x00, 0x08, 0x00, 0x08, 0x00, 0x81, 0x01, 0x09,
                                      0x00, 0x00, 0x08, 0xC0, 0x01, 0x40, 0x00, 0x00, 0x08};

@@ -2,6 +2,7 @@
 // both in cells and as a rectangle in sheet units.
 #include "xlsAdapter/drawing/duzUXlsEscher.h"
 
+#include "framework/rtl/Exceptions.h"
 #include "framework/rtl/SysUtils.h"
 #include "xlsAdapter/drawing/duzUXlsClientData.h"
 
@@ -14,13 +15,6 @@ namespace {
 
 const char *const SNilDrawingGroup = "DrawingGroup can't be nil";
 const char *const SIndexOutOfRange = "Index out of range";
-
-// Assert, with the message made only when the check fails.
-void Assert(bool Condition, const char *Msg)
-{
-    if (!Condition)
-        throw EAssertionFailed(QString::fromLatin1(Msg));
-}
 
 const uint8_t CommentOpt[54] = {0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0xBF, 0x00, 0x08, 0x00, 0x08, 0x00, 0x58, 0x01,
                                 0x00, 0x00, 0x00, 0x00, 0x81, 0x01, 0x50, 0x00, 0x00, 0x08, 0x83, 0x01, 0x50, 0x00,
