@@ -6,6 +6,7 @@
 // over its texts: what a small workbook costs beyond its cells. The ratios are printed at the end.
 #include "bench/BenchMain.h"
 #include "bench/BenchRatio.h"
+#include "bench/BenchWorkbookExport.h"
 #include "bench/BenchWorkbookStream.h"
 #include "framework/controls/Forms.h"
 #include "framework/rtl/SysUtils.h"
@@ -123,14 +124,8 @@ void BM_SmallWorkbookExport(benchmark::State &state)
     }
     g_book->SetActiveSheet(0);
     const QString path = g_dir->filePath(QStringLiteral("plots.xls"));
-    for (auto _ : state) {
-        TProGridExcelIO io;
-        io.SetProGridWorkbook(g_book);
-        io.Options()->SetExportOverwrite(omAlways);
-        io.Options()->SetExportCellFormats(false);
-        io.Options()->SetExportFormulas(false);
-        io.XLSExport(path, QString(), -1, 1, InsertInSheet_Clear);
-    }
+    for (auto _ : state)
+        ExportTextsInWorkbookMode(g_book, path);
     g_book->Sheets()->Clear();
 }
 

@@ -17,6 +17,7 @@
 // The ratios are printed at the end.
 #include "bench/BenchMain.h"
 #include "bench/BenchRatio.h"
+#include "bench/BenchWorkbookExport.h"
 #include "framework/controls/Forms.h"
 #include "framework/rtl/Streams.h"
 #include "grid/core/base/ProGrid.h"
@@ -204,14 +205,7 @@ void BM_SmallWorkbookExportImport(benchmark::State &state)
     TProGridWorkbook &back = *g_back;
     const QString path = g_dir->filePath(QStringLiteral("plots.xls"));
     for (auto _ : state) {
-        {
-            TProGridExcelIO io;
-            io.SetProGridWorkbook(g_book);
-            io.Options()->SetExportOverwrite(omAlways);
-            io.Options()->SetExportCellFormats(false);
-            io.Options()->SetExportFormulas(false);
-            io.XLSExport(path, QString(), -1, 1, InsertInSheet_Clear);
-        }
+        ExportTextsInWorkbookMode(g_book, path);
         back.Sheets()->Clear();
         TProGridExcelIO in;
         in.SetProGridWorkbook(&back);
