@@ -1,8 +1,10 @@
 #include "framework/graphics/Jpeg.h"
+#include <QSysInfo>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <jpeglib.h>
 
 namespace {
@@ -42,6 +44,7 @@ constexpr long kMaxJpegWorkMemory = 384L * 1024 * 1024;
 struct Decoded
 {
     int width = 0, height = 0, components = 0;
+    size_t stride = 0;
     bool cmyk = false, adobe = false;
     unsigned char *pixels = nullptr; // malloc'd
 };
@@ -82,13 +85,18 @@ bool decodeRaw(const unsigned char *data, unsigned long size, bool gray, int den
         out.cmyk = true;
         out.adobe = cinfo.saw_Adobe_marker;
     } else {
-        cinfo.out_color_space = gray ? JCS_GRAYSCALE : (cinfo.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB);
+        // Colour comes out in the byte order of a 32-bit RGB image (alpha set), grey as grey
+        // levels: the pixels become the picture as they are.
+        const J_COLOR_SPACE rgb32 = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+        cinfo.out_color_space = gray || cinfo.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : rgb32;
     }
     jpeg_start_decompress(&cinfo);
     out.width = int(cinfo.output_width);
     out.height = int(cinfo.output_height);
     out.components = cinfo.output_components;
-    size_t stride = size_t(out.width) * size_t(out.components);
+    // Rows start on 4-byte boundaries, as an image's do.
+    const size_t stride = (size_t(out.width) * size_t(out.components) + 3) & ~size_t(3);
+    out.stride = stride;
     out.pixels = static_cast<unsigned char *>(std::malloc(stride * size_t(out.height) + 1));
     if (!out.pixels) {
         std::snprintf(err.message, sizeof err.message, "Out of memory");
@@ -148,29 +156,37 @@ QImage DecodeJPEG(const QByteArray &Data, bool Grayscale, int ScaleDenom)
                    Grayscale, ScaleDenom, d, message))
         throw EJPEG(QStringLiteral("JPEG image is not valid: %1").arg(QString::fromLocal8Bit(message)));
     std::unique_ptr<unsigned char, decltype(&std::free)> keep(d.pixels, &std::free);
+    const auto tooLarge = [&d] {
+        return EJPEG(QStringLiteral("JPEG image is too large (%1 x %2)").arg(d.width).arg(d.height));
+    };
+    if (!d.cmyk) {
+        // The image takes the decoded pixels over, without a copy; grey levels become RGB.
+        QImage wrapped(d.pixels, d.width, d.height, qsizetype(d.stride),
+                       d.components == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB32, &std::free, d.pixels);
+        if (wrapped.isNull())
+            throw tooLarge();
+        keep.release();
+        if (d.components == 1)
+            return wrapped.convertToFormat(QImage::Format_RGB32);
+        return wrapped;
+    }
     QImage img(d.width, d.height, QImage::Format_RGB32);
     if (img.isNull())
-        throw EJPEG(QStringLiteral("JPEG image is too large (%1 x %2)").arg(d.width).arg(d.height));
+        throw tooLarge();
     for (int y = 0; y < d.height; ++y) {
-        const unsigned char *src = d.pixels + size_t(y) * d.width * d.components;
+        const unsigned char *src = d.pixels + d.stride * size_t(y);
         auto *dst = reinterpret_cast<QRgb *>(img.scanLine(y));
-        for (int x = 0; x < d.width; ++x, src += d.components) {
-            if (d.components == 1) {
-                dst[x] = qRgb(src[0], src[0], src[0]);
-            } else if (d.cmyk) {
-                // Adobe writes CMYK inverted.
-                int c = src[0], m = src[1], yv = src[2], k = src[3];
-                if (!d.adobe) { c = 255 - c; m = 255 - m; yv = 255 - yv; k = 255 - k; }
-                const int r = c * k / 255, g = m * k / 255, b = yv * k / 255;
-                // libjpeg gives no grey from CMYK: the luminance JPEG's own Y uses, rounded.
-                if (Grayscale) {
-                    const int l = (19595 * r + 38470 * g + 7471 * b + 32768) >> 16;
-                    dst[x] = qRgb(l, l, l);
-                } else {
-                    dst[x] = qRgb(r, g, b);
-                }
+        for (int x = 0; x < d.width; ++x, src += 4) {
+            // Adobe writes CMYK inverted.
+            int c = src[0], m = src[1], yv = src[2], k = src[3];
+            if (!d.adobe) { c = 255 - c; m = 255 - m; yv = 255 - yv; k = 255 - k; }
+            const int r = c * k / 255, g = m * k / 255, b = yv * k / 255;
+            // libjpeg gives no grey from CMYK: the luminance JPEG's own Y uses, rounded.
+            if (Grayscale) {
+                const int l = (19595 * r + 38470 * g + 7471 * b + 32768) >> 16;
+                dst[x] = qRgb(l, l, l);
             } else {
-                dst[x] = qRgb(src[0], src[1], src[2]);
+                dst[x] = qRgb(r, g, b);
             }
         }
     }

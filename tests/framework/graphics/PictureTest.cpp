@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <jpeglib.h>
+#include <vector>
 
 namespace {
 
@@ -167,6 +168,84 @@ TEST(Jpeg, CmykPicturesDecodeToTheirColoursAndToGrey)
             EXPECT_TRUE(px.red() == px.green() && px.green() == px.blue()) << b << ": " << px.name().toStdString();
             EXPECT_NEAR(px.red(), 0.299 * rgb[b][0] + 0.587 * rgb[b][1] + 0.114 * rgb[b][2], 1.5) << b;
         }
+    }
+}
+
+// libjpeg's own RGB (or grey) decode of Data at 1/Denom, as an image.
+QImage libjpegDecode(const QByteArray &Data, bool Grey, int Denom)
+{
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(Data.constData()), (unsigned long)Data.size());
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = unsigned(Denom);
+    cinfo.out_color_space = Grey ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    QImage out(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB32);
+    std::vector<unsigned char> row(size_t(cinfo.output_width) * size_t(cinfo.output_components));
+    while (cinfo.output_scanline < cinfo.output_height) {
+        const int y = int(cinfo.output_scanline);
+        JSAMPROW r = row.data();
+        jpeg_read_scanlines(&cinfo, &r, 1);
+        for (int x = 0; x < out.width(); ++x) {
+            const unsigned char *p = &row[size_t(x) * size_t(cinfo.output_components)];
+            out.setPixel(x, y, Grey ? qRgb(p[0], p[0], p[0]) : qRgb(p[0], p[1], p[2]));
+        }
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return out;
+}
+
+TEST(Jpeg, DecodedPixelsAreLibjpegsOwn)
+{
+    TBitmap src;
+    photoLike(src);
+    TJPEGImage colour;
+    colour.Assign(&src);
+    // A picture stored as grey levels, which libjpeg gives as one component.
+    QByteArray grey;
+    {
+        jpeg_compress_struct cinfo;
+        jpeg_error_mgr err;
+        cinfo.err = jpeg_std_error(&err);
+        jpeg_create_compress(&cinfo);
+        unsigned char *buffer = nullptr;
+        unsigned long size = 0;
+        jpeg_mem_dest(&cinfo, &buffer, &size);
+        cinfo.image_width = 37;
+        cinfo.image_height = 21;
+        cinfo.input_components = 1;
+        cinfo.in_color_space = JCS_GRAYSCALE;
+        jpeg_set_defaults(&cinfo);
+        jpeg_start_compress(&cinfo, TRUE);
+        unsigned char row[37];
+        while (cinfo.next_scanline < cinfo.image_height) {
+            for (int x = 0; x < 37; ++x)
+                row[x] = uint8_t(x * 7 + cinfo.next_scanline * 5);
+            JSAMPROW r = row;
+            jpeg_write_scanlines(&cinfo, &r, 1);
+        }
+        jpeg_finish_compress(&cinfo);
+        jpeg_destroy_compress(&cinfo);
+        grey = QByteArray(reinterpret_cast<const char *>(buffer), qsizetype(size));
+        std::free(buffer);
+    }
+    struct
+    {
+        QByteArray Data;
+        bool Grey;
+        int Denom;
+    } cases[] = {{colour.SaveToData(), false, 1}, {colour.SaveToData(), true, 1}, {colour.SaveToData(), false, 2},
+                 {colour.SaveToData(), true, 8}, {grey, false, 1}, {grey, true, 2}, {grey, false, 4}};
+    for (const auto &c : cases) {
+        const QImage want = libjpegDecode(c.Data, c.Grey, c.Denom);
+        const QImage got = DecodeJPEG(c.Data, c.Grey, c.Denom);
+        EXPECT_EQ(got.format(), QImage::Format_RGB32);
+        EXPECT_EQ(got, want) << c.Grey << " 1/" << c.Denom;
     }
 }
 
