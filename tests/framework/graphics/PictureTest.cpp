@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <jpeglib.h>
 #include <vector>
 
@@ -111,9 +112,10 @@ TEST(Jpeg, PhotoRoundTripStaysClose)
     EXPECT_TRUE(px.red() == px.green() && px.green() == px.blue());
 }
 
-// Four flat 8 x 8 blocks of ink amounts (C, M, Y, K), written as a print shop's CMYK JPEG: with
-// an Adobe marker the samples are stored inverted, without one as the amounts themselves.
-QByteArray cmykJpeg(const uint8_t (&Ink)[4][4], bool Adobe)
+// A picture written by libjpeg itself, at quality 100: Sample(x, y, k) is component k of pixel
+// (x, y) as stored.
+QByteArray libjpegEncode(int Width, int Height, int Components, J_COLOR_SPACE Space, bool Adobe,
+                         const std::function<uint8_t(int, int, int)> &Sample)
 {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr err;
@@ -122,20 +124,21 @@ QByteArray cmykJpeg(const uint8_t (&Ink)[4][4], bool Adobe)
     unsigned char *buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = 32;
-    cinfo.image_height = 8;
-    cinfo.input_components = 4;
-    cinfo.in_color_space = JCS_CMYK;
+    cinfo.image_width = JDIMENSION(Width);
+    cinfo.image_height = JDIMENSION(Height);
+    cinfo.input_components = Components;
+    cinfo.in_color_space = Space;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 100, TRUE);
     cinfo.write_Adobe_marker = Adobe ? TRUE : FALSE;
     jpeg_start_compress(&cinfo, TRUE);
-    unsigned char row[32 * 4];
-    for (int x = 0; x < 32; ++x)
-        for (int k = 0; k < 4; ++k)
-            row[4 * x + k] = Adobe ? 255 - Ink[x / 8][k] : Ink[x / 8][k];
+    std::vector<unsigned char> row(size_t(Width) * size_t(Components));
     while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW r = row;
+        const int y = int(cinfo.next_scanline);
+        for (int x = 0; x < Width; ++x)
+            for (int k = 0; k < Components; ++k)
+                row[size_t(x * Components + k)] = Sample(x, y, k);
+        JSAMPROW r = row.data();
         jpeg_write_scanlines(&cinfo, &r, 1);
     }
     jpeg_finish_compress(&cinfo);
@@ -143,6 +146,15 @@ QByteArray cmykJpeg(const uint8_t (&Ink)[4][4], bool Adobe)
     const QByteArray out(reinterpret_cast<const char *>(buffer), qsizetype(size));
     std::free(buffer);
     return out;
+}
+
+// Four flat 8 x 8 blocks of ink amounts (C, M, Y, K), written as a print shop's CMYK JPEG: with
+// an Adobe marker the samples are stored inverted, without one as the amounts themselves.
+QByteArray cmykJpeg(const uint8_t (&Ink)[4][4], bool Adobe)
+{
+    return libjpegEncode(32, 8, 4, JCS_CMYK, Adobe, [&](int x, int, int k) {
+        return uint8_t(Adobe ? 255 - Ink[x / 8][k] : Ink[x / 8][k]);
+    });
 }
 
 TEST(Jpeg, CmykPicturesDecodeToTheirColoursAndToGrey)
@@ -207,33 +219,8 @@ TEST(Jpeg, DecodedPixelsAreLibjpegsOwn)
     TJPEGImage colour;
     colour.Assign(&src);
     // A picture stored as grey levels, which libjpeg gives as one component.
-    QByteArray grey;
-    {
-        jpeg_compress_struct cinfo;
-        jpeg_error_mgr err;
-        cinfo.err = jpeg_std_error(&err);
-        jpeg_create_compress(&cinfo);
-        unsigned char *buffer = nullptr;
-        unsigned long size = 0;
-        jpeg_mem_dest(&cinfo, &buffer, &size);
-        cinfo.image_width = 37;
-        cinfo.image_height = 21;
-        cinfo.input_components = 1;
-        cinfo.in_color_space = JCS_GRAYSCALE;
-        jpeg_set_defaults(&cinfo);
-        jpeg_start_compress(&cinfo, TRUE);
-        unsigned char row[37];
-        while (cinfo.next_scanline < cinfo.image_height) {
-            for (int x = 0; x < 37; ++x)
-                row[x] = uint8_t(x * 7 + cinfo.next_scanline * 5);
-            JSAMPROW r = row;
-            jpeg_write_scanlines(&cinfo, &r, 1);
-        }
-        jpeg_finish_compress(&cinfo);
-        jpeg_destroy_compress(&cinfo);
-        grey = QByteArray(reinterpret_cast<const char *>(buffer), qsizetype(size));
-        std::free(buffer);
-    }
+    const QByteArray grey =
+        libjpegEncode(37, 21, 1, JCS_GRAYSCALE, false, [](int x, int y, int) { return uint8_t(x * 7 + y * 5); });
     struct
     {
         QByteArray Data;
