@@ -233,6 +233,12 @@ TEST(Jpeg, DecodedPixelsAreLibjpegsOwn)
         const QImage got = DecodeJPEG(c.Data, c.Grey, c.Denom);
         EXPECT_EQ(got.format(), QImage::Format_RGB32);
         EXPECT_EQ(got, want) << c.Grey << " 1/" << c.Denom;
+        // Comparing 32-bit RGB images leaves the top byte out; code that reads the bytes sees it.
+        bool opaque = true;
+        for (int y = 0; y < got.height(); ++y)
+            for (int x = 0; x < got.width(); ++x)
+                opaque = opaque && qAlpha(reinterpret_cast<const QRgb *>(got.constScanLine(y))[x]) == 255;
+        EXPECT_TRUE(opaque) << c.Grey << " 1/" << c.Denom;
     }
 }
 
