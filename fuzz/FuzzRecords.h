@@ -36,22 +36,33 @@ inline std::vector<std::unique_ptr<TBaseRecord>> FuzzLoadRecords(TOle2File &f)
     return records;
 }
 
+// Bytes read in place, without a copy of their own.
+struct FuzzSharedBytes : TMemoryStream
+{
+    explicit FuzzSharedBytes(const QByteArray &b) { data_ = b; }
+};
+
+// A new compound file written into Out, whose "Workbook" stream Write fills; gives the length
+// written into that stream.
+inline int64_t FuzzWriteCompound(TMemoryStream &Out, const std::function<void(TOle2File &)> &Write)
+{
+    static const QByteArray source = ole::Build({ole::Root(), ole::Stream(QStringLiteral("Workbook"), QByteArray(8, 0))}).Bytes;
+    FuzzSharedBytes src(source);
+    TOle2File f(&src);
+    f.PrepareForWrite(&Out, QStringLiteral("Workbook"), {});
+    Write(f);
+    const int64_t n = f.Position();
+    f.Close();
+    return n;
+}
+
 // The bytes Write puts into the "Workbook" stream of a new compound file.
 inline QByteArray FuzzWriteStream(const std::function<void(TOle2File &)> &Write)
 {
-    static const QByteArray source = ole::Build({ole::Root(), ole::Stream(QStringLiteral("Workbook"), QByteArray(8, 0))}).Bytes;
-    auto src = ole::MemStream(source);
     TMemoryStream out;
-    int64_t n = 0;
-    {
-        TOle2File f(src.get());
-        f.PrepareForWrite(&out, QStringLiteral("Workbook"), {});
-        Write(f);
-        n = f.Position();
-        f.Close();
-    }
-    auto back = ole::MemStream(out.Bytes());
-    TOle2File g(back.get());
+    const int64_t n = FuzzWriteCompound(out, Write);
+    FuzzSharedBytes back(out.Bytes());
+    TOle2File g(&back);
     g.SelectStream(QStringLiteral("Workbook"));
     QByteArray b(n, 0);
     g.ReadMem(b.data(), n);

@@ -104,12 +104,6 @@ QByteArray ReadPicture(TDrawing &d, int i, TXlsImgTypes &kind, const QByteArray 
     return b;
 }
 
-// Bytes read in place, without a copy of their own.
-struct SharedBytes : TMemoryStream
-{
-    explicit SharedBytes(const QByteArray &b) { data_ = b; }
-};
-
 // A group, a drawing and its notes written as the "Workbook" stream of a new compound file.
 struct Written
 {
@@ -117,16 +111,11 @@ struct Written
     int64_t Size = 0; // of the stream
     void Save(TDrawingGroup &g, TDrawing &d, TNoteList &n)
     {
-        static const QByteArray source =
-            ole::Build({ole::Root(), ole::Stream(QStringLiteral("Workbook"), QByteArray(8, 0))}).Bytes;
-        SharedBytes src(source);
-        TOle2File f(&src);
-        f.PrepareForWrite(&File, QStringLiteral("Workbook"), {});
-        g.SaveToStream(&f);
-        d.SaveToStream(&f);
-        n.SaveToStream(&f);
-        Size = f.Position();
-        f.Close();
+        Size = FuzzWriteCompound(File, [&](TOle2File &f) {
+            g.SaveToStream(&f);
+            d.SaveToStream(&f);
+            n.SaveToStream(&f);
+        });
     }
 };
 
