@@ -4,9 +4,12 @@
 #include "xlsAdapter/drawing/duzUXlsClientData.h"
 #include "xlsAdapter/drawing/duzUXlsEscher.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -84,10 +87,11 @@ void TNoteRecord::SetText(const QString &aText)
         box->SetValue(aText);
 }
 
-void TNoteRecord::FixDwgIds(TDrawing *Drawing)
+void TNoteRecord::FixDwgIds(TDrawing *Drawing) { LinkTo(Drawing ? Drawing->FindObjId(ObjId()) : nullptr); }
+
+void TNoteRecord::LinkTo(TEscherClientDataRecord *Found)
 {
-    TEscherClientDataRecord *r = Drawing ? Drawing->FindObjId(ObjId()) : nullptr;
-    FDwg = r && IsCommentBox(r) ? r : nullptr;
+    FDwg = Found && IsCommentBox(Found) ? Found : nullptr;
     FOwnsDwg = FDwg != nullptr;
 }
 
@@ -138,8 +142,53 @@ void TNoteList::AddNewComment(int32_t Row, int32_t Col, const QString &Txt, TDra
     AddRecord(TNoteRecord::CreateFromData(Row, Col, Txt, Drawing, Properties, sSheet), Row);
 }
 
+void TNoteList::Clear()
+{
+    // Each note would take its box out of the patriarch and the drawing's lists, a search of
+    // each for every note; the boxes of one patriarch go together after the notes instead, in
+    // the order the notes would have freed them (the last row first, its last note first).
+    TEscherSpgrContainerRecord *patriarch = nullptr;
+    std::vector<TEscherRecord *> roots;
+    for (int i = PrevAssigned(Count() - 1); i >= 0; i = PrevAssigned(i - 1)) {
+        auto *row = static_cast<TNoteRecordList *>(RowOrNull(i));
+        for (int k = row->Count() - 1; k >= 0; --k) {
+            TNoteRecord *n = row->Items(k);
+            if (!n || !n->FDwg || !n->FOwnsDwg)
+                continue;
+            TEscherSpgrContainerRecord *p = n->FDwg->Patriarch();
+            TEscherRecord *root = n->FDwg->FindRoot();
+            if (!p || !root || root->Parent() != p) {
+                n->FOwnsDwg = false; // its box is in no tree it could take it from
+                continue;
+            }
+            if (!patriarch)
+                patriarch = p;
+            if (p != patriarch)
+                continue; // another drawing's: the note frees it itself
+            roots.push_back(root);
+            n->FOwnsDwg = false;
+        }
+    }
+    TBaseRowColList::Clear();
+    if (patriarch)
+        FreeRoots(patriarch, roots);
+}
+
 void TNoteList::FixDwgIds(TDrawing *Drawing)
 {
+    // The first client data of every object id, found once for all the notes.
+    std::vector<std::pair<uint16_t, TEscherClientDataRecord *>> ids;
+    if (TEscherObjCache *objs = Drawing ? Drawing->RecordCache()->Obj : nullptr) {
+        ids.reserve(size_t(objs->Count()));
+        for (int i = 0; i < objs->Count(); ++i)
+            if (TEscherClientDataRecord *r = objs->Items(i); r->ClientData())
+                ids.emplace_back(r->ClientData()->Id(), r);
+        std::stable_sort(ids.begin(), ids.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    }
+    const auto find = [&](uint16_t Id) -> TEscherClientDataRecord * {
+        auto at = std::lower_bound(ids.begin(), ids.end(), Id, [](const auto &a, uint16_t v) { return a.first < v; });
+        return at != ids.end() && at->first == Id ? at->second : nullptr;
+    };
     // Two notes naming one box would both free it; the first keeps it, the others get none.
     std::unordered_set<const TEscherClientDataRecord *> taken;
     // Only rows that ever had a note are visited: one far down leaves the rows before it empty.
@@ -147,9 +196,9 @@ void TNoteList::FixDwgIds(TDrawing *Drawing)
         auto *row = static_cast<TNoteRecordList *>(RowOrNull(i));
         for (int k = 0; k < row->Count(); ++k)
             if (TNoteRecord *n = row->Items(k)) {
-                n->FixDwgIds(Drawing);
+                n->LinkTo(find(n->ObjId()));
                 if (n->Dwg() && !taken.insert(n->Dwg()).second)
-                    n->FixDwgIds(nullptr);
+                    n->LinkTo(nullptr);
             }
     }
 }
