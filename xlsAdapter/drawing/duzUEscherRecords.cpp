@@ -51,12 +51,12 @@ int CompareBytes(const uint8_t *a, const uint8_t *b, int32_t n)
 }
 
 // Takes the first entry of every object of Gone (sorted) out of the slots in one pass, keeping
-// the others (nil ones too) in order.
-void DropSorted(TListSlots &Slots, const std::vector<const TObject *> &Gone)
+// the others (nil ones too) in order; taken is room for marks.
+void DropSorted(TListSlots &Slots, const std::vector<const TObject *> &Gone, std::vector<bool> &taken)
 {
     if (Gone.empty())
         return;
-    std::vector<bool> taken(Gone.size());
+    taken.assign(Gone.size(), false);
     size_t kept = 0;
     for (size_t i = 0; i < Slots.size(); ++i) {
         void *p = Slots[i];
@@ -147,7 +147,10 @@ void TEscherRecordCache::ArrangeInsertRowsAndCols(int32_t aRowPos, int32_t aRowC
         Items(i)->ArrangeInsertRowsAndCols(aRowPos, aRowCount, dSheet, Forced, SheetInfo, aColCount, aColPos);
 }
 
-void TEscherRecordCache::RemoveAll(const std::vector<const TObject *> &Gone) { DropSorted(Storage(), Gone); }
+void TEscherRecordCache::RemoveAll(const std::vector<const TObject *> &Gone, std::vector<bool> &Marks)
+{
+    DropSorted(Storage(), Gone, Marks);
+}
 
 void TEscherDwgCache::Leave(TEscherRecordCache *List, TEscherRecord *R)
 {
@@ -296,7 +299,10 @@ int64_t TEscherRecordList::TotalSizeNoSplit() const
     return n;
 }
 
-void TEscherRecordList::ExtractAll(const std::vector<const TObject *> &Gone) { DropSorted(Storage(), Gone); }
+void TEscherRecordList::ExtractAll(const std::vector<const TObject *> &Gone, std::vector<bool> &Marks)
+{
+    DropSorted(Storage(), Gone, Marks);
+}
 
 void TEscherRecordList::CopyFrom(const TEscherRecordList *aList, TEscherDwgCache *NewDwgCache, int32_t RowOfs,
                                  TSheetSizes *dSheet, int32_t ColOfs)
@@ -793,9 +799,12 @@ void FreeRoots(TEscherSpgrContainerRecord *Patriarch, const std::vector<TEscherR
         return;
     std::vector<const TObject *> roots(Roots.begin(), Roots.end());
     std::sort(roots.begin(), roots.end());
-    Patriarch->ContainedRecords()->ExtractAll(roots);
+    std::vector<bool> marks;
+    Patriarch->ContainedRecords()->ExtractAll(roots, marks);
     TEscherDwgCache *cache = Patriarch->DwgCache;
+    // A comment box has its shape, properties, anchor and client data listed.
     std::vector<const TObject *> gone;
+    gone.reserve(4 * Roots.size());
     cache->Leaving = &gone;
     for (TEscherRecord *r : Roots)
         delete r;
@@ -806,7 +815,7 @@ void FreeRoots(TEscherSpgrContainerRecord *Patriarch, const std::vector<TEscherR
                                      static_cast<TEscherRecordCache *>(cache->Shape),
                                      static_cast<TEscherRecordCache *>(cache->Blip)})
         if (list)
-            list->RemoveAll(gone);
+            list->RemoveAll(gone, marks);
 }
 
 // ---------------------------------------------------------------------------------------------

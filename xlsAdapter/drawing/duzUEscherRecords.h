@@ -115,8 +115,9 @@ public:
     TEscherRecord *Items(int Index) const;
     void ArrangeInsertRowsAndCols(int32_t aRowPos, int32_t aRowCount, TSheetSizes *dSheet, bool Forced,
                                   const TSheetInfo &SheetInfo, int32_t aColCount, int32_t aColPos);
-    // Takes out the first entry of every record of Gone (sorted), keeping the others in order.
-    void RemoveAll(const std::vector<const TObject *> &Gone);
+    // Takes out the first entry of every record of Gone (sorted), keeping the others in order;
+    // Marks is room for the pass.
+    void RemoveAll(const std::vector<const TObject *> &Gone, std::vector<bool> &Marks);
 };
 
 class TEscherAnchorCache : public TEscherRecordCache
@@ -195,8 +196,9 @@ public:
     bool Find(const TEscherRecord *aRecord, int &Index);
     void SaveToStream(TOle2File *DataStream, TBreakList *BreakList);
     int64_t TotalSizeNoSplit() const;
-    // Takes out, without freeing them, the first entry of every record of Gone (sorted).
-    void ExtractAll(const std::vector<const TObject *> &Gone);
+    // Takes out, without freeing them, the first entry of every record of Gone (sorted); Marks
+    // is room for the pass.
+    void ExtractAll(const std::vector<const TObject *> &Gone, std::vector<bool> &Marks);
     // Appends a copy of every item.
     void CopyFrom(const TEscherRecordList *aList, TEscherDwgCache *NewDwgCache, int32_t RowOfs, TSheetSizes *dSheet,
                   int32_t ColOfs);

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <unordered_set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -176,29 +176,41 @@ void TNoteList::Clear()
 
 void TNoteList::FixDwgIds(TDrawing *Drawing)
 {
-    // The first client data of every object id, found once for all the notes.
-    std::vector<std::pair<uint16_t, TEscherClientDataRecord *>> ids;
+    // The first client data of every object id (by id, then by place in the drawing), found once
+    // for all the notes.
+    struct TObjOfId
+    {
+        uint16_t Id;
+        int Order;
+        TEscherClientDataRecord *Dwg;
+        bool Taken;
+    };
+    std::vector<TObjOfId> ids;
     if (TEscherObjCache *objs = Drawing ? Drawing->RecordCache()->Obj : nullptr) {
         ids.reserve(size_t(objs->Count()));
         for (int i = 0; i < objs->Count(); ++i)
             if (TEscherClientDataRecord *r = objs->Items(i); r->ClientData())
-                ids.emplace_back(r->ClientData()->Id(), r);
-        std::stable_sort(ids.begin(), ids.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+                ids.push_back({r->ClientData()->Id(), i, r, false});
+        std::sort(ids.begin(), ids.end(),
+                  [](const TObjOfId &a, const TObjOfId &b) { return std::tie(a.Id, a.Order) < std::tie(b.Id, b.Order); });
     }
-    const auto find = [&](uint16_t Id) -> TEscherClientDataRecord * {
-        auto at = std::lower_bound(ids.begin(), ids.end(), Id, [](const auto &a, uint16_t v) { return a.first < v; });
-        return at != ids.end() && at->first == Id ? at->second : nullptr;
-    };
-    // Two notes naming one box would both free it; the first keeps it, the others get none.
-    std::unordered_set<const TEscherClientDataRecord *> taken;
     // Only rows that ever had a note are visited: one far down leaves the rows before it empty.
     for (int i = NextAssigned(0); i < Count(); i = NextAssigned(i + 1)) {
         auto *row = static_cast<TNoteRecordList *>(RowOrNull(i));
-        for (int k = 0; k < row->Count(); ++k)
-            if (TNoteRecord *n = row->Items(k)) {
-                n->LinkTo(find(n->ObjId()));
-                if (n->Dwg() && !taken.insert(n->Dwg()).second)
+        for (int k = 0; k < row->Count(); ++k) {
+            TNoteRecord *n = row->Items(k);
+            if (!n)
+                continue;
+            auto at = std::lower_bound(ids.begin(), ids.end(), n->ObjId(),
+                                       [](const TObjOfId &a, uint16_t v) { return a.Id < v; });
+            const bool found = at != ids.end() && at->Id == n->ObjId();
+            n->LinkTo(found ? at->Dwg : nullptr);
+            // Two notes naming one box would both free it; the first keeps it, the others get none.
+            if (n->Dwg()) {
+                if (at->Taken)
                     n->LinkTo(nullptr);
+                at->Taken = true;
             }
+        }
     }
 }
