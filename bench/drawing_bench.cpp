@@ -1,6 +1,8 @@
 // A sheet drawing with pictures, comment boxes and filter arrows written into a workbook stream and
 // loaded back, as a save and an open of such a book do, beside the same stream bytes written and
-// read back plainly. The ratio drawing / plain bytes is printed at the end for each picture count.
+// read back plainly. The ratio drawing / plain bytes is printed at the end for each picture count,
+// and the cost of one picture at 128 pictures over that at 16.
+#include "bench/BenchRatio.h"
 #include "bench/BenchWorkbookStream.h"
 #include "framework/rtl/Streams.h"
 #include "tests/progrid/xls/compound/OleFixture.h"
@@ -10,10 +12,13 @@
 #include "xlsAdapter/records/duzUXlsSheetSizes.h"
 #include "xlsAdapter/workbook/duzUXlsNotes.h"
 
+#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -133,4 +138,23 @@ void BM_Drawing_PlainBytes(benchmark::State &state)
 BENCHMARK(BM_Drawing_SaveLoad)->Arg(16)->Arg(128)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Drawing_PlainBytes)->Arg(16)->Arg(128)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char **argv) { return RunWithRatio(argc, argv, "BM_Drawing_SaveLoad", "drawing / plain bytes, pictures"); }
+// Beside the ratios to the plain bytes, the time of one picture at 128 pictures over that at 16:
+// 1 when saving and loading grow in step with the pictures (CPU times, as the machine is shared).
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    TTimesReporter reporter([](TTimesReporter::TValues &Times, TTimesReporter::TValues &) {
+        for (const char *n : {"16", "128"}) {
+            const double plain = Times[std::string("BM_Drawing_PlainBytes/") + n];
+            if (plain > 0)
+                std::printf("drawing / plain bytes, pictures %s = %.1f\n", n, Times[std::string("BM_Drawing_SaveLoad/") + n] / plain);
+        }
+        const double t16 = Times["BM_Drawing_SaveLoad/16"], t128 = Times["BM_Drawing_SaveLoad/128"];
+        if (t16 > 0 && t128 > 0)
+            std::printf("one picture at 128 / one at 16 = %.2f\n", (t128 / 128) / (t16 / 16));
+    });
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -73,14 +73,13 @@ inline QByteArray FuzzWriteStream(const std::function<void(TOle2File &)> &Write)
 struct FuzzStreamReader
 {
     explicit FuzzStreamReader(const QByteArray &bytes)
-        : L(ole::Build({ole::Root(), ole::Stream(QStringLiteral("Workbook"), bytes)})), src(ole::MemStream(L.Bytes)),
-          f(src.get())
+        : L(ole::Build({ole::Root(), ole::Stream(QStringLiteral("Workbook"), bytes)})), src(L.Bytes), f(&src)
     {
         f.SelectStream(QStringLiteral("Workbook"));
         FuzzReadFirstHeader(f, h);
     }
     ole::Layout L;
-    std::unique_ptr<TMemoryStream> src;
+    FuzzSharedBytes src;
     TOle2File f;
     TRecordHeader h;
 };

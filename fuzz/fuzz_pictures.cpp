@@ -323,10 +323,16 @@ void EnginePart(Script s)
             const TNoteRecord *n = static_cast<const TNoteRecord *>(notes2.RowOrNull(row)->Items(i));
             FUZZ_CHECK(n->Dwg() && n->Text() == comments[n->ObjId()], QStringLiteral("note %1 text").arg(n->ObjId()));
         }
-    // The same source and the same stream bytes make the same file, and the other way round.
-    Written twice;
-    twice.Save(g2, d2, notes2);
-    FUZZ_CHECK(twice.Size == once.Size && twice.File.Bytes() == once.File.Bytes(), QStringLiteral("round trip differs"));
+    // Written again over the file just read, as a book opened and saved is: the same stream bytes
+    // make the same file, and the other way round.
+    TMemoryStream again;
+    r.PrepareForWrite(&again, QStringLiteral("Workbook"), {});
+    g2.SaveToStream(&r);
+    d2.SaveToStream(&r);
+    notes2.SaveToStream(&r);
+    const int64_t againSize = r.Position();
+    r.Close();
+    FUZZ_CHECK(againSize == once.Size && again.Bytes() == once.File.Bytes(), QStringLiteral("round trip differs"));
 }
 
 } // namespace

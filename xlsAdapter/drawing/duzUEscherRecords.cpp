@@ -50,6 +50,32 @@ int CompareBytes(const uint8_t *a, const uint8_t *b, int32_t n)
     return 0;
 }
 
+// Takes the first entry of every object of Gone (sorted) out of the slots in one pass, keeping
+// the others (nil ones too) in order; taken is room for marks.
+void DropSorted(TListSlots &Slots, const std::vector<const TObject *> &Gone, std::vector<bool> &taken)
+{
+    if (Gone.empty())
+        return;
+    taken.assign(Gone.size(), false);
+    size_t kept = 0;
+    for (size_t i = 0; i < Slots.size(); ++i) {
+        void *p = Slots[i];
+        if (p) {
+            // Compared as addresses only: the records of Gone are freed.
+            const auto *r = static_cast<const TObject *>(p);
+            auto at = std::lower_bound(Gone.begin(), Gone.end(), r);
+            while (at != Gone.end() && *at == r && taken[size_t(at - Gone.begin())])
+                ++at;
+            if (at != Gone.end() && *at == r) {
+                taken[size_t(at - Gone.begin())] = true;
+                continue;
+            }
+        }
+        Slots.set(kept++, p);
+    }
+    Slots.resize(kept);
+}
+
 } // namespace
 
 QString ErrLoadingEscherText() { return QString::fromLatin1(SErrLoadingEscher); }
@@ -119,6 +145,19 @@ void TEscherRecordCache::ArrangeInsertRowsAndCols(int32_t aRowPos, int32_t aRowC
 {
     for (int i = 0; i < Count(); ++i)
         Items(i)->ArrangeInsertRowsAndCols(aRowPos, aRowCount, dSheet, Forced, SheetInfo, aColCount, aColPos);
+}
+
+void TEscherRecordCache::RemoveAll(const std::vector<const TObject *> &Gone, std::vector<bool> &Marks)
+{
+    DropSorted(Storage(), Gone, Marks);
+}
+
+void TEscherDwgCache::Leave(TEscherRecordCache *List, TEscherRecord *R)
+{
+    if (Leaving)
+        Leaving->push_back(R);
+    else
+        List->Remove(R);
 }
 
 TEscherClientAnchorRecord *TEscherAnchorCache::Items(int Index) const
@@ -258,6 +297,11 @@ int64_t TEscherRecordList::TotalSizeNoSplit() const
         if (const TEscherRecord *r = Items(i))
             n += r->TotalSizeNoSplit();
     return n;
+}
+
+void TEscherRecordList::ExtractAll(const std::vector<const TObject *> &Gone, std::vector<bool> &Marks)
+{
+    DropSorted(Storage(), Gone, Marks);
 }
 
 void TEscherRecordList::CopyFrom(const TEscherRecordList *aList, TEscherDwgCache *NewDwgCache, int32_t RowOfs,
@@ -749,6 +793,31 @@ TEscherSolverContainerRecord::~TEscherSolverContainerRecord()
         Unregister(DwgCache->Solver, this);
 }
 
+void FreeRoots(TEscherSpgrContainerRecord *Patriarch, const std::vector<TEscherRecord *> &Roots)
+{
+    if (Roots.empty())
+        return;
+    std::vector<const TObject *> roots(Roots.begin(), Roots.end());
+    std::sort(roots.begin(), roots.end());
+    std::vector<bool> marks;
+    Patriarch->ContainedRecords()->ExtractAll(roots, marks);
+    TEscherDwgCache *cache = Patriarch->DwgCache;
+    // A comment box has its shape, properties, anchor and client data listed.
+    std::vector<const TObject *> gone;
+    gone.reserve(4 * Roots.size());
+    cache->Leaving = &gone;
+    for (TEscherRecord *r : Roots)
+        delete r;
+    cache->Leaving = nullptr;
+    std::sort(gone.begin(), gone.end());
+    for (TEscherRecordCache *list : {static_cast<TEscherRecordCache *>(cache->Anchor),
+                                     static_cast<TEscherRecordCache *>(cache->Obj),
+                                     static_cast<TEscherRecordCache *>(cache->Shape),
+                                     static_cast<TEscherRecordCache *>(cache->Blip)})
+        if (list)
+            list->RemoveAll(gone, marks);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Dgg
 
@@ -941,7 +1010,9 @@ TEscherSPRecord::~TEscherSPRecord()
     if (DwgCache && !DwgCache->Destroying) {
         if (DwgCache->Dg)
             DwgCache->Dg->DecShapeCount();
-        if (DwgCache->Shape)
+        if (DwgCache->Leaving && DwgCache->Shape)
+            DwgCache->Leaving->push_back(this);
+        else if (DwgCache->Shape)
             DwgCache->Shape->RemoveShape(this);
         // No rule may keep pointing to a freed shape.
         if (DwgCache->Solver)
@@ -992,7 +1063,7 @@ TEscherOPTRecord::~TEscherOPTRecord()
                 bse->Release();
             }
         if (DwgCache->Blip)
-            DwgCache->Blip->Remove(this);
+            DwgCache->Leave(DwgCache->Blip, this);
     }
     if (auto *sp = dynamic_cast<TEscherSpContainerRecord *>(FParent); sp && sp->Opt == this)
         sp->Opt = nullptr;
@@ -1060,7 +1131,7 @@ TEscherClientAnchorRecord::TEscherClientAnchorRecord(const TEscherRecordHeader &
 TEscherClientAnchorRecord::~TEscherClientAnchorRecord()
 {
     if (DwgCache && !DwgCache->Destroying && DwgCache->Anchor)
-        DwgCache->Anchor->Remove(this);
+        DwgCache->Leave(DwgCache->Anchor, this);
     if (auto *sp = dynamic_cast<TEscherSpContainerRecord *>(FParent); sp && sp->ClientAnchor == this)
         sp->ClientAnchor = nullptr;
 }
@@ -1125,7 +1196,7 @@ TEscherClientDataRecord::TEscherClientDataRecord(const TEscherRecordHeader &aHea
 TEscherClientDataRecord::~TEscherClientDataRecord()
 {
     if (DwgCache && !DwgCache->Destroying && DwgCache->Obj)
-        DwgCache->Obj->Remove(this);
+        DwgCache->Leave(DwgCache->Obj, this);
     delete FClientData;
 }
 

@@ -115,6 +115,9 @@ public:
     TEscherRecord *Items(int Index) const;
     void ArrangeInsertRowsAndCols(int32_t aRowPos, int32_t aRowCount, TSheetSizes *dSheet, bool Forced,
                                   const TSheetInfo &SheetInfo, int32_t aColCount, int32_t aColPos);
+    // Takes out the first entry of every record of Gone (sorted), keeping the others in order;
+    // Marks is room for the pass.
+    void RemoveAll(const std::vector<const TObject *> &Gone, std::vector<bool> &Marks);
 };
 
 class TEscherAnchorCache : public TEscherRecordCache
@@ -163,6 +166,12 @@ struct TEscherDwgCache
     TEscherShapeCache *Shape = nullptr;
     TEscherObjCache *Obj = nullptr;
     TEscherOPTCache *Blip = nullptr;
+    // Set while many shapes go at once: a record leaving the drawing is noted here instead of
+    // being searched for in the lists above, which then drop all of them in one pass.
+    std::vector<const TObject *> *Leaving = nullptr;
+
+    // Takes a leaving record out of List, or notes it while many go.
+    void Leave(TEscherRecordCache *List, TEscherRecord *R);
 };
 
 // The workbook's index into its drawing group.
@@ -187,6 +196,9 @@ public:
     bool Find(const TEscherRecord *aRecord, int &Index);
     void SaveToStream(TOle2File *DataStream, TBreakList *BreakList);
     int64_t TotalSizeNoSplit() const;
+    // Takes out, without freeing them, the first entry of every record of Gone (sorted); Marks
+    // is room for the pass.
+    void ExtractAll(const std::vector<const TObject *> &Gone, std::vector<bool> &Marks);
     // Appends a copy of every item.
     void CopyFrom(const TEscherRecordList *aList, TEscherDwgCache *NewDwgCache, int32_t RowOfs, TSheetSizes *dSheet,
                   int32_t ColOfs);
@@ -658,6 +670,10 @@ class TEscherBSERecord : public TEscherDataRecord
     // The property tables that point to the entry.
     int32_t Users = 0;
 };
+
+// Frees top-level shapes of the patriarch, in the order given: they and their records leave the
+// patriarch and the drawing's lists in one pass each, not in one search of every list per shape.
+void FreeRoots(TEscherSpgrContainerRecord *Patriarch, const std::vector<TEscherRecord *> &Roots);
 
 class TEscherSplitMenuRecord : public TEscherDataRecord
 {

@@ -4,9 +4,12 @@
 #include "xlsAdapter/drawing/duzUXlsClientData.h"
 #include "xlsAdapter/drawing/duzUXlsEscher.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
-#include <unordered_set>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -84,10 +87,11 @@ void TNoteRecord::SetText(const QString &aText)
         box->SetValue(aText);
 }
 
-void TNoteRecord::FixDwgIds(TDrawing *Drawing)
+void TNoteRecord::FixDwgIds(TDrawing *Drawing) { LinkTo(Drawing ? Drawing->FindObjId(ObjId()) : nullptr); }
+
+void TNoteRecord::LinkTo(TEscherClientDataRecord *Found)
 {
-    TEscherClientDataRecord *r = Drawing ? Drawing->FindObjId(ObjId()) : nullptr;
-    FDwg = r && IsCommentBox(r) ? r : nullptr;
+    FDwg = Found && IsCommentBox(Found) ? Found : nullptr;
     FOwnsDwg = FDwg != nullptr;
 }
 
@@ -138,18 +142,75 @@ void TNoteList::AddNewComment(int32_t Row, int32_t Col, const QString &Txt, TDra
     AddRecord(TNoteRecord::CreateFromData(Row, Col, Txt, Drawing, Properties, sSheet), Row);
 }
 
+void TNoteList::Clear()
+{
+    // Each note would take its box out of the patriarch and the drawing's lists, a search of
+    // each for every note; the boxes of one patriarch go together after the notes instead, in
+    // the order the notes would have freed them (the last row first, its last note first).
+    TEscherSpgrContainerRecord *patriarch = nullptr;
+    std::vector<TEscherRecord *> roots;
+    for (int i = PrevAssigned(Count() - 1); i >= 0; i = PrevAssigned(i - 1)) {
+        auto *row = static_cast<TNoteRecordList *>(RowOrNull(i));
+        for (int k = row->Count() - 1; k >= 0; --k) {
+            TNoteRecord *n = row->Items(k);
+            if (!n || !n->FDwg || !n->FOwnsDwg)
+                continue;
+            TEscherSpgrContainerRecord *p = n->FDwg->Patriarch();
+            TEscherRecord *root = n->FDwg->FindRoot();
+            if (!p || !root || root->Parent() != p) {
+                n->FOwnsDwg = false; // its box is in no tree it could take it from
+                continue;
+            }
+            if (!patriarch)
+                patriarch = p;
+            if (p != patriarch)
+                continue; // another drawing's: the note frees it itself
+            roots.push_back(root);
+            n->FOwnsDwg = false;
+        }
+    }
+    TBaseRowColList::Clear();
+    if (patriarch)
+        FreeRoots(patriarch, roots);
+}
+
 void TNoteList::FixDwgIds(TDrawing *Drawing)
 {
-    // Two notes naming one box would both free it; the first keeps it, the others get none.
-    std::unordered_set<const TEscherClientDataRecord *> taken;
+    // The first client data of every object id (by id, then by place in the drawing), found once
+    // for all the notes.
+    struct TObjOfId
+    {
+        uint16_t Id;
+        int Order;
+        TEscherClientDataRecord *Dwg;
+        bool Taken;
+    };
+    std::vector<TObjOfId> ids;
+    if (TEscherObjCache *objs = Drawing ? Drawing->RecordCache()->Obj : nullptr) {
+        ids.reserve(size_t(objs->Count()));
+        for (int i = 0; i < objs->Count(); ++i)
+            if (TEscherClientDataRecord *r = objs->Items(i); r->ClientData())
+                ids.push_back({r->ClientData()->Id(), i, r, false});
+        std::sort(ids.begin(), ids.end(),
+                  [](const TObjOfId &a, const TObjOfId &b) { return std::tie(a.Id, a.Order) < std::tie(b.Id, b.Order); });
+    }
     // Only rows that ever had a note are visited: one far down leaves the rows before it empty.
     for (int i = NextAssigned(0); i < Count(); i = NextAssigned(i + 1)) {
         auto *row = static_cast<TNoteRecordList *>(RowOrNull(i));
-        for (int k = 0; k < row->Count(); ++k)
-            if (TNoteRecord *n = row->Items(k)) {
-                n->FixDwgIds(Drawing);
-                if (n->Dwg() && !taken.insert(n->Dwg()).second)
-                    n->FixDwgIds(nullptr);
+        for (int k = 0; k < row->Count(); ++k) {
+            TNoteRecord *n = row->Items(k);
+            if (!n)
+                continue;
+            auto at = std::lower_bound(ids.begin(), ids.end(), n->ObjId(),
+                                       [](const TObjOfId &a, uint16_t v) { return a.Id < v; });
+            const bool found = at != ids.end() && at->Id == n->ObjId();
+            n->LinkTo(found ? at->Dwg : nullptr);
+            // Two notes naming one box would both free it; the first keeps it, the others get none.
+            if (n->Dwg()) {
+                if (at->Taken)
+                    n->LinkTo(nullptr);
+                at->Taken = true;
             }
+        }
     }
 }

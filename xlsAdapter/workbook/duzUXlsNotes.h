@@ -43,6 +43,10 @@ protected:
     TBaseRecord *DoCopyTo() const override;
 
 private:
+    friend class TNoteList;
+    // Links the record to Found, the first client data of its id, when that is a comment's own box.
+    void LinkTo(TEscherClientDataRecord *Found);
+
     TEscherClientDataRecord *FDwg = nullptr;
     // A copy that still shares its source's box must not take that box away when it goes.
     bool FOwnsDwg = false;
@@ -60,6 +64,9 @@ public:
 class TNoteList : public TBaseRowColList
 {
 public:
+    ~TNoteList() override { TNoteList::Clear(); }
+    // The notes go, and the comment boxes they own leave the drawing together.
+    void Clear() override;
     TNoteRecordList *Items(int Index) const { return static_cast<TNoteRecordList *>(TBaseRowColList::Items(Index)); }
 
     // Files a new comment under its row; a note that cannot be filed is freed and the error passes on.

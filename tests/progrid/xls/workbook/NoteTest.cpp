@@ -249,4 +249,68 @@ TEST(Notes, ACopySharingItsSourceBoxLeavesItWhenFreed)
     EXPECT_EQ(NoteAt(notes, 0)->Text(), QStringLiteral("kept"));
 }
 
+// Clearing the notes takes their boxes out all together: the drawing and its lists end as they do
+// when the notes go one by one, and the pictures and filter arrows between the boxes stay.
+TEST(Notes, ClearingTheNotesLeavesTheDrawingAsFreeingThemOneByOne)
+{
+    struct Sheet
+    {
+        TDrawingGroup g;
+        TDrawing d{&g};
+        FakeSheet s;
+        TNoteList notes;
+        Sheet()
+        {
+            g.EnsureDwgGroup();
+            for (int i = 0; i < 5; ++i) {
+                TImageProperties p = Cells(3 * i, 1, 3 * i + 2, 3);
+                p.FileName = QStringLiteral("pic %1").arg(i);
+                d.AddImage(QByteArray("\xFF\xD8pic") + char('0' + i % 3), xli_Jpeg, &s, at_MoveAndResize, p);
+                notes.AddNewComment(3 * i + 1, 1, QStringLiteral("note %1").arg(i), &d, Cells(3 * i, 2, 3 * i + 2, 4), &s);
+                if (i % 2)
+                    notes.AddNewComment(3 * i + 1, 0, QStringLiteral("second"), &d, Cells(3 * i, 0, 3 * i + 1, 1), &s);
+            }
+            d.AddAutoFilter(0, 0, &s, 2);
+        }
+        // The lists the drawing finds its records by, entry by entry.
+        QStringList Lists()
+        {
+            TEscherDwgCache *c = d.RecordCache();
+            QStringList l;
+            for (int i = 0; i < c->Anchor->Count(); ++i)
+                l << QStringLiteral("anchor %1 row %2").arg(i).arg(c->Anchor->Items(i)->Row());
+            for (int i = 0; i < c->Obj->Count(); ++i)
+                l << QStringLiteral("obj %1 id %2").arg(i).arg(c->Obj->Items(i)->ClientData()->Id());
+            for (int i = 0; i < c->Shape->Count(); ++i)
+                l << QStringLiteral("shape %1 id %2").arg(i).arg(c->Shape->Items(i)->ShapeId());
+            for (int i = 0; i < d.DrawingCount(); ++i)
+                l << QStringLiteral("picture %1 %2").arg(i).arg(d.GetDrawingName(i));
+            return l;
+        }
+        QByteArray Group()
+        {
+            return Written([&](TOle2File &f) { g.SaveToStream(&f); });
+        }
+    };
+    Sheet cleared, oneByOne;
+    cleared.notes.Clear();
+    for (int row = oneByOne.notes.Count() - 1; row >= 0; --row)
+        for (int k = oneByOne.notes.Items(row)->Count() - 1; k >= 0; --k)
+            oneByOne.notes.Items(row)->Delete(k);
+    EXPECT_EQ(cleared.notes.Count(), 0);
+    EXPECT_EQ(Shapes(cleared.d), 1 + 5 + 3) << "the group shape, the pictures and the arrows";
+    EXPECT_EQ(cleared.Lists(), oneByOne.Lists());
+    EXPECT_EQ(SavedDrawing(cleared.d), SavedDrawing(oneByOne.d));
+    EXPECT_EQ(cleared.Group(), oneByOne.Group());
+    for (int id = 1; id <= 16; ++id)
+        EXPECT_EQ(cleared.d.FindObjId(uint16_t(id)) != nullptr, oneByOne.d.FindObjId(uint16_t(id)) != nullptr) << id;
+    // The drawing goes on: a new comment and a deleted picture find their lists right.
+    for (Sheet *x : {&cleared, &oneByOne}) {
+        x->notes.AddNewComment(20, 1, QStringLiteral("after"), &x->d, Cells(20, 1, 22, 2), &x->s);
+        x->d.DeleteImage(2);
+    }
+    EXPECT_EQ(cleared.Lists(), oneByOne.Lists());
+    EXPECT_EQ(SavedDrawing(cleared.d), SavedDrawing(oneByOne.d));
+}
+
 } // namespace note_test
