@@ -545,16 +545,19 @@ std::vector<uint8_t> TOle2File::RootChildren(const std::vector<TOneDirEntry> &No
     // Only the root's own children count: a stream of the same name inside a storage belongs
     // to an embedded object. A broken tree just hides what it does not reach.
     const int32_t n = static_cast<int32_t>(Nodes.size());
-    std::vector<uint8_t> kid(n, 0), seen(n, 0);
+    // A child is marked when first reached, which also keeps a looping tree from being walked again.
+    std::vector<uint8_t> kid(n, 0);
     std::vector<int32_t> work;
+    // Each entry is reached at most once and adds two more.
+    work.reserve(size_t(2 * n + 1));
     if (n > 0)
         work.push_back(Nodes[0].ChildSid);
     while (!work.empty()) {
         const int32_t i = work.back();
         work.pop_back();
-        if (i <= 0 || i >= n || seen[i])
+        if (i <= 0 || i >= n || kid[i])
             continue;
-        seen[i] = kid[i] = 1;
+        kid[i] = 1;
         work.push_back(Nodes[i].LeftSid);
         work.push_back(Nodes[i].RightSid);
     }

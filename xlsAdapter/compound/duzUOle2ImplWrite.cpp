@@ -61,6 +61,8 @@ void TOle2File::PrepareForWrite(TStream *OutStream, const QString &OStreamName, 
     DIRStartPos = -1;
     int64_t DirOfs = -1;
     auto NewFat = std::make_unique<TOle2FAT>(Header.get(), nullptr);
+    // Room for the copied streams and a small written one, which then grows without moving.
+    NewFat->Capacity(FAT->Count() + 128);
     int64_t PrevDir = -1;
     const int64_t OutStart = OutStream->Position();
     DIR.reset();
