@@ -65,12 +65,13 @@ public:
     {
         if (FLast && XF == FLastXF)
             return *FLast;
-        auto &slot = FItems[XF];
-        if (!slot)
-            slot = Make(XF);
+        // Made before it goes in: a format the file cannot give leaves no entry behind.
+        auto it = FItems.find(XF);
+        if (it == FItems.end())
+            it = FItems.emplace(XF, Make(XF)).first;
         FLastXF = XF;
-        FLast = slot.get();
-        return *slot;
+        FLast = &it->second;
+        return it->second;
     }
 
 private:
@@ -86,27 +87,28 @@ private:
         return slot;
     }
 
-    std::unique_ptr<TImportFormat> Make(int32_t XF)
+    TImportFormat Make(int32_t XF)
     {
-        auto f = std::make_unique<TImportFormat>();
-        f->Fmt = FFile->GetFormatList(XF);
-        f->Number = Parsed(f->Fmt.Format);
+        TImportFormat f;
+        f.Fmt = FFile->GetFormatList(XF);
+        f.Number = Parsed(f.Fmt.Format);
         int32_t color = 0;
         QString text;
-        f->Number->Render(Variant(int32_t(10)), false, color, f->HasDate, f->HasTime, text);
-        const TWbFillPattern &p = f->Fmt.FillPattern;
+        f.Number->Render(Variant(int32_t(10)), false, color, f.HasDate, f.HasTime, text);
+        const TWbFillPattern &p = f.Fmt.FillPattern;
         if (p.Pattern != 1 && p.FgColorIndex >= 1 && p.FgColorIndex <= 56)
-            f->Fill = Palette(p.FgColorIndex);
-        const int32_t fc = f->Fmt.Font.ColorIndex;
+            f.Fill = Palette(p.FgColorIndex);
+        const int32_t fc = f.Fmt.Font.ColorIndex;
         if (fc >= 1 && fc <= 56) {
-            f->FontColor = Palette(fc);
-            f->FontColorFromPalette = true;
+            f.FontColor = Palette(fc);
+            f.FontColorFromPalette = true;
         }
         return f;
     }
 
     TExcelFile *FFile;
-    std::unordered_map<int32_t, std::unique_ptr<TImportFormat>> FItems;
+    // Held in the map's own nodes, which stay where they are as the map grows.
+    std::unordered_map<int32_t, TImportFormat> FItems;
     QHash<QString, std::shared_ptr<const TXlsNumberFormat>> FParsed;
     int32_t FLastXF = 0;
     const TImportFormat *FLast = nullptr;
@@ -375,13 +377,16 @@ void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
     }
     if (O.ImportCellSizes() && XSC <= C) {
         std::vector<int> Widths;
+        Widths.reserve(size_t(C - XSC + 1));
         for (int32_t c = XSC; c <= C; ++c)
             Widths.push_back(Scaled(File->GetColumnWidth(c), WidthUnitsPerPixel, Z) + Off.X);
         Grid->SetColWidthsFrom(GSC, Widths);
     }
     Sizing.reset();
 
+    const size_t Width = XSC <= C ? size_t(C - XSC + 1) : 0;
     std::vector<int32_t> ColFormats;
+    ColFormats.reserve(Width);
     for (int32_t c = XSC; c <= C; ++c)
         ColFormats.push_back(File->GetColumnFormat(c));
     TMergedAreas Merged(File);
@@ -539,6 +544,10 @@ void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
                 VisitCell(c);
         } else if (XSC <= C) {
             Visit.clear();
+            // A row's cells, the starts of its areas and the grid's texts in it are columns of
+            // the import: twice the width holds them before duplicates go.
+            if (Visit.capacity() == 0)
+                Visit.reserve(2 * Width);
             const int32_t n = held ? File->ColIndexCount(r) : 0;
             for (int32_t i = 1; i <= n; ++i) {
                 const int32_t c = File->ColByIndex(r, i);
@@ -551,6 +560,7 @@ void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
                 if (RowFormat > 0)
                     Formats.Get(RowFormat);
                 else if (!ColumnXFsRead) {
+                    ColumnXFs.reserve(ColFormats.size());
                     for (const int32_t x : ColFormats)
                         ColumnXFs.push_back(x < 0 ? DefaultXF : x);
                     std::sort(ColumnXFs.begin(), ColumnXFs.end());

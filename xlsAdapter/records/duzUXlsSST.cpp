@@ -240,6 +240,13 @@ void TSST::Load(TSSTRecord *aSSTRecord)
 {
     TBaseRecord *r = aSSTRecord;
     int32_t ofs = 8;
+    // The lists are made at their size at once, for up to 65,536 entries (a larger table grows
+    // past that as it is read). Every entry takes at least three bytes of the records, so a
+    // count they cannot hold reserves no more than they can.
+    const size_t most = std::min<size_t>(size_t(std::max(aSSTRecord->TotalSizeNoHeaders(), 0)) / 3, 65536);
+    const size_t expected = FList.size() + std::min<size_t>(aSSTRecord->Count, most);
+    FList.reserve(expected);
+    FIndex.reserve(expected);
     for (uint32_t i = 0; i < aSSTRecord->Count; ++i) {
         // Most strings lie whole in one record: their bytes are copied as they are.
         if (const int32_t whole = WholeStringSize(r, ofs); whole > 0) {

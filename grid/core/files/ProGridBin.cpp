@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringView>
 #include <QtEndian>
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -673,6 +674,7 @@ std::vector<int> SplitSizes(const QString &s)
     // Read where the sizes lie: no list of strings is made. A size of plain digits, as the writer
     // gives them, is read in place; anything else is left to the number parser.
     const QStringView all(s);
+    out.reserve(size_t(all.count(QLatin1Char(','))) + 1);
     for (qsizetype from = 0;;) {
         const qsizetype comma = all.indexOf(QLatin1Char(','), from);
         const QStringView part = comma < 0 ? all.sliced(from) : all.sliced(from, comma - from);
@@ -713,6 +715,8 @@ void TProStringGrid::SaveRectToBinStream(const TRect &Rect, TStream *Stream)
     ExportNotification(esExportStart, Rect.Top);
     // A row's images go to the stream at once, before its progress is reported.
     std::string row;
+    // Room for a row of short texts at once, rather than growing cell by cell.
+    row.reserve(size_t(std::clamp(Rect.Right - Rect.Left + 1, 1, 256)) * 64);
     for (int r = Rect.Top; r <= Rect.Bottom; ++r) {
         ExportNotification(esExportNextRow, r);
         row.clear();

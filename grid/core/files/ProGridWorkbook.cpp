@@ -23,8 +23,7 @@ constexpr TColor kFrameColor = TColor(RGB(127, 157, 185));
 // ---- TGridSheet ---------------------------------------------------------------------------------
 
 TGridSheet::TGridSheet(TCollection *Collection)
-    : TCollectionItem(nullptr), FData(std::make_unique<TMemoryStream>()),
-      FColWidths(std::make_unique<TIntList>(-1, -1)), FRowHeights(std::make_unique<TIntList>(-1, -1))
+    : TCollectionItem(nullptr)
 {
     // Joined only now that the fields exist: the collection's change handler may read them.
     SetCollection(Collection);

@@ -28,7 +28,7 @@ public:
     ~TGridSheet() override;
 
     // Empty until the sheet is first left.
-    TMemoryStream *Data() const { return FData.get(); }
+    TMemoryStream *Data() const { return &FData; }
     int Tag() const { return FTag; }
     void SetTag(int Value) { FTag = Value; }
     const QString &Name() const { return FName; }
@@ -41,21 +41,23 @@ public:
     void SetLeftCol(int Value) { FLeftCol = Value; }
     int TopRow() const { return FTopRow; }
     void SetTopRow(int Value) { FTopRow = Value; }
-    TIntList *ColWidths() const { return FColWidths.get(); }
-    TIntList *RowHeights() const { return FRowHeights.get(); }
+    TIntList *ColWidths() const { return &FColWidths; }
+    TIntList *RowHeights() const { return &FRowHeights; }
     int SortColumn() const { return FSortColumn; }
     void SetSortColumn(int Value) { FSortColumn = Value; }
 
 private:
-    std::unique_ptr<TMemoryStream> FData;
+    // Held in the sheet itself: a sheet costs one allocation, not four. Handed out through
+    // const accessors, as the sheet's own parts.
+    mutable TMemoryStream FData;
     int FTag = 0;
     QString FName;
     int FCol = 0;
     int FRow = 0;
     int FLeftCol = 0;
     int FTopRow = 0;
-    std::unique_ptr<TIntList> FColWidths;
-    std::unique_ptr<TIntList> FRowHeights;
+    mutable TIntList FColWidths{-1, -1};
+    mutable TIntList FRowHeights{-1, -1};
     int FSortColumn = -1;
 };
 
