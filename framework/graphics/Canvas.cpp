@@ -648,11 +648,17 @@ int TCanvas::DrawText(const QString &Text, TRect &R, uint32_t Format) { return d
 
 void TCanvas::DrawTextShown(const QString &Text, TRect &R, uint32_t Format) { drawText(Text, R, Format, false); }
 
-int TCanvas::drawText(const QString &Text, TRect &R, uint32_t Format, bool CountAll)
+int TCanvas::DrawTextMeasured(const QString &Text, TRect &R, uint32_t Format, int Width)
+{
+    return drawText(Text, R, Format, true, (Format & DT_SINGLELINE) ? Width : -1);
+}
+
+// Width: the single line's width when the caller knows it (-1: measured here).
+int TCanvas::drawText(const QString &Text, TRect &R, uint32_t Format, bool CountAll, int Width)
 {
     int flippedResult = 0;
     TRect down(R.Left, -R.Top, R.Right, -R.Bottom);
-    if (flippedText([&] { flippedResult = drawText(Text, down, Format, CountAll); })) {
+    if (flippedText([&] { flippedResult = drawText(Text, down, Format, CountAll, Width); })) {
         R = TRect(down.Left, -down.Top, down.Right, -down.Bottom);
         return flippedResult;
     }
@@ -680,9 +686,12 @@ int TCanvas::drawText(const QString &Text, TRect &R, uint32_t Format, bool Count
     }
 
     TTextLines source(lay, text, Format, R.Width());
+    // Width stays the line's width until the line is elided.
     auto elide = [&](QString &l) {
-        if ((Format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS)) && lay.width(l) > R.Width())
+        if ((Format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS)) && (Width >= 0 ? Width : lay.width(l)) > R.Width()) {
             l = lay.fm.elidedText(l, (Format & DT_PATH_ELLIPSIS) ? Qt::ElideMiddle : Qt::ElideRight, std::max(0, R.Width()));
+            Width = -1;
+        }
     };
     QString l;
     int count = 0;
@@ -726,7 +735,7 @@ int TCanvas::drawText(const QString &Text, TRect &R, uint32_t Format, bool Count
         elide(l);
         // Measuring shapes the text again; a left-aligned line on a clear background needs no width.
         const bool measure = (Format & (DT_CENTER | DT_RIGHT)) || brush_->Style() != bsClear;
-        const int w = measure ? lay.width(l) : 0;
+        const int w = measure ? (Width >= 0 ? Width : lay.width(l)) : 0;
         int x = R.Left;
         if (Format & DT_CENTER)
             x = R.Left + (R.Width() - w) / 2;

@@ -335,6 +335,9 @@ public:
     // Draws as DrawText does, for a caller that needs no height: the lines that DT_EDITCONTROL
     // leaves out are not laid out.
     void DrawTextShown(const QString &Text, TRect &R, uint32_t Format);
+    // Draws one line (DT_SINGLELINE) as DrawText does, for a caller that measured it already:
+    // Width is what DT_CALCRECT gave for the same text in the same font, so it is not measured again.
+    int DrawTextMeasured(const QString &Text, TRect &R, uint32_t Format, int Width);
 
     void Draw(int X, int Y, TGraphic *Graphic);
     void StretchDraw(const TRect &R, TGraphic *Graphic);
@@ -381,7 +384,7 @@ protected:
 
 private:
     QPainter *ready();
-    int drawText(const QString &Text, TRect &R, uint32_t Format, bool CountAll);
+    int drawText(const QString &Text, TRect &R, uint32_t Format, bool CountAll, int Width = -1);
     // SquareCap: the pen with square ends, for a thin line.
     void applyPen(QPainter *p, bool SquareCap = false);
     void applyBrush(QPainter *p);

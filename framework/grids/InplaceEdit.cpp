@@ -38,6 +38,14 @@ private:
     QChar ch_;
 };
 
+// A block's layout drops its shaped glyphs once laid out, and every caret placement (each one
+// asks where the caret is) shapes the whole line again; kept, the line is shaped once per change.
+void keepGlyphs(QTextDocument *Doc)
+{
+    for (QTextBlock b = Doc->begin(); b.isValid(); b = b.next())
+        b.layout()->setCacheEnabled(true);
+}
+
 } // namespace
 
 QString EditMaskToInputMask(const QString &DelphiMask)
@@ -293,6 +301,7 @@ void TInplaceEdit::replaceDocumentText(const QString &v)
         c.insertText(v);
         c.endEditBlock();
     }
+    keepGlyphs(doc);
     doc->setUndoRedoEnabled(undo);
     doc->setModified(false);
     memo_->setTextCursor(QTextCursor(doc));

@@ -565,6 +565,21 @@ private:
     THTMLPicture *findPicture(const QString &Name);
 
     int32_t measure(const QString &S);
+    // A piece's text with what its width depends on: the font's face, height, styles and pitch.
+    struct TMeasureKey
+    {
+        int32_t Height;
+        int Bits;
+        QString Name, Text;
+        bool operator==(const TMeasureKey &o) const
+        {
+            return Height == o.Height && Bits == o.Bits && Name == o.Name && Text == o.Text;
+        }
+        friend size_t qHash(const TMeasureKey &k, size_t Seed) { return qHashMulti(Seed, k.Height, k.Bits, k.Name, k.Text); }
+    };
+    TMeasureKey measureKey(const QString &S) const;
+    // Draws a piece of one line; Width: its measured width in the current font, or -1.
+    void drawPiece(const QString &S, TRect &R, int32_t Width);
     int32_t gh() { return C->TextHeight(QStringLiteral("gh")); }
     // The measuring pass knows the line height so far; the drawing pass has the line's rectangle.
     int32_t textBottom(const TRect &R) const { return first_ ? R.Top + h_ + suph_ : R.Bottom - subh_; }
@@ -592,7 +607,7 @@ private:
     uint32_t dflags_ = 0;
     // Widths of the pieces the layout pass measured, by piece and font: the drawing pass asks
     // for the same pieces in the same fonts.
-    QHash<QString, int32_t> measured_;
+    QHash<TMeasureKey, int32_t> measured_;
     bool theme_ = false;
     bool discard_ = false;
     bool first_ = true;
@@ -624,7 +639,7 @@ private:
     int32_t imgHover_ = -1;
 };
 
-int32_t THTMLRenderer::measure(const QString &S)
+THTMLRenderer::TMeasureKey THTMLRenderer::measureKey(const QString &S) const
 {
     // What the width depends on: the text and the font's face, height, styles and pitch.
     const TFont *f = C->Font();
@@ -632,18 +647,26 @@ int32_t THTMLRenderer::measure(const QString &S)
     const int bits = (st.Contains(fsBold) ? 1 : 0) | (st.Contains(fsItalic) ? 2 : 0) |
                      (st.Contains(fsUnderline) ? 4 : 0) | (st.Contains(fsStrikeOut) ? 8 : 0) |
                      (f->Pitch() == fpFixed ? 16 : 0);
-    QString key = QString::number(f->Height());
-    key += QChar(0x100 + bits);
-    key += QString::number(f->Name().size());
-    key += QLatin1Char(':');
-    key += f->Name();
-    key += S;
+    return TMeasureKey{f->Height(), bits, f->Name(), S};
+}
+
+int32_t THTMLRenderer::measure(const QString &S)
+{
+    TMeasureKey key = measureKey(S);
     if (const auto it = measured_.constFind(key); it != measured_.constEnd())
         return *it;
     TRect r(0, 0, 0x3FFFFFFF, 0x3FFFFFFF);
     C->DrawText(S, r, (dflags_ & ~DT_END_ELLIPSIS) | DT_CALCRECT);
     measured_.insert(std::move(key), r.Right - r.Left);
     return r.Right - r.Left;
+}
+
+void THTMLRenderer::drawPiece(const QString &S, TRect &R, int32_t Width)
+{
+    if (Width >= 0)
+        C->DrawTextMeasured(S, R, dflags_, Width);
+    else
+        C->DrawText(S, R, dflags_);
 }
 
 THTMLPicture *THTMLRenderer::findPicture(const QString &Name)
@@ -1243,16 +1266,20 @@ qsizetype THTMLRenderer::linePass(qsizetype Pos, qsizetype End, const TRect &R, 
                 if (sub_)
                     bottom += subh_;
                 bottom -= imgali_;
+                // The measuring pass has the piece's width in this font: drawing needs it only to
+                // know whether the piece must be cut with an ellipsis.
+                const auto known = measured_.constFind(measureKey(su));
+                const int32_t knownW = known == measured_.constEnd() ? -1 : *known;
                 if (shadow_) {
                     const TColor fc = C->Font()->Color();
                     C->Font()->SetColor(ShadowColor);
                     TRect sr(x_ + ShadowOffset, R.Top + ShadowOffset, R.Right + ShadowOffset, bottom + ShadowOffset);
-                    C->DrawText(su, sr, dflags_);
+                    drawPiece(su, sr, knownW);
                     C->Font()->SetColor(fc);
                 }
                 TRect cr(x_, R.Top, R.Right, bottom);
-                C->DrawText(su, cr, dflags_);
-                cw = measure(su);
+                drawPiece(su, cr, knownW);
+                cw = knownW >= 0 ? knownW : measure(su);
                 if (inLink_ && linkNo_ == FocusLink + 1)
                     FocusAnchor = href_;
                 if (marked_) {

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
+#include <QStringList>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -288,6 +289,33 @@ TEST(Canvas, DrawingTheShownLinesPaintsWhatDrawTextPaints)
                 EXPECT_EQ(height, a.Canvas()->DrawText(c.Text, calc, c.Format | DT_CALCRECT)) << c.Text.toStdString();
         }
     }
+}
+
+// A line drawn with the width DT_CALCRECT measured for it paints what DrawText paints: cut with an
+// ellipsis only when it does not fit, placed by that width when aligned or on a solid background.
+TEST(Canvas, ALineDrawnWithItsMeasuredWidthPaintsWhatDrawTextPaints)
+{
+    const uint32_t line = DT_SINGLELINE | DT_BOTTOM | DT_EXPANDTABS;
+    const QStringList texts = {QStringLiteral("short"), QStringLiteral("a rather long line that does not fit"),
+                               QStringLiteral("tab\tand &prefix"), QStringLiteral("two\r\nlines")};
+    for (const QString &text : texts)
+        for (const uint32_t format : {line, line | DT_END_ELLIPSIS, line | DT_END_ELLIPSIS | DT_RIGHT,
+                                      line | DT_END_ELLIPSIS | DT_CENTER, line | DT_RIGHT | DT_NOPREFIX})
+            for (const bool clear : {true, false}) {
+                TBitmap a(160, 30), b(160, 30);
+                for (TCanvas *cv : {a.Canvas(), b.Canvas()}) {
+                    cv->Brush()->SetColor(clYellow);
+                    cv->Brush()->SetStyle(clear ? bsClear : bsSolid);
+                }
+                TRect calc(0, 0, 0x3FFFFFFF, 0x3FFFFFFF);
+                b.Canvas()->DrawText(text, calc, (format & ~DT_END_ELLIPSIS) | DT_CALCRECT);
+                TRect ra(4, 4, 90, 24), rb = ra;
+                const int ha = a.Canvas()->DrawText(text, ra, format);
+                const int hb = b.Canvas()->DrawTextMeasured(text, rb, format, calc.Right - calc.Left);
+                EXPECT_EQ(a.Image(), b.Image()) << text.toStdString() << " " << format << " " << clear;
+                EXPECT_EQ(ha, hb);
+                EXPECT_EQ(ra, rb);
+            }
 }
 
 // One canvas that goes on drawing (its pen kept between lines, empty texts that draw nothing,
