@@ -1156,7 +1156,8 @@ bool THTMLRenderer::handleTag(qsizetype Pos, qsizetype Gt, const TRect &R, bool 
         int32_t n;
         if (ap >= 0 && quotedAfter(up, up, QString(), v, ap) && TryStrToInt(v.trimmed(), n)) {
             rotSave_ = C->Font()->Orientation();
-            C->Font()->SetOrientation(n * 10);
+            // A turn is a turn: any angle the tag can hold must not overflow in tenths.
+            C->Font()->SetOrientation(n % 360 * 10);
         }
         break;
     }

@@ -4,6 +4,7 @@
 #include "framework/graphics/Themes.h"
 
 #include <QBuffer>
+#include <utility>
 
 TEST_F(HTMLSheet, PlainTextIsOneLineFromTheLeftPlusOne)
 {
@@ -100,6 +101,25 @@ TEST_F(HTMLSheet, FontColoursByNameAndHash)
     Clear();
     Draw(QStringLiteral("<FONT BGCOLOR=\"#00ff00\">ab</FONT>"));
     EXPECT_GT(Count(clLime), 20);
+}
+
+TEST_F(HTMLSheet, RotatedTextTurnsByItsAngleWhateverItsSize)
+{
+    // The font turns while the text inside the tag is drawn. An angle past a whole turn is the same
+    // angle within it, up to the largest the tag holds.
+    int turned = 0;
+    C()->Font()->OnChange = [&](TObject *) {
+        if (C()->Font()->Orientation() != 0)
+            turned = C()->Font()->Orientation();
+    };
+    for (const auto &[angle, tenths] : {std::pair{"30", 300}, {"-572662307", -2270}, {"2147483647", 1270},
+                                        {"-2147483648", -1280}, {"400", 400}}) {
+        turned = 0;
+        Draw(QStringLiteral("ab<R A=\"%1\">Turned text</R>").arg(QLatin1String(angle)));
+        EXPECT_EQ(turned, tenths) << angle;
+        EXPECT_EQ(C()->Font()->Orientation(), 0) << angle;
+    }
+    C()->Font()->OnChange = nullptr;
 }
 
 TEST_F(HTMLSheet, LinkUnderThePointWithoutHitTestOnly)
