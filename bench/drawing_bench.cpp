@@ -1,7 +1,8 @@
 // A sheet drawing with pictures, comment boxes and filter arrows written into a workbook stream and
 // loaded back, as a save and an open of such a book do, beside the same stream bytes written and
 // read back plainly. The ratio drawing / plain bytes is printed at the end for each picture count,
-// and the cost of one picture at 128 pictures over that at 16.
+// and the cost of one picture at 128 pictures over that at 16. A sheet's drawing cleared as a sheet
+// closes, beside the same records freed with the drawing, prints the same two figures.
 #include "bench/BenchRatio.h"
 #include "bench/BenchWorkbookStream.h"
 #include "framework/rtl/Streams.h"
@@ -133,10 +134,58 @@ void BM_Drawing_PlainBytes(benchmark::State &state)
     }
 }
 
+// A drawing of n pictures, made again for every pass outside the timing.
+std::unique_ptr<TDrawing> Pictures(TDrawingGroup &Group, Sizes &S, int n)
+{
+    auto d = std::make_unique<TDrawing>(&Group);
+    for (int i = 0; i < n; ++i) {
+        TImageProperties p;
+        p.Col1 = i % 200;
+        p.Row1 = i * 7;
+        p.Col2 = p.Col1 + 2;
+        p.Row2 = p.Row1 + 5;
+        QByteArray png = ole::Pattern(64, uint32_t(i + 1));
+        png[0] = char(0x89);
+        d->AddImage(png, xli_Png, &S, TWbAnchorType(i % 3), p);
+    }
+    return d;
+}
+
+// A sheet closing clears its drawing, which keeps the picture store's counts right.
+void BM_Drawing_Clear(benchmark::State &state)
+{
+    TDrawingGroup group;
+    group.EnsureDwgGroup();
+    Sizes s;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<TDrawing> d = Pictures(group, s, int(state.range(0)));
+        state.ResumeTiming();
+        d->Clear();
+        benchmark::DoNotOptimize(d->DrawingCount());
+    }
+}
+
+// The same drawing freed with nothing to keep: its records go without leaving any list.
+void BM_Drawing_Free(benchmark::State &state)
+{
+    TDrawingGroup group;
+    group.EnsureDwgGroup();
+    Sizes s;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<TDrawing> d = Pictures(group, s, int(state.range(0)));
+        state.ResumeTiming();
+        d.reset();
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_Drawing_SaveLoad)->Arg(16)->Arg(128)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Drawing_PlainBytes)->Arg(16)->Arg(128)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Drawing_Clear)->Arg(128)->Arg(2048)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Drawing_Free)->Arg(128)->Arg(2048)->Unit(benchmark::kMicrosecond);
 
 // Beside the ratios to the plain bytes, the time of one picture at 128 pictures over that at 16:
 // 1 when saving and loading grow in step with the pictures (CPU times, as the machine is shared).
@@ -153,6 +202,14 @@ int main(int argc, char **argv)
         const double t16 = Times["BM_Drawing_SaveLoad/16"], t128 = Times["BM_Drawing_SaveLoad/128"];
         if (t16 > 0 && t128 > 0)
             std::printf("one picture at 128 / one at 16 = %.2f\n", (t128 / 128) / (t16 / 16));
+        for (const char *n : {"128", "2048"}) {
+            const double freed = Times[std::string("BM_Drawing_Free/") + n];
+            if (freed > 0)
+                std::printf("drawing cleared / freed, pictures %s = %.1f\n", n, Times[std::string("BM_Drawing_Clear/") + n] / freed);
+        }
+        const double c128 = Times["BM_Drawing_Clear/128"], c2048 = Times["BM_Drawing_Clear/2048"];
+        if (c128 > 0 && c2048 > 0)
+            std::printf("clearing: one picture at 2048 / one at 128 = %.2f\n", (c2048 / 2048) / (c128 / 128));
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

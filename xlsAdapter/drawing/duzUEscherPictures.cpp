@@ -202,7 +202,7 @@ TEscherBSERecord::TEscherBSERecord(const TEscherRecordHeader &aHeader, TEscherCo
 
 void TEscherBSERecord::AddRef() { SetLongWord(Data, 24, References() + 1); }
 
-void TEscherBSERecord::Release()
+void TEscherBSERecord::Release(std::vector<const TObject *> *Unused)
 {
     const uint32_t n = References();
     if (n > 1) {
@@ -212,7 +212,9 @@ void TEscherBSERecord::Release()
     SetLongWord(Data, 24, 0);
     if (Users > 0)
         return;
-    if (FParent)
+    if (Unused && DwgGroupCache && FParent == DwgGroupCache->BStore)
+        Unused->push_back(this);
+    else if (FParent)
         FParent->ContainedRecords()->Remove(this); // frees it
     else
         delete this;
@@ -265,6 +267,15 @@ static TEscherBSERecord *EntryAt(TEscherRecordList *List, int32_t BlipPos)
 void TEscherBStoreRecord::AddRef(int32_t BlipPos) { EntryAt(FContainedRecords, BlipPos)->AddRef(); }
 
 void TEscherBStoreRecord::Release(int32_t BlipPos) { EntryAt(FContainedRecords, BlipPos)->Release(); }
+
+void TEscherBStoreRecord::FreeAll(const std::vector<const TObject *> &Gone)
+{
+    std::vector<bool> marks;
+    FContainedRecords->ExtractAll(Gone, marks);
+    for (size_t i = 0; i < Gone.size(); ++i)
+        if (marks[i])
+            delete Gone[i];
+}
 
 void TEscherBStoreRecord::SaveToStream(TOle2File *DataStream, TBreakList *BreakList)
 {

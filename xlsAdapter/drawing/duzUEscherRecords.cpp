@@ -1060,7 +1060,7 @@ TEscherOPTRecord::~TEscherOPTRecord()
         if (DwgGroupCache && DwgGroupCache->BStore)
             for (TEscherBSERecord *bse : BlipPtr) {
                 --bse->Users;
-                bse->Release();
+                bse->Release(DwgCache->Unused);
             }
         if (DwgCache->Blip)
             DwgCache->Leave(DwgCache->Blip, this);

@@ -169,6 +169,9 @@ struct TEscherDwgCache
     // Set while many shapes go at once: a record leaving the drawing is noted here instead of
     // being searched for in the lists above, which then drop all of them in one pass.
     std::vector<const TObject *> *Leaving = nullptr;
+    // Set while the whole drawing goes: store entries no picture uses any more are noted here,
+    // still in the store, and leave it together (TEscherBStoreRecord::FreeAll).
+    std::vector<const TObject *> *Unused = nullptr;
 
     // Takes a leaving record out of List, or notes it while many go.
     void Leave(TEscherRecordCache *List, TEscherRecord *R);
@@ -394,6 +397,9 @@ class TEscherBStoreRecord : public TEscherContainerRecord
     // By 1-based position; "Error reading Excel records. File invalid" outside 1..count.
     void AddRef(int32_t BlipPos);
     void Release(int32_t BlipPos);
+    // Takes the entries of Gone (sorted, each once) out in one pass, keeping the others in order,
+    // and frees the ones it took.
+    void FreeAll(const std::vector<const TObject *> &Gone);
     // Numbers the entries 1, 2, ... for the property tables written after it.
     void SaveToStream(TOle2File *DataStream, TBreakList *BreakList) override;
 };
@@ -658,8 +664,9 @@ class TEscherBSERecord : public TEscherDataRecord
 
     void AddRef();
     // At no reference left the entry leaves the store and is freed, unless a property table
-    // still points to it (a file may count fewer references than it has).
-    void Release();
+    // still points to it (a file may count fewer references than it has). With Unused, an entry
+    // of the store that would go is noted there instead, for the store to free.
+    void Release(std::vector<const TObject *> *Unused = nullptr);
     uint32_t References() const { return GetLongWord(Data, 24); }
     // Fills the body from the head, the blip header and the blip body, which must make it up exactly.
     void CopyFromData(const uint8_t *aBseHead, const TEscherRecordHeader &aBlipHeader, const QByteArray &aBlipData);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -152,9 +153,21 @@ void TDrawing::FreeCaches()
 
 void TDrawing::Clear()
 {
+    // The lists go with the records, so a leaving record is only noted, never searched for in them;
+    // the pictures no shape uses any more leave the store together.
+    std::vector<const TObject *> leaving, unused;
+    FRecordCache.Leaving = &leaving;
+    FRecordCache.Unused = &unused;
     delete FDgContainer;
     FDgContainer = nullptr;
+    FRecordCache.Leaving = nullptr;
+    FRecordCache.Unused = nullptr;
     FreeCaches();
+    if (!unused.empty()) {
+        std::sort(unused.begin(), unused.end());
+        unused.erase(std::unique(unused.begin(), unused.end()), unused.end());
+        FDrawingGroup->RecordCache()->BStore->FreeAll(unused);
+    }
 }
 
 void TDrawing::LoadFromStream(TOle2File *DataStream, TRecordHeader &RecordHeader, TSST *SST, TDrawingRecord *First)

@@ -386,6 +386,51 @@ TEST(Pictures, AnEntryCountedTooLowStaysWhileShapesReferToIt)
     EXPECT_EQ(store->Count(), 0);
 }
 
+// A sheet's drawing cleared as the sheet closes gives back its pictures' store entries all at once:
+// the store and the other sheet's drawing end as they do when its pictures go one by one.
+TEST(Pictures, ClearingADrawingLeavesTheStoreAsDeletingItsPicturesOneByOne)
+{
+    const QByteArray Jpeg3("\xFF\xD8" "third" "\xFF\xD9", 9);
+    struct TwoSheets
+    {
+        TDrawingGroup g;
+        TDrawing a{&g}, b{&g};
+        TwoSheets()
+        {
+            g.EnsureDwgGroup();
+            int row = 1;
+            for (const QByteArray *pic : {&Jpeg2, &Jpeg1, &Png1, &Png1, &Jpeg2})
+                a.AddImage(*pic, *pic == Png1 ? xli_Png : xli_Jpeg, nullptr, at_MoveAndResize, At(row, 1, row + 2, 3)), row += 3;
+        }
+        QByteArray Group() { return Written([&](TOle2File &f) { g.SaveToStream(&f); }); }
+        int Entries() { return g.RecordCache()->BStore->ContainedRecords()->Count(); }
+    };
+    TwoSheets cleared, oneByOne;
+    for (TwoSheets *x : {&cleared, &oneByOne}) {
+        x->b.AddImage(Jpeg1, xli_Jpeg, nullptr, at_MoveAndResize, At(1, 1, 3, 3));
+        x->b.AddImage(Jpeg3, xli_Jpeg, nullptr, at_MoveAndResize, At(4, 1, 6, 3));
+        ASSERT_EQ(x->Entries(), 4);
+    }
+    cleared.a.Clear();
+    while (oneByOne.a.DrawingCount() > 0)
+        oneByOne.a.DeleteImage(oneByOne.a.DrawingCount() - 1);
+    oneByOne.a.Clear();
+    EXPECT_EQ(cleared.Entries(), 2) << "the entries the other sheet uses stay";
+    EXPECT_EQ(cleared.Group(), oneByOne.Group());
+    EXPECT_EQ(SavedDrawing(cleared.b), SavedDrawing(oneByOne.b));
+    // The store goes on: the other sheet's pictures read back, and one more picture finds its entry.
+    for (TwoSheets *x : {&cleared, &oneByOne}) {
+        TMemoryStream m;
+        TXlsImgTypes kind;
+        x->b.GetDrawingFromStream(1, &m, kind);
+        EXPECT_EQ(m.Bytes(), Jpeg3);
+        x->b.AddImage(Jpeg2, xli_Jpeg, nullptr, at_MoveAndResize, At(7, 1, 9, 3));
+        x->b.DeleteImage(0);
+    }
+    EXPECT_EQ(cleared.Group(), oneByOne.Group());
+    EXPECT_EQ(SavedDrawing(cleared.b), SavedDrawing(oneByOne.b));
+}
+
 TEST(Pictures, AStoreOrDggInsideASheetDrawingIsNotTheWorkbooks)
 {
     // Written twice, such a drawing loads twice; the group keeps its own store and Dgg.
