@@ -134,50 +134,43 @@ void BM_Drawing_PlainBytes(benchmark::State &state)
     }
 }
 
-// A drawing of n pictures, made again for every pass outside the timing.
-std::unique_ptr<TDrawing> Pictures(TDrawingGroup &Group, Sizes &S, int n)
+// Times Drop on a drawing of n pictures, made again for every pass outside the timing.
+void OnPictures(benchmark::State &state, const std::function<void(std::unique_ptr<TDrawing> &)> &Drop)
 {
-    auto d = std::make_unique<TDrawing>(&Group);
-    for (int i = 0; i < n; ++i) {
-        TImageProperties p;
-        p.Col1 = i % 200;
-        p.Row1 = i * 7;
-        p.Col2 = p.Col1 + 2;
-        p.Row2 = p.Row1 + 5;
-        QByteArray png = ole::Pattern(64, uint32_t(i + 1));
-        png[0] = char(0x89);
-        d->AddImage(png, xli_Png, &S, TWbAnchorType(i % 3), p);
+    TDrawingGroup group;
+    group.EnsureDwgGroup();
+    Sizes s;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto d = std::make_unique<TDrawing>(&group);
+        for (int i = 0; i < int(state.range(0)); ++i) {
+            TImageProperties p;
+            p.Col1 = i % 200;
+            p.Row1 = i * 7;
+            p.Col2 = p.Col1 + 2;
+            p.Row2 = p.Row1 + 5;
+            QByteArray png = ole::Pattern(64, uint32_t(i + 1));
+            png[0] = char(0x89);
+            d->AddImage(png, xli_Png, &s, TWbAnchorType(i % 3), p);
+        }
+        state.ResumeTiming();
+        Drop(d);
     }
-    return d;
 }
 
 // A sheet closing clears its drawing, which keeps the picture store's counts right.
 void BM_Drawing_Clear(benchmark::State &state)
 {
-    TDrawingGroup group;
-    group.EnsureDwgGroup();
-    Sizes s;
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::unique_ptr<TDrawing> d = Pictures(group, s, int(state.range(0)));
-        state.ResumeTiming();
+    OnPictures(state, [](std::unique_ptr<TDrawing> &d) {
         d->Clear();
         benchmark::DoNotOptimize(d->DrawingCount());
-    }
+    });
 }
 
 // The same drawing freed with nothing to keep: its records go without leaving any list.
 void BM_Drawing_Free(benchmark::State &state)
 {
-    TDrawingGroup group;
-    group.EnsureDwgGroup();
-    Sizes s;
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::unique_ptr<TDrawing> d = Pictures(group, s, int(state.range(0)));
-        state.ResumeTiming();
-        d.reset();
-    }
+    OnPictures(state, [](std::unique_ptr<TDrawing> &d) { d.reset(); });
 }
 
 } // namespace
