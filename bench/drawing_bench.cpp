@@ -173,6 +173,21 @@ void BM_Drawing_Free(benchmark::State &state)
     OnPictures(state, [](std::unique_ptr<TDrawing> &d) { d.reset(); });
 }
 
+// For both picture counts, Name's time over Base's; then one picture at the larger count over one
+// at the smaller.
+void PrintRatios(TTimesReporter::TValues &Times, const char *What, const std::string &Name, const std::string &Base,
+                 int Small, int Large, const char *Scaling)
+{
+    for (int n : {Small, Large}) {
+        const double base = Times[Base + "/" + std::to_string(n)];
+        if (base > 0)
+            std::printf("%s, pictures %d = %.1f\n", What, n, Times[Name + "/" + std::to_string(n)] / base);
+    }
+    const double small = Times[Name + "/" + std::to_string(Small)], large = Times[Name + "/" + std::to_string(Large)];
+    if (small > 0 && large > 0)
+        std::printf("%sone picture at %d / one at %d = %.2f\n", Scaling, Large, Small, (large / Large) / (small / Small));
+}
+
 } // namespace
 
 BENCHMARK(BM_Drawing_SaveLoad)->Arg(16)->Arg(128)->Unit(benchmark::kMicrosecond);
@@ -187,22 +202,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     TTimesReporter reporter([](TTimesReporter::TValues &Times, TTimesReporter::TValues &) {
-        for (const char *n : {"16", "128"}) {
-            const double plain = Times[std::string("BM_Drawing_PlainBytes/") + n];
-            if (plain > 0)
-                std::printf("drawing / plain bytes, pictures %s = %.1f\n", n, Times[std::string("BM_Drawing_SaveLoad/") + n] / plain);
-        }
-        const double t16 = Times["BM_Drawing_SaveLoad/16"], t128 = Times["BM_Drawing_SaveLoad/128"];
-        if (t16 > 0 && t128 > 0)
-            std::printf("one picture at 128 / one at 16 = %.2f\n", (t128 / 128) / (t16 / 16));
-        for (const char *n : {"128", "2048"}) {
-            const double freed = Times[std::string("BM_Drawing_Free/") + n];
-            if (freed > 0)
-                std::printf("drawing cleared / freed, pictures %s = %.1f\n", n, Times[std::string("BM_Drawing_Clear/") + n] / freed);
-        }
-        const double c128 = Times["BM_Drawing_Clear/128"], c2048 = Times["BM_Drawing_Clear/2048"];
-        if (c128 > 0 && c2048 > 0)
-            std::printf("clearing: one picture at 2048 / one at 128 = %.2f\n", (c2048 / 2048) / (c128 / 128));
+        PrintRatios(Times, "drawing / plain bytes", "BM_Drawing_SaveLoad", "BM_Drawing_PlainBytes", 16, 128, "");
+        PrintRatios(Times, "drawing cleared / freed", "BM_Drawing_Clear", "BM_Drawing_Free", 128, 2048, "clearing: ");
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
