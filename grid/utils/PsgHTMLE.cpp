@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -518,6 +520,12 @@ int32_t toIntDef(const QString &s, int32_t def)
     return TryStrToInt(s.trimmed(), v) ? v : def;
 }
 
+// A tag's size or place beyond this many pixels shows nothing more on any device, and sums of such
+// numbers stay far from overflowing.
+constexpr int32_t kFarOff = 1 << 20;
+
+int32_t farOff(int32_t v) { return std::clamp(v, -kFarOff, kFarOff); }
+
 struct THTMLParams
 {
     TCanvas *C;
@@ -692,8 +700,9 @@ bool THTMLRenderer::placeElement(int32_t EW, int32_t EH, const TRect &R, bool Fi
     const int32_t lineW = R.Right - R.Left;
     if (First && w_ + EW > lineW && EW < lineW)
         return false;
-    w_ += EW;
-    x_ += EW;
+    // Elements at the far bound could still add up past int: the line stops growing long before.
+    w_ = int32_t(std::min<int64_t>(int64_t(w_) + EW, INT32_MAX / 2));
+    x_ = int32_t(std::min<int64_t>(int64_t(x_) + EW, INT32_MAX / 2));
     if (EH > h_)
         h_ = EH;
     return true;
@@ -729,9 +738,9 @@ void THTMLRenderer::handleImage(const QString &Tag, const QString &Upper, const 
         src = alt;
     int32_t width = 0, height = 0;
     if (quotedAfter(Upper, Upper, QStringLiteral("WIDTH="), v))
-        width = toIntDef(v, 0);
+        width = farOff(toIntDef(v, 0));
     if (quotedAfter(Upper, Upper, QStringLiteral("HEIGHT="), v))
-        height = toIntDef(v, 0);
+        height = farOff(toIntDef(v, 0));
     int32_t ew = 0, eh = 0;
     const QString srcU = upperAscii(src);
     if (srcU.startsWith(QLatin1String("IDX:"))) {
@@ -808,10 +817,11 @@ void THTMLRenderer::handleControl(const QString &Tag, const TRect &R, bool First
 {
     QString type, id, value, width, height, prop, maxlen;
     ParseHTMLControlTag(Tag, type, id, value, width, height, prop, maxlen);
-    int32_t ctrlH = toIntDef(height, 25);
+    int32_t ctrlH = farOff(toIntDef(height, 25));
     int32_t W = 0;
     if (!TryStrToInt(width.trimmed(), W))
         return;
+    W = farOff(W);
     const bool check = type == QLatin1String("CHECK"), radio = type == QLatin1String("RADIO");
     const bool button = type == QLatin1String("BUTTON"), combo = type == QLatin1String("COMBO");
     int32_t ew = W, eh = gh() + 10;
@@ -1105,7 +1115,7 @@ bool THTMLRenderer::handleTag(qsizetype Pos, qsizetype Gt, const TRect &R, bool 
             const qsizetype xp = up.indexOf(QLatin1Char('X'));
             if (xp >= 0 && quotedAfter(up, up, QString(), v, xp)) {
                 int32_t n;
-                if (TryStrToInt(v.trimmed(), n) && n > w_) {
+                if (TryStrToInt(v.trimmed(), n) && (n = farOff(n)) > w_) {
                     w_ = n;
                     x_ = DrawRect.Left + n;
                 }
@@ -1141,7 +1151,7 @@ bool THTMLRenderer::handleTag(qsizetype Pos, qsizetype Gt, const TRect &R, bool 
                 align_ = 2;
         }
         if (quotedAfter(up, up, QStringLiteral("INDENT="), v))
-            indent_ = toIntDef(v, indent_);
+            indent_ = farOff(toIntDef(v, indent_));
         if (drawing && quotedAfter(up, up, QStringLiteral("BGCOLOR="), v)) {
             paraBg_ = true;
             paraBgSave_ = brushColor();

@@ -122,6 +122,21 @@ TEST_F(HTMLSheet, RotatedTextTurnsByItsAngleWhateverItsSize)
     C()->Font()->OnChange = nullptr;
 }
 
+TEST_F(HTMLSheet, HugeNumbersInTagsPutThingsOutOfSightWithoutWrappingAround)
+{
+    Draw(QStringLiteral("ab"));
+    const QImage ab = Pixels();
+    for (const char *text : {"ab<IND X=\"2147483647\">c", "ab<CONTROL TYPE=\"EDIT\" WIDTH=\"2147483647\" ID=\"e\">c",
+                             "ab<CONTROL TYPE=\"BUTTON\" WIDTH=\"2147483647\" HEIGHT=\"2147483647\" ID=\"b\">c"}) {
+        Clear();
+        const HTMLOut o = Draw(QString::fromLatin1(text));
+        EXPECT_GT(o.XSize, W(QStringLiteral("abc"))) << text;
+        if (QByteArray(text).contains("IND")) {
+            EXPECT_TRUE(Pixels() == ab) << "the rest is far to the right";
+        }
+    }
+}
+
 TEST_F(HTMLSheet, LinkUnderThePointWithoutHitTestOnly)
 {
     const QString text = QStringLiteral("xx <A HREF=\"Go\" TITLE=\"Tip\">link</A> yy");
