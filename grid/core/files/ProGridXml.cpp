@@ -71,7 +71,14 @@ public:
         if (hit != FKnown.constEnd())
             return hit.value();
         // The character goes through the converter and back; a substitute means it has no place.
-        const QString one = QString::fromUcs4(&u, 1);
+        // Made by hand, since fromUcs4 takes a U+FEFF for a byte-order mark and drops it.
+        QString one;
+        if (u > 0xFFFF) {
+            one += QChar(QChar::highSurrogate(u));
+            one += QChar(QChar::lowSurrogate(u));
+        } else {
+            one += QChar(char16_t(u));
+        }
         QStringEncoder enc(FName.toLatin1().constData());
         const QByteArray bytes = enc.encode(one);
         QStringDecoder dec(FName.toLatin1().constData());

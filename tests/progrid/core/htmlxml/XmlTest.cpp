@@ -89,6 +89,9 @@ TEST_F(ExportTest, XmlWrittenCellsReadBackUnchanged)
     const QStringList awkward = {
         "plain", "a<b&c", "&lt;", "&amp;", "\"\"", "\"", " ", "  two  ", "\t", "two\r\nlines", "\r\n", "cr\ronly",
         "lf\nonly", QString::fromUtf8("é€ 𝄞 中"), "]]>", "<![CDATA[x]]>", "", "x", "'q'",
+        // Characters a converter may drop as invisible: a no-break space of zero width, also where a
+        // byte-order mark would be, and a zero-width space.
+        QString::fromUtf8("a\uFEFFb"), QString::fromUtf8("\uFEFFlead"), QString::fromUtf8("zw\u200Bsp"),
     };
     struct Config
     {
