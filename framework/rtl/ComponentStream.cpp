@@ -3,6 +3,7 @@
 #include "framework/rtl/Streams.h"
 
 #include <QHash>
+#include <QStringDecoder>
 #include <QUtf8StringView>
 #include <algorithm>
 #include <cmath>
@@ -332,14 +333,20 @@ QString TPropertyReader::ReadIdent()
     return QString::fromUtf8(ReadShortView());
 }
 
+QString Utf8Value(QByteArrayView Bytes)
+{
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return utf8.decode(Bytes);
+}
+
 QString TPropertyReader::ReadStringOf(TValueType Tag)
 {
     switch (Tag) {
     case TValueType::vaString:
-        return QString::fromUtf8(ReadShortView());
+        return Utf8Value(ReadShortView());
     case TValueType::vaLString:
     case TValueType::vaUTF8String:
-        return QString::fromUtf8(ReadCounted(ReadLength()));
+        return Utf8Value(ReadCounted(ReadLength()));
     case TValueType::vaWString: {
         const QByteArray b = ReadCounted(uint64_t(ReadLength()) * 2);
         QString s(b.size() / 2, Qt::Uninitialized);

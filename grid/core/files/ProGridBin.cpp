@@ -5,6 +5,7 @@
 
 #include "framework/grids/Grids.h"
 #include "framework/graphics/Jpeg.h"
+#include "framework/rtl/ComponentStream.h"
 #include "framework/rtl/Exceptions.h"
 #include "framework/rtl/Streams.h"
 
@@ -612,7 +613,7 @@ public:
             const int n = uint8_t(FAt[1]);
             if (FEnd - FAt - 2 < n)
                 return false;
-            Out = QString::fromUtf8(QByteArrayView(FAt + 2, n));
+            Out = Utf8Value(QByteArrayView(FAt + 2, n));
             FAt += 2 + n;
             return true;
         }
@@ -630,7 +631,7 @@ public:
             Out = QString(qsizetype(n), Qt::Uninitialized);
             qFromLittleEndian<char16_t>(p, qsizetype(n), Out.data());
         } else {
-            Out = QString::fromUtf8(QByteArrayView(p, qsizetype(n)));
+            Out = Utf8Value(QByteArrayView(p, qsizetype(n)));
         }
         FAt = p + bytes;
         return true;

@@ -118,7 +118,10 @@ TEST(ComponentStreamTest, StringTagsFloatsAndRoundTrip)
     const Case cases[] = {{"plain", 6},
                           {QString(300, 'a'), 12},
                           {QString::fromUtf8("\xce\xb1\xce\xb2"), 18},        // two bytes per character
-                          {QString::fromUtf8("caf\xc3\xa9 au lait"), 20}}; // mostly ASCII
+                          {QString::fromUtf8("caf\xc3\xa9 au lait"), 20},  // mostly ASCII
+                          // a zero-width no-break space where a byte-order mark would be, even twice
+                          {QChar(0xFEFF) + QStringLiteral("leads a longer text"), 20},
+                          {QString(2, QChar(0xFEFF)) + QStringLiteral("lead a longer text"), 20}};
     for (const Case &k : cases) {
         TSample s;
         s.S = k.text;
@@ -126,7 +129,7 @@ TEST(ComponentStreamTest, StringTagsFloatsAndRoundTrip)
         s.B = true;
         s.Set = QStringList{"fsBold", "fsItalic"};
         s.Bin = QByteArray("\x00\x01\xff", 3);
-        s.List = QStringList{"one", QString::fromUtf8("\xce\xb1"), ""};
+        s.List = QStringList{"one", QString::fromUtf8("\xce\xb1"), "", QChar(0xFEFF) + QStringLiteral("leads an item")};
         const QByteArray img = ImageOf(s);
         const qsizetype at = img.indexOf(QByteArray("\x01S", 2), 13);
         ASSERT_GT(at, 0);

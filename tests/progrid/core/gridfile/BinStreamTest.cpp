@@ -78,6 +78,22 @@ TEST_F(CsvTest, BinPlainRectangleImages)
     EXPECT_EQ(t.ColCount(), 10);
 }
 
+TEST_F(CsvTest, BinCellTextsStartingWithAZeroWidthNoBreakSpaceKeepIt)
+{
+    // Short and long, UTF-8 and UTF-16 in the stream: the leading U+FEFF is no byte-order mark there.
+    const QString texts[] = {QChar(0xFEFF) + QStringLiteral("x"), QChar(0xFEFF) + QStringLiteral("a longer cell text"),
+                             QString(2, QChar(0xFEFF)) + QStringLiteral("two in front of it"),
+                             QChar(0xFEFF) + QString(300, QLatin1Char('y'))};
+    for (int i = 0; i < 4; ++i)
+        g.SetCells(1 + i, 1, texts[i]);
+    TBinGrid t;
+    t.SetColCount(6);
+    t.SetRowCount(3);
+    LoadInto(t, Saved(g, TRect(1, 1, 4, 1)), TPoint(1, 1));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(t.Cells(1 + i, 1), texts[i]) << i;
+}
+
 TEST_F(CsvTest, BinWholeGridRecreatesTheDimensions)
 {
     g.SetColCount(4);
