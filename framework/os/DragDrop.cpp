@@ -9,12 +9,22 @@
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
+#include <QtEndian>
 #include <cstring>
 #include <limits>
 #include <map>
 #include <new>
 
 namespace {
+
+// Windows' Unicode text: little-endian units without a byte-order mark, so a leading U+FEFF or
+// U+FFFE is text (QString::fromUtf16 would take it for a mark, drop it and maybe swap the bytes).
+QString UnicodeText(const QByteArray &Data)
+{
+    QString t(Data.size() / 2, Qt::Uninitialized);
+    qFromLittleEndian<char16_t>(Data.constData(), t.size(), t.data());
+    return t;
+}
 
 const QString textMime = QStringLiteral("text/plain");
 const QString urlMime = QStringLiteral("text/uri-list");
@@ -233,7 +243,7 @@ void TDataObject::SetData(TClipboardFormat Format, const QByteArray &Data)
     switch (Format) {
     case CF_TEXT: SetText(AnsiToString(Data)); return;
     case CF_UNICODETEXT:
-        SetText(QString::fromUtf16(reinterpret_cast<const char16_t *>(Data.constData()), Data.size() / 2));
+        SetText(UnicodeText(Data));
         return;
     case CF_HDROP: throw EClipboardException(QStringLiteral("File lists are set with SetFiles"));
     default: {
@@ -497,7 +507,7 @@ HRESULT DoDragDrop(IDataObject *Data, IDropSource *Source, uint32_t OKEffects, u
             const QByteArray bytes = got && p ? QByteArray(p, qsizetype(GlobalSize(m.hGlobal))) : QByteArray();
             ReleaseStgMedium(m);
             if (f.cfFormat == CF_UNICODETEXT) {
-                QString t = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+                QString t = UnicodeText(bytes);
                 copy.SetText(t.left(t.indexOf(QChar(0))));
                 unicode = true;
             } else if (f.cfFormat == CF_TEXT) {

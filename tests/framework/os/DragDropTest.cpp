@@ -83,6 +83,13 @@ TEST(DataObject, FormatsMapToMimeTypesBothWays)
     EXPECT_THROW(d.SetData(0x7777, "x"), EClipboardException);
     d.SetData(CF_TEXT, "\x80 5");
     EXPECT_EQ(d.Text(), QString::fromUtf8("\u20ac 5"));
+    // Unicode text is little-endian units with no byte-order mark: a leading U+FEFF or U+FFFE is text.
+    for (char16_t first : {char16_t(0xFEFF), char16_t(0xFFFE)}) {
+        const QString t = QChar(first) + QStringLiteral("ab");
+        d.SetData(CF_UNICODETEXT, QByteArray(reinterpret_cast<const char *>(t.utf16()), t.size() * 2));
+        EXPECT_EQ(d.Text(), t) << int(first);
+        EXPECT_EQ(d.GetData(CF_UNICODETEXT).left(6), QByteArray(reinterpret_cast<const char *>(t.utf16()), 6));
+    }
 
     // Another program's data: a web link, a local file and a type no format stands for.
     QMimeData foreign;
