@@ -3,7 +3,6 @@
 #include "framework/rtl/Streams.h"
 
 #include <QHash>
-#include <QStringDecoder>
 #include <QUtf8StringView>
 #include <algorithm>
 #include <cmath>
@@ -335,8 +334,8 @@ QString TPropertyReader::ReadIdent()
 
 QString Utf8Value(QByteArrayView Bytes)
 {
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-    return utf8.decode(Bytes);
+    // The encoding's own decoding, on the bytes where they lie.
+    return TEncoding::UTF8()->GetString(QByteArray::fromRawData(Bytes.data(), Bytes.size()));
 }
 
 QString TPropertyReader::ReadStringOf(TValueType Tag)

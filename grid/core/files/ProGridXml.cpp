@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QStringConverter>
+#include <QStringView>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -71,14 +72,8 @@ public:
         if (hit != FKnown.constEnd())
             return hit.value();
         // The character goes through the converter and back; a substitute means it has no place.
-        // Made by hand, since fromUcs4 takes a U+FEFF for a byte-order mark and drops it.
-        QString one;
-        if (u > 0xFFFF) {
-            one += QChar(QChar::highSurrogate(u));
-            one += QChar(QChar::lowSurrogate(u));
-        } else {
-            one += QChar(char16_t(u));
-        }
+        // QString::fromUcs4 would take a U+FEFF for a byte-order mark and drop it.
+        const QString one = QStringView(QChar::fromUcs4(u)).toString();
         QStringEncoder enc(FName.toLatin1().constData());
         const QByteArray bytes = enc.encode(one);
         QStringDecoder dec(FName.toLatin1().constData());
@@ -133,12 +128,7 @@ void AppendEscaped(QString &Out, const QString &Text, TXmlCharset &Charset)
         if (!IsXmlChar(u))
             continue;
         if (u == 9 || u == 10 || Charset.Carries(u)) {
-            if (u > 0xFFFF) {
-                Out += QChar(QChar::highSurrogate(u));
-                Out += QChar(QChar::lowSurrogate(u));
-            } else {
-                Out += QChar(char16_t(u));
-            }
+            Out += QStringView(QChar::fromUcs4(u));
         } else {
             AppendReference(Out, u);
         }
