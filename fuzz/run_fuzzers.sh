@@ -44,6 +44,7 @@ status=0
 for h in "${HARNESSES[@]}"; do
   if wait "${PIDS[$h]}"; then result=ok; else result=FINDING; status=1; fi
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$LOGS/$h.log" | grep -o '[0-9]*$' || echo '?')
-  printf '%-16s %-8s %12s executions  (log: %s)\n' "$h" "$result" "$runs" "$LOGS/$h.log"
+  rate=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$LOGS/$h.log" | grep -o '[0-9]*$' || echo '?')
+  printf '%-18s %-8s %12s executions %7s/s  (log: %s)\n' "$h" "$result" "$runs" "$rate" "$LOGS/$h.log"
 done
 exit $status
