@@ -61,8 +61,10 @@ void TOle2File::PrepareForWrite(TStream *OutStream, const QString &OStreamName, 
     DIRStartPos = -1;
     int64_t DirOfs = -1;
     auto NewFat = std::make_unique<TOle2FAT>(Header.get(), nullptr);
-    // Room for the copied streams and a small written one, which then grows without moving.
-    NewFat->Capacity(FAT->Count() + 128);
+    // Room for the copied streams and a small written one, which then grows without moving. The
+    // file's sectors bound what is copied; the table read counts its unused slots too, 13,952 of
+    // them in a file of a few sectors.
+    NewFat->Capacity(Header->FileSectors + 128);
     int64_t PrevDir = -1;
     const int64_t OutStart = OutStream->Position();
     DIR.reset();
