@@ -198,7 +198,19 @@ namespace {
 
 // Free lists of blocks of 16, 32, ... PoolLimit bytes, carved from chunks that live as long as the
 // program: a block freed on another thread joins that thread's list, and no chunk ever goes away.
-constexpr size_t PoolStep = 16, PoolLimit = 256, PoolChunk = 64 * 1024;
+// Under AddressSanitizer every record is an allocation of its own, so that a record used after it
+// is freed, or written past its end, is caught rather than landing in a neighbour from the pool.
+#if defined(__SANITIZE_ADDRESS__)
+#define TARVIX_RECORD_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARVIX_RECORD_POOL 0
+#endif
+#endif
+#ifndef TARVIX_RECORD_POOL
+#define TARVIX_RECORD_POOL 1
+#endif
+constexpr size_t PoolStep = 16, PoolLimit = TARVIX_RECORD_POOL ? 256 : 0, PoolChunk = 64 * 1024;
 
 struct TFreeBlock
 {
@@ -207,7 +219,7 @@ struct TFreeBlock
 
 struct TBlockPools
 {
-    TFreeBlock *Free[PoolLimit / PoolStep] = {};
+    TFreeBlock *Free[TARVIX_RECORD_POOL ? PoolLimit / PoolStep : 1] = {};
 };
 
 thread_local TBlockPools Pools;
