@@ -62,8 +62,8 @@ void TOle2File::PrepareForWrite(TStream *OutStream, const QString &OStreamName, 
     int64_t DirOfs = -1;
     auto NewFat = std::make_unique<TOle2FAT>(Header.get(), nullptr);
     // Room for the copied streams and a small written one, which then grows without moving. The
-    // file's sectors bound what is copied; the table read counts its unused slots too, 13,952 of
-    // them in a file of a few sectors.
+    // file's sectors bound what is copied; the table read also counts the entries its unused
+    // header slots stand for, 13,952 in a file of a few sectors.
     NewFat->Capacity(Header->FileSectors + 128);
     int64_t PrevDir = -1;
     const int64_t OutStart = OutStream->Position();
