@@ -1,6 +1,7 @@
 #include "framework/os/DragDrop.h"
 #include "framework/controls/Controls.h"
 #include "framework/rtl/CodePage.h"
+#include "framework/rtl/Streams.h"
 #include <QDir>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -9,22 +10,12 @@
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
-#include <QtEndian>
 #include <cstring>
 #include <limits>
 #include <map>
 #include <new>
 
 namespace {
-
-// Windows' Unicode text: little-endian units without a byte-order mark, so a leading U+FEFF or
-// U+FFFE is text (QString::fromUtf16 would take it for a mark, drop it and maybe swap the bytes).
-QString UnicodeText(const QByteArray &Data)
-{
-    QString t(Data.size() / 2, Qt::Uninitialized);
-    qFromLittleEndian<char16_t>(Data.constData(), t.size(), t.data());
-    return t;
-}
 
 const QString textMime = QStringLiteral("text/plain");
 const QString urlMime = QStringLiteral("text/uri-list");
@@ -243,7 +234,8 @@ void TDataObject::SetData(TClipboardFormat Format, const QByteArray &Data)
     switch (Format) {
     case CF_TEXT: SetText(AnsiToString(Data)); return;
     case CF_UNICODETEXT:
-        SetText(UnicodeText(Data));
+        // Windows' Unicode text: little-endian units without a byte-order mark.
+        SetText(Utf16LeValue(Data));
         return;
     case CF_HDROP: throw EClipboardException(QStringLiteral("File lists are set with SetFiles"));
     default: {
@@ -507,7 +499,7 @@ HRESULT DoDragDrop(IDataObject *Data, IDropSource *Source, uint32_t OKEffects, u
             const QByteArray bytes = got && p ? QByteArray(p, qsizetype(GlobalSize(m.hGlobal))) : QByteArray();
             ReleaseStgMedium(m);
             if (f.cfFormat == CF_UNICODETEXT) {
-                QString t = UnicodeText(bytes);
+                QString t = Utf16LeValue(bytes);
                 copy.SetText(t.left(t.indexOf(QChar(0))));
                 unicode = true;
             } else if (f.cfFormat == CF_TEXT) {

@@ -332,12 +332,6 @@ QString TPropertyReader::ReadIdent()
     return QString::fromUtf8(ReadShortView());
 }
 
-QString Utf8Value(QByteArrayView Bytes)
-{
-    // The encoding's own decoding, on the bytes where they lie.
-    return TEncoding::UTF8()->GetString(QByteArray::fromRawData(Bytes.data(), Bytes.size()));
-}
-
 QString TPropertyReader::ReadStringOf(TValueType Tag)
 {
     switch (Tag) {
@@ -346,13 +340,8 @@ QString TPropertyReader::ReadStringOf(TValueType Tag)
     case TValueType::vaLString:
     case TValueType::vaUTF8String:
         return Utf8Value(ReadCounted(ReadLength()));
-    case TValueType::vaWString: {
-        const QByteArray b = ReadCounted(uint64_t(ReadLength()) * 2);
-        QString s(b.size() / 2, Qt::Uninitialized);
-        for (qsizetype i = 0; i < s.size(); ++i)
-            s[i] = QChar(char16_t(uint8_t(b[2 * i]) | (uint8_t(b[2 * i + 1]) << 8)));
-        return s;
-    }
+    case TValueType::vaWString:
+        return Utf16LeValue(ReadCounted(uint64_t(ReadLength()) * 2));
     default:
         InvalidValue();
     }

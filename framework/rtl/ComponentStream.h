@@ -99,10 +99,6 @@ public:
     virtual bool ReadProperty(QStringView Name, TPropertyReader &Reader) = 0;
 };
 
-// A stored UTF-8 value as text, as TEncoding::UTF8 reads it. QString::fromUtf8 takes leading
-// EF BB BF for a byte-order mark and drops it; in a value it is a character (U+FEFF) and stays.
-QString Utf8Value(QByteArrayView Bytes);
-
 using TComponentFactory = std::function<TStreamedComponent *(TComponent *Owner)>;
 // The classes whose images can be read by name.
 void RegisterComponentClass(const QString &ClassName, TComponentFactory Factory);

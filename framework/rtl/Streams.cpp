@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QtEndian>
 #include <algorithm>
 #include <cstring>
 
@@ -124,6 +125,19 @@ QString TEncoding::GetString(const QByteArray &Bytes) const
     default:
         return AnsiToString(Bytes);
     }
+}
+
+QString Utf8Value(QByteArrayView Bytes)
+{
+    // The encoding's own decoding, on the bytes where they lie.
+    return TEncoding::UTF8()->GetString(QByteArray::fromRawData(Bytes.data(), Bytes.size()));
+}
+
+QString Utf16LeValue(QByteArrayView Bytes)
+{
+    QString t(Bytes.size() / 2, Qt::Uninitialized);
+    qFromLittleEndian<char16_t>(Bytes.data(), t.size(), t.data());
+    return t;
 }
 
 QByteArray TEncoding::GetPreamble() const

@@ -2,6 +2,7 @@
 // Byte streams and text encodings. Files are always binary.
 #include "framework/rtl/Classes.h"
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QFile>
 #include <QString>
 #include <memory>
@@ -47,6 +48,14 @@ private:
     explicit TEncoding(Kind k) : kind_(k) {}
     Kind kind_;
 };
+
+// Stored values as text, exactly as they were written: no byte-order mark is looked for, so a
+// leading U+FEFF (or U+FFFE) is a character and stays (QString::fromUtf8 and fromUtf16 would take
+// it for a mark and drop it, fromUtf16 then maybe swapping every unit). UTF-8 reads as
+// TEncoding::UTF8 does; UTF-16 little-endian keeps every unit, a lone surrogate too, and drops an
+// odd last byte.
+QString Utf8Value(QByteArrayView Bytes);
+QString Utf16LeValue(QByteArrayView Bytes);
 
 enum TSeekOrigin { soBeginning = 0, soCurrent = 1, soEnd = 2 };
 constexpr int soFromBeginning = 0;

@@ -11,7 +11,6 @@
 
 #include <QString>
 #include <QStringView>
-#include <QtEndian>
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -627,12 +626,8 @@ public:
         if (uint64_t(FEnd - FAt - 5) < bytes)
             return false;
         const char *p = FAt + 5;
-        if (tag == TValueType::vaWString) {
-            Out = QString(qsizetype(n), Qt::Uninitialized);
-            qFromLittleEndian<char16_t>(p, qsizetype(n), Out.data());
-        } else {
-            Out = Utf8Value(QByteArrayView(p, qsizetype(n)));
-        }
+        Out = tag == TValueType::vaWString ? Utf16LeValue(QByteArrayView(p, qsizetype(bytes)))
+                                           : Utf8Value(QByteArrayView(p, qsizetype(n)));
         FAt = p + bytes;
         return true;
     }
