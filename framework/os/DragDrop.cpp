@@ -494,17 +494,30 @@ HRESULT DoDragDrop(IDataObject *Data, IDropSource *Source, uint32_t OKEffects, u
         while (formats->Next(1, &f, nullptr) == S_OK) {
             f.tymed = TYMED_HGLOBAL;
             STGMEDIUM m;
-            const bool got = Data->GetData(f, m) == S_OK;
-            const auto *p = static_cast<const char *>(GlobalLock(m.hGlobal));
-            const QByteArray bytes = got && p ? QByteArray(p, qsizetype(GlobalSize(m.hGlobal))) : QByteArray();
-            ReleaseStgMedium(m);
+            const bool called = Data->GetData(f, m) == S_OK;
+            const auto *p = called ? static_cast<const char *>(GlobalLock(m.hGlobal)) : nullptr;
+            const bool got = p != nullptr;
+            const QByteArray bytes = got ? QByteArray(p, qsizetype(GlobalSize(m.hGlobal))) : QByteArray();
+            if (called)
+                ReleaseStgMedium(m);
+            const bool text = f.cfFormat == CF_UNICODETEXT || f.cfFormat == CF_TEXT;
+            // Text on offer travels even when it is not handed out, as empty text, but never takes
+            // the place of what the other text form gave.
+            if (text && !got) {
+                if (!copy.HasFormat(CF_UNICODETEXT))
+                    copy.SetText(QString());
+                continue;
+            }
+            // Text ends at its terminator, or with the block when it has none.
             if (f.cfFormat == CF_UNICODETEXT) {
-                QString t = Utf16LeValue(bytes);
-                copy.SetText(t.left(t.indexOf(QChar(0))));
+                const QString t = Utf16LeValue(bytes);
+                const qsizetype end = t.indexOf(QChar(0));
+                copy.SetText(end < 0 ? t : t.left(end));
                 unicode = true;
             } else if (f.cfFormat == CF_TEXT) {
+                const qsizetype end = bytes.indexOf('\0');
                 if (!unicode)
-                    copy.SetText(AnsiToString(bytes.left(bytes.indexOf('\0'))));
+                    copy.SetText(AnsiToString(end < 0 ? bytes : bytes.left(end)));
             } else if (got && f.cfFormat != CF_HDROP && f.cfFormat != CF_BITMAP &&
                        !ClipboardFormatMimeType(f.cfFormat).isEmpty() && f.cfFormat != urlFormat()) {
                 copy.SetData(f.cfFormat, bytes);

@@ -6,6 +6,9 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QWidget>
+#include <cstring>
+#include <optional>
+#include <utility>
 #include <gtest/gtest.h>
 
 namespace {
@@ -164,6 +167,93 @@ TEST(DragSource, ScriptRecordsTheDataAndEndsWithThePresetEffect)
     EXPECT_EQ(effect, DROPEFFECT_NONE);
     EXPECT_EQ(inner.Records().size(), 1u);
     EXPECT_EQ(script.Records().size(), std::size(cases));
+}
+
+namespace {
+
+// Another program's data object: formats handed out in the order given, each as its bytes, or
+// refused (an empty optional) although it is on offer.
+struct ForeignData : IDataObject
+{
+    std::vector<std::pair<TClipboardFormat, std::optional<QByteArray>>> offers;
+    HRESULT GetData(const FORMATETC &Format, STGMEDIUM &Medium) override
+    {
+        Medium = STGMEDIUM();
+        for (const auto &[format, bytes] : offers)
+            if (format == Format.cfFormat && bytes) {
+                Medium.tymed = TYMED_HGLOBAL;
+                Medium.hGlobal = GlobalAlloc(GMEM_MOVEABLE, size_t(bytes->size()));
+                std::memcpy(GlobalLock(Medium.hGlobal), bytes->constData(), size_t(bytes->size()));
+                GlobalUnlock(Medium.hGlobal);
+                return S_OK;
+            }
+        return DV_E_FORMATETC;
+    }
+    HRESULT GetDataHere(const FORMATETC &, STGMEDIUM &) override { return E_NOTIMPL; }
+    HRESULT QueryGetData(const FORMATETC &) override { return S_OK; }
+    HRESULT GetCanonicalFormatEtc(const FORMATETC &, FORMATETC &) override { return E_NOTIMPL; }
+    HRESULT SetData(const FORMATETC &, STGMEDIUM &, bool) override { return E_NOTIMPL; }
+    HRESULT EnumFormatEtc(uint32_t, std::shared_ptr<IEnumFORMATETC> &Enum) override
+    {
+        std::vector<FORMATETC> items;
+        for (const auto &offer : offers) {
+            FORMATETC f;
+            f.cfFormat = offer.first;
+            items.push_back(f);
+        }
+        Enum = std::make_shared<TFormatEtcEnumerator>(items);
+        return S_OK;
+    }
+    HRESULT DAdvise(const FORMATETC &, uint32_t, void *, uint32_t &) override { return OLE_E_ADVISENOTSUPPORTED; }
+    HRESULT DUnadvise(uint32_t) override { return OLE_E_ADVISENOTSUPPORTED; }
+    HRESULT EnumDAdvise(void *&) override { return OLE_E_ADVISENOTSUPPORTED; }
+};
+
+QByteArray utf16Bytes(const QString &T) { return QByteArray(reinterpret_cast<const char *>(T.utf16()), T.size() * 2); }
+
+} // namespace
+
+// A drag of another program's data object carries its text and the formats the grid knows. Text
+// on offer travels even when it is not handed out, as empty text, but takes nothing away from what
+// the other text form gave.
+TEST(DragSource, AnotherProgramsDataTravelsAsItGaveIt)
+{
+    using Offers = std::vector<std::pair<TClipboardFormat, std::optional<QByteArray>>>;
+    const QString odd = QChar(0xFFFE) + QStringLiteral("ab");
+    const QByteArray zero(2, '\0');
+    struct Case
+    {
+        const char *name;
+        Offers offers;
+        QString text;
+    };
+    const Case cases[] = {
+        {"unicode text to its terminator", {{CF_UNICODETEXT, utf16Bytes(odd) + zero + "junk"}, {CF_TEXT, QByteArray("other")}}, odd},
+        {"ANSI text", {{CF_TEXT, QByteArray("caf\xE9\0x", 6)}}, QString::fromUtf8("caf\u00e9")},
+        {"ANSI text filling its block", {{CF_TEXT, QByteArray("caf\xE9")}}, QString::fromUtf8("caf\u00e9")},
+        {"unicode text filling its block", {{CF_UNICODETEXT, utf16Bytes(odd)}}, odd},
+        {"unicode refused after ANSI", {{CF_TEXT, QByteArray("abc")}, {CF_UNICODETEXT, std::nullopt}}, QStringLiteral("abc")},
+        {"unicode refused before ANSI", {{CF_UNICODETEXT, std::nullopt}, {CF_TEXT, QByteArray("abc")}}, QStringLiteral("abc")},
+        {"ANSI refused", {{CF_UNICODETEXT, utf16Bytes(QStringLiteral("xy"))}, {CF_TEXT, std::nullopt}}, QStringLiteral("xy")},
+        {"both refused", {{CF_UNICODETEXT, std::nullopt}, {CF_TEXT, std::nullopt}}, QString()},
+    };
+    RecordingSource src;
+    for (const Case &c : cases) {
+        ForeignData data;
+        data.offers = c.offers;
+        data.offers.push_back({colFormat(), int32Bytes(7)});
+        data.offers.push_back({rtfFormat(), std::nullopt});
+        TDragScript script;
+        script.DropNext(DROPEFFECT_COPY);
+        uint32_t effect = 0;
+        EXPECT_EQ(DoDragDrop(&data, &src, DROPEFFECT_COPY, effect), DRAGDROP_S_DROP) << c.name;
+        ASSERT_EQ(script.Records().size(), 1u) << c.name;
+        const TDataObject &got = *script.Records().front().Data;
+        EXPECT_EQ(got.Text(), c.text) << c.name;
+        EXPECT_TRUE(got.HasFormat(CF_UNICODETEXT)) << c.name;
+        EXPECT_EQ(got.GetData(colFormat()), int32Bytes(7)) << c.name;
+        EXPECT_FALSE(got.HasFormat(rtfFormat())) << c.name;
+    }
 }
 
 TEST(DropTarget, WidgetDragEventsReachTheTarget)
