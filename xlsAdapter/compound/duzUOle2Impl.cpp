@@ -21,13 +21,11 @@ constexpr int32_t HeaderDataSize = 76;
 constexpr int32_t HeaderDifatCount = 109;
 constexpr int32_t DirEntrySize = 128;
 
-const char *const SNoFileName = "(data in memory)";
-
 QString FileNameOf(TStream *aStream, const QString &Given)
 {
     if (const auto *f = dynamic_cast<const TFileStream *>(aStream))
         return f->FileName();
-    return Given.isEmpty() ? QString::fromLatin1(SNoFileName) : Given;
+    return Given.isEmpty() ? QStringLiteral("(data in memory)") : Given;
 }
 
 [[noreturn]] void FileInvalid(const QString &FileName)
@@ -81,7 +79,7 @@ bool SameAsciiText(const QString &a, const QString &b)
 // Header
 
 TOle2Header::TOle2Header(TStream *aStream, bool AvoidExceptions, const QString &FileName)
-    : FileSignature(Signature, Signature + 8), Data(HeaderDataSize, 0)
+    : Data(HeaderDataSize, 0)
 {
     StartOfs = aStream->Position();
     const int64_t remain = aStream->Size() - StartOfs;
@@ -93,7 +91,7 @@ TOle2Header::TOle2Header(TStream *aStream, bool AvoidExceptions, const QString &
         FileInvalid(FileName);
     }
     ReadStreamBlock(aStream, Data.data(), HeaderDataSize);
-    if (!std::equal(FileSignature.begin(), FileSignature.end(), Data.begin())) {
+    if (!std::equal(Signature, Signature + 8, Data.begin())) {
         if (AvoidExceptions) {
             NotXls97 = true;
             return;
@@ -155,28 +153,31 @@ TOle2FAT::TOle2FAT(TOle2Header *aHeader, TStream *aStream) : Header(aHeader)
     // would only cost memory.
     padLimit_ = ((Header->FileSectors + perSector - 1) / perSector + HeaderDifatCount) * perSector;
 
-    ByteArray difat(436), buf(Header->SectorSize);
+    uint8_t difat[436], buf[OleSectorSize];
     aStream->Seek(Header->StartOfs + HeaderDataSize, soFromBeginning);
-    ReadStreamBlock(aStream, difat.data(), 436);
+    ReadStreamBlock(aStream, difat, 436);
     bool ended = false;
-    LoadFatSectors(aStream, difat.data(), HeaderDifatCount, ended, buf);
+    LoadFatSectors(aStream, difat, HeaderDifatCount, ended, buf);
 
-    std::vector<bool> seen(static_cast<size_t>(Header->FileSectors));
-    ByteArray dif(Header->SectorSize);
+    // Most files have no DIFAT sectors: the marks are made only for those that do.
+    std::vector<bool> seen;
+    if (Header->csectDif() > 0)
+        seen.resize(static_cast<size_t>(Header->FileSectors));
+    uint8_t dif[OleSectorSize];
     int64_t sect = Header->sectDifStart();
     for (uint32_t i = 0; i < Header->csectDif(); ++i) {
         if (sect == ENDOFCHAIN || !IsFileSector(sect, Header->FileSectors) || seen[static_cast<size_t>(sect)])
             ErrExcelInvalid();
         seen[static_cast<size_t>(sect)] = true;
         aStream->Seek(Header->SectToStPos(sect), soFromBeginning);
-        ReadStreamBlock(aStream, dif.data(), Header->SectorSize);
+        ReadStreamBlock(aStream, dif, Header->SectorSize);
         ended = false;
-        LoadFatSectors(aStream, dif.data(), static_cast<int32_t>(perSector - 1), ended, buf);
-        sect = Get32(dif.data() + Header->SectorSize - 4);
+        LoadFatSectors(aStream, dif, static_cast<int32_t>(perSector - 1), ended, buf);
+        sect = Get32(dif + Header->SectorSize - 4);
     }
 }
 
-void TOle2FAT::LoadFatSectors(TStream *aStream, const uint8_t *Sects, int32_t n, bool &Ended, ByteArray &Buf)
+void TOle2FAT::LoadFatSectors(TStream *aStream, const uint8_t *Sects, int32_t n, bool &Ended, uint8_t *Buf)
 {
     const int64_t perSector = int64_t(1) << uFATEntryShift();
     for (int32_t i = 0; i < n && !Ended; ++i) {
@@ -197,8 +198,8 @@ void TOle2FAT::LoadFatSectors(TStream *aStream, const uint8_t *Sects, int32_t n,
             if (!IsFileSector(s, Header->FileSectors) || Count() >= padLimit_ + Header->FileSectors * perSector)
                 ErrExcelInvalid();
             aStream->Seek(Header->SectToStPos(s), soFromBeginning);
-            ReadStreamBlock(aStream, Buf.data(), Header->SectorSize);
-            AddSector(Buf.data(), perSector);
+            ReadStreamBlock(aStream, Buf, Header->SectorSize);
+            AddSector(Buf, perSector);
         }
     }
 }
@@ -233,16 +234,20 @@ TOle2MiniFAT::TOle2MiniFAT(TOle2Header *aHeader, TStream *aStream, TOle2FAT *aFA
         return;
     const int64_t perSector = int64_t(1) << (Header->uSectorShift - 2);
     Capacity((int64_t(Header->csectMiniFat()) << (Header->uSectorShift - 2)) + 16);
-    std::vector<bool> seen(static_cast<size_t>(Header->FileSectors));
-    ByteArray buf(Header->SectorSize);
+    // A chain of one sector cannot come back to it: the marks are made only for longer ones.
+    std::vector<bool> seen;
+    if (Header->csectMiniFat() > 1)
+        seen.resize(static_cast<size_t>(Header->FileSectors));
+    uint8_t buf[OleSectorSize];
     int64_t sect = Header->sectMiniFatStart();
     for (uint32_t i = 0; i < Header->csectMiniFat(); ++i) {
-        if (sect == ENDOFCHAIN || !IsFileSector(sect, Header->FileSectors) || seen[static_cast<size_t>(sect)])
+        if (sect == ENDOFCHAIN || !IsFileSector(sect, Header->FileSectors) || (!seen.empty() && seen[static_cast<size_t>(sect)]))
             ErrExcelInvalid();
-        seen[static_cast<size_t>(sect)] = true;
+        if (!seen.empty())
+            seen[static_cast<size_t>(sect)] = true;
         aStream->Seek(Header->SectToStPos(sect), soFromBeginning);
-        ReadStreamBlock(aStream, buf.data(), Header->SectorSize);
-        AddSector(buf.data(), perSector);
+        ReadStreamBlock(aStream, buf, Header->SectorSize);
+        AddSector(buf, perSector);
         sect = aFAT->GetNextSector(sect);
     }
 }
@@ -273,6 +278,11 @@ TOle2Directory::TOle2Directory(const ByteArray &aData) : Data(aData)
     ulSize = GetSize(Data, 0);
 }
 
+TOle2Directory::TOle2Directory(const uint8_t *aEntry) : Data(aEntry, aEntry + DirEntrySize)
+{
+    ulSize = GetSize(Data, 0);
+}
+
 int32_t TOle2Directory::GetNameSize(const ByteArray &Buf, int32_t Ofs)
 {
     const int32_t n = Buf[Ofs + 64];
@@ -286,6 +296,17 @@ QString TOle2Directory::GetName(const ByteArray &Buf, int32_t Ofs)
     for (int32_t i = 0; i < chars; ++i)
         s[i] = QChar(char16_t(Buf[Ofs + 2 * i] | (Buf[Ofs + 2 * i + 1] << 8)));
     return s;
+}
+
+bool TOle2Directory::NameIs(const ByteArray &Buf, int32_t Ofs, const QString &Name)
+{
+    const int32_t chars = GetNameSize(Buf, Ofs) / 2;
+    if (chars != Name.size())
+        return false;
+    for (int32_t i = 0; i < chars; ++i)
+        if (AsciiUpper(char16_t(Buf[Ofs + 2 * i] | (Buf[Ofs + 2 * i + 1] << 8))) != AsciiUpper(Name[i].unicode()))
+            return false;
+    return true;
 }
 
 STGTY TOle2Directory::GetType(const ByteArray &Buf, int32_t Ofs) { return static_cast<STGTY>(Buf[Ofs + 66]); }
@@ -421,7 +442,6 @@ TOle2File::TOle2File(TStream *aStream, bool AvoidExceptions, const QString &aFil
         rootChain_.push_back(static_cast<uint32_t>(sect));
         sect = FAT->GetNextSector(sect);
     }
-    SectorBuffer = std::make_unique<TSectorBuffer>(Header.get(), aStream);
     FEncryption = std::make_unique<TEncryptionData>(QString(), nullptr, nullptr);
 }
 
@@ -433,9 +453,9 @@ void TOle2File::ReadSectorInto(int64_t Sect, uint8_t *Dest)
 
 std::unique_ptr<TOle2Directory> TOle2File::FindRoot()
 {
-    ByteArray sec(Header->SectorSize);
-    ReadSectorInto(dirChain_.front(), sec.data());
-    return std::make_unique<TOle2Directory>(ByteArray(sec.begin(), sec.begin() + DirEntrySize));
+    uint8_t sec[OleSectorSize];
+    ReadSectorInto(dirChain_.front(), sec);
+    return std::make_unique<TOle2Directory>(sec);
 }
 
 std::vector<TOneDirEntry> TOle2File::LoadDirEntries(const QStringList &DeleteStorages, bool &AnyBlack)
@@ -444,12 +464,14 @@ std::vector<TOneDirEntry> TOle2File::LoadDirEntries(const QStringList &DeleteSto
     const int32_t perSector = static_cast<int32_t>(Header->SectorSize / DirEntrySize);
     std::vector<TOneDirEntry> nodes;
     nodes.reserve(dirChain_.size() * perSector);
+    // Names count only for storages to drop.
+    const bool named = !DeleteStorages.isEmpty();
     ByteArray sec(Header->SectorSize);
     for (uint32_t s : dirChain_) {
         ReadSectorInto(s, sec.data());
         for (int32_t e = 0; e < perSector; ++e) {
             const int32_t o = e * DirEntrySize;
-            nodes.emplace_back(TOle2Directory::GetName(sec, o), TOle2Directory::GetLeftSid(sec, o),
+            nodes.emplace_back(named ? TOle2Directory::GetName(sec, o) : QString(), TOle2Directory::GetLeftSid(sec, o),
                                TOle2Directory::GetRightSid(sec, o), TOle2Directory::GetChildSid(sec, o),
                                TOle2Directory::GetColor(sec, o), TOle2Directory::GetType(sec, o));
         }
@@ -573,18 +595,11 @@ std::unique_ptr<TOle2Directory> TOle2File::FindDir(const QString &DirName)
     for (size_t k = 0; k < dirChain_.size(); ++k)
         ReadSectorInto(dirChain_[k], dir.data() + k * static_cast<size_t>(S));
     const int32_t n = static_cast<int32_t>(dir.size() / DirEntrySize);
-    const auto named = [&](int32_t o) {
-        const int32_t chars = TOle2Directory::GetNameSize(dir, o) / 2;
-        if (chars != DirName.size())
-            return false;
-        for (int32_t i = 0; i < chars; ++i)
-            if (AsciiUpper(char16_t(dir[o + 2 * i] | (dir[o + 2 * i + 1] << 8))) != AsciiUpper(DirName[i].unicode()))
-                return false;
-        return true;
-    };
     // Only the root's own children count, as RootChildren tells them.
     std::vector<uint8_t> kid(static_cast<size_t>(n), 0);
     std::vector<int32_t> work;
+    // Each entry is reached at most once and adds two more.
+    work.reserve(size_t(2 * n + 1));
     if (n > 0)
         work.push_back(TOle2Directory::GetChildSid(dir, 0));
     while (!work.empty()) {
@@ -598,8 +613,8 @@ std::unique_ptr<TOle2Directory> TOle2File::FindDir(const QString &DirName)
     }
     for (int32_t i = 0; i < n; ++i) {
         const int32_t o = i * DirEntrySize;
-        if (kid[static_cast<size_t>(i)] && named(o))
-            return std::make_unique<TOle2Directory>(ByteArray(dir.begin() + o, dir.begin() + o + DirEntrySize));
+        if (kid[static_cast<size_t>(i)] && TOle2Directory::NameIs(dir, o, DirName))
+            return std::make_unique<TOle2Directory>(dir.data() + o);
     }
     return nullptr;
 }
@@ -704,6 +719,8 @@ void TOle2File::LoadReadWindow()
             const int64_t rootIndex = mini >> (shift - mshift);
             if (rootIndex >= roots)
                 break;
+            if (!SectorBuffer)
+                SectorBuffer = std::make_unique<TSectorBuffer>(Header.get(), FStream);
             if (rootIndex != loaded)
                 SectorBuffer->Load(rootChain_[static_cast<size_t>(rootIndex)]);
             loaded = rootIndex;

@@ -18,6 +18,8 @@ constexpr uint32_t ENDOFCHAIN = 0xFFFFFFFEu;
 constexpr uint32_t FREESECT = 0xFFFFFFFFu;
 constexpr uint32_t FATSECT = 0xFFFFFFFDu;
 constexpr uint32_t DIFSECT = 0xFFFFFFFCu;
+// The only sector size a header is accepted with, so a sector fits a buffer on the stack.
+constexpr uint32_t OleSectorSize = 512;
 
 enum STGTY : uint8_t {
     STGTY_INVALID = 0, STGTY_STORAGE = 1, STGTY_STREAM = 2, STGTY_LOCKBYTES = 3, STGTY_PROPERTY = 4, STGTY_ROOT = 5
@@ -57,7 +59,6 @@ public:
     uint32_t csectDif() const { return Get32(72); }
     void SetcsectDif(uint32_t v) { Set32(72, v); }
 
-    ByteArray FileSignature;
     bool NotXls97 = false;
     ByteArray Data; // the 76 header bytes before the DIFAT
     int64_t StartOfs = 0;
@@ -140,7 +141,7 @@ public:
     int64_t LastFindSectorRes = 0;
 
 private:
-    void LoadFatSectors(TStream *aStream, const uint8_t *Sects, int32_t n, bool &Ended, ByteArray &Buf);
+    void LoadFatSectors(TStream *aStream, const uint8_t *Sects, int32_t n, bool &Ended, uint8_t *Buf);
     int64_t padLimit_ = 0;
 };
 
@@ -158,10 +159,14 @@ class TOle2Directory : public TObject
 {
 public:
     explicit TOle2Directory(const ByteArray &aData);
+    // The 128 bytes of an entry where they lie in a sector.
+    explicit TOle2Directory(const uint8_t *aEntry);
 
     // Accessors of any entry inside a sector buffer, at byte offset Ofs.
     static int32_t GetNameSize(const ByteArray &Buf, int32_t Ofs);
     static QString GetName(const ByteArray &Buf, int32_t Ofs);
+    // The entry's name is Name, ASCII letter case ignored; compared where it lies, with no text built.
+    static bool NameIs(const ByteArray &Buf, int32_t Ofs, const QString &Name);
     static STGTY GetType(const ByteArray &Buf, int32_t Ofs);
     static uint32_t GetSectStart(const ByteArray &Buf, int32_t Ofs);
     static void SetSectStart(ByteArray &Buf, int32_t Ofs, uint32_t v);
@@ -298,7 +303,7 @@ public:
     std::unique_ptr<TOle2Header> Header;
     std::unique_ptr<TOle2FAT> FAT;
     std::unique_ptr<TOle2MiniFAT> MiniFAT;
-    std::unique_ptr<TSectorBuffer> SectorBuffer;
+    std::unique_ptr<TSectorBuffer> SectorBuffer; // made when a mini stream is first read
     std::unique_ptr<TOle2Directory> ROOT;
     std::unique_ptr<TEncryptionData> FEncryption;
     std::unique_ptr<TOle2Directory> DIR;

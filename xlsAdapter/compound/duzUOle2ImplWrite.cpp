@@ -12,6 +12,7 @@ namespace {
 const char *const SInvalidOleStream = "Invalid OLE Stream operation on stream: \"%s\"";
 constexpr int32_t DirEntrySize = 128;
 constexpr int64_t HeaderDifatCount = 109;
+constexpr int32_t HeaderDataSize = 76;
 // Sectors copied with one read and one write when a source chain runs contiguously.
 constexpr int64_t CopyRun = 128;
 
@@ -69,7 +70,8 @@ void TOle2File::PrepareForWrite(TStream *OutStream, const QString &OStreamName, 
     const int64_t OutStart = OutStream->Position();
     DIR.reset();
     readTo_ = 0;
-    const ByteArray savedHeader = Header->Data;
+    uint8_t savedHeader[HeaderDataSize];
+    std::copy_n(Header->Data.begin(), HeaderDataSize, savedHeader);
     const int64_t S = Header->SectorSize;
     const int64_t perSector = S / DirEntrySize;
 
@@ -133,11 +135,11 @@ void TOle2File::PrepareForWrite(TStream *OutStream, const QString &OStreamName, 
                 const STGTY type = TOle2Directory::GetType(sec, o);
                 const int64_t size = TOle2Directory::GetSize(sec, o);
                 const bool target = !DIR && type == STGTY_STREAM && rootKid[static_cast<size_t>(EntryNo)]
-                                    && SameAsciiText(TOle2Directory::GetName(sec, o), OStreamName);
+                                    && TOle2Directory::NameIs(sec, o, OStreamName);
                 if (target) {
                     TOle2Directory::SetSectStart(sec, o, ENDOFCHAIN);
                     TOle2Directory::SetSize(sec, o, 0);
-                    DIR = std::make_unique<TOle2Directory>(ByteArray(sec.begin() + o, sec.begin() + o + DirEntrySize));
+                    DIR = std::make_unique<TOle2Directory>(sec.data() + o);
                     DirOfs = o;
                     continue;
                 }
@@ -197,7 +199,7 @@ void TOle2File::PrepareForWrite(TStream *OutStream, const QString &OStreamName, 
         }
     } catch (...) {
         // The source stays readable: its header and FAT are untouched.
-        Header->Data = savedHeader;
+        std::copy_n(savedHeader, HeaderDataSize, Header->Data.begin());
         DIR.reset();
         throw;
     }
@@ -205,7 +207,8 @@ void TOle2File::PrepareForWrite(TStream *OutStream, const QString &OStreamName, 
     FAT = std::move(NewFat);
     FStream = OutStream;
     Header->StartOfs = OutStart;
-    SectorBuffer = std::make_unique<TSectorBuffer>(Header.get(), OutStream);
+    // Nothing is read from the copy.
+    SectorBuffer.reset();
     ROOT.reset();
     PreparedForWrite = true;
     DIR->SetSectStart(uint32_t(FAT->Count()));
@@ -306,16 +309,14 @@ void TOle2File::FinishWrite()
     writing_ = false;
     const int64_t S = Header->SectorSize;
     const int64_t E = S / 4;
-    if (DIR->ulSize < Header->ulMiniSectorCutoff) {
-        const ByteArray zeros(static_cast<size_t>(Header->ulMiniSectorCutoff - DIR->ulSize), 0);
-        WriteRawMem(zeros.data(), static_cast<int64_t>(zeros.size()));
-    }
+    // The header allows a cutoff of 4096 at most.
+    static const uint8_t zeros[4096] = {};
+    if (DIR->ulSize < Header->ulMiniSectorCutoff)
+        WriteRawMem(zeros, Header->ulMiniSectorCutoff - DIR->ulSize);
     FlushWrites();
     const int64_t r = DIR->ulSize % S;
-    if (r > 0) {
-        const ByteArray zeros(static_cast<size_t>(S - r), 0);
-        FStream->WriteBuffer(zeros.data(), S - r);
-    }
+    if (r > 0)
+        FStream->WriteBuffer(zeros, S - r);
     const int64_t size = DIR->ulSize;
     const int64_t N = FAT->Count();
     const int64_t T = size > 0 ? ((size - 1) >> Header->uSectorShift) + 1 : 0;
@@ -346,20 +347,21 @@ void TOle2File::FinishWrite()
 
     FStream->Seek(Header->StartOfs, soFromBeginning);
     Header->Save(FStream);
-    ByteArray difat(436, 0xFF);
+    uint8_t difat[436];
+    std::fill_n(difat, 436, 0xFF);
     for (int64_t i = 0; i < std::min(F, HeaderDifatCount); ++i)
         Put32(&difat[static_cast<size_t>(4 * i)], uint32_t(FatStart + i));
-    FStream->WriteBuffer(difat.data(), 436);
+    FStream->WriteBuffer(difat, 436);
 
     FStream->Seek(Header->SectToStPos(N + T), soFromBeginning);
-    ByteArray sec(static_cast<size_t>(S));
+    uint8_t sec[OleSectorSize];
     for (int64_t l = 0; l < c; ++l) {
-        std::fill(sec.begin(), sec.end(), 0xFF);
+        std::fill_n(sec, S, 0xFF);
         const int64_t listed = l + 1 < c ? E - 1 : ((F - HeaderDifatCount - 1) % (E - 1)) + 1;
         for (int64_t j = 0; j < listed; ++j)
             Put32(&sec[static_cast<size_t>(4 * j)], uint32_t(FatStart + HeaderDifatCount + l * (E - 1) + j));
         Put32(&sec[static_cast<size_t>(S - 4)], l + 1 < c ? uint32_t(N + T + 1 + l) : ENDOFCHAIN);
-        FStream->WriteBuffer(sec.data(), S);
+        FStream->WriteBuffer(sec, S);
     }
 
     // The FAT, one sector at a time.
@@ -367,7 +369,7 @@ void TOle2File::FinishWrite()
     const auto put = [&](uint32_t v) {
         Put32(&sec[static_cast<size_t>(4 * fill)], v);
         if (++fill == E) {
-            FStream->WriteBuffer(sec.data(), S);
+            FStream->WriteBuffer(sec, S);
             fill = 0;
         }
     };
@@ -381,7 +383,7 @@ void TOle2File::FinishWrite()
     for (int64_t i = 0; i < F; ++i)
         put(FATSECT);
     if (fill > 0) {
-        std::fill(sec.begin() + 4 * fill, sec.end(), 0xFF);
-        FStream->WriteBuffer(sec.data(), S);
+        std::fill(sec + 4 * fill, sec + S, 0xFF);
+        FStream->WriteBuffer(sec, S);
     }
 }
