@@ -161,7 +161,9 @@ TEscherBSERecord *CreateBlipRecord(const QByteArray &aPicture, TXlsImgTypes aDat
     }
     TEscherBStoreRecord *store = aDwgGroupCache->BStore;
     const TMd5Digest digest = Md5Of(aPicture.constData(), aPicture.size());
-    QByteArray body(reinterpret_cast<const char *>(digest.data()), 16);
+    QByteArray body;
+    body.reserve(17 + aPicture.size());
+    body.append(reinterpret_cast<const char *>(digest.data()), 16);
     body += char(0xFF);
     body += aPicture;
     const TBlipKind k = KindOf(aDataType);

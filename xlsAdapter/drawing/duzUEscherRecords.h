@@ -71,7 +71,8 @@ struct TEscherRecordHeader
 class TBreakList : public TObject
 {
 public:
-    explicit TBreakList(int64_t aZeroPos) : ZeroPos(aZeroPos) {}
+    // Room for the few records most drawings are written as, in one block.
+    explicit TBreakList(int64_t aZeroPos) : ZeroPos(aZeroPos) { FEntries.reserve(16); }
 
     void Add(int32_t aId, int32_t aSize);
     void AddToZeroPos(int64_t Delta) { ZeroPos += Delta; }
@@ -314,8 +315,9 @@ protected:
     void CheckBodySize(int32_t MinSize) const;
 
 private:
-    // A small body (a shape's Sp, an anchor, a Dg), as most are, is kept in the record itself.
-    static constexpr int32_t InlineSize = 24;
+    // A small body (a shape's Sp, an anchor, a Dg, the OPT of a comment or of a picture with a
+    // short name), as most are, is kept in the record itself.
+    static constexpr int32_t InlineSize = 56;
     uint8_t FInline[InlineSize];
 };
 

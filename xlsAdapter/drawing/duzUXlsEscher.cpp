@@ -133,22 +133,24 @@ TDrawing::~TDrawing()
 
 void TDrawing::CreateCaches()
 {
-    FRecordCache.Anchor = new TEscherAnchorCache;
-    FRecordCache.Obj = new TEscherObjCache;
-    FRecordCache.Shape = new TEscherShapeCache;
-    FRecordCache.Blip = new TEscherOPTCache;
+    FreeCaches();
+    FRecordCache.Anchor = &FAnchors;
+    FRecordCache.Obj = &FObjs;
+    FRecordCache.Shape = &FShapes;
+    FRecordCache.Blip = &FBlips;
 }
 
 void TDrawing::FreeCaches()
 {
-    delete FRecordCache.Anchor;
     FRecordCache.Anchor = nullptr;
-    delete FRecordCache.Obj;
     FRecordCache.Obj = nullptr;
-    delete FRecordCache.Shape;
     FRecordCache.Shape = nullptr;
-    delete FRecordCache.Blip;
     FRecordCache.Blip = nullptr;
+    FAnchors.Clear();
+    FObjs.Clear();
+    FShapes.Clear();
+    FShapes.Sorted = false;
+    FBlips.Clear();
 }
 
 void TDrawing::Clear()

@@ -144,6 +144,12 @@ private:
     TEscherContainerRecord *FDgContainer = nullptr;
     TEscherDwgCache FRecordCache;
     TDrawingGroup *FDrawingGroup;
+    // The lists FRecordCache points to while the drawing has them; kept here, not allocated
+    // each time.
+    TEscherAnchorCache FAnchors;
+    TEscherObjCache FObjs;
+    TEscherShapeCache FShapes;
+    TEscherOPTCache FBlips;
 };
 
 // Writes a tree as BIFF records that start with a record of FirstId, split at the record limit
