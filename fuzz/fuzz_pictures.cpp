@@ -40,6 +40,8 @@ struct Script
     QByteArray Bytes(size_t k)
     {
         QByteArray b;
+        if (k && n) // an empty result stays a null array
+            b.reserve(qsizetype(std::min(k, n)));
         for (size_t i = 0; i < k && n; ++i)
             b += char(Byte());
         return b;
@@ -48,6 +50,8 @@ struct Script
     {
         QString t;
         const int len = Byte() % (maxLen + 1);
+        if (len)
+            t.reserve(len);
         for (int i = 0; i < len; ++i)
             t += QChar(Word());
         return t;
