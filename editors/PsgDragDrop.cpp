@@ -18,15 +18,6 @@ int32_t int32At(const QByteArray &b, qsizetype At)
     return v;
 }
 
-QString utf16UpToZero(const char *p, qsizetype Units)
-{
-    const auto *u = reinterpret_cast<const char16_t *>(p);
-    qsizetype n = 0;
-    while (n < Units && u[n] != 0)
-        ++n;
-    return QString::fromUtf16(u, n);
-}
-
 } // namespace
 
 void SetRTFDragDrop(bool Value) { rtfDragDrop = Value; }
@@ -126,16 +117,13 @@ QByteArray TEnumFormats::Bytes(TClipboardFormat F, bool &Got)
 QString TEnumFormats::Text()
 {
     bool got = false;
-    const QByteArray b = Bytes(CF_UNICODETEXT, got);
-    return utf16UpToZero(b.constData(), b.size() / 2);
+    return UnicodeBlockText(Bytes(CF_UNICODETEXT, got));
 }
 
 QString TEnumFormats::RTF()
 {
     bool got = false;
-    const QByteArray b = Bytes(CF_RTFFormat(), got);
-    const qsizetype end = b.indexOf('\0');
-    return AnsiToString(end < 0 ? b : b.left(end));
+    return AnsiBlockText(Bytes(CF_RTFFormat(), got));
 }
 
 int TEnumFormats::Col()
@@ -182,7 +170,7 @@ bool TEnumFormats::ReadFiles()
                 end += 2;
             if (end + 1 >= size)
                 break;
-            name = utf16UpToZero(p + at, (end - at) / 2);
+            name = Utf16LeValue(QByteArrayView(p + at, end - at));
             at = end + 2;
         } else {
             while (end < size && p[end])

@@ -1,5 +1,6 @@
 #include "framework/os/Clipbrd.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/rtl/Streams.h"
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -66,6 +67,15 @@ TClipboardFormat RegisterClipboardFormat(const QString &Name)
     return id;
 }
 
+QString MimeText(const QMimeData *Data)
+{
+    // The types QMimeData::text looks at, in its order.
+    for (const QString &type : {QStringLiteral("text/plain;charset=utf-8"), QStringLiteral("text/plain")})
+        if (Data->hasFormat(type))
+            return Utf8Value(Data->data(type));
+    return Data->text();
+}
+
 QString ClipboardFormatMimeType(TClipboardFormat Format)
 {
     auto &m = registry().mime;
@@ -126,7 +136,7 @@ QString TClipboard::AsText()
     const QMimeData *d = systemClipboard()->mimeData();
     if (!d || !d->hasText())
         return QString();
-    QString s = d->text();
+    QString s = MimeText(d);
     // Text ends at the first NUL, as 0-terminated clipboard text did.
     qsizetype nul = s.indexOf(QChar(0));
     return nul >= 0 ? s.left(nul) : s;

@@ -21,6 +21,9 @@ TClipboardFormat RegisterClipboardFormat(const QString &Name);
 QString ClipboardFormatMimeType(TClipboardFormat Format);
 // The named format a MIME type stands for; 0 for the types of other programs.
 TClipboardFormat ClipboardFormatOfMimeType(const QString &MimeType);
+// The plain text of exchanged data as it was given. Another program's text arrives as UTF-8
+// bytes, which QMimeData::text reads with QString::fromUtf8, dropping a leading U+FEFF.
+QString MimeText(const class QMimeData *Data);
 
 class TClipboard : public TPersistent
 {

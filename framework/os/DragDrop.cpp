@@ -133,6 +133,19 @@ void ReleaseStgMedium(STGMEDIUM &Medium)
     Medium = STGMEDIUM();
 }
 
+QString UnicodeBlockText(const QByteArray &Block)
+{
+    const QString t = Utf16LeValue(Block);
+    const qsizetype end = t.indexOf(QChar(0));
+    return end < 0 ? t : t.left(end);
+}
+
+QString AnsiBlockText(const QByteArray &Block)
+{
+    const qsizetype end = Block.indexOf('\0');
+    return AnsiToString(end < 0 ? Block : Block.left(end));
+}
+
 HRESULT TFormatEtcEnumerator::Next(uint32_t Count, FORMATETC *Items, uint32_t *Fetched)
 {
     uint32_t n = 0;
@@ -252,7 +265,7 @@ QString TDataObject::Text() const
     // Links from a browser read as text, as the original platform offered them; local files
     // do not, so that a file drop does not also paste its name.
     if (data_->hasFormat(textMime))
-        return data_->text();
+        return MimeText(data_.get());
     QStringList links;
     for (const QUrl &u : data_->urls())
         if (!u.isLocalFile())
@@ -508,16 +521,12 @@ HRESULT DoDragDrop(IDataObject *Data, IDropSource *Source, uint32_t OKEffects, u
                     copy.SetText(QString());
                 continue;
             }
-            // Text ends at its terminator, or with the block when it has none.
             if (f.cfFormat == CF_UNICODETEXT) {
-                const QString t = Utf16LeValue(bytes);
-                const qsizetype end = t.indexOf(QChar(0));
-                copy.SetText(end < 0 ? t : t.left(end));
+                copy.SetText(UnicodeBlockText(bytes));
                 unicode = true;
             } else if (f.cfFormat == CF_TEXT) {
-                const qsizetype end = bytes.indexOf('\0');
                 if (!unicode)
-                    copy.SetText(AnsiToString(end < 0 ? bytes : bytes.left(end)));
+                    copy.SetText(AnsiBlockText(bytes));
             } else if (got && f.cfFormat != CF_HDROP && f.cfFormat != CF_BITMAP &&
                        !ClipboardFormatMimeType(f.cfFormat).isEmpty() && f.cfFormat != urlFormat()) {
                 copy.SetData(f.cfFormat, bytes);

@@ -73,6 +73,12 @@ struct STGMEDIUM
 };
 void ReleaseStgMedium(STGMEDIUM &Medium);
 
+// Text in a block handed over as CF_UNICODETEXT (little-endian units with no byte-order mark, so
+// a leading U+FEFF or U+FFFE is text) or CF_TEXT (ANSI): up to its terminator, or the whole block
+// when it has none.
+QString UnicodeBlockText(const QByteArray &Block);
+QString AnsiBlockText(const QByteArray &Block);
+
 // The header of a dropped-file list (CF_HDROP): the names follow from pFiles on, each
 // zero-terminated, UTF-16 when fWide is set, ANSI otherwise, and an empty name ends them.
 struct DROPFILES

@@ -10,7 +10,10 @@
 #include "grid/core/base/ProGridCompanions.h"
 #include "grid/interaction/input/ProGridDragDrop.h"
 #include "tests/progrid/core/grid/ShownGridFixture.h"
+#include <QCoreApplication>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -99,6 +102,32 @@ TEST_F(GridDragDropTest, DroppedTextPastesAtTheCellAndSelectsIt)
     other.SetText("x");
     drop(&other, 4, 6);
     EXPECT_EQ(grid->Cells(4, 6), "");
+}
+
+// Text dragged in from another program, through the window's own drag events: a first
+// character that a byte-order mark is made of is text, and comes in as it left.
+TEST_F(GridDragDropTest, TextFromAnotherProgramComesInCharacterForCharacter)
+{
+    grid->SetOptions(grid->Options() + goEditing);
+    QObject *filter = client()->window()->findChild<QObject *>("tarvix-drop-target");
+    ASSERT_TRUE(filter);
+    auto *window = qobject_cast<QWidget *>(filter->parent());
+    ASSERT_TRUE(window);
+    for (const char16_t first : {char16_t(0xFEFF), char16_t(0xFFFE)}) {
+        const QString cell = QChar(first) + QStringLiteral("ab");
+        QMimeData data;
+        data.setText(cell + QStringLiteral("\tc"));
+        const QPoint at = window->mapFromGlobal(client()->mapToGlobal(centreOf(2, 3)));
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &move);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &drop);
+        EXPECT_TRUE(drop.isAccepted()) << int(first);
+        EXPECT_EQ(grid->Cells(2, 3), cell) << int(first);
+        EXPECT_EQ(grid->Cells(3, 3), QStringLiteral("c")) << int(first);
+    }
 }
 
 TEST_F(GridDragDropTest, InsertedRowsPushTheDraggedRowsDown)

@@ -4,6 +4,9 @@
 #include "tests/progrid/interaction/keys/KeysFixture.h"
 #include "framework/os/Clipbrd.h"
 #include "framework/rtl/SysUtils.h"
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 
 #include <string>
 #include <vector>
@@ -297,6 +300,22 @@ TEST_F(KeysTest, ClipboardKeysActButNeverTypeIntoAnEditor)
     ASSERT_TRUE(grid->EditorMode());
     EXPECT_EQ(grid->InplaceEditor()->Text(), "a");
     EXPECT_EQ(log.back(), "press a");
+}
+
+// Text another program put on the clipboard arrives as its bytes; Ctrl+V pastes it as it was
+// given, a leading zero-width no-break space too.
+TEST_F(KeysTest, CtrlVPastesAnotherProgramsTextAsItWasGiven)
+{
+    editing(true);
+    grid->Navigation()->SetAllowClipboardShortCuts(true);
+    const QString cell = QChar(0xFEFF) + QStringLiteral("ab");
+    auto *foreign = new QMimeData;
+    foreign->setData(QStringLiteral("text/plain"), (cell + QStringLiteral("\tc")).toUtf8());
+    QGuiApplication::clipboard()->setMimeData(foreign);
+    grid->FocusCell(2, 2);
+    press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(grid->Cells(2, 2), cell);
+    EXPECT_EQ(grid->Cells(3, 2), QStringLiteral("c"));
 }
 
 TEST_F(KeysTest, TheKeypadDecimalKeyTypesTheLocalesSeparator)
