@@ -1,9 +1,14 @@
-// Clipboard paste: any text, and any "TProStringGrid Cells" block, pastes or is refused without
-// harm; a foreign block leaves the grid as it was; cells copied as text paste back unchanged.
+// Clipboard paste: any text another program puts there, and any "TProStringGrid Cells" block,
+// pastes or is refused without harm; a foreign block leaves the grid as it was; cells copied as
+// text paste back unchanged.
 #include "fuzz/FuzzCommon.h"
 #include "grid/interaction/input/GridReset.h"
 #include "framework/os/Clipbrd.h"
 #include "grid/core/base/ProGrid.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 
 namespace {
 
@@ -77,7 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         Editable(g, 3, 3);
         g.Navigation()->SetAllowClipboardRowGrow(mode & 4);
         g.Navigation()->SetAllowClipboardColGrow(mode & 8);
-        const QString text = QString::fromUtf8(bytes);
+        // Another program's text: its bytes on the clipboard, read as a paste reads them.
+        auto *foreign = new QMimeData;
+        foreign->setData(QStringLiteral("text/plain"), bytes);
+        QGuiApplication::clipboard()->setMimeData(foreign);
+        const QString text = Clipboard()->AsText();
         TPoint size;
         TProStringGrid::CountClipboardCells(text, size);
         int lines = 0, fields = 0;
