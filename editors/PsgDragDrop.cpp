@@ -321,11 +321,9 @@ HRESULT TSourceDataObject::GetData(const FORMATETC &Format, STGMEDIUM &Medium)
     const TClipboardFormat f = Format.cfFormat;
     QByteArray bytes;
     if (f == CF_TEXT) {
-        bytes = StringToAnsi(textdata);
-        bytes.append('\0');
+        bytes = AnsiTextBlock(textdata);
     } else if (f == CF_UNICODETEXT) {
-        bytes = QByteArray(reinterpret_cast<const char *>(textdata.utf16()), textdata.size() * 2);
-        bytes.append(2, '\0');
+        bytes = UnicodeTextBlock(textdata);
     } else if (f == CF_GridColumn()) {
         const int32_t c = scolidx;
         bytes = QByteArray(reinterpret_cast<const char *>(&c), 4);
@@ -336,8 +334,7 @@ HRESULT TSourceDataObject::GetData(const FORMATETC &Format, STGMEDIUM &Medium)
         std::memcpy(bytes.data(), &n, 4);
         bytes += cells;
     } else {
-        bytes = StringToAnsi(rtfdata);
-        bytes.append('\0');
+        bytes = AnsiTextBlock(rtfdata);
     }
     const HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_SHARE, size_t(bytes.size()));
     if (!h)

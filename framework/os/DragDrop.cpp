@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
+#include <QtEndian>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -78,13 +79,6 @@ HGLOBAL globalOf(const QByteArray &Bytes)
     return h;
 }
 
-QByteArray utf16Z(const QString &s)
-{
-    QByteArray b(reinterpret_cast<const char *>(s.utf16()), s.size() * 2);
-    b.append(2, '\0');
-    return b;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -139,6 +133,15 @@ QString UnicodeBlockText(const QByteArray &Block)
     const qsizetype end = t.indexOf(QChar(0));
     return end < 0 ? t : t.left(end);
 }
+
+QByteArray UnicodeTextBlock(const QString &Text)
+{
+    QByteArray b(Text.size() * 2 + 2, '\0');
+    qToLittleEndian<char16_t>(Text.utf16(), Text.size(), b.data());
+    return b;
+}
+
+QByteArray AnsiTextBlock(const QString &Text) { return StringToAnsi(Text).append('\0'); }
 
 QString AnsiBlockText(const QByteArray &Block)
 {
@@ -309,15 +312,14 @@ HRESULT TDataObject::GetData(const FORMATETC &Format, STGMEDIUM &Medium)
         return DV_E_FORMATETC;
     QByteArray bytes;
     if (Format.cfFormat == CF_TEXT || Format.cfFormat == urlFormat()) {
-        bytes = StringToAnsi(Text());
-        bytes.append('\0');
+        bytes = AnsiTextBlock(Text());
     } else if (Format.cfFormat == CF_UNICODETEXT) {
-        bytes = utf16Z(Text());
+        bytes = UnicodeTextBlock(Text());
     } else if (Format.cfFormat == CF_HDROP) {
         DROPFILES head{sizeof(DROPFILES), 0, 0, 0, 1};
         bytes = QByteArray(reinterpret_cast<const char *>(&head), sizeof head);
         for (const QString &f : Files())
-            bytes += utf16Z(f);
+            bytes += UnicodeTextBlock(f);
         bytes.append(2, '\0');
     } else {
         bytes = GetData(Format.cfFormat);

@@ -78,6 +78,9 @@ void ReleaseStgMedium(STGMEDIUM &Medium);
 // when it has none.
 QString UnicodeBlockText(const QByteArray &Block);
 QString AnsiBlockText(const QByteArray &Block);
+// The blocks those read: the text and its terminator.
+QByteArray UnicodeTextBlock(const QString &Text);
+QByteArray AnsiTextBlock(const QString &Text);
 
 // The header of a dropped-file list (CF_HDROP): the names follow from pFiles on, each
 // zero-terminated, UTF-16 when fWide is set, ANSI otherwise, and an empty name ends them.
