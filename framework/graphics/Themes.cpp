@@ -4,6 +4,7 @@
 #include <QPalette>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTransform>
 
 bool ThemeServicesAvailable() { return true; }
 namespace {
@@ -29,6 +30,20 @@ bool prepare(TCanvas *Canvas, const TRect &R, QPainter *&p, QStyle *&style, QSty
     if (!p || !p->isActive() || !style || R.IsEmpty())
         return false;
     opt.rect = QRect(R.Left, R.Top, R.Width(), R.Height());
+    // Styles paint a part into an image of its whole size first: a part far larger than what can
+    // show (a cell's control thousands of pixels wide) would cost seconds and gigabytes at every
+    // paint. It is cut a margin beyond what shows, so that its cut edges stay out of sight.
+    bool invertible = false;
+    const QTransform toLogical = p->combinedTransform().inverted(&invertible);
+    if (invertible) {
+        QRect shows = toLogical.mapRect(QRect(0, 0, p->device()->width(), p->device()->height()));
+        if (p->hasClipping())
+            shows &= p->clipBoundingRect().toAlignedRect();
+        constexpr int Margin = 256;
+        opt.rect &= shows.adjusted(-Margin, -Margin, Margin, Margin);
+        if (opt.rect.isEmpty())
+            return false;
+    }
     opt.palette = QApplication::palette();
     opt.state = QStyle::State_Enabled;
     switch (State) {

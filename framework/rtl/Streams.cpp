@@ -135,6 +135,9 @@ QString Utf8Value(QByteArrayView Bytes)
 
 QString Utf16LeValue(QByteArrayView Bytes)
 {
+    // An empty view may have no data at all, and copying from no address is undefined.
+    if (Bytes.size() < 2)
+        return QString();
     QString t(Bytes.size() / 2, Qt::Uninitialized);
     qFromLittleEndian<char16_t>(Bytes.data(), t.size(), t.data());
     return t;

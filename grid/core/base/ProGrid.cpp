@@ -217,7 +217,11 @@ void TSyncGrid::SetGrid(TStringGrid *Value)
         return;
     if (FGrid == Value)
         return;
-    if (FGrid && FOwner)
+    // Two grids kept in step with each other share one free notification: the one let go keeps
+    // it while it still follows the owner, so that it hears when the owner goes.
+    const auto *partner = dynamic_cast<const TProStringGrid *>(FGrid);
+    const bool followed = partner && partner->SyncGrid() && partner->SyncGrid()->Grid() == FOwner;
+    if (FGrid && FOwner && !followed)
         FGrid->RemoveFreeNotification(FOwner);
     FGrid = Value;
     if (FGrid && FOwner)

@@ -1,7 +1,12 @@
 #include "framework/graphics/Themes.h"
 #include "tests/common/TestSupport.h"
+#include <QApplication>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPalette>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleOption>
 #include <gtest/gtest.h>
 
 namespace {
@@ -59,6 +64,65 @@ TEST(Themes, ComboAndSpinButtonsPaintInsideTheirRectangle)
         EXPECT_GT(changedPixels(b, r), 20);
         EXPECT_EQ(changedPixels(b, outside), 0);
     }
+}
+
+namespace {
+// The application's style, seeing the rectangles the parts are handed over with.
+class TPartSizes : public QProxyStyle
+{
+public:
+    TPartSizes() : QProxyStyle(QApplication::style()->name()) {}
+    void drawControl(ControlElement e, const QStyleOption *o, QPainter *p, const QWidget *w) const override
+    {
+        rects.push_back(o->rect);
+        QProxyStyle::drawControl(e, o, p, w);
+    }
+    void drawPrimitive(PrimitiveElement e, const QStyleOption *o, QPainter *p, const QWidget *w) const override
+    {
+        rects.push_back(o->rect);
+        QProxyStyle::drawPrimitive(e, o, p, w);
+    }
+    mutable std::vector<QRect> rects;
+};
+} // namespace
+
+// A style paints a part into an image of the part's size first: a cell's control thousands of
+// pixels wide and high took seconds and gigabytes at every paint. Parts go to the style cut a
+// margin beyond what shows, and a part of a cell's size whole, so it looks as it did.
+TEST(Themes, APartFarLargerThanWhatShowsIsHandedOnOnlyAsFarAsItShows)
+{
+    struct TRestore
+    {
+        QString name = QApplication::style()->name();
+        ~TRestore() { QApplication::setStyle(name); }
+    } restore;
+    auto *sizes = new TPartSizes;
+    QApplication::setStyle(sizes);
+    TBitmap huge(60, 30), small(60, 30), clipped(60, 30);
+    DrawThemedButton(huge.Canvas(), Rect(4, 4, 20004, 20004), tsNormal, "OK");
+    DrawThemedProgress(huge.Canvas(), Rect(-30000, 2, 30000, 28), 50, 0, 100);
+    DrawThemedCheckBox(huge.Canvas(), Rect(4, 4, 9000, 9000), cbChecked, tsNormal);
+    DrawThemedSpinButton(huge.Canvas(), Rect(4, -9000, 9000, 28), true, tsNormal);
+    ASSERT_FALSE(sizes->rects.empty());
+    for (const QRect &r : sizes->rects) {
+        EXPECT_LE(r.width(), 60 + 2 * 256) << r.width();
+        EXPECT_LE(r.height(), 30 + 2 * 256) << r.height();
+    }
+    // Under a clip, as a cell is painted: as far as the clip and the margin.
+    sizes->rects.clear();
+    {
+        QPainter *p = clipped.Canvas()->Painter();
+        p->setClipRect(QRect(10, 10, 20, 10));
+        DrawThemedButton(clipped.Canvas(), Rect(10, 10, 10010, 10010), tsNormal, "OK");
+        p->setClipping(false);
+    }
+    ASSERT_FALSE(sizes->rects.empty());
+    EXPECT_EQ(sizes->rects[0], QRect(10, 10, 20 + 256, 10 + 256));
+    // A part of its cell's size goes whole.
+    sizes->rects.clear();
+    DrawThemedButton(small.Canvas(), Rect(4, 4, 44, 24), tsNormal, "OK");
+    ASSERT_FALSE(sizes->rects.empty());
+    EXPECT_EQ(sizes->rects[0], QRect(4, 4, 40, 20));
 }
 
 TEST(Themes, ThemeDataByClassPartAndState)

@@ -254,9 +254,9 @@ TEST_F(PrintTest, PrintStartWithoutPagesLeavesNoFile)
     for (const auto &[from, to] : {std::pair{1, 0}, std::pair{0, 3}, std::pair{3, 2}}) {
         const QString file = dir.filePath(QStringLiteral("none%1%2.pdf").arg(from).arg(to));
         Printer()->SetOutputFileName(file);
-        g.OnPrintStart = [&](TObject *, int, int &From, int &To) {
-            From = from;
-            To = to;
+        g.OnPrintStart = [first = from, last = to](TObject *, int, int &From, int &To) {
+            From = first;
+            To = last;
         };
         g.Print();
         EXPECT_FALSE(QFile::exists(file)) << from << ".." << to;

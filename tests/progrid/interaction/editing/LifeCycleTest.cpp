@@ -215,11 +215,12 @@ TEST_F(EditingTest, AnUnchangedValueSkipsTheHandlerUnlessAlwaysValidateAndOnlyTh
 TEST_F(EditingTest, AnUnchangedMiniHtmlCellKeepsItsMarkUpThroughValidation)
 {
     const QString html = "a<b>bold</b> text";
+    int changes = 0;
+    grid->OnCellsChanged = [&](TObject *, const TRect &) { ++changes; };
     for (bool always : {false, true}) {
         SCOPED_TRACE(always);
         grid->SetAlwaysValidate(always);
-        int changes = 0;
-        grid->OnCellsChanged = [&](TObject *, const TRect &) { ++changes; };
+        changes = 0;
         grid->SetCells(2, 1, html);
         openAt(2, 1);
         ASSERT_TRUE(grid->EditorMode());

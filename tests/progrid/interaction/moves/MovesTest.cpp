@@ -5,6 +5,7 @@
 #include "tests/common/InputEvents.h"
 #include "tests/progrid/core/grid/GridFixture.h"
 #include <gtest/gtest.h>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -223,6 +224,23 @@ TEST(RowMoved, TheFixedFooterRowStaysLast)
 }
 
 // ---- Synchronised grids ------------------------------------------------------------------------------
+
+// Two grids in step with each other: whichever goes first, the other forgets it, also after it
+// was let go on one side only.
+TEST(SyncedMoves, AGridGoneIsForgottenByItsPartner)
+{
+    for (bool unsyncFirst : {false, true}) {
+        auto a = std::make_unique<TTestGrid>();
+        {
+            TTestGrid b;
+            a->SyncGrid()->SetGrid(&b);
+            b.SyncGrid()->SetGrid(a.get());
+            if (unsyncFirst)
+                b.SyncGrid()->SetGrid(nullptr);
+        }
+        EXPECT_EQ(a->SyncGrid()->Grid(), nullptr) << unsyncFirst;
+    }
+}
 
 TEST(SyncedMoves, EachGridMovesOnce)
 {

@@ -103,7 +103,7 @@ TEST(FileOpenSave, SavedFileAccessAndUncreatableTemporaryFile)
     // No temporary file can be made beside a target in a missing folder or under a plain file.
     for (const auto &[target, reason] : {std::pair<QString, QString>{dir.filePath("none/x.xls"), "No such file or directory"},
                                          {dir.filePath("kept.xls/x.xls"), "Not a directory"}})
-        EXPECT_EQ(ole::MessageOf([&] { c.F.Save(true, target, {}, {}); }),
+        EXPECT_EQ(ole::MessageOf([&, &target = target] { c.F.Save(true, target, {}, {}); }),
                   "Cannot create file \"" + target + "\". " + reason);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList{"fresh.xls", "kept.xls"}));
 }
