@@ -344,7 +344,7 @@ TEST(FormatReader, DataThatCannotBeReadGivesNothing)
         QStringList files;
     };
     const Case cases[] = {
-        {drop(true, QByteArray("a\0b\0\0\0c\0\0\0\0\0", 14)), {"ab", "c"}},
+        {drop(true, QByteArray("a\0b\0\0\0c\0\0\0\0\0", 12)), {"ab", "c"}},
         {drop(false, QByteArray("x.csv\0y\0\0", 9)), {"x.csv", "y"}},
         {drop(false, QByteArray("unterminated", 12)), {}},
         {drop(true, QByteArray("a\0b", 3)), {}},
