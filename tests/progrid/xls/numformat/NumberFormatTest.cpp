@@ -101,6 +101,13 @@ TEST_F(NumFormat, GeneralText)
         {"0.0 G", 2.5, "2.5"},      // a stray letter drops what was built
         {"[Red]General", 2, "2", Red},
         {"", 1.5, "1.5"},
+        // Fractions are not shown as fractions: the general text, never placeholders around a
+        // date separator (0.75 read "1 1/1").
+        {"# ?/?", 0.75, "0.75"},
+        {"# ??/??", 2.3125, "2.3125"},
+        {"[Red]0/0", -1.5, "-1.5", Red},
+        {"?/4", 0.25, "0.25"},
+        {"0.0 \/ 0", 1.5, "1.5 / 2"}, // a slash shown as a literal is no fraction
     });
 }
 
