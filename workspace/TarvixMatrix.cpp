@@ -2,6 +2,7 @@
 #include "framework/rtl/Strings.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/System.h"
+#include "grid/core/base/BaseGrid.h"
 #include "grid/core/base/ProGridSettings.h"
 #include "workspace/TarvixHelpers.h"
 #include "workspace/TarvixMain.h"
@@ -164,6 +165,24 @@ void TTarvix::TransformMatrix(TStringGrid *Grid)
 {
     const int oldCols = Grid->ColCount();
     const int oldRows = Grid->RowCount();
+    // A merged area (from a workbook) turns with its cells: it is split first, since a write into
+    // a merged area lands in its first cell and would overwrite it, and merged again crosswise.
+    struct TArea
+    {
+        int Col, Row, SpanX, SpanY;
+    };
+    std::vector<TArea> merged;
+    auto *base = dynamic_cast<TBaseGrid *>(Grid);
+    if (base) {
+        for (int r = 0; r < oldRows; ++r)
+            for (int c = 0; c < oldCols; ++c)
+                if (base->IsMergedCell(c, r) && base->IsBaseCell(c, r)) {
+                    const TPoint span = base->CellSpan(c, r);
+                    merged.push_back({c, r, span.X, span.Y});
+                }
+        for (const TArea &a : merged)
+            base->SplitCells(a.Col, a.Row);
+    }
     std::vector<QString> cells;
     cells.reserve(size_t(oldCols) * size_t(oldRows));
     for (int r = 0; r < oldRows; ++r)
@@ -181,6 +200,8 @@ void TTarvix::TransformMatrix(TStringGrid *Grid)
         WithUpdate(*pro, transpose);
     else
         transpose();
+    for (const TArea &a : merged)
+        base->MergeCells(a.Row, a.Col, a.SpanY + 1, a.SpanX + 1);
 }
 
 template <typename F>

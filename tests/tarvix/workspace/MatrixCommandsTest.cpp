@@ -195,6 +195,36 @@ TEST_F(MatrixCommands, TransposeSwapsCellsAndTwiceRestoresTheGrid)
     EXPECT_EQ(snapshot(grid()), before);
 }
 
+// Merged areas come from workbooks: a title over two rows and two columns, another over three
+// columns. A write into a merged area lands in its first cell, so transposing cell by cell wrote
+// the empty cells under the title over it. The areas turn with their cells.
+TEST_F(MatrixCommands, TransposeTurnsMergedAreasWithTheirCells)
+{
+    Tarvix->RestructureGrid(5, 5, 5, 7);
+    grid()->SetCells(0, 0, "Title");
+    grid()->SetCells(2, 0, "Sites");
+    grid()->SetCells(2, 3, "x");
+    grid()->MergeCells(0, 0, 2, 2);
+    grid()->MergeCells(2, 0, 3, 1);
+    const Snapshot before = snapshot(grid());
+    Tarvix->Transformmatrix1->Click();
+    const Snapshot after = snapshot(grid());
+    ASSERT_EQ(after.size(), before[0].size());
+    for (size_t r = 0; r < after.size(); ++r)
+        for (size_t c = 0; c < after[r].size(); ++c)
+            EXPECT_EQ(after[r][c], before[c][r]) << c << "," << r;
+    // Read through the grid, a merged area gives its first cell's text.
+    EXPECT_EQ(grid()->Cells(1, 1), "Title");
+    EXPECT_EQ(grid()->CellSpan(0, 0), TPoint(1, 1));
+    EXPECT_EQ(grid()->Cells(0, 4), "Sites");
+    EXPECT_EQ(grid()->CellSpan(0, 2), TPoint(0, 2));
+    EXPECT_EQ(grid()->Cells(3, 2), "x");
+    EXPECT_FALSE(grid()->IsMergedCell(1, 2));
+    Tarvix->Transformmatrix1->Click();
+    EXPECT_EQ(snapshot(grid()), before);
+    EXPECT_EQ(grid()->CellSpan(2, 0), TPoint(2, 0));
+}
+
 TEST_F(MatrixCommands, RandomizeFillsOnlyTheDataCells)
 {
     struct Case
