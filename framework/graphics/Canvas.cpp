@@ -568,18 +568,24 @@ public:
                     place();
                 }
                 break;
-            case sBreak:
-                // The word is measured once before it is split, not twice.
-                if (!word_.isEmpty() && lay_.width(word_) > maxWidth_) {
-                    qsizetype n = 1;
-                    while (n < word_.size() && lay_.width(word_.left(n + 1)) <= maxWidth_)
-                        ++n;
-                    Line = word_.left(n);
-                    word_ = word_.mid(n);
-                    return true;
+            case sBreak: {
+                // A short word is measured whole; a long one is not, for each of its lines: that
+                // made wrapping a long word quadratic in its length.
+                if (word_.isEmpty() || (word_.size() <= 32 && lay_.width(word_) <= maxWidth_)) {
+                    place();
+                    break;
                 }
-                place();
-                break;
+                const qsizetype n = fitting(word_);
+                if (n == word_.size()) {
+                    place();
+                    break;
+                }
+                // At least one character to a line, however narrow.
+                const qsizetype cut = std::max<qsizetype>(n, 1);
+                Line = word_.left(cut);
+                word_ = word_.mid(cut);
+                return true;
+            }
             case sDone:
                 return false;
             }
@@ -600,6 +606,28 @@ private:
         line_ += word_ + gap_;
         i_ = next_;
         state_ = sScan;
+    }
+
+    // The length of W's longest prefix no wider than the line, prefixes growing no narrower:
+    // doubled up to a prefix that does not fit, then halved down to the last one that does.
+    qsizetype fitting(const QString &W) const
+    {
+        auto fits = [&](qsizetype n) { return lay_.width(W.left(n)) <= maxWidth_; };
+        qsizetype lo = 0, hi = 1;
+        while (hi < W.size() && fits(hi)) {
+            lo = hi;
+            hi *= 2;
+        }
+        if (hi >= W.size()) {
+            if (fits(W.size()))
+                return W.size();
+            hi = W.size();
+        }
+        while (hi - lo > 1) {
+            const qsizetype mid = lo + (hi - lo) / 2;
+            (fits(mid) ? lo : hi) = mid;
+        }
+        return lo;
     }
 };
 

@@ -1,6 +1,7 @@
 #include "framework/graphics/ClipShapes.h"
 #include "framework/graphics/Graphics.h"
 #include "tests/common/TestSupport.h"
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
@@ -288,6 +289,33 @@ TEST(Canvas, DrawingTheShownLinesPaintsWhatDrawTextPaints)
             if (!(c.Format & DT_SINGLELINE))
                 EXPECT_EQ(height, a.Canvas()->DrawText(c.Text, calc, c.Format | DT_CALCRECT)) << c.Text.toStdString();
         }
+    }
+}
+
+// A word wider than the line goes over as many lines as it needs, each the longest part that
+// fits: counted here by measuring one character more at a time, for a long word in a narrow and
+// a wide box (splitting it used to measure the rest of the word again for every line).
+TEST(Canvas, AWordWiderThanTheLineIsSplitAtTheLongestPartThatFits)
+{
+    TBitmap b(400, 40);
+    TCanvas *c = b.Canvas();
+    const QFontMetrics fm(c->Font()->ToQFont(), c->Painter()->device());
+    const int lh = fm.height();
+    QString word;
+    for (int i = 0; i < 600; ++i)
+        word += QChar(u'a' + (i * 7) % 26);
+    for (const int width : {40, 157, 390}) {
+        int lines = 0;
+        for (QString rest = word; !rest.isEmpty(); ++lines) {
+            qsizetype n = 1;
+            while (n < rest.size() && fm.horizontalAdvance(rest.left(n + 1)) <= width)
+                ++n;
+            rest = rest.mid(n);
+        }
+        TRect r(0, 0, width, lh);
+        EXPECT_EQ(c->DrawText(word, r, DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX | DT_CALCRECT), lines * lh)
+            << width;
+        EXPECT_LE(r.Width(), width);
     }
 }
 
