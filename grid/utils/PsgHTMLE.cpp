@@ -1281,7 +1281,11 @@ qsizetype THTMLRenderer::linePass(qsizetype Pos, qsizetype End, const TRect &R, 
                 // know whether the piece must be cut with an ellipsis.
                 const auto known = measured_.constFind(measureKey(su));
                 const int32_t knownW = known == measured_.constEnd() ? -1 : *known;
-                if (shadow_) {
+                // A piece that starts at or past the line's end has no room: it is drawn clipped
+                // to a box that ends before it starts, which showed nothing but the glyphs' left
+                // overhang in the margin, and shaped the whole piece for it.
+                const bool room = x_ < R.Right;
+                if (shadow_ && room) {
                     const TColor fc = C->Font()->Color();
                     C->Font()->SetColor(ShadowColor);
                     TRect sr(x_ + ShadowOffset, R.Top + ShadowOffset, R.Right + ShadowOffset, bottom + ShadowOffset);
@@ -1289,7 +1293,8 @@ qsizetype THTMLRenderer::linePass(qsizetype Pos, qsizetype End, const TRect &R, 
                     C->Font()->SetColor(fc);
                 }
                 TRect cr(x_, R.Top, R.Right, bottom);
-                drawPiece(su, cr, knownW);
+                if (room)
+                    drawPiece(su, cr, knownW);
                 cw = knownW >= 0 ? knownW : measure(su);
                 if (inLink_ && linkNo_ == FocusLink + 1)
                     FocusAnchor = href_;

@@ -137,6 +137,23 @@ TEST_F(HTMLSheet, HugeNumbersInTagsPutThingsOutOfSightWithoutWrappingAround)
     }
 }
 
+// A piece that starts past the line's end has no room and is not drawn: clipped to a box that
+// ended before it started, it still put the left overhang of its glyphs into the margin.
+TEST_F(HTMLSheet, APiecePastTheLineEndLeavesTheMarginClean)
+{
+    rect = TRect(10, 5, 60, 115);
+    for (const char *text : {"mmmmmmmmmm<b>jjjj</b>", "mmmmmmmmmm<i>jyjy</i>", "mmmmmmmmmm <u>j</u>"}) {
+        Clear();
+        Draw(QString::fromLatin1(text));
+        int stray = 0;
+        for (int y = 0; y < bmp.Height(); ++y)
+            for (int x = rect.Right; x < bmp.Width(); ++x)
+                stray += At(x, y) != 0xFFFFFF;
+        EXPECT_EQ(stray, 0) << text;
+        EXPECT_GT(NonWhite(), 20) << text;
+    }
+}
+
 TEST_F(HTMLSheet, LinkUnderThePointWithoutHitTestOnly)
 {
     const QString text = QStringLiteral("xx <A HREF=\"Go\" TITLE=\"Tip\">link</A> yy");
