@@ -571,11 +571,12 @@ public:
             case sBreak: {
                 // A short word is measured whole; a long one is not, for each of its lines: that
                 // made wrapping a long word quadratic in its length.
-                if (word_.isEmpty() || (word_.size() <= 32 && lay_.width(word_) <= maxWidth_)) {
+                const bool shortWord = word_.size() <= 32;
+                if (word_.isEmpty() || (shortWord && lay_.width(word_) <= maxWidth_)) {
                     place();
                     break;
                 }
-                const qsizetype n = fitting(word_);
+                const qsizetype n = fitting(word_, shortWord);
                 if (n == word_.size()) {
                     place();
                     break;
@@ -610,7 +611,8 @@ private:
 
     // The length of W's longest prefix no wider than the line, prefixes growing no narrower:
     // doubled up to a prefix that does not fit, then halved down to the last one that does.
-    qsizetype fitting(const QString &W) const
+    // WholeTooWide: W was measured whole already and does not fit.
+    qsizetype fitting(const QString &W, bool WholeTooWide) const
     {
         auto fits = [&](qsizetype n) { return lay_.width(W.left(n)) <= maxWidth_; };
         qsizetype lo = 0, hi = 1;
@@ -619,7 +621,7 @@ private:
             hi *= 2;
         }
         if (hi >= W.size()) {
-            if (fits(W.size()))
+            if (!WholeTooWide && fits(W.size()))
                 return W.size();
             hi = W.size();
         }

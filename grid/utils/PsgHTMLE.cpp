@@ -1292,9 +1292,10 @@ qsizetype THTMLRenderer::linePass(qsizetype Pos, qsizetype End, const TRect &R, 
                     drawPiece(su, sr, knownW);
                     C->Font()->SetColor(fc);
                 }
-                TRect cr(x_, R.Top, R.Right, bottom);
-                if (room)
+                if (room) {
+                    TRect cr(x_, R.Top, R.Right, bottom);
                     drawPiece(su, cr, knownW);
+                }
                 cw = knownW >= 0 ? knownW : measure(su);
                 if (inLink_ && linkNo_ == FocusLink + 1)
                     FocusAnchor = href_;

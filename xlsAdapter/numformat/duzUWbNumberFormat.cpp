@@ -541,11 +541,10 @@ void ParseNumberSection(const QString &S, TSection &Sec)
     // A fraction (placeholders, "/", placeholders: "# ?/?") is not shown as one; read as
     // numbers around a date separator it showed a wrong value (0.75 as "1 1/1"), so the value
     // shows as its general text.
-    for (size_t i = 1; i + 1 < Sec.Tokens.size(); ++i) {
+    for (size_t i = 1; i + 1 < Sec.Tokens.size() && !Sec.General; ++i) {
         const TToken &t = Sec.Tokens[i];
-        if (t.Kind == TToken::tkDateTime && t.Dt.size() == 1 && t.Dt[0].Kind == TDtItem::DateSep &&
-            Sec.Tokens[i - 1].Kind == TToken::tkNumber && Sec.Tokens[i + 1].Kind == TToken::tkNumber)
-            Sec.General = true;
+        Sec.General = t.Kind == TToken::tkDateTime && t.Dt.size() == 1 && t.Dt[0].Kind == TDtItem::DateSep &&
+                      Sec.Tokens[i - 1].Kind == TToken::tkNumber && Sec.Tokens[i + 1].Kind == TToken::tkNumber;
     }
     ResolveDateTime(Sec);
 }
