@@ -2,6 +2,8 @@
 #include "framework/controls/UiSeam.h"
 #include "framework/rtl/System.h"
 #include "tests/tarvix/workspace/MainWindowFixture.h"
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QRegularExpression>
 #include <QTimer>
 #include <functional>
@@ -207,7 +209,16 @@ TEST_F(MatrixCommands, TransposeTurnsMergedAreasWithTheirCells)
     grid()->MergeCells(0, 0, 2, 2);
     grid()->MergeCells(2, 0, 3, 1);
     const Snapshot before = snapshot(grid());
-    Tarvix->Transformmatrix1->Click();
+    // Ctrl+T on the grid, as the user transposes.
+    Tarvix->Show();
+    auto ctrlT = [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_T, Qt::ControlModifier);
+        QCoreApplication::sendEvent(grid()->Widget(), &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_T, Qt::ControlModifier);
+        QCoreApplication::sendEvent(grid()->Widget(), &release);
+        QCoreApplication::processEvents();
+    };
+    ctrlT();
     const Snapshot after = snapshot(grid());
     ASSERT_EQ(after.size(), before[0].size());
     for (size_t r = 0; r < after.size(); ++r)
@@ -220,7 +231,7 @@ TEST_F(MatrixCommands, TransposeTurnsMergedAreasWithTheirCells)
     EXPECT_EQ(grid()->CellSpan(0, 2), TPoint(0, 2));
     EXPECT_EQ(grid()->Cells(3, 2), "x");
     EXPECT_FALSE(grid()->IsMergedCell(1, 2));
-    Tarvix->Transformmatrix1->Click();
+    ctrlT();
     EXPECT_EQ(snapshot(grid()), before);
     EXPECT_EQ(grid()->CellSpan(2, 0), TPoint(2, 0));
 }
