@@ -100,6 +100,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
                 FUZZ_CHECK(QStringLiteral("0123456789abc").contains(c), after);
     }
     grid->HideInplaceEdit();
+    // The editor, the cell and the clipboard are left as the run found them, so that what the run
+    // allocated for the paste goes with it: the fuzzer runs an input again whenever a run's
+    // allocations and frees differ.
+    e->SetText(QStringLiteral("12"));
+    grid->SetCells(1, 1, QStringLiteral("12"));
+    Clipboard()->Clear();
     FormatSettings = saved;
     return 0;
 }

@@ -54,9 +54,10 @@ TProGridWorkbook *Book(int Which)
     return b;
 }
 
-// At the end of a run the sheets go again, and the cells the grid keeps of the last one, so that
-// the run frees what it allocated in them (the fuzzer's leak check compares one run's allocations
-// and frees, and runs an input once more whenever they differ).
+// At the end of a run the sheets go again, with their tabs and the cells the grid keeps of the
+// last one, so that the run frees what it allocated in them (the fuzzer's leak check compares one
+// run's allocations and frees, and runs an input once more whenever they differ). A hidden tab
+// bar lets its tabs go only when it next catches up: it is made to now.
 struct TRun
 {
     ~TRun()
@@ -65,6 +66,7 @@ struct TRun
             if (b) {
                 b->Sheets()->Clear();
                 b->Grid()->Clear();
+                b->TabSet()->Bar();
             }
     }
 };
@@ -208,8 +210,9 @@ void RoundTrip(const uint8_t *Data, size_t Size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
     FuzzSetUp();
-    const TRun run;
+    // The grids' events are handled after the sheets go, the events of their going too.
     const FuzzRun grids;
+    const TRun run;
     if (Size < 1)
         return 0;
     if (Data[0] & 2)
