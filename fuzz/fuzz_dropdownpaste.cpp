@@ -45,15 +45,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     (void)TProCustomDropDown::StrToFloatEx(clip);
     (void)TProCustomDropDown::HexToInt(clip);
 
-    // One edit for the process, as a form keeps its edits: every run first puts it back to a new
-    // edit's settings (the type before the precision, which only a text or float type takes).
+    // One edit for the process, as a form keeps its edits: every run starts from a new edit's
+    // settings (the type before the precision, which only a text or float type takes) and puts
+    // them back at its end, the clipboard too, so that what the run allocated goes with it (the
+    // fuzzer runs an input again whenever a run's allocations and frees differ).
     static TPasteEdit *edit = NewDropDown<TPasteEdit>(nullptr);
-    edit->SetPrefix(QString());
-    edit->SetSuffix(QString());
-    edit->SetSigned(false);
-    edit->SetEditType(etString);
-    edit->SetPrecision(0);
-    edit->SetText(QString());
+    const auto reset = [] {
+        edit->SetPrefix(QString());
+        edit->SetSuffix(QString());
+        edit->SetSigned(false);
+        edit->SetEditType(etString);
+        edit->SetPrecision(0);
+        edit->SetText(QString());
+    };
+    reset();
     const TDropDownEditType type = kTypes[opt & 7];
     const QString prefix = (opt & 0x08) ? QStringLiteral("$") : QString();
     const QString suffix = (opt & 0x10) ? QStringLiteral(" %") : QString();
@@ -85,6 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         if (type == etHex)
             FuzzFail("a paste into a hexadecimal edit", after);
     }
+    reset();
+    Clipboard()->Clear();
     FormatSettings = saved;
     return 0;
 }
