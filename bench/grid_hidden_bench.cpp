@@ -1,10 +1,14 @@
 // Hidden rows of a 100,000 x 10 grid: hiding every second row as one filter level and showing
-// it again, beside a copy of every row's strings out of the same grid; and mapping every row
+// it again, beside a copy of every row's strings out of the same grid; mapping every row
 // between display and real indices with 50,000 rows hidden, beside std::lower_bound over a
-// sorted vector of the hidden rows.
+// sorted vector of the hidden rows; and clearing the grid while ten nodes near its top (one of
+// them contracted) stand in its first column, beside clearing it without them. The ratio of the
+// clears is printed at the end.
 #include "bench/BenchMain.h"
+#include "bench/BenchRatio.h"
 #include "grid/core/base/ProGrid.h"
 #include <algorithm>
+#include <cstdio>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <vector>
@@ -21,13 +25,17 @@ struct TScene
 
     TScene()
     {
+        Fill();
+        for (int r = 1; r < kRows; r += 2)
+            everySecond->Add(r);
+    }
+    void Fill()
+    {
         grid->SetColCount(kCols);
         grid->SetRowCount(kRows);
         for (int r = 0; r < kRows; ++r)
             for (int c = 0; c < kCols; ++c)
                 grid->SetCells(c, r, QString::number(r * kCols + c));
-        for (int r = 1; r < kRows; r += 2)
-            everySecond->Add(r);
     }
 };
 
@@ -98,9 +106,42 @@ void BM_MapEveryRowBothWays(benchmark::State &state)
 }
 BENCHMARK(BM_MapEveryRowBothWays)->Unit(benchmark::kMillisecond);
 
+// The grid filled again (and given its nodes) outside the timing, then cleared.
+void ClearRuns(benchmark::State &state, bool Nodes)
+{
+    TProStringGrid &g = *g_scene->grid;
+    for (auto _ : state) {
+        state.PauseTiming();
+        g_scene->Fill();
+        if (Nodes) {
+            for (int n = 0; n < 10; ++n)
+                g.AddNode(1 + n * 6, 5);
+            g.ContractNode(1);
+        }
+        state.ResumeTiming();
+        g.Clear();
+    }
+    if (g.RowCount() != kRows || !g.GetGridCell(3, kRows - 1).isEmpty() || g.IsHiddenRow(2))
+        state.SkipWithError("not cleared");
+    g_scene->Fill();
+}
+
+void BM_ClearWithoutNodes(benchmark::State &state) { ClearRuns(state, false); }
+BENCHMARK(BM_ClearWithoutNodes)->Unit(benchmark::kMillisecond);
+
+void BM_ClearWithNodes(benchmark::State &state) { ClearRuns(state, true); }
+BENCHMARK(BM_ClearWithNodes)->Unit(benchmark::kMillisecond);
+
+void PrintRatios(TTimesReporter::TValues &Times, TTimesReporter::TValues &)
+{
+    if (Times["BM_ClearWithoutNodes"] > 0)
+        std::printf("Clear with nodes / without = %.2f\n", Times["BM_ClearWithNodes"] / Times["BM_ClearWithoutNodes"]);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return RunWidgetBenchmarks(argc, argv, [] { g_scene = new TScene; }, [] { delete g_scene; });
+    TTimesReporter reporter(PrintRatios);
+    return RunWidgetBenchmarks(argc, argv, [] { g_scene = new TScene; }, [] { delete g_scene; }, &reporter);
 }

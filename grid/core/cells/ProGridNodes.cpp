@@ -128,9 +128,18 @@ void TProStringGrid::RemoveNode(int ARow) { RemoveNodeAt(ARow); }
 
 void TProStringGrid::RemoveAllNodes()
 {
-    // By real row, so that node rows a filter hides lose their node as well and no row is met
-    // twice while expanding shows rows below it.
-    for (int r = 0; r < TotalRowCount(); ++r)
+    // Only the rows that can hold a node: those with an object in the first column and the
+    // hidden ones, so that a long grid costs its nodes rather than its rows. By real row, so that
+    // node rows a filter hides lose their node as well and no row is met twice while expanding
+    // shows rows below it.
+    std::vector<int> rows;
+    if (RowCount() > 0)
+        VisitStoredObjects(0, 0, 0, RowCount() - 1, [this, &rows](int, int d, TObject *) { rows.push_back(RealRowIndex(d)); });
+    for (int i = 0; i < FGridItems->Count(); ++i)
+        rows.push_back(FGridItems->Items(i)->Idx());
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (int r : rows)
         if (NodeGraphicAt(r))
             RemoveNodeAt(r);
     Invalidate();
