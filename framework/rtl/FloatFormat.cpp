@@ -1,6 +1,8 @@
 // Float to text and back, with the decimal rounding of the original run-time.
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/FloatFixed.h"
+#include <QByteArray>
+#include <QVarLengthArray>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -473,32 +475,33 @@ constexpr long double kLargest15Digits = 1.79769313486232e308L;
 bool TryStrToFloat(const QString &S, double &Value)
 {
     const QString t = Trim(S);
-    QByteArray a;
-    a.reserve(t.size());
+    // The number's characters, on the stack for any usual length: typing a cell reads every text.
+    QVarLengthArray<char, 64> b;
+    b.reserve(t.size());
     qsizetype i = 0;
     const qsizetype n = t.size();
     auto copySign = [&] {
         if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
-            a.append(static_cast<char>(t[i++].unicode()));
+            b.append(static_cast<char>(t[i++].unicode()));
     };
     // Copies a run of ASCII digits; returns how many there were.
     auto copyDigits = [&] {
         const qsizetype from = i;
         while (i < n && t[i].unicode() >= '0' && t[i].unicode() <= '9')
-            a.append(static_cast<char>(t[i++].unicode()));
+            b.append(static_cast<char>(t[i++].unicode()));
         return static_cast<int>(i - from);
     };
     copySign();
     int mantDigits = copyDigits();
     if (i < n && t[i] == ActiveFormatSettings().DecimalSeparator) {
-        a.append('.');
+        b.append('.');
         ++i;
         mantDigits += copyDigits();
     }
     if (mantDigits == 0)
         return false;
     if (i < n && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
-        a.append('e');
+        b.append('e');
         ++i;
         copySign();
         if (copyDigits() == 0)
@@ -507,8 +510,9 @@ bool TryStrToFloat(const QString &S, double &Value)
     if (i != n)
         return false;
     double v = 0;
-    const auto res = std::from_chars(a.constData() + (a.startsWith('+') ? 1 : 0), a.constData() + a.size(), v);
+    const auto res = std::from_chars(b.data() + (b.front() == '+' ? 1 : 0), b.data() + b.size(), v);
     if (res.ec == std::errc::result_out_of_range) {
+        const QByteArray a(b.data(), b.size());
         // Underflow reads as zero; overflow is no value we can hold.
         const qsizetype e = a.indexOf('e');
         const QByteArray mant = e < 0 ? a : a.left(e);
@@ -542,7 +546,7 @@ bool TryStrToFloat(const QString &S, double &Value)
     } else if (res.ec != std::errc()) {
         return false;
     }
-    if (a.startsWith('-'))
+    if (b.front() == '-')
         v = -std::fabs(v);
     // Out of the double range is not a value we can hold.
     if (std::isinf(v))

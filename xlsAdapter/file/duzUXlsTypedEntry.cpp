@@ -390,7 +390,9 @@ TTypedEntry ReadTypedEntry(const QString &Text, const QString &DateFormat, const
         return r;
     }
 
-    const QString upper = S.toUpper();
+    // No capital letter stands for two letters of either word, so only a text of their length
+    // can be one of them: the other texts are not copied in capitals.
+    const QString upper = S.size() == 4 || S.size() == 5 ? S.toUpper() : QString();
     if (upper == QLatin1String("FALSE") || upper == QLatin1String("TRUE")) {
         r.Kind = TTypedEntry::teBoolean;
         r.Value = upper == QLatin1String("TRUE");

@@ -97,7 +97,9 @@ TEST(StrToNumber, AcceptsAndRejects)
     EXPECT_EQ(StrToIntDef(QStringLiteral("x"), 7), 7);
 
     struct { const char *s; double v; } good[] = {
-        {"1.5", 1.5}, {" -2.5e3 ", -2500}, {".5", 0.5}, {"5.", 5}, {"+1E-2", 0.01}, {"1e-400", 0}};
+        {"1.5", 1.5}, {" -2.5e3 ", -2500}, {".5", 0.5}, {"5.", 5}, {"+1E-2", 0.01}, {"1e-400", 0},
+        // Longer than any usual number: 1e79 written out in full.
+        {"10000000000000000000000000000000000000000000000000000000000000000000000000000000", 1e79}};
     for (const auto &c : good)
         EXPECT_DOUBLE_EQ(StrToFloat(QString::fromLatin1(c.s)), c.v) << c.s;
     for (const char *bad : {"inf", "nan", "0x10", "1e400", "", "1,5", "e5", "1e", "1.2.3", "$10"})
