@@ -390,8 +390,8 @@ TTypedEntry ReadTypedEntry(const QString &Text, const QString &DateFormat, const
         return r;
     }
 
-    // No capital letter stands for two letters of either word, so only a text of their length
-    // can be one of them: the other texts are not copied in capitals.
+    // Only a text of four or five characters can read TRUE or FALSE in capitals (no character's
+    // capital is two of their letters): no other text is copied in capitals.
     const QString upper = S.size() == 4 || S.size() == 5 ? S.toUpper() : QString();
     if (upper == QLatin1String("FALSE") || upper == QLatin1String("TRUE")) {
         r.Kind = TTypedEntry::teBoolean;

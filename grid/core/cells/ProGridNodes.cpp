@@ -134,7 +134,8 @@ void TProStringGrid::RemoveAllNodes()
     // shows rows below it.
     std::vector<int> rows;
     if (RowCount() > 0)
-        VisitStoredObjects(0, 0, 0, RowCount() - 1, [this, &rows](int, int d, TObject *) { rows.push_back(RealRowIndex(d)); });
+        VisitStoredObjects(0, 0, 0, RowCount() - 1,
+                           [this, &rows](int, int d, TObject *) { rows.push_back(RealRowIndex(d)); });
     for (int i = 0; i < FGridItems->Count(); ++i)
         rows.push_back(FGridItems->Items(i)->Idx());
     std::sort(rows.begin(), rows.end());
