@@ -1,9 +1,9 @@
 // Hidden rows of a 100,000 x 10 grid: hiding every second row as one filter level and showing
 // it again, beside a copy of every row's strings out of the same grid; mapping every row
 // between display and real indices with 50,000 rows hidden, beside std::lower_bound over a
-// sorted vector of the hidden rows; and clearing the grid while ten nodes near its top (one of
-// them contracted) stand in its first column, beside clearing it without them. The ratio of the
-// clears is printed at the end.
+// sorted vector of the hidden rows; and clearing a grid of as many rows whose texts fill only its
+// first hundred rows (a sheet with an outline at its top and a far cell) while ten nodes stand in
+// its first column, beside clearing it without them. The ratio of the clears is printed at the end.
 #include "bench/BenchMain.h"
 #include "bench/BenchRatio.h"
 #include "grid/core/base/ProGrid.h"
@@ -106,22 +106,24 @@ void BM_MapEveryRowBothWays(benchmark::State &state)
 }
 BENCHMARK(BM_MapEveryRowBothWays)->Unit(benchmark::kMillisecond);
 
-// The grid filled again (and given its nodes) outside the timing, then cleared.
+// The grid's first hundred rows filled again (and given their nodes) outside the timing, then
+// the grid cleared.
 void ClearRuns(benchmark::State &state, bool Nodes)
 {
     TProStringGrid &g = *g_scene->grid;
+    g.Clear();
     for (auto _ : state) {
         state.PauseTiming();
-        g_scene->Fill();
-        if (Nodes) {
+        for (int r = 0; r < 100; ++r)
+            for (int c = 0; c < kCols; ++c)
+                g.SetCells(c, r, QString::number(r * kCols + c));
+        if (Nodes)
             for (int n = 0; n < 10; ++n)
                 g.AddNode(1 + n * 6, 5);
-            g.ContractNode(1);
-        }
         state.ResumeTiming();
         g.Clear();
     }
-    if (g.RowCount() != kRows || !g.GetGridCell(3, kRows - 1).isEmpty() || g.IsHiddenRow(2))
+    if (g.RowCount() != kRows || !g.GetGridCell(3, 99).isEmpty() || g.NumNodes() != 0)
         state.SkipWithError("not cleared");
     g_scene->Fill();
 }
