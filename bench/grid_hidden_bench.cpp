@@ -29,11 +29,12 @@ struct TScene
         for (int r = 1; r < kRows; r += 2)
             everySecond->Add(r);
     }
-    void Fill()
+    // The grid's counts, and the texts of its first Rows rows.
+    void Fill(int Rows = kRows)
     {
         grid->SetColCount(kCols);
         grid->SetRowCount(kRows);
-        for (int r = 0; r < kRows; ++r)
+        for (int r = 0; r < Rows; ++r)
             for (int c = 0; c < kCols; ++c)
                 grid->SetCells(c, r, QString::number(r * kCols + c));
     }
@@ -114,9 +115,7 @@ void ClearRuns(benchmark::State &state, bool Nodes)
     g.Clear();
     for (auto _ : state) {
         state.PauseTiming();
-        for (int r = 0; r < 100; ++r)
-            for (int c = 0; c < kCols; ++c)
-                g.SetCells(c, r, QString::number(r * kCols + c));
+        g_scene->Fill(100);
         if (Nodes)
             for (int n = 0; n < 10; ++n)
                 g.AddNode(1 + n * 6, 5);
