@@ -192,6 +192,26 @@ TEST(FileValues, CurrencyFormatsFollowTheLocalePlacement)
     EXPECT_EQ(e.NumberFormat, QStringLiteral("###,###.000\\ EUR;[Red]-###,###.000\\ EUR"));
 }
 
+TEST(FileValues, TrueAndFalseReadAsBooleansInAnyCaseAndNothingElseDoes)
+{
+    // A character whose capital is S (the long s) makes FALSE as well; longer or shorter texts,
+    // and letters whose capital is two letters, do not.
+    struct { const char *text; int kind; } cases[] = {
+        {"true", 1}, {" False ", 0}, {"TRUE", 1}, {"FAL\u017fE", 0}, {"TRUEX", -1}, {"TRU", -1},
+        {"FAL\u00dfE", -1}, {"\u00dfALSE", -1}};
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        SCOPED_TRACE(text.toStdString());
+        const TTypedEntry e = ReadTypedEntry(text, QString(), QString(), UsSettings());
+        if (c.kind < 0) {
+            EXPECT_EQ(e.Kind, TTypedEntry::teText);
+        } else {
+            EXPECT_EQ(e.Kind, TTypedEntry::teBoolean);
+            EXPECT_EQ(e.Value.AsBoolean(), c.kind == 1);
+        }
+    }
+}
+
 TEST(FileValues, DatesFollowTheShortDateFormatAndNumberLikeTextsAreNoTimes)
 {
     // Day first with points, a time separator that is a point too, month names.
