@@ -21,7 +21,9 @@ if [ ${#HARNESSES[@]} -eq 0 ]; then
   for f in "$ROOT"/fuzz/fuzz_*.cpp; do HARNESSES+=("$(basename "$f" .cpp)"); done
 fi
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
+# Allocation stacks eight frames deep: collecting thirty cost the workbook harnesses a fifth of
+# their speed, and a finding replays with full stacks under plain ASAN_OPTIONS.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1:malloc_context_size=8}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$ROOT/fuzz/lsan.supp}
 LOGS="$BUILD/fuzz-logs"
@@ -31,8 +33,11 @@ run_one() {
   local h=$1 corpus="$ROOT/fuzz/corpus/$1" seeds=()
   mkdir -p "$corpus"
   [ -d "$ROOT/fuzz/seeds/$h" ] && seeds=("$ROOT/fuzz/seeds/$h")
+  # A feature counts as rare until seen 8 times, not 255: every feature a run meets is looked up in
+  # the list of rare ones, which at 255 grows to thousands in harnesses that cover much code and
+  # took up to half of their time; the hundred rarest stay rare either way.
   (cd "$corpus" && "$BUILD/fuzz/$h" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2560 \
-      -max_len=4096 -print_final_stats=1 -artifact_prefix="$corpus/" "$corpus" "${seeds[@]}") > "$LOGS/$h.log" 2>&1
+      -max_len=4096 -entropic_feature_frequency_threshold=8 -print_final_stats=1 -artifact_prefix="$corpus/" "$corpus" "${seeds[@]}") > "$LOGS/$h.log" 2>&1
 }
 
 declare -A PIDS
