@@ -14,7 +14,8 @@
 //   of three grids and back twice: what a workbook costs beyond its cells.
 // - a switch between two such small sheets and back, a cell typed on each before it is left (two
 //   saves, two loads) / the texts of the two sheets copied out and back once.
-// The ratios are printed at the end.
+// The small cases end each round with the events it posted handled, as the program's event loop
+// handles them between two commands. The ratios are printed at the end.
 #include "bench/BenchMain.h"
 #include "bench/BenchRatio.h"
 #include "bench/BenchWorkbookExport.h"
@@ -24,6 +25,7 @@
 #include "grid/core/files/ProGridWorkbook.h"
 #include "gridio/ProGridExcelIO.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QTemporaryDir>
 #include <QVector>
@@ -212,6 +214,7 @@ void BM_SmallWorkbookExportImport(benchmark::State &state)
         in.XLSImport(path);
         for (int s = 0; s < kSmallSheets; ++s)
             back.SetActiveSheet(s);
+        QCoreApplication::sendPostedEvents();
     }
     if (back.Sheets()->Count() != kSmallSheets ||
         back.Grid()->Cells(kSmallCols, kSmallRows) != Text(kSmallCols, kSmallRows * kSmallSheets))
@@ -234,6 +237,7 @@ void BM_SmallSwitchEditedThereAndBack(benchmark::State &state)
         g_book->SetActiveSheet(1);
         g->SetCells(1, 1, QString::number(++n));
         g_book->SetActiveSheet(0);
+        QCoreApplication::sendPostedEvents();
     }
     if (g->Cells(1, 1) != QString::number(n - 1) || g->Cells(kSmallCols, kSmallRows) != Text(kSmallCols, kSmallRows))
         state.SkipWithError("the small sheet lost its texts");

@@ -13,10 +13,10 @@
 
 namespace {
 
-TFormatSettings Locale(uint8_t Pick)
+TFormatSettings MakeLocale(int Pick)
 {
     TFormatSettings s;
-    switch (Pick % 4) {
+    switch (Pick) {
     case 1: // day first, comma decimals, euro after the number
         s.DecimalSeparator = QLatin1Char(',');
         s.ThousandSeparator = QLatin1Char('.');
@@ -49,6 +49,13 @@ TFormatSettings Locale(uint8_t Pick)
     return s;
 }
 
+// Made once, as the program makes its settings once: a record of settings is dozens of strings.
+const TFormatSettings &Locale(uint8_t Pick)
+{
+    static const TFormatSettings locales[4] = {MakeLocale(0), MakeLocale(1), MakeLocale(2), MakeLocale(3)};
+    return locales[Pick % 4];
+}
+
 bool SameValue(const Variant &a, const Variant &b)
 {
     if (VarType(a) == varUString || VarType(b) == varUString)
@@ -68,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     FuzzSetUp();
     if (Size == 0)
         return 0;
-    const TFormatSettings settings = Locale(Data[0]);
+    const TFormatSettings &settings = Locale(Data[0]);
     TFormatSettingsScope scope(settings);
     const std::vector<QStringList> cells = FuzzCells(Data + 1, Size - 1, 1, 10);
     QStringList texts = cells.front();
