@@ -2,8 +2,8 @@
 // it again, beside a copy of every row's strings out of the same grid; mapping every row
 // between display and real indices with 50,000 rows hidden, beside std::lower_bound over a
 // sorted vector of the hidden rows; and clearing a grid of as many rows whose texts fill only its
-// first hundred rows (a sheet with an outline at its top and a far cell) while ten nodes stand in
-// its first column, beside clearing it without them. The ratio of the clears is printed at the end.
+// first hundred rows (a long sheet with an outline at its top) while ten nodes stand in its first
+// column, beside clearing it without them. The ratio of the clears is printed at the end.
 #include "bench/BenchMain.h"
 #include "bench/BenchRatio.h"
 #include "grid/core/base/ProGrid.h"

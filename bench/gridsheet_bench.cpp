@@ -14,8 +14,8 @@
 //   of three grids and back twice: what a workbook costs beyond its cells.
 // - a switch between two such small sheets and back, a cell typed on each before it is left (two
 //   saves, two loads) / the texts of the two sheets copied out and back once.
-// The small cases end each round with the events it posted handled, as the program's event loop
-// handles them between two commands. The ratios are printed at the end.
+// The switches and exports end each round with the events it posted handled, as the program's
+// event loop handles them between two commands. The ratios are printed at the end.
 #include "bench/BenchMain.h"
 #include "bench/BenchRatio.h"
 #include "bench/BenchWorkbookExport.h"
@@ -112,6 +112,7 @@ void BM_SwitchThereAndBack(benchmark::State &state)
     for (auto _ : state) {
         b->SetActiveSheet(1);
         b->SetActiveSheet(0);
+        QCoreApplication::sendPostedEvents();
     }
     if (b->Grid()->Cells(kCols - 1, kRows - 1) != Text(kCols - 1, kRows - 1))
         state.SkipWithError("the sheet lost its texts");
@@ -127,6 +128,7 @@ void BM_SwitchEditedThereAndBack(benchmark::State &state)
         b->SetActiveSheet(1);
         g->SetCells(1, 1, QString::number(++n));
         b->SetActiveSheet(0);
+        QCoreApplication::sendPostedEvents();
     }
     if (g->Cells(1, 1) != QString::number(n - 1))
         state.SkipWithError("the sheet lost its typed text");
@@ -153,6 +155,7 @@ void BM_WorkbookExportImport(benchmark::State &state)
         io.Options()->SetExportOverwrite(omAlways);
         io.XLSExport(path, QString(), -1, 1, InsertInSheet_Clear);
         io.XLSImport(path);
+        QCoreApplication::sendPostedEvents();
     }
     b->SetActiveSheet(1);
     if (b->Sheets()->Count() != 2 || b->Grid()->Cells(1, kRows - 2).isEmpty())
