@@ -22,14 +22,11 @@ const QString Texts[3][4] = {
     {QStringLiteral("Bro"), QStringLiteral("-7"), QString(), QStringLiteral("x y")},
 };
 
-// The file's own number formats show the numbers written (a default format "0" shows 0.25 as 0):
-// a number that imports as another text must still be the cell's value.
-bool HoldsNumber(const QString &Path, const QString &Sheet, int Row, int Col, const QString &Text)
+// The file's own number formats show the values written: a default format "0" shows 0.25 as 0, and
+// a text section such as _(@_) pads a text with spaces. A cell that imports as another text must
+// still hold the grid's text as its value, as a number when it reads as one.
+bool HoldsValue(const QString &Path, const QString &Sheet, int Row, int Col, const QString &Text)
 {
-    bool isNumber = false;
-    const double want = Text.toDouble(&isNumber);
-    if (!isNumber)
-        return false;
     TXLSFile F(nullptr);
     F.Connect();
     try {
@@ -43,7 +40,11 @@ bool HoldsNumber(const QString &Path, const QString &Sheet, int Row, int Col, co
         F.SetActiveSheet(index);
         const Variant v = F.GetCellValue(Row + 1, Col + 1);
         F.Disconnect();
-        return VarIsNumeric(v) && v.AsDouble() == want;
+        bool isNumber = false;
+        const double want = Text.toDouble(&isNumber);
+        if (isNumber)
+            return VarIsNumeric(v) && v.AsDouble() == want;
+        return VarIsStr(v) && v.AsString() == Text;
     } catch (const std::exception &) {
         F.Disconnect();
         return false;
@@ -112,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     }
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 4; ++c)
-            FUZZ_CHECK(back.Cells(c, r) == Texts[r][c] || HoldsNumber(name, sheet, r, c, Texts[r][c]),
+            FUZZ_CHECK(back.Cells(c, r) == Texts[r][c] || HoldsValue(name, sheet, r, c, Texts[r][c]),
                        QStringLiteral("(%1, %2): %3").arg(c).arg(r).arg(back.Cells(c, r)));
     return 0;
 }
