@@ -2,7 +2,8 @@
 // set: the "Workbook" stream of a compound file made around it); a small grid is exported over it
 // without overwriting, into a sheet named "Sheet1" (bit 1) or a new unnamed sheet. Either the
 // export raises an Exception and the file keeps its bytes, or the sheet written imports back with
-// the grid's texts. No temporary file stays behind.
+// the grid's texts, or with the texts the file's own formats make of them while its cells hold the
+// grid's values. No temporary file stays behind.
 #include "fuzz/FuzzCommon.h"
 #include "framework/rtl/Exceptions.h"
 #include "grid/core/base/ProGrid.h"
