@@ -18,6 +18,11 @@ const char *const SInvalidRecord = "Record with ID 0x%x is invalid";
 constexpr int32_t MaxCellColumn = 255;
 const char *const STwoContinues = "Trying to add more than one CONTINUE record to the same record";
 
+// The data arguments that say where a record's bytes live, and the bytes they stand for.
+uint8_t InlineMarker[1], BehindMarker[1];
+thread_local uint8_t *BytesBehindNext = nullptr;
+thread_local const uint8_t *InlineSource = nullptr;
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -26,6 +31,17 @@ const char *const STwoContinues = "Trying to add more than one CONTINUE record t
 TBaseRecord::TBaseRecord(uint16_t aId, PArrayOfByte aData, int32_t aDataSize)
     : Id(aId), Data(aDataSize > 0 ? aData : nullptr), DataSize(uint16_t(aDataSize))
 {
+    // Bytes behind the record, or inside a cell (which points Data at them itself), go with it.
+    if (aData == InlineMarker || aData == BehindMarker) {
+        FOwnsData = false;
+        Data = aData == BehindMarker && aDataSize > 0 ? BytesBehindNext : nullptr;
+        BytesBehindNext = nullptr;
+        if (aDataSize > 0xFFFF) {
+            Data = nullptr;
+            Invalid();
+        }
+        return;
+    }
     if (aDataSize <= 0)
         delete[] aData;
     // A record announces at most 65535 data bytes; more would be written with a cut size.
@@ -70,24 +86,31 @@ void TBaseRecord::ReplaceData(PArrayOfByte NewData, int32_t NewSize)
     DataSize = uint16_t(NewSize);
 }
 
+void *TBaseRecord::operator new(size_t Size, const TWithBytes &Bytes)
+{
+    const size_t at = (Size + 7) & ~size_t(7);
+    auto *block = static_cast<uint8_t *>(::operator new(at + size_t(Bytes.Size)));
+    std::memcpy(block + at, Bytes.Src, size_t(Bytes.Size));
+    BytesBehindNext = block + at;
+    return block;
+}
+
+void *TBaseRecord::operator new(size_t Size) { return ::operator new(Size); }
+
+void TBaseRecord::operator delete(void *P) { ::operator delete(P); }
+
+void TBaseRecord::operator delete(void *P, const TWithBytes &) { ::operator delete(P); }
+
+PArrayOfByte TBaseRecord::BytesBehind() { return BehindMarker; }
+
 TBaseRecord *TBaseRecord::DoCopyTo() const
 {
-    PArrayOfByte d = nullptr;
-    if (DataSize > 0) {
-        d = new uint8_t[DataSize];
-        std::memcpy(d, Data, DataSize);
-    }
-    std::unique_ptr<TBaseRecord> r(NewOfClass(Id, d, DataSize));
+    std::unique_ptr<TBaseRecord> r(NewOfClass(Id, Data, DataSize));
     // The chain is copied link by link, without recursion.
     const TContinueRecord *src = Continue;
     TBaseRecord *last = r.get();
     while (src) {
-        PArrayOfByte cd = nullptr;
-        if (src->DataSize > 0) {
-            cd = new uint8_t[src->DataSize];
-            std::memcpy(cd, src->Data, src->DataSize);
-        }
-        auto *c = new TContinueRecord(src->Id, cd, src->DataSize);
+        auto *c = NewWithData<TContinueRecord>(src->Id, src->Data, src->DataSize);
         last->Continue = c;
         last = c;
         src = src->Continue;
@@ -250,8 +273,6 @@ void *PoolAlloc(size_t Class)
     return b;
 }
 
-uint8_t InlineMarker[1];
-
 } // namespace
 
 void *TCellRecord::operator new(size_t Size)
@@ -275,15 +296,21 @@ void TCellRecord::operator delete(void *P, size_t Size)
     head = b;
 }
 
-PArrayOfByte TCellRecord::InlineData() { return InlineMarker; }
+PArrayOfByte TCellRecord::InlineData(const uint8_t *Src)
+{
+    InlineSource = Src;
+    return InlineMarker;
+}
 
 TCellRecord::TCellRecord(uint16_t aId, PArrayOfByte aData, int32_t aDataSize)
     : TBaseRowColRecord(aId, aData, aDataSize)
 {
     if (aData == InlineMarker) {
         std::memset(FInline, 0, sizeof FInline);
+        if (InlineSource)
+            std::memcpy(FInline, InlineSource, std::min<size_t>(DataSize, sizeof FInline));
+        InlineSource = nullptr;
         Data = DataSize > 0 ? FInline : nullptr;
-        FOwnsData = false;
     }
     CheckSize(6);
     // A cell beyond the last column of a sheet could be neither read nor written back.

@@ -8,7 +8,9 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <type_traits>
 
 class TOle2File;
 class TObjectList;
@@ -42,9 +44,9 @@ struct TSheetInfo
 // Declares the class's own construction, through which a record is copied as its own class.
 #define TARVIX_XLS_RECORD(T)                                                                             \
 protected:                                                                                               \
-    TBaseRecord *NewOfClass(uint16_t aId, PArrayOfByte aData, int32_t aDataSize) const override          \
+    TBaseRecord *NewOfClass(uint16_t aId, const uint8_t *aSrc, int32_t aDataSize) const override         \
     {                                                                                                    \
-        return new T(aId, aData, aDataSize);                                                             \
+        return NewWithData<T>(aId, aSrc, aDataSize);                                                     \
     }                                                                                                    \
                                                                                                          \
 public:
@@ -55,6 +57,22 @@ public:
     // Takes ownership of aData (exactly aDataSize bytes, nil for 0), also when it fails.
     TBaseRecord(uint16_t aId, PArrayOfByte aData, int32_t aDataSize);
     ~TBaseRecord() override;
+
+    // A record of class T holding a copy of aDataSize bytes at aSrc. The bytes live in the record's
+    // own allocation (a cell's inside it, when they fit): a workbook reads and copies records by
+    // the hundred, and each allocation saved counts.
+    template <class T> static T *NewWithData(uint16_t aId, const uint8_t *aSrc, int32_t aDataSize);
+
+    // What NewWithData allocates with: the record, then its bytes.
+    struct TWithBytes
+    {
+        const uint8_t *Src;
+        int32_t Size;
+    };
+    static void *operator new(size_t Size);
+    static void *operator new(size_t Size, const TWithBytes &Bytes);
+    static void operator delete(void *P);
+    static void operator delete(void *P, const TWithBytes &Bytes);
 
     // A copy built by this record's own class, with the whole CONTINUE chain.
     TBaseRecord *CopyTo() const { return DoCopyTo(); }
@@ -78,10 +96,13 @@ protected:
     bool FOwnsData = true;
 
     virtual TBaseRecord *DoCopyTo() const;
-    virtual TBaseRecord *NewOfClass(uint16_t aId, PArrayOfByte aData, int32_t aDataSize) const
+    // A record of this record's own class holding a copy of aDataSize bytes at aSrc.
+    virtual TBaseRecord *NewOfClass(uint16_t aId, const uint8_t *aSrc, int32_t aDataSize) const
     {
-        return new TBaseRecord(aId, aData, aDataSize);
+        return NewWithData<TBaseRecord>(aId, aSrc, aDataSize);
     }
+    // The data argument of a record made by operator new(Size, TWithBytes): the bytes behind it.
+    static PArrayOfByte BytesBehind();
     // Fails with "Record with ID 0x%x is invalid" when DataSize < MinSize.
     void CheckSize(int32_t MinSize) const;
     [[noreturn]] void Invalid() const;
@@ -153,7 +174,8 @@ class TCellRecord : public TBaseRowColRecord
     static void operator delete(void *P, size_t Size);
 
     static constexpr int32_t InlineSize = 16;
-    static PArrayOfByte InlineData();
+    // The data argument of a cell whose bytes live inside it: a copy of those at Src, else zeros.
+    static PArrayOfByte InlineData(const uint8_t *Src = nullptr);
 
     uint16_t XF() const { return GetWord(Data, 4); }
     void SetXF(int32_t v) { SetWord(Data, 4, v); }
@@ -188,6 +210,22 @@ protected:
 private:
     alignas(8) uint8_t FInline[InlineSize];
 };
+
+template <class T> T *TBaseRecord::NewWithData(uint16_t aId, const uint8_t *aSrc, int32_t aDataSize)
+{
+    if (aDataSize <= 0)
+        return new T(aId, nullptr, aDataSize);
+    if constexpr (std::is_base_of_v<TCellRecord, T>) {
+        // Cells come from their pools, which have no room behind a block.
+        if (aDataSize <= TCellRecord::InlineSize)
+            return new T(aId, TCellRecord::InlineData(aSrc), aDataSize);
+        auto *d = new uint8_t[size_t(aDataSize)];
+        std::memcpy(d, aSrc, size_t(aDataSize));
+        return new T(aId, d, aDataSize);
+    } else {
+        return new (TWithBytes{aSrc, aDataSize}) T(aId, BytesBehind(), aDataSize);
+    }
+}
 
 class TRowRecord : public TBaseRowColRecord
 {

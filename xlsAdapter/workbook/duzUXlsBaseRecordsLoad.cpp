@@ -21,6 +21,7 @@
 #include "xlsAdapter/duzXlsMessages.h"
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -81,54 +82,54 @@ void CheckSkippedRecordSize(const TRecordHeader &RecordHeader)
 }
 
 // Ids missing here are kept as plain records and written back unchanged.
-TBaseRecord *CreateRecord(uint16_t aId, PArrayOfByte aData, int32_t aDataSize)
+TBaseRecord *CreateRecord(uint16_t aId, const uint8_t *aData, int32_t aDataSize)
 {
     switch (aId) {
     case 0x0006:
-        return new TFormulaRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TFormulaRecord>(aId, aData, aDataSize);
     case 0x000A:
-        return new TEOFRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TEOFRecord>(aId, aData, aDataSize);
     case 0x000E:
-        return new TPrecisionRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TPrecisionRecord>(aId, aData, aDataSize);
     case 0x000F:
-        return new TRefModeRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TRefModeRecord>(aId, aData, aDataSize);
     case 0x0014:
-        return new TPageHeaderRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TPageHeaderRecord>(aId, aData, aDataSize);
     case 0x0015:
-        return new TPageFooterRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TPageFooterRecord>(aId, aData, aDataSize);
     case 0x0017:
-        return new TExternSheetRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TExternSheetRecord>(aId, aData, aDataSize);
     case 0x0018:
-        return new TNameRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TNameRecord>(aId, aData, aDataSize);
     case 0x001A:
-        return new TVPageBreakRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TVPageBreakRecord>(aId, aData, aDataSize);
     case 0x001B:
-        return new THPageBreakRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<THPageBreakRecord>(aId, aData, aDataSize);
     case 0x001C:
-        return new TNoteRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TNoteRecord>(aId, aData, aDataSize);
     case 0x0022:
-        return new T1904Record(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<T1904Record>(aId, aData, aDataSize);
     case 0x0023:
-        return new TExternNameRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TExternNameRecord>(aId, aData, aDataSize);
     case 0x0026:
     case 0x0027:
     case 0x0028:
     case 0x0029:
-        return new TMarginRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TMarginRecord>(aId, aData, aDataSize);
     case 0x002B:
-        return new TPrintGridLinesRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TPrintGridLinesRecord>(aId, aData, aDataSize);
     case 0x0031:
-        return new TFontRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TFontRecord>(aId, aData, aDataSize);
     case 0x003C:
-        return new TContinueRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TContinueRecord>(aId, aData, aDataSize);
     case 0x003D:
-        return new TWindow1Record(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TWindow1Record>(aId, aData, aDataSize);
     case 0x0041:
-        return new TPaneRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TPaneRecord>(aId, aData, aDataSize);
     case 0x004D:
-        return new TPlsRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TPlsRecord>(aId, aData, aDataSize);
     case 0x0055:
-        return new TDefColWidthRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TDefColWidthRecord>(aId, aData, aDataSize);
     case 0x0059: // XCT
     case 0x005A: // CRN
     case 0x00D7: // DBCELL
@@ -138,122 +139,124 @@ TBaseRecord *CreateRecord(uint16_t aId, PArrayOfByte aData, int32_t aDataSize)
     case 0x01C1: // RECALCID
     case 0x020B: // INDEX
     case 0x1060: // FBI
-        return new TIgnoreRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TIgnoreRecord>(aId, aData, aDataSize);
     case 0x005D:
-        return new TObjRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TObjRecord>(aId, aData, aDataSize);
     case 0x0060:
-        return new TTemplateRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TTemplateRecord>(aId, aData, aDataSize);
     case 0x007D:
-        return new TColInfoRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TColInfoRecord>(aId, aData, aDataSize);
     case 0x0080:
-        return new TGutsRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TGutsRecord>(aId, aData, aDataSize);
     case 0x0081:
-        return new TWsBoolRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TWsBoolRecord>(aId, aData, aDataSize);
     case 0x0083:
     case 0x0084:
-        return new TPrintCenteredRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TPrintCenteredRecord>(aId, aData, aDataSize);
     case 0x0085:
-        return new TBoundSheetRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TBoundSheetRecord>(aId, aData, aDataSize);
     case 0x0092:
-        return new TPaletteRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TPaletteRecord>(aId, aData, aDataSize);
     case 0x0099:
-        return new TStandardWidthRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TStandardWidthRecord>(aId, aData, aDataSize);
     case 0x009D:
-        return new TAutoFilterInfoRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TAutoFilterInfoRecord>(aId, aData, aDataSize);
     case 0x00A0:
-        return new TSCLRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TSCLRecord>(aId, aData, aDataSize);
     case 0x00A1:
-        return new TSetupRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TSetupRecord>(aId, aData, aDataSize);
     case 0x00BD:
-        return new TMulRKRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TMulRKRecord>(aId, aData, aDataSize);
     case 0x00BE:
-        return new TMulBlankRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TMulBlankRecord>(aId, aData, aDataSize);
     case 0x00D3:
-        return new TObProjRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TObProjRecord>(aId, aData, aDataSize);
     case 0x00D6:
-        return new TRStringRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TRStringRecord>(aId, aData, aDataSize);
     case 0x00DA:
-        return new TBookBoolRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TBookBoolRecord>(aId, aData, aDataSize);
     case 0x00E0:
-        return new TXFRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TXFRecord>(aId, aData, aDataSize);
     case 0x00E5:
-        return new TCellMergingRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TCellMergingRecord>(aId, aData, aDataSize);
     case 0x00EB:
-        return new TDrawingGroupRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TDrawingGroupRecord>(aId, aData, aDataSize);
     case 0x00EC:
-        return new TDrawingRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TDrawingRecord>(aId, aData, aDataSize);
     case 0x00FC:
-        return new TSSTRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TSSTRecord>(aId, aData, aDataSize);
     case 0x00FD:
-        return new TLabelSSTRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TLabelSSTRecord>(aId, aData, aDataSize);
     case 0x01AE:
-        return new TSupBookRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TSupBookRecord>(aId, aData, aDataSize);
     case 0x01B0:
-        return new TCondFmtRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TCondFmtRecord>(aId, aData, aDataSize);
     case 0x01B1:
-        return new TCFRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TCFRecord>(aId, aData, aDataSize);
     case 0x01B2:
-        return new TDValRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TDValRecord>(aId, aData, aDataSize);
     case 0x01B6:
-        return new TTXORecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TTXORecord>(aId, aData, aDataSize);
     case 0x01B8:
-        return new THLinkRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<THLinkRecord>(aId, aData, aDataSize);
     case 0x01BA:
-        return new TCodeNameRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TCodeNameRecord>(aId, aData, aDataSize);
     case 0x0200:
-        return new TDimensionsRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TDimensionsRecord>(aId, aData, aDataSize);
     case 0x0201:
-        return new TBlankRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TBlankRecord>(aId, aData, aDataSize);
     case 0x0203:
-        return new TNumberRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TNumberRecord>(aId, aData, aDataSize);
     case 0x0204:
-        return new TLabelRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TLabelRecord>(aId, aData, aDataSize);
     case 0x0205:
-        return new TBoolErrRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TBoolErrRecord>(aId, aData, aDataSize);
     case 0x0207:
-        return new TStringRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TStringRecord>(aId, aData, aDataSize);
     case 0x0208:
-        return new TRowRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TRowRecord>(aId, aData, aDataSize);
     case 0x0221:
-        return new TArrayRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TArrayRecord>(aId, aData, aDataSize);
     case 0x0225:
-        return new TDefRowHeightRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TDefRowHeightRecord>(aId, aData, aDataSize);
     case 0x0236:
-        return new TTableRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TTableRecord>(aId, aData, aDataSize);
     case 0x023E:
-        return new TWindow2Record(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TWindow2Record>(aId, aData, aDataSize);
     case 0x027E:
-        return new TRKRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TRKRecord>(aId, aData, aDataSize);
     case 0x0293:
-        return new TStyleRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TStyleRecord>(aId, aData, aDataSize);
     case 0x041E:
-        return new TFormatRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TFormatRecord>(aId, aData, aDataSize);
     case 0x04BC:
-        return new TShrFmlaRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TShrFmlaRecord>(aId, aData, aDataSize);
     case 0x0800:
-        return new TScreenTipRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TScreenTipRecord>(aId, aData, aDataSize);
     case 0x0809:
-        return new TBOFRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TBOFRecord>(aId, aData, aDataSize);
     case 0x1033:
-        return new TBeginRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TBeginRecord>(aId, aData, aDataSize);
     case 0x1034:
-        return new TEndRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TEndRecord>(aId, aData, aDataSize);
     case 0x1051:
-        return new TChartAIRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TChartAIRecord>(aId, aData, aDataSize);
     default:
-        return new TBaseRecord(aId, aData, aDataSize);
+        return TBaseRecord::NewWithData<TBaseRecord>(aId, aData, aDataSize);
     }
 }
 
-// The data of the record in RecordHeader, read from the stream.
-std::unique_ptr<uint8_t[]> ReadData(TOle2File *DataStream, const TRecordHeader &RecordHeader)
+// The data of the record in RecordHeader, read from the stream into a buffer that the record made
+// of it copies before the next read.
+const uint8_t *ReadData(TOle2File *DataStream, const TRecordHeader &RecordHeader)
 {
-    std::unique_ptr<uint8_t[]> data;
-    if (RecordHeader.Size > 0) {
-        data.reset(new uint8_t[RecordHeader.Size]);
-        DataStream->ReadMem(data.get(), RecordHeader.Size);
-    }
-    return data;
+    thread_local std::vector<uint8_t> data;
+    if (RecordHeader.Size <= 0)
+        return nullptr;
+    if (data.size() < size_t(RecordHeader.Size))
+        data.resize(size_t(RecordHeader.Size));
+    DataStream->ReadMem(data.data(), RecordHeader.Size);
+    return data.data();
 }
 
 // The end of the stream reads as an EOF record, marked as past the end.
@@ -275,11 +278,11 @@ void ReadHeader(TOle2File *DataStream, TRecordHeader &RecordHeader)
 
 TBaseRecord *LoadRecord(TOle2File *DataStream, TRecordHeader &RecordHeader)
 {
-    std::unique_ptr<uint8_t[]> data = ReadData(DataStream, RecordHeader);
+    const uint8_t *data = ReadData(DataStream, RecordHeader);
     if (RecordHeader.Id == xlr_FILEPASS)
         throw Exception(QString::fromLatin1(SFilePass));
     CheckSkippedRecordSize(RecordHeader);
-    std::unique_ptr<TBaseRecord> r(CreateRecord(RecordHeader.Id, data.release(), RecordHeader.Size));
+    std::unique_ptr<TBaseRecord> r(CreateRecord(RecordHeader.Id, data, RecordHeader.Size));
     ReadHeader(DataStream, RecordHeader);
     if (RecordHeader.Id == xlr_CONTINUE) {
         ReadContinues(DataStream, r.get(), RecordHeader);
@@ -323,8 +326,9 @@ uint16_t ReadContinues(TOle2File *DataStream, TBaseRecord *aRecord, TRecordHeade
     Assert(RecordHeader.Id == xlr_CONTINUE, QStringLiteral("Not a CONTINUE record"));
     TBaseRecord *last = aRecord;
     while (RecordHeader.Id == xlr_CONTINUE) {
-        std::unique_ptr<uint8_t[]> data = ReadData(DataStream, RecordHeader);
-        std::unique_ptr<TContinueRecord> c(new TContinueRecord(xlr_CONTINUE, data.release(), RecordHeader.Size));
+        const uint8_t *data = ReadData(DataStream, RecordHeader);
+        std::unique_ptr<TContinueRecord> c(
+            TBaseRecord::NewWithData<TContinueRecord>(xlr_CONTINUE, data, RecordHeader.Size));
         last->AddContinue(c.get());
         last = c.release();
         ReadHeader(DataStream, RecordHeader);

@@ -180,6 +180,47 @@ TEST(LoadRecord, EachIdGetsItsClassAndCopiesKeepIt)
     }
 }
 
+// A record's bytes live in its own allocation, a small cell's inside it: every byte read or copied
+// lands there, and a cell too short for its fields is refused (and freed) like any other record.
+TEST(LoadRecord, RecordsHoldTheirOwnBytesAndShortCellsAreRefused)
+{
+    QByteArray counting;
+    for (int i = 0; i < 40; ++i)
+        counting += char(0x11 + i);
+    const struct
+    {
+        int id;
+        QByteArray data;
+    } kept[] = {
+        {0x0201, Le16(7) + Le16(3) + Le16(0x21)},
+        {0x0203, Le16(7) + Le16(3) + Le16(0x21) + counting.left(8)},
+        {0x00FD, Le16(7) + Le16(3) + Le16(0x21) + Le32(0x01020304)},
+        {0x027E, Le16(7) + Le16(3) + Le16(0x21) + Le32(0x40490001)},
+        {0x00BE, Le16(7) + Le16(3) + Le16(0x21) + Le16(0x22) + Le16(0x23) + Le16(5)},
+        {0x0208, Le16(7) + Le16(1) + Le16(3) + Le16(0x12C) + Le16(0) + Le16(0) + Le16(0x140) + Le16(0x21)},
+        {0x0862, counting},
+        {0x003C, counting.left(1)},
+    };
+    for (const auto &c : kept) {
+        Stream s(Record(c.id, c.data) + Record(0x3C, B({0x5A, 0x5B})));
+        std::unique_ptr<TBaseRecord> r(LoadRecord(s.file.get(), s.Header));
+        EXPECT_EQ(DataOf(*r), c.data) << std::hex << c.id;
+        ASSERT_NE(r->Continue, nullptr) << std::hex << c.id;
+        std::unique_ptr<TBaseRecord> copy(r->CopyTo());
+        r.reset();
+        EXPECT_EQ(DataOf(*copy), c.data) << std::hex << c.id;
+        ASSERT_NE(copy->Continue, nullptr) << std::hex << c.id;
+        EXPECT_EQ(DataOf(*copy->Continue), B({0x5A, 0x5B})) << std::hex << c.id;
+    }
+    for (const int id : {0x0201, 0x0203, 0x00FD, 0x027E})
+        for (const int size : {1, 2, 4, 5}) {
+            Stream s(Record(id, counting.left(size)));
+            EXPECT_EQ(MessageOf([&] { delete LoadRecord(s.file.get(), s.Header); }),
+                      QStringLiteral("Record with ID 0x%1 is invalid").arg(QString::number(id, 16).toUpper()))
+                << std::hex << id << " " << size;
+        }
+}
+
 // Cut anywhere, a stream gives a short-stream message or a record's own; what loads is written
 // back as it was read.
 TEST(LoadRecord, TruncatedStreamsFailCleanly)
