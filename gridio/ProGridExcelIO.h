@@ -7,6 +7,7 @@
 
 #include <QChar>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -192,6 +193,8 @@ protected:
     void ImportSheet(TExcelFile *File, TProStringGrid *Grid);
     // The sheet's pictures, Z the zoom factor; one that does not place or load is left out.
     void ImportPictures(TExcelFile *File, TProStringGrid *Grid, double Z);
+    // Merges w x h grid cells from (c, r) as far as the sheet's budget of merged cells goes.
+    void MergeImported(TProStringGrid *Grid, int c, int r, int w, int h);
 
     // The current grid into the file's active sheet.
     void ExportSheet(TExcelFile *File, TProStringGrid *Grid);
@@ -205,6 +208,8 @@ protected:
     std::vector<QString> FSheetNames;
     int FWorkSheet = 0;
     int FWorkSheetNum = 0;
+    // Grid cells one sheet's import may still merge.
+    int64_t FMergeBudget = 0;
 
 private:
     void Import(const QString &FileName, int SheetNumber, const QString *SheetName);

@@ -308,6 +308,28 @@ QString CrLfLineBreaks(const QString &S)
     return out;
 }
 
+// The grid keeps an object for every cell of a merged area, while a file names an area of a whole
+// sheet (16 million cells) in eight bytes: a sheet's areas and picture spans merge at most this
+// many grid cells, which no ordinary sheet comes near.
+constexpr int64_t MaxMergedCells = 262144;
+
+void TProGridExcelIO::MergeImported(TProStringGrid *Grid, int c, int r, int w, int h)
+{
+    // An area beyond what is left merges over its first rows (or columns) that fit.
+    if (int64_t(w) * h > FMergeBudget) {
+        if (w > FMergeBudget) {
+            w = int(FMergeBudget);
+            h = 1;
+        } else {
+            h = int(FMergeBudget / w);
+        }
+    }
+    if (w > 1 || h > 1) {
+        Grid->MergeCells(c, r, w, h);
+        FMergeBudget -= int64_t(w) * h;
+    }
+}
+
 void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
 {
     if (!File)
@@ -318,6 +340,7 @@ void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
     // A saved zoom outside what a sheet may hold is damage; it is kept to the same range as Zoom.
     const double Z = (FZoomSaved ? std::clamp(File->SheetZoom(), 10, 400) : FZoom) / 100.0;
     const int GSR = FGridStartRow, GSC = FGridStartCol, XSR = FXlsStartRow, XSC = FXlsStartCol;
+    FMergeBudget = MaxMergedCells;
 
     TUpdateLock Lock(Grid);
     if (O.ImportClearCells())
@@ -424,8 +447,7 @@ void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
             // An area reaching past the grid is merged as far as the grid goes.
             const int w = std::min(B.Right - B.Left + 1, Grid->ColCount() - gc);
             const int h = std::min(B.Bottom - B.Top + 1, Grid->RowCount() - gr);
-            if (w > 1 || h > 1)
-                Grid->MergeCells(gc, gr, w, h);
+            MergeImported(Grid, gc, gr, w, h);
         }
 
         if (O.ImportLockedCellsAsReadonly())
@@ -678,8 +700,7 @@ void TProGridExcelIO::ImportPictures(TExcelFile *File, TProStringGrid *Grid, dou
         try {
             const int w = std::clamp(A.Col2 - FC + 1, 1, Grid->ColCount() - pc);
             const int h = std::clamp(A.Row2 - FR + 1, 1, Grid->RowCount() - pr);
-            if (w > 1 || h > 1)
-                Grid->MergeCells(pc, pr, w, h);
+            MergeImported(Grid, pc, pr, w, h);
             const TAnchorPixels Px = AnchorToPixels(File, A);
             std::unique_ptr<TGraphic> Loaded;
             if (Type == xli_Jpeg) {

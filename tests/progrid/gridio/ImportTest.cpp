@@ -483,6 +483,33 @@ TEST_F(IO, ASheetsRangeBeyondItsCellsCostsOnlyWhatItHolds)
     EXPECT_EQ(adapter.Reads, 5);
 }
 
+// The grid keeps an object for each merged cell: an area of a whole sheet would take millions of
+// them. A sheet's areas merge 262,144 grid cells at most, in the order of their first rows; an
+// area reaching past what is left merges over its first rows that fit, and the values still land.
+TEST_F(IO, MergedAreasOfHugeSizeMergeOnlyAsFarAsTheSheetsShareOfCells)
+{
+    const QString path = Book([](TXLSFile &F) {
+        F.MergeCells(1, 1, 1, 2);          // A1:B1, 2 cells
+        F.MergeCells(2, 2, 60000, 201);    // B2:GS60000, 12 million cells
+        F.MergeCells(60001, 1, 60100, 3);  // A60001:C60100
+        F.SetCellValue(2, 2, Variant(QStringLiteral("top left")));
+        F.SetCellValue(60100, 4, Variant(QStringLiteral("last")));
+        F.SetCellValue(1, 201, Variant(QStringLiteral("far right")));
+    });
+    Comp.XLSImport(path);
+    EXPECT_EQ(Grid.RowCount(), 60101);
+    EXPECT_EQ(Grid.ColCount(), 202);
+    EXPECT_EQ(Grid.CellSpan(1, 1), (TPoint{1, 0}));
+    // 262,142 cells left: 1,310 rows of 200.
+    EXPECT_EQ(Grid.CellSpan(2, 2), (TPoint{199, 1309}));
+    EXPECT_EQ(Grid.CellSpan(2, 1312), (TPoint{0, 0}));
+    EXPECT_EQ(Grid.GetGridCell(2, 2), QStringLiteral("top left"));
+    // 142 left: 47 rows of 3.
+    EXPECT_EQ(Grid.CellSpan(1, 60001), (TPoint{2, 46}));
+    EXPECT_EQ(Grid.CellSpan(1, 60048), (TPoint{0, 0}));
+    EXPECT_EQ(Grid.GetGridCell(4, 60100), QStringLiteral("last"));
+}
+
 namespace {
 
 // A file object that cannot tell which rows its sheet holds: the import asks it of every row.
