@@ -193,7 +193,11 @@ protected:
     void ImportSheet(TExcelFile *File, TProStringGrid *Grid);
     // The sheet's pictures, Z the zoom factor; one that does not place or load is left out.
     void ImportPictures(TExcelFile *File, TProStringGrid *Grid, double Z);
-    // Merges w x h grid cells from (c, r) as far as the sheet's budget of merged cells goes.
+    // The grid keeps an object for every cell of a merged area, while a file names an area of a
+    // whole sheet (16 million cells) in eight bytes: the areas and picture spans of one import, all
+    // its sheets together, merge at most this many grid cells, which no ordinary workbook comes near.
+    static constexpr int64_t MaxMergedCells = 262144;
+    // Merges w x h grid cells from (c, r) as far as the import's budget of merged cells goes.
     void MergeImported(TProStringGrid *Grid, int c, int r, int w, int h);
 
     // The current grid into the file's active sheet.
@@ -208,8 +212,10 @@ protected:
     std::vector<QString> FSheetNames;
     int FWorkSheet = 0;
     int FWorkSheetNum = 0;
-    // Grid cells one sheet's import may still merge.
+    // Grid cells the import may still merge; set by each sheet's import unless the sheets of a
+    // workbook share it.
     int64_t FMergeBudget = 0;
+    bool FSheetsShareMerges = false;
 
 private:
     void Import(const QString &FileName, int SheetNumber, const QString *SheetName);

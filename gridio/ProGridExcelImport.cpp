@@ -308,11 +308,6 @@ QString CrLfLineBreaks(const QString &S)
     return out;
 }
 
-// The grid keeps an object for every cell of a merged area, while a file names an area of a whole
-// sheet (16 million cells) in eight bytes: a sheet's areas and picture spans merge at most this
-// many grid cells, which no ordinary sheet comes near.
-constexpr int64_t MaxMergedCells = 262144;
-
 void TProGridExcelIO::MergeImported(TProStringGrid *Grid, int c, int r, int w, int h)
 {
     // An area beyond what is left merges over its first rows (or columns) that fit.
@@ -340,7 +335,8 @@ void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
     // A saved zoom outside what a sheet may hold is damage; it is kept to the same range as Zoom.
     const double Z = (FZoomSaved ? std::clamp(File->SheetZoom(), 10, 400) : FZoom) / 100.0;
     const int GSR = FGridStartRow, GSC = FGridStartCol, XSR = FXlsStartRow, XSC = FXlsStartCol;
-    FMergeBudget = MaxMergedCells;
+    if (!FSheetsShareMerges)
+        FMergeBudget = MaxMergedCells;
 
     TUpdateLock Lock(Grid);
     if (O.ImportClearCells())
