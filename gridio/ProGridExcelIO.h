@@ -195,8 +195,8 @@ protected:
     void ImportPictures(TExcelFile *File, TProStringGrid *Grid, double Z);
     // The grid keeps an object for every cell of a merged area, while a file names an area of a
     // whole sheet (16 million cells) in eight bytes: the areas and picture spans of one import, all
-    // its sheets together, merge at most this many grid cells, which no ordinary workbook comes near.
-    static constexpr int64_t MaxMergedCells = 262144;
+    // its sheets together, merge at most as many grid cells as 256 full rows of a sheet hold.
+    static constexpr int64_t MaxMergedCells = 65536;
     // Merges w x h grid cells from (c, r) as far as the import's budget of merged cells goes.
     void MergeImported(TProStringGrid *Grid, int c, int r, int w, int h);
 

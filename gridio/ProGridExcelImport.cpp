@@ -310,16 +310,11 @@ QString CrLfLineBreaks(const QString &S)
 
 void TProGridExcelIO::MergeImported(TProStringGrid *Grid, int c, int r, int w, int h)
 {
-    // An area beyond what is left merges over its first rows (or columns) that fit.
-    if (int64_t(w) * h > FMergeBudget) {
-        if (w > FMergeBudget) {
-            w = int(FMergeBudget);
-            h = 1;
-        } else {
-            h = int(FMergeBudget / w);
-        }
-    }
-    if (w > 1 || h > 1) {
+    // An area beyond what is left merges over its first rows that fit; one whose first row does
+    // not fit stays unmerged.
+    if (int64_t(w) * h > FMergeBudget)
+        h = int(FMergeBudget / w);
+    if (h >= 1 && (w > 1 || h > 1)) {
         Grid->MergeCells(c, r, w, h);
         FMergeBudget -= int64_t(w) * h;
     }

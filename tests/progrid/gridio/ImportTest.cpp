@@ -484,30 +484,35 @@ TEST_F(IO, ASheetsRangeBeyondItsCellsCostsOnlyWhatItHolds)
 }
 
 // The grid keeps an object for each merged cell: an area of a whole sheet would take millions of
-// them. A sheet's areas merge 262,144 grid cells at most, in the order of their first rows; an
-// area reaching past what is left merges over its first rows that fit, and the values still land.
-TEST_F(IO, MergedAreasOfHugeSizeMergeOnlyAsFarAsTheSheetsShareOfCells)
+// them. A sheet's areas merge 65,536 grid cells at most, in the order of their first rows; an area
+// reaching past what is left merges over its first rows that fit, and the values still land.
+TEST_F(IO, MergedAreasOfHugeSizeMergeOnlyAsFarAsTheImportsShareOfCells)
 {
     const QString path = Book([](TXLSFile &F) {
         F.MergeCells(1, 1, 1, 2);          // A1:B1, 2 cells
         F.MergeCells(2, 2, 60000, 201);    // B2:GS60000, 12 million cells
         F.MergeCells(60001, 1, 60100, 3);  // A60001:C60100
+        F.MergeCells(60101, 1, 60101, 200); // A60101:GR60101, wider than what is left
         F.SetCellValue(2, 2, Variant(QStringLiteral("top left")));
         F.SetCellValue(60100, 4, Variant(QStringLiteral("last")));
         F.SetCellValue(1, 201, Variant(QStringLiteral("far right")));
+        F.SetCellValue(60101, 1, Variant(QStringLiteral("alone")));
     });
     Comp.XLSImport(path);
-    EXPECT_EQ(Grid.RowCount(), 60101);
+    EXPECT_EQ(Grid.RowCount(), 60102);
     EXPECT_EQ(Grid.ColCount(), 202);
     EXPECT_EQ(Grid.CellSpan(1, 1), (TPoint{1, 0}));
-    // 262,142 cells left: 1,310 rows of 200.
-    EXPECT_EQ(Grid.CellSpan(2, 2), (TPoint{199, 1309}));
-    EXPECT_EQ(Grid.CellSpan(2, 1312), (TPoint{0, 0}));
+    // 65,534 cells left: 327 rows of 200.
+    EXPECT_EQ(Grid.CellSpan(2, 2), (TPoint{199, 326}));
+    EXPECT_EQ(Grid.CellSpan(2, 329), (TPoint{0, 0}));
     EXPECT_EQ(Grid.GetGridCell(2, 2), QStringLiteral("top left"));
-    // 142 left: 47 rows of 3.
-    EXPECT_EQ(Grid.CellSpan(1, 60001), (TPoint{2, 46}));
-    EXPECT_EQ(Grid.CellSpan(1, 60048), (TPoint{0, 0}));
+    // 134 left: 44 rows of 3.
+    EXPECT_EQ(Grid.CellSpan(1, 60001), (TPoint{2, 43}));
+    EXPECT_EQ(Grid.CellSpan(1, 60045), (TPoint{0, 0}));
     EXPECT_EQ(Grid.GetGridCell(4, 60100), QStringLiteral("last"));
+    // 2 left, less than one row of the last area.
+    EXPECT_EQ(Grid.CellSpan(1, 60101), (TPoint{0, 0}));
+    EXPECT_EQ(Grid.GetGridCell(1, 60101), QStringLiteral("alone"));
 }
 
 namespace {

@@ -239,27 +239,27 @@ TEST_F(WorkbookMode, CellsUnderAMergedAreaStayEmptyAfterSwitchingSheets)
 }
 
 // The sheets of one import share its budget of merged grid cells: the second sheet's area of
-// 200 x 1,000 cells merges over the 310 rows of 200 that the first one's left.
+// 200 x 200 cells merges over the 127 rows of 200 that the first one's left.
 TEST_F(WorkbookMode, TheSheetsOfAnImportShareItsMergedCells)
 {
     const QString path = Book(
         [](TXLSFile &F) {
             for (int i = 1; i <= 2; ++i) {
                 F.SetActiveSheet(i);
-                F.MergeCells(1, 1, 1000, 200);
-                F.SetCellValue(1000, 201, Variant(QStringLiteral("corner")));
+                F.MergeCells(1, 1, 200, 200);
+                F.SetCellValue(200, 201, Variant(QStringLiteral("corner")));
             }
         },
         QStringLiteral("two.xls"), 2);
     Comp.XLSImport(path);
     ASSERT_EQ(wb->Sheets()->Count(), 2);
     wb->SetActiveSheet(0);
-    EXPECT_EQ(wb->Grid()->CellSpan(1, 1), (TPoint{199, 999}));
+    EXPECT_EQ(wb->Grid()->CellSpan(1, 1), (TPoint{199, 199}));
     wb->SetActiveSheet(1);
-    EXPECT_EQ(wb->Grid()->CellSpan(1, 1), (TPoint{199, 309}));
-    EXPECT_EQ(wb->Grid()->Cells(201, 1000), QStringLiteral("corner"));
+    EXPECT_EQ(wb->Grid()->CellSpan(1, 1), (TPoint{199, 126}));
+    EXPECT_EQ(wb->Grid()->Cells(201, 200), QStringLiteral("corner"));
     // A second import has the whole budget again.
     Comp.XLSImport(path);
     wb->SetActiveSheet(0);
-    EXPECT_EQ(wb->Grid()->CellSpan(1, 1), (TPoint{199, 999}));
+    EXPECT_EQ(wb->Grid()->CellSpan(1, 1), (TPoint{199, 199}));
 }
