@@ -228,6 +228,8 @@ void TProGridExcelIO::Import(const QString &FileName, int SheetNumber, const QSt
     TFileSession Session(this, true);
     TExcelFile *File = Session.File();
     ReadWorkbook(File, FileName);
+    // All sheets of a workbook import share one budget.
+    FMergeBudget = MaxMergedCells;
     if (FProGridWorkbook && SheetNumber < 0 && !SheetName) {
         ImportWorkbook(File);
         return;

@@ -212,10 +212,8 @@ protected:
     std::vector<QString> FSheetNames;
     int FWorkSheet = 0;
     int FWorkSheetNum = 0;
-    // Grid cells the import may still merge; set by each sheet's import unless the sheets of a
-    // workbook share it.
-    int64_t FMergeBudget = 0;
-    bool FSheetsShareMerges = false;
+    // Grid cells the import may still merge; set as each import starts.
+    int64_t FMergeBudget = MaxMergedCells;
 
 private:
     void Import(const QString &FileName, int SheetNumber, const QString *SheetName);

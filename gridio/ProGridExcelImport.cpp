@@ -330,8 +330,6 @@ void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
     // A saved zoom outside what a sheet may hold is damage; it is kept to the same range as Zoom.
     const double Z = (FZoomSaved ? std::clamp(File->SheetZoom(), 10, 400) : FZoom) / 100.0;
     const int GSR = FGridStartRow, GSC = FGridStartCol, XSR = FXlsStartRow, XSC = FXlsStartCol;
-    if (!FSheetsShareMerges)
-        FMergeBudget = MaxMergedCells;
 
     TUpdateLock Lock(Grid);
     if (O.ImportClearCells())

@@ -2,7 +2,6 @@
 // attached workbook control, and every grid sheet into a sheet of a new file.
 #include "gridio/ProGridExcelIO.h"
 
-#include "framework/rtl/OnExit.h"
 #include "grid/core/base/ProGrid.h"
 #include "grid/core/files/ProGridWorkbook.h"
 #include "xlsAdapter/duzXlsMessages.h"
@@ -21,10 +20,6 @@ void TProGridExcelIO::ImportWorkbook(TExcelFile *File)
     Book->SetActiveSheet(0);
     if (FOptions->ImportClearCells())
         Book->Sheets()->Clear();
-
-    FMergeBudget = MaxMergedCells;
-    FSheetsShareMerges = true;
-    const TOnExit ownBudgets([this] { FSheetsShareMerges = false; });
 
     const int FileActive = File->ActiveSheet();
     FSheetNames.assign(size_t(Count), QString());
