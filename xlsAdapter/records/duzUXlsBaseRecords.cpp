@@ -90,7 +90,10 @@ void *TBaseRecord::operator new(size_t Size, const TWithBytes &Bytes)
 {
     const size_t at = (Size + 7) & ~size_t(7);
     auto *block = static_cast<uint8_t *>(::operator new(at + size_t(Bytes.Size)));
-    std::memcpy(block + at, Bytes.Src, size_t(Bytes.Size));
+    if (Bytes.Src)
+        std::memcpy(block + at, Bytes.Src, size_t(Bytes.Size));
+    else
+        std::memset(block + at, 0, size_t(Bytes.Size));
     BytesBehindNext = block + at;
     return block;
 }

@@ -58,9 +58,9 @@ public:
     TBaseRecord(uint16_t aId, PArrayOfByte aData, int32_t aDataSize);
     ~TBaseRecord() override;
 
-    // A record of class T holding a copy of aDataSize bytes at aSrc. The bytes live in the record's
-    // own allocation (a cell's inside it, when they fit): a workbook reads and copies records by
-    // the hundred, and each allocation saved counts.
+    // A record of class T holding a copy of aDataSize bytes at aSrc (zeros for nil). The bytes live
+    // in the record's own allocation (a cell's inside it, when they fit): a workbook reads and
+    // copies records by the hundred, and each allocation saved counts.
     template <class T> static T *NewWithData(uint16_t aId, const uint8_t *aSrc, int32_t aDataSize);
 
     // What NewWithData allocates with: the record, then its bytes.
@@ -196,11 +196,7 @@ protected:
     template <class T> static T *CreateFromData(uint16_t aId, int32_t aDataSize, uint16_t aRow, uint16_t aCol,
                                                 uint16_t aXF)
     {
-        T *r = new T(aId,
-                     aDataSize <= 0           ? nullptr
-                     : aDataSize <= InlineSize ? InlineData()
-                                               : new uint8_t[size_t(aDataSize)](),
-                     aDataSize);
+        T *r = NewWithData<T>(aId, nullptr, aDataSize);
         r->SetRow(aRow);
         r->SetColumn(aCol);
         r->SetXF(aXF);
@@ -219,8 +215,9 @@ template <class T> T *TBaseRecord::NewWithData(uint16_t aId, const uint8_t *aSrc
         // Cells come from their pools, which have no room behind a block.
         if (aDataSize <= TCellRecord::InlineSize)
             return new T(aId, TCellRecord::InlineData(aSrc), aDataSize);
-        auto *d = new uint8_t[size_t(aDataSize)];
-        std::memcpy(d, aSrc, size_t(aDataSize));
+        auto *d = new uint8_t[size_t(aDataSize)]();
+        if (aSrc)
+            std::memcpy(d, aSrc, size_t(aDataSize));
         return new T(aId, d, aDataSize);
     } else {
         return new (TWithBytes{aSrc, aDataSize}) T(aId, BytesBehind(), aDataSize);
