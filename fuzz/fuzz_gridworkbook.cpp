@@ -94,6 +94,8 @@ void ImportAnyBytes(const uint8_t *Data, size_t Size)
     book->Grid()->SetCells(1, 1, QStringLiteral("in x"));
     book->AddSheet(QStringLiteral("y"));
     book->Grid()->SetCells(1, 1, QStringLiteral("in y"));
+    // Sheet x was saved when y came: its image is what a refused file must leave of it.
+    const QByteArray xImage = book->Sheets()->Items(0)->Data()->Bytes();
 
     TProGridExcelIO io;
     io.SetProGridWorkbook(book);
@@ -110,9 +112,15 @@ void ImportAnyBytes(const uint8_t *Data, size_t Size)
     CheckConsistent(book);
     // A file that does not open is refused and leaves both sheets as they were. A refused file
     // that left them is right whether it opens or not; only one that went in or changed the
-    // sheets must open, which a component of its own is asked.
-    if (!imported && SheetNames(book) == QStringList({QStringLiteral("x"), QStringLiteral("y")}) &&
-        SheetText(book, 0, 1, 1) == QStringLiteral("in x") && SheetText(book, 1, 1, 1) == QStringLiteral("in y"))
+    // sheets must open, which a component of its own is asked. Sheets left as they were show it
+    // without a switch: y still shown with its text, x's saved image the same bytes. Otherwise
+    // each sheet is switched to and its text read.
+    const bool sameNames = SheetNames(book) == QStringList({QStringLiteral("x"), QStringLiteral("y")});
+    if (!imported && sameNames && book->ActiveSheet() == 1 && SheetText(book, 1, 1, 1) == QStringLiteral("in y") &&
+        book->Sheets()->Items(0)->Data()->Bytes() == xImage)
+        return;
+    if (!imported && sameNames && SheetText(book, 0, 1, 1) == QStringLiteral("in x") &&
+        SheetText(book, 1, 1, 1) == QStringLiteral("in y"))
         return;
     bool opens = true;
     {
