@@ -215,7 +215,8 @@ template <class T> T *TBaseRecord::NewWithData(uint16_t aId, const uint8_t *aSrc
         // Cells come from their pools, which have no room behind a block.
         if (aDataSize <= TCellRecord::InlineSize)
             return new T(aId, TCellRecord::InlineData(aSrc), aDataSize);
-        auto *d = new uint8_t[size_t(aDataSize)]();
+        // Zeroed only when nothing is copied over it.
+        auto *d = aSrc ? new uint8_t[size_t(aDataSize)] : new uint8_t[size_t(aDataSize)]();
         if (aSrc)
             std::memcpy(d, aSrc, size_t(aDataSize));
         return new T(aId, d, aDataSize);
