@@ -484,7 +484,7 @@ TEST_F(IO, ASheetsRangeBeyondItsCellsCostsOnlyWhatItHolds)
 }
 
 // The grid keeps an object for each merged cell: an area of a whole sheet would take millions of
-// them. A sheet's areas merge 65,536 grid cells at most, in the order of their first rows; an area
+// them. One import's areas merge 65,536 grid cells at most, in the order of their first rows; an area
 // reaching past what is left merges over its first rows that fit, and the values still land.
 TEST_F(IO, MergedAreasOfHugeSizeMergeOnlyAsFarAsTheImportsShareOfCells)
 {
