@@ -54,13 +54,7 @@ TGridSheetCollection::TGridSheetCollection(TProGridWorkbook *AOwner)
 
 TPersistent *TGridSheetCollection::GetOwner() const { return FOwner; }
 
-void TGridSheetCollection::Clear()
-{
-    // Only the last sheet is shown on its way out, so that the grid keeps it, as it would after
-    // removing the sheets one by one; the others are never loaded.
-    while (Count() > 0)
-        FOwner->RemoveSheetAt(0, Count() == 2);
-}
+void TGridSheetCollection::Clear() { FOwner->ClearSheets(); }
 
 void TGridSheetCollection::Update(TCollectionItem *)
 {
@@ -388,6 +382,28 @@ void TProGridWorkbook::InsertSheet(int Index, const QString &SheetName)
 }
 
 void TProGridWorkbook::RemoveSheet(int Index) { RemoveSheetAt(Index, true); }
+
+void TProGridWorkbook::ClearSheets()
+{
+    // The grid keeps the last sheet, as after removing the sheets one by one. When it shows that
+    // sheet already, the sheets before it go unseen and the grid is neither saved nor loaded, so
+    // it keeps all it shows.
+    if (FGrid && FSheets->Count() > 1 && FActiveSheet == FSheets->Count() - 1) {
+        CloseEditor();
+        while (FSheets->Count() > 1) {
+            if (FTabSet && FTabSet->Tabs()->Count() > 0) {
+                FSelectingTab = true;
+                TOnExit done([this] { FSelectingTab = false; });
+                FTabSet->Tabs()->Delete(0);
+            }
+            --FActiveSheet;
+            delete FSheets->Items(0);
+        }
+    }
+    // Otherwise only the last sheet is shown on its way out; the others are never loaded.
+    while (FSheets->Count() > 0)
+        RemoveSheetAt(0, FSheets->Count() == 2);
+}
 
 void TProGridWorkbook::RemoveSheetAt(int Index, bool ShowFirst)
 {

@@ -68,8 +68,8 @@ public:
 
     TGridSheet *Add() { return static_cast<TGridSheet *>(TCollection::Add()); }
     TGridSheet *Items(int Index) const { return static_cast<TGridSheet *>(TCollection::Items(Index)); }
-    // Removes the sheets one by one through the owner: the sheet shown is saved, and the grid
-    // keeps the last sheet, with no sheet active.
+    // Removes every sheet through the owner: the grid keeps the last sheet (as it shows it, when
+    // it is the sheet shown), with no sheet active.
     void Clear();
     TPersistent *GetOwner() const override;
 
@@ -165,6 +165,7 @@ private:
     friend class TGridSheetCollection;
     // RemoveSheet, showing sheet 0 afterwards only when ShowFirst is set.
     void RemoveSheetAt(int Index, bool ShowFirst);
+    void ClearSheets();
     void SheetsChanged();
     void SyncTabs();
     void TabChange(int NewTab, bool &AllowChange);

@@ -238,6 +238,54 @@ TEST_F(WorkbookChange, ASavedGridWrittenFromOutsideIsSavedOver)
     EXPECT_EQ(Image(g), want);
 }
 
+// With the last sheet shown, clearing the sheets leaves its grid as the user left it: what was
+// typed, the text of an editor still open, the cell's colour and a range still selected.
+TEST_F(WorkbookChange, ClearingWithTheLastSheetShownLeavesItsGridAsTheUserLeftIt)
+{
+    for (bool open : {false, true}) {
+        SCOPED_TRACE(open ? "editor open" : "range selected");
+        Fill();
+        form.Show();
+        form.Widget()->activateWindow();
+        wb->SetActiveSheet(2);
+        g->SetFocus();
+        settle();
+        mouseClick(g->ClientWidget(), CentreOf(1, 1));
+        settle();
+        Type(QStringLiteral("typed"));
+        sendKey(Keys(), Qt::Key_Return);
+        settle();
+        g->GetCellProperties(1, 1)->SetBrushColor(clYellow);
+        if (open) {
+            mouseClick(g->ClientWidget(), CentreOf(2, 2));
+            settle();
+            Type(QStringLiteral("open"));
+            ASSERT_TRUE(g->EditorMode());
+        } else {
+            mouseClick(g->ClientWidget(), CentreOf(2, 3));
+            settle();
+            sendKey(Keys(), Qt::Key_Right, Qt::ShiftModifier);
+            settle();
+            sendKey(Keys(), Qt::Key_Down, Qt::ShiftModifier);
+            settle();
+            ASSERT_EQ(g->Selection(), (TGridRect{2, 3, 3, 4}));
+        }
+
+        wb->Sheets()->Clear();
+        EXPECT_EQ(wb->Sheets()->Count(), 0);
+        EXPECT_EQ(wb->TabSet()->Tabs()->Count(), 0);
+        EXPECT_EQ(wb->ActiveSheet(), -1);
+        EXPECT_FALSE(g->EditorMode());
+        EXPECT_EQ(g->Cells(1, 1), QStringLiteral("typed"));
+        EXPECT_EQ(g->Cells(2, 2), open ? QStringLiteral("open") : QString());
+        EXPECT_EQ(g->GetCellProperties(1, 1)->BrushColor(), clYellow);
+        if (!open)
+            EXPECT_EQ(g->Selection(), (TGridRect{2, 3, 3, 4}));
+        for (int s = 0; s < 3; ++s)
+            wb->AddSheet(QStringLiteral("Sheet %1").arg(s + 1));
+    }
+}
+
 } // namespace workbook_change
 
 namespace workbook_change {
