@@ -18,6 +18,8 @@ namespace {
 // static destructors after it.
 QApplication *app = nullptr;
 QTemporaryDir *scratch = nullptr;
+// The scratch folder's path with its separator, worked out once: runs ask for it several times.
+QString scratchPrefix;
 QString startDir;
 } // namespace
 
@@ -38,9 +40,10 @@ void FuzzSetUp()
         delete scratch;
         scratch = new QTemporaryDir();
     }
+    scratchPrefix = QDir(scratch->path()).absolutePath() + QLatin1Char('/');
 }
 
-QString FuzzPath(const QString &Name) { return QDir(scratch->path()).absoluteFilePath(Name); }
+QString FuzzPath(const QString &Name) { return scratchPrefix + Name; }
 
 void FuzzWriteFile(const QString &Name, const uint8_t *Data, size_t Size)
 {

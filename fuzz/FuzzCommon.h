@@ -15,7 +15,7 @@ class TTarvix;
 void FuzzSetUp();
 // The main window, created once, for the harnesses of the matrix and weights files.
 TTarvix *FuzzMainWindow();
-// A file name in the scratch folder.
+// The path of the file of that name in the scratch folder.
 QString FuzzPath(const QString &Name);
 void FuzzWriteFile(const QString &Name, const uint8_t *Data, size_t Size);
 QByteArray FuzzReadFile(const QString &Name);
