@@ -38,9 +38,9 @@ run_one() {
   # A feature counts as rare until seen 8 times, not 255: every feature a run meets is looked up in
   # the list of rare ones, which at 255 grows to thousands in harnesses that cover much code and
   # took up to half of their time; the hundred rarest stay rare either way. An input's share of
-  # the mutations is weighed by its running time, from three times an average input's for the
-  # fastest to a tenth for the slowest: a workbook harness then runs 1.4-2.2 times as many inputs
-  # and finds new coverage as fast.
+  # the mutations is weighed by its running time against the average input's, a slow one getting
+  # less and a fast one more: a workbook harness then runs 1.4-2.2 times as many inputs and finds
+  # new coverage as fast.
   (cd "$corpus" && "$BUILD/fuzz/$h" -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2560 \
       -max_len=4096 -entropic_feature_frequency_threshold=8 -entropic_scale_per_exec_time=1 -print_final_stats=1 -artifact_prefix="$corpus/" "$corpus" "${seeds[@]}") > "$LOGS/$h.log" 2>&1
 }
