@@ -391,18 +391,23 @@ void TProGridWorkbook::ClearSheets()
     if (FGrid && FSheets->Count() > 1 && FActiveSheet == FSheets->Count() - 1) {
         CloseEditor();
         while (FSheets->Count() > 1) {
-            if (FTabSet && FTabSet->Tabs()->Count() > 0) {
-                FSelectingTab = true;
-                TOnExit done([this] { FSelectingTab = false; });
-                FTabSet->Tabs()->Delete(0);
-            }
             --FActiveSheet;
-            delete FSheets->Items(0);
+            FreeSheet(0);
         }
     }
     // Otherwise only the last sheet is shown on its way out; the others are never loaded.
     while (FSheets->Count() > 0)
         RemoveSheetAt(0, FSheets->Count() == 2);
+}
+
+void TProGridWorkbook::FreeSheet(int Index)
+{
+    if (FTabSet && Index < FTabSet->Tabs()->Count()) {
+        FSelectingTab = true;
+        TOnExit done([this] { FSelectingTab = false; });
+        FTabSet->Tabs()->Delete(Index);
+    }
+    delete FSheets->Items(Index);
 }
 
 void TProGridWorkbook::RemoveSheetAt(int Index, bool ShowFirst)
@@ -421,12 +426,7 @@ void TProGridWorkbook::RemoveSheetAt(int Index, bool ShowFirst)
         TOnExit restore([&] { FGrid->SetSaveFixedCells(saveFixed); });
         SaveSheet(FSheets->Items(FActiveSheet));
     }
-    if (FTabSet && Index < FTabSet->Tabs()->Count()) {
-        FSelectingTab = true;
-        TOnExit done([this] { FSelectingTab = false; });
-        FTabSet->Tabs()->Delete(Index);
-    }
-    delete FSheets->Items(Index);
+    FreeSheet(Index);
     FActiveSheet = -1;
     if (ShowFirst)
         SetActiveSheet(0);

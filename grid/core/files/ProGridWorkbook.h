@@ -166,6 +166,8 @@ private:
     // RemoveSheet, showing sheet 0 afterwards only when ShowFirst is set.
     void RemoveSheetAt(int Index, bool ShowFirst);
     void ClearSheets();
+    // Sheet Index and its tab go, the tab's going asking nobody; nothing is saved or shown.
+    void FreeSheet(int Index);
     void SheetsChanged();
     void SyncTabs();
     void TabChange(int NewTab, bool &AllowChange);
