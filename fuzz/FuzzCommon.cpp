@@ -3,15 +3,21 @@
 #include "grid/interaction/input/GridReset.h"
 
 #include <QApplication>
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 // Never destroyed: the process ends inside libFuzzer, and Qt's objects must not be torn down by
@@ -21,6 +27,8 @@ QTemporaryDir *scratch = nullptr;
 // The scratch folder's path with its separator, worked out once: runs ask for it several times.
 QString scratchPrefix;
 QString startDir;
+// The same in the system's encoding, for the plain calls that every run makes.
+QByteArray startDirBytes;
 } // namespace
 
 void FuzzSetUp()
@@ -33,6 +41,7 @@ void FuzzSetUp()
     static char *argv[] = {name, nullptr};
     app = new QApplication(argc, argv);
     startDir = QDir::currentPath();
+    startDirBytes = QFile::encodeName(startDir);
     // Every run writes its files here: memory where the system has it, not a disk.
     const QString shm = QStringLiteral("/dev/shm");
     scratch = QDir(shm).exists() ? new QTemporaryDir(shm + QStringLiteral("/fuzz-XXXXXX")) : new QTemporaryDir();
@@ -45,10 +54,21 @@ void FuzzSetUp()
 
 QString FuzzPath(const QString &Name) { return scratchPrefix + Name; }
 
+// Plain system calls: a file object's engine and buffers cost a fast run more than the write.
 void FuzzWriteFile(const QString &Name, const uint8_t *Data, size_t Size)
 {
-    QFile f(FuzzPath(Name));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(reinterpret_cast<const char *>(Data), qint64(Size)) != qint64(Size))
+    const int fd = ::open(QFile::encodeName(FuzzPath(Name)).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = fd >= 0;
+    for (size_t done = 0; ok && done < Size;) {
+        const ssize_t n = ::write(fd, Data + done, Size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        done += ok ? size_t(n) : 0;
+    }
+    if (fd >= 0 && ::close(fd) != 0)
+        ok = false;
+    if (!ok)
         FuzzFail("the scratch file could not be written", Name);
 }
 
@@ -95,7 +115,9 @@ FuzzRun::~FuzzRun()
     HandlePostedEvents();
     // The program's file dialogs move the working directory to the chosen file's folder; the
     // fuzzer writes its corpus by names relative to the one it started in.
-    if (QDir::currentPath() != startDir)
+    // Asked of the system without a string made: every run of every harness asks.
+    char cwd[PATH_MAX];
+    if (!::getcwd(cwd, sizeof cwd) || startDirBytes != cwd)
         QDir::setCurrent(startDir);
 }
 
