@@ -395,7 +395,8 @@ void TProGridWorkbook::ClearSheets()
             FreeSheet(0);
         }
     }
-    // Otherwise only the last sheet is shown on its way out; the others are never loaded.
+    // The sheets go one by one; only the last is shown on its way out (a no-op when it is shown
+    // already), the others are never loaded.
     while (FSheets->Count() > 0)
         RemoveSheetAt(0, FSheets->Count() == 2);
 }
