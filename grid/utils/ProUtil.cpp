@@ -193,7 +193,17 @@ void VTToLineBreaks(QString &s) { DecodeLineMarks(s, false); }
 
 void LineBreaksToLF(QString &s)
 {
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (!s.contains(QChar('\r')))
+        return;
+    // Every CR run that ends at an LF goes, so that no CR LF is left ("\r\r\n" gives "\n").
+    qsizetype out = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == QChar('\n'))
+            while (out > 0 && s[out - 1] == QChar('\r'))
+                --out;
+        s[out++] = s[i];
+    }
+    s.truncate(out);
 }
 
 void LineBreaksToTilde(QString &s)

@@ -41,7 +41,7 @@ void LineBreaksToVT(QString &s);
 void QuoteCSVMultiLine(QString &s);
 // The field marks turned back into the line breaks they stand for; escaped characters are text.
 void VTToLineBreaks(QString &s);
-// Every CR of a CR LF pair removed.
+// Every CR of a CR LF pair removed, until none is left: a run of CRs before an LF goes whole.
 void LineBreaksToLF(QString &s);
 // One cell of a line of space- or comma-separated text (the matrix and weights files). A cell
 // holding a space, a comma, a double quote, a line break or a mark is written in double quotes,

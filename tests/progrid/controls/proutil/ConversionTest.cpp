@@ -129,9 +129,21 @@ TEST(CsvQuoting, TildeForm)
 
 TEST(CsvQuoting, SingleLineAndMarks)
 {
-    QString s = QStringLiteral("a\r\nb\rc");
-    LineBreaksToLF(s);
-    EXPECT_EQ(s, QStringLiteral("a\nb\rc"));
+    // No CR LF is left, however many CRs stand before the LF; a CR alone stays.
+    const struct
+    {
+        QString text, lf;
+    } lf[] = {
+        {"a\r\nb\rc", "a\nb\rc"},     {"\r\r\n", "\n"},           {"\r\r\r\n", "\n"},
+        {"a\r\n\r\nb", "a\n\nb"},     {"\n\r\r\nx\r", "\n\nx\r"}, {"no CR\n here", "no CR\n here"},
+        {"", ""},
+    };
+    for (const auto &c : lf) {
+        QString s = c.text;
+        LineBreaksToLF(s);
+        EXPECT_EQ(s, c.lf) << c.text.toStdString();
+    }
+    QString s;
 
     s = QStringLiteral("a\r\nb\nc\rd");
     QuoteCSVMultiLine(s);
