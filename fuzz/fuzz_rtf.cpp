@@ -9,7 +9,9 @@ QString Show(const TRichText &runs)
 {
     QString out;
     for (const TRichRun &r : runs)
-        out += QStringLiteral("{%1|%2|%3|%4|%5}").arg(FuzzShow({{r.Text}}).trimmed(), FuzzShow({{r.FontName}}).trimmed()).arg(r.FontSize).arg(uint32_t(r.Color)).arg(int(r.Vertical));
+        out += QStringLiteral("{%1|%2|%3|%4|%5}")
+                   .arg(FuzzShow({{r.Text}}).trimmed(), FuzzShow({{r.FontName}}).trimmed(), QString::number(r.FontSize),
+                        QString::number(uint32_t(r.Color)), QString::number(int(r.Vertical)));
     return out;
 }
 

@@ -85,10 +85,10 @@ void ReportShortRows(const std::vector<int> &Cells, const std::function<QString(
         title = QString::number(first);
     else if (title.size() > kTitleShown)
         title = title.left(title[kTitleShown - 1].isHighSurrogate() ? kTitleShown - 1 : kTitleShown) + QChar(0x2026);
+    // Filled in one step: a title holding "%1" stays as it is, the counts go where they belong.
     QString text = QStringLiteral("Row %1 has %2 of %3 values.")
-                       .arg(title)
-                       .arg(std::max(Cells[static_cast<size_t>(first)] - 1, 0))
-                       .arg(titleCells - 1);
+                       .arg(title, QString::number(std::max(Cells[static_cast<size_t>(first)] - 1, 0)),
+                            QString::number(titleCells - 1));
     if (count > 1)
         text += QStringLiteral(" %1 rows have fewer values than the title row.").arg(count);
     if (!File.isEmpty())

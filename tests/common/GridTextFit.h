@@ -12,6 +12,6 @@ inline QStringList CellsCutInTheirColumns(TStringGrid *Grid)
     for (int c = 0; c < Grid->ColCount(); ++c)
         for (int r = 0; r < Grid->RowCount(); ++r)
             if (Grid->Canvas()->TextWidth(Grid->Cells(c, r)) + 4 > Grid->ColWidths(c))
-                cut << QStringLiteral("%1 in a column %2 px wide").arg(Grid->Cells(c, r)).arg(Grid->ColWidths(c));
+                cut << QStringLiteral("%1 in a column %2 px wide").arg(Grid->Cells(c, r), QString::number(Grid->ColWidths(c)));
     return cut;
 }

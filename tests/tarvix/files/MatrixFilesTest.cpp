@@ -207,6 +207,29 @@ TEST_F(MatrixFiles, ShortRowsAreNamedOnOpen)
     EXPECT_EQ(script.Messages(), QStringList{"Row B has 1 of 2 values."});
 }
 
+// The message shows a row title and a file name as they are, whatever "%" they hold, and its
+// counts where they belong.
+TEST_F(MatrixFiles, ShortRowMessageShowsTitlesAndFileNamesAsText)
+{
+    for (const QString name : {"batch.txt", "%1.txt"})
+        for (const QString title : {"%1", "%2", "%3", "%10", "100%"}) {
+            const QString file = Write(name, "a b\r\n" + title.toUtf8() + "\r\n");
+            const QString message = "Row " + title + " has 0 of 1 values.";
+            {
+                TUiScript script;
+                script.FileNameNext(file);
+                Tarvix->Spacedelimitedtext1->Click();
+                EXPECT_EQ(Shape(Tarvix->MainGrid), "a|b/" + title + "|");
+                EXPECT_EQ(script.Messages(), QStringList{message}) << name.toStdString();
+            }
+            Tarvix->FileName = file;
+            TUiScript script;
+            Tarvix->OpenBatchFile();
+            EXPECT_EQ(Shape(Tarvix->MainGrid), "a|b/" + title + "|");
+            EXPECT_EQ(script.Messages(), QStringList{name + ": " + message});
+        }
+}
+
 // A UTF-32 file opens as its text, not as cells full of NULs.
 TEST_F(MatrixFiles, Utf32FileOpensAsItsText)
 {
