@@ -1,10 +1,12 @@
 // Matrix text files: any file opens through File > Open (space or comma) or is refused with a
 // message; the matrix then saved by the matching writer opens again as the same cells, through
 // File > Open and through the batch reader alike. Cells taken straight from the input go the
-// same way.
+// same way. A title row without its corner cell is named, never together with a short row.
 #include "fuzz/FuzzCommon.h"
 #include "framework/controls/UiSeam.h"
 #include "workspace/TarvixMain.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -71,6 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
             }
             for (const QString &m : quiet.Messages())
                 FUZZ_CHECK(m.size() <= in.size() + 2 + 200, m.left(300));
+            // A title row without its corner cell loads as it is, its last column untitled, and
+            // is the one thing said: no row is then short of the title row.
+            const QStringList said = quiet.Messages();
+            if (std::any_of(said.begin(), said.end(), [](const QString &m) { return m.endsWith(QStringLiteral("a corner cell before its titles.")); }))
+                FUZZ_CHECK(said.size() == 1 && T->Flag && T->MainGrid->Cells(T->MainGrid->ColCount() - 1, 0).isEmpty(),
+                           said.join(QChar('\n')) + FuzzShow(Contents(T->MainGrid)));
             return 0;
         }
         if (!Open(T, comma, in))

@@ -96,6 +96,23 @@ void ReportShortRows(const std::vector<int> &Cells, const std::function<QString(
     ShowMessage(text);
 }
 
+// A title row one cell narrower than every other row has no corner cell (R's write.table writes
+// such files): each title stands over the column before its own and the last column has none.
+// The matrix loads as it is, and the open says so, naming File.
+void ReportMissingCorner(const std::vector<int> &Cells, const QString &File)
+{
+    if (Cells.size() < 2 || Cells[0] < 1)
+        return;
+    const int titleCells = Cells[0];
+    if (!std::all_of(Cells.begin() + 1, Cells.end(), [titleCells](int n) { return n == titleCells + 1; }))
+        return;
+    ShowMessage(QStringLiteral("%1: the first line has %2 and the others %3: the title row needs a corner cell "
+                               "before its titles.")
+                    .arg(File,
+                         titleCells == 1 ? QStringLiteral("1 field") : QStringLiteral("%1 fields").arg(titleCells),
+                         QString::number(titleCells + 1)));
+}
+
 // Counts the cells the grid's reader gives each row while it lives, passing them on to the
 // grid's own handler.
 class TLoadedCellCounter
@@ -165,6 +182,7 @@ void OpenDelimited(TTarvix *T, QChar Delimiter)
     T->SetCaption(QStringLiteral("Tarvix Professional: ") + ExpandFileName(T->FileName));
     T->LockRowColumn();
     T->FitTitles();
+    ReportMissingCorner(cells, ExtractFileName(chosen));
     ReportShortRows(cells, [T](int Row) { return T->MainGrid->Cells(0, Row); });
 }
 
@@ -233,8 +251,9 @@ void TTarvix::OpenBatchFile()
     cells.reserve(lines.size());
     for (const QStringList &line : lines)
         cells.push_back(static_cast<int>(line.size()));
-    ReportShortRows(cells, [&lines](int Row) { return lines[static_cast<size_t>(Row)].value(0); },
-                    ExtractFileName(FileName));
+    const QString name = ExtractFileName(FileName);
+    ReportMissingCorner(cells, name);
+    ReportShortRows(cells, [&lines](int Row) { return lines[static_cast<size_t>(Row)].value(0); }, name);
 }
 
 void TTarvix::Spacedelimitedtext1Click(TObject *) { OpenDelimited(this, u' '); }

@@ -230,6 +230,47 @@ TEST_F(MatrixFiles, ShortRowMessageShowsTitlesAndFileNamesAsText)
         }
 }
 
+// A title row one cell short of every other row (R's write.table writes it so) has no corner cell:
+// the file still opens as it is, but the open names it. With its corner the same file opens
+// silently.
+TEST_F(MatrixFiles, TitleRowWithoutItsCornerIsNamed)
+{
+    const QString needs = ": the title row needs a corner cell before its titles.";
+    const struct
+    {
+        const char *Name;
+        bool Comma;
+        QByteArray Text;
+        QString Shape, Message;
+    } cases[] = {
+        {"x.txt", false, "s1 s2 s3\nA 1 0 1\nB 0 1 1\n", "s1|s2|s3|/A|1|0|1/B|0|1|1",
+         "x.txt: the first line has 3 fields and the others 4" + needs},
+        {"y.txt", true, "s1,s2\r\nA,1,0\r\nB,0,1\r\n", "s1|s2|/A|1|0/B|0|1", "y.txt: the first line has 2 fields and the others 3" + needs},
+        {"%1 z.txt", false, "s1\r\nA 1\r\n", "s1|/A|1", "%1 z.txt: the first line has 1 field and the others 2" + needs},
+        {"x.txt", false, "species s1 s2 s3\nA 1 0 1\nB 0 1 1\n", "species|s1|s2|s3/A|1|0|1/B|0|1|1", {}},
+        {"y.txt", true, "species,s1,s2\r\nA,1,0\r\nB,0,1\r\n", "species|s1|s2/A|1|0/B|0|1", {}},
+    };
+    for (const auto &c : cases) {
+        const QString file = Write(c.Name, c.Text);
+        const QStringList messages = c.Message.isEmpty() ? QStringList() : QStringList{c.Message};
+        {
+            TUiScript script;
+            script.FileNameNext(file);
+            (c.Comma ? Tarvix->Commadelimitedtxt1 : Tarvix->Spacedelimitedtext1)->Click();
+            EXPECT_EQ(Shape(Tarvix->MainGrid), c.Shape) << c.Text.toStdString();
+            EXPECT_EQ(script.Messages(), messages) << c.Text.toStdString();
+            EXPECT_EQ(Tarvix->FileName, file);
+        }
+        Tarvix->FileName = file;
+        Tarvix->Flag = false;
+        TUiScript script;
+        Tarvix->OpenBatchFile();
+        EXPECT_EQ(Shape(Tarvix->MainGrid), c.Shape) << c.Text.toStdString();
+        EXPECT_EQ(script.Messages(), messages) << c.Text.toStdString();
+        EXPECT_TRUE(Tarvix->Flag);
+    }
+}
+
 // A UTF-32 file opens as its text, not as cells full of NULs.
 TEST_F(MatrixFiles, Utf32FileOpensAsItsText)
 {
