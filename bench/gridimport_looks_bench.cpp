@@ -6,6 +6,7 @@
 // The workbook is built with the file object; TARVIX_WIDE_SPARSE_XLS names another to import
 // instead (the one LibreOffice writes from such a CSV, say).
 #include "bench/BenchMain.h"
+#include "bench/BenchMemory.h"
 #include "bench/BenchRatio.h"
 #include "framework/rtl/Variants.h"
 #include "grid/core/base/ProGrid.h"
@@ -15,7 +16,6 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -41,17 +41,6 @@ void MakeFile()
         f.SetCellValue(r, 1, Variant(QStringLiteral("Species %1").arg(r)));
     f.Save(true, g_file, {}, {});
     f.Disconnect();
-}
-
-// Heap bytes in use (glibc), small blocks and mapped ones.
-double HeapInUse()
-{
-#ifdef __GLIBC__
-    const struct mallinfo2 m = mallinfo2();
-    return double(m.uordblks) + double(m.hblkhd);
-#else
-    return 0;
-#endif
 }
 
 // Arg 1: looks and locks imported; 0: neither. The counter is what the grid holds afterwards.

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 using namespace gio;
@@ -142,6 +143,22 @@ protected:
         Comp.SetUseUnicode(false);
         Comp.Options()->SetExportOverwrite(omAlways);
     }
+
+    // A workbook control on a form, made on first use.
+    TProGridWorkbook *WorkbookControl()
+    {
+        if (!Form) {
+            Form = std::make_unique<TForm>(nullptr);
+            Form->SetBounds(0, 0, 640, 480);
+            Control = new TProGridWorkbook(Form.get());
+            Control->SetBounds(0, 0, 600, 400);
+            Control->SetParent(Form.get());
+        }
+        return Control;
+    }
+
+    std::unique_ptr<TForm> Form;
+    TProGridWorkbook *Control = nullptr;
 };
 
 } // namespace
@@ -165,12 +182,7 @@ TEST_F(OtherProgramsRoundTrip, TheFirstSheetThroughTheGridKeepsEveryValueAndEver
 
 TEST_F(OtherProgramsRoundTrip, EverySheetThroughTheWorkbookControlKeepsItsValues)
 {
-    TForm form(nullptr);
-    form.SetBounds(0, 0, 640, 480);
-    auto *wb = new TProGridWorkbook(&form);
-    wb->SetBounds(0, 0, 600, 400);
-    wb->SetParent(&form);
-    Comp.SetProGridWorkbook(wb);
+    Comp.SetProGridWorkbook(WorkbookControl());
     for (const char *name : OtherProgramsBooks) {
         SCOPED_TRACE(name);
         const QString In = TestDataPath(QStringLiteral("xls-roundtrip/") + QLatin1String(name));
@@ -260,14 +272,9 @@ TEST_F(OtherProgramsRoundTrip, ADateTypedIntoTheGridIsWrittenToShowAsTheGridShow
 
 TEST_F(OtherProgramsRoundTrip, TheWrittenFileShowsEveryCellAsTheOriginalDoesFromTheGridAndTheWorkbookControl)
 {
-    TForm form(nullptr);
-    form.SetBounds(0, 0, 640, 480);
-    auto *wb = new TProGridWorkbook(&form);
-    wb->SetBounds(0, 0, 600, 400);
-    wb->SetParent(&form);
     for (const bool Workbook : {false, true}) {
         if (Workbook)
-            Comp.SetProGridWorkbook(wb);
+            Comp.SetProGridWorkbook(WorkbookControl());
         for (const char *name : OtherProgramsBooks) {
             SCOPED_TRACE(std::string(name) + (Workbook ? " through the workbook control" : " through the grid"));
             const QString Base = QStringLiteral("xls-roundtrip/") + QString::fromLatin1(name).chopped(4);
