@@ -8,6 +8,7 @@
 //   hold in a vector of strings: within 2 times.
 // The ratios are printed at the end.
 #include "bench/BenchMain.h"
+#include "bench/BenchMemory.h"
 #include "framework/rtl/CodePage.h"
 #include "grid/core/base/ProGrid.h"
 #include <QFile>
@@ -21,9 +22,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -196,17 +194,6 @@ BENCHMARK(BM_Plain_Numbers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grid_Numbers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Plain_OneLine)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grid_OneLine)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-// Heap bytes in use (glibc), small blocks and mapped ones.
-double HeapInUse()
-{
-#ifdef __GLIBC__
-    const struct mallinfo2 m = mallinfo2();
-    return double(m.uordblks) + double(m.hblkhd);
-#else
-    return 0;
-#endif
-}
 
 // What the heap holds after the load, less what it held before; the file's text is gone by then.
 void BM_Memory(benchmark::State &state)

@@ -22,6 +22,7 @@
 #include "xlsAdapter/file/duzUXlsAnchors.h"
 #include "xlsAdapter/file/duzUXlsFile.h"
 #include "xlsAdapter/file/duzUXlsTypedEntry.h"
+#include "xlsAdapter/numformat/duzUWbNumberFormat.h"
 
 #include <QFileInfo>
 #include <QHashFunctions>
@@ -245,6 +246,100 @@ struct TCountRestore
     }
 };
 
+// The number format a date or time cell is written with, so that the workbook shows it as the
+// grid does: the import shows a date in the sheet's own format where typed entry reads that back,
+// and as year, month and day otherwise, while typed entry alone gives every date the locale's
+// short format. Each candidate is rendered and compared with the grid's text; none that fits
+// leaves typed entry's own.
+class TShownDateFormats
+{
+public:
+    explicit TShownDateFormats(const TFormatSettings &Settings)
+    {
+        std::vector<QString> Dates{QStringLiteral("yyyy-mm-dd")};
+        for (const QString &d : FieldWidths(Settings.ShortDateFormat))
+            Dates.push_back(d);
+        const QString Times[] = {QStringLiteral("h:mm"),          QStringLiteral("hh:mm"),
+                                 QStringLiteral("h:mm:ss"),       QStringLiteral("hh:mm:ss"),
+                                 QStringLiteral("h:mm AM/PM"),    QStringLiteral("h:mm:ss AM/PM")};
+        FCandidates = Dates;
+        for (const QString &t : Times)
+            FCandidates.push_back(t);
+        for (const QString &d : Dates)
+            for (const QString &t : Times)
+                FCandidates.push_back(d + QLatin1Char(' ') + t);
+    }
+
+    QString For(const QString &Shown, double When, const QString &Typed)
+    {
+        const QString S = Shown.trimmed();
+        if (Shows(Typed, S, When))
+            return Typed;
+        // Texts of one shape (digits aside) mostly take one format: it is tried first.
+        QString Shape = S;
+        for (QChar &ch : Shape)
+            if (ch.isDigit())
+                ch = QLatin1Char('0');
+        const auto known = FByShape.find(Shape);
+        if (known != FByShape.end() && (known->second.isEmpty() || Shows(known->second, S, When)))
+            return known->second.isEmpty() ? Typed : known->second;
+        QString Found;
+        for (const QString &f : FCandidates)
+            if (Shows(f, S, When)) {
+                Found = f;
+                break;
+            }
+        FByShape[Shape] = Found;
+        return Found.isEmpty() ? Typed : Found;
+    }
+
+private:
+    static bool Shows(const QString &Format, const QString &Shown, double When)
+    {
+        if (Format.isEmpty())
+            return false;
+        int32_t Color = 0;
+        bool HasDate = false, HasTime = false;
+        QString T;
+        ParsedXlsFormat(Format)->Render(Variant(When), false, Color, HasDate, HasTime, T);
+        return T == Shown;
+    }
+
+    // The locale's date layout with each day and month field one or two digits wide and the year
+    // two or four.
+    static std::vector<QString> FieldWidths(const QString &Layout)
+    {
+        std::vector<QString> Out{QString()};
+        bool Quoted = false;
+        for (qsizetype k = 0; k < Layout.size();) {
+            const QChar c = Layout[k];
+            const QChar u = c.toLower();
+            qsizetype n = 1;
+            while (!Quoted && k + n < Layout.size() && Layout[k + n].toLower() == u)
+                ++n;
+            std::vector<QString> Alts;
+            if (!Quoted && (u == QLatin1Char('d') || u == QLatin1Char('m')) && n <= 2)
+                Alts = {QString(1, u), QString(2, u)};
+            else if (!Quoted && u == QLatin1Char('y'))
+                Alts = {QStringLiteral("yyyy"), QStringLiteral("yy")};
+            else
+                Alts = {Layout.mid(k, n)};
+            if (c == QLatin1Char('"'))
+                Quoted = !Quoted;
+            std::vector<QString> Next;
+            for (const QString &o : Out)
+                for (const QString &a : Alts)
+                    Next.push_back(o + a);
+            Out = std::move(Next);
+            k += n;
+        }
+        return Out;
+    }
+
+    std::vector<QString> FCandidates;
+    std::unordered_map<QString, QString> FByShape;
+};
+
 } // namespace
 
 // ---- Text cleaning ------------------------------------------------------------------------------
@@ -406,6 +501,8 @@ public:
     std::unordered_map<int32_t, TLookFormat> Plain;
     std::vector<int32_t> ColFormats;
     int32_t RowFormat = -1;
+    TShownDateFormats DateFormats{ActiveFormatSettings()};
+    const TProGridExcelIO::TKeptDates *Kept = nullptr;
     TFont Font;
     TBrush Brush;
     TPen TopPen, LeftPen, RightPen, BottomPen;
@@ -444,7 +541,8 @@ public:
     void Borders(int gc, int gr, int SpanX, TSide (&Sides)[4], TLookKey &Key);
     TLookFormat &Look(int gc, int gr, int32_t XF, int SpanX, bool Wrap);
     int32_t Added(TLookFormat &E);
-    void TypedEntry(int32_t r, int32_t c, const QString &T, TLookFormat &E, const QString &DF, const QString &TF);
+    void TypedEntry(int gc, int gr, int32_t r, int32_t c, const QString &T, TLookFormat &E, const QString &DF,
+                    const QString &TF);
     void Cell(int gc, int gr, int32_t r, int32_t c);
     void Pictures(int gc, int gr, int32_t r, int32_t c);
     void Picture(TGraphic *G, const TCellGraphic *CG, int gc, int gr, int32_t r, int32_t c);
@@ -644,10 +742,19 @@ int32_t TSheetWriter::Added(TLookFormat &E)
 
 // Typed text entry as the file object's SetCellString does it, with the format given: the
 // number format the text asks for replaces the format's own. Each format is added once.
-void TSheetWriter::TypedEntry(int32_t r, int32_t c, const QString &T, TLookFormat &E, const QString &DF,
-                              const QString &TF)
+void TSheetWriter::TypedEntry(int gc, int gr, int32_t r, int32_t c, const QString &T, TLookFormat &E,
+                              const QString &DF, const QString &TF)
 {
     TTypedEntry e = ReadTypedEntry(T, DF, TF, ActiveFormatSettings());
+    // Formats the caller chose stand as given; a date the import showed takes its own format while
+    // its text stands.
+    if (e.Kind == TTypedEntry::teDateTime && DF.isEmpty() && TF.isEmpty()) {
+        const auto k = Kept->find(TProGridExcelIO::CellKey(gc, gr));
+        if (k != Kept->end() && k->second.Text == T)
+            e.NumberFormat = k->second.Format;
+        else
+            e.NumberFormat = DateFormats.For(T, e.Value.AsDouble(), e.NumberFormat);
+    }
     int32_t X;
     if (e.NumberFormat.isEmpty()) {
         X = Added(E);
@@ -741,14 +848,14 @@ void TSheetWriter::Cell(int gc, int gr, int32_t r, int32_t c)
             if (Props)
                 File->SetCellFormat(r, c, Added(*E));
         } else if (Props) {
-            TypedEntry(r, c, T, *E, DF, TF);
+            TypedEntry(gc, gr, r, c, T, *E, DF, TF);
         } else {
             // The grid's look is dropped; the workbook cell keeps its own format.
             const int32_t Own = EffectiveXF(r, c);
             E = &Plain[Own];
             if (E->XF < 0 && E->Typed.empty())
                 E->F = BaseFormat(Own);
-            TypedEntry(r, c, T, *E, DF, TF);
+            TypedEntry(gc, gr, r, c, T, *E, DF, TF);
         }
         MergedFormat();
     }
@@ -913,6 +1020,7 @@ void TProGridExcelIO::ExportSheet(TExcelFile *File, TProStringGrid *Grid)
     File->SetShowGridLines(O.ExportShowGridLines());
 
     TSheetWriter W(this, File, Grid, O, UseUnicode(), GSR, GSC, XSR, XSC);
+    W.Kept = &KeptDates(Grid);
     Notify(Grid, esExportStart, -1);
 
     const int H = Grid->NumHiddenColumns();

@@ -93,6 +93,9 @@ void TProGridExcelIO::Notification(TComponent *AComponent, TOperation Operation)
         return;
     if (AComponent == FAdapter)
         FAdapter = nullptr;
+    // The kept dates of a grid that goes would only wait for another at its address.
+    if (AComponent == FProStringGrid || AComponent == FProGridWorkbook)
+        FKeptDates.clear();
     if (AComponent == FProStringGrid)
         FProStringGrid = nullptr;
     if (AComponent == FProGridWorkbook)

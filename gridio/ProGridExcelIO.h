@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TExcelAdapter;
@@ -158,6 +159,18 @@ public:
     TGetCommentBoxSizeEvent OnGetCommentBoxSize;
     TWbGetCellFormulaEvent OnGetCellFormula;
 
+    // The date and time cells an import showed, by grid cell, with the text each went in with and
+    // the number format the workbook gave it: the text may show year, month and day where the
+    // sheet's own format would not read back, and the export gives the cell its own format again
+    // while the text stands.
+    struct TKeptDate
+    {
+        QString Text;
+        QString Format;
+    };
+    using TKeptDates = std::unordered_map<uint64_t, TKeptDate>;
+    static uint64_t CellKey(int Col, int Row) { return uint64_t(uint32_t(Row)) << 32 | uint32_t(Col); }
+
 protected:
     void Notification(TComponent *AComponent, TOperation Operation) override;
 
@@ -214,6 +227,8 @@ protected:
     int FWorkSheetNum = 0;
     // Grid cells the import may still merge; set as each import starts.
     int64_t FMergeBudget = MaxMergedCells;
+    // The kept dates of the sheet Grid shows: one set per grid, or per sheet of the workbook control.
+    TKeptDates &KeptDates(TProStringGrid *Grid);
 
 private:
     void Import(const QString &FileName, int SheetNumber, const QString *SheetName);
@@ -236,6 +251,7 @@ private:
     QString FDateFormat;
     QString FTimeFormat;
     std::unique_ptr<TPSGIOOptions> FOptions;
+    std::unordered_map<const void *, TKeptDates> FKeptDates;
 };
 
 // Every line break (CR, LF, LF CR, CR LF) as CR LF, as the import stores texts without wide cells.

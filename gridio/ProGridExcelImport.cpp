@@ -332,8 +332,11 @@ void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
     const int GSR = FGridStartRow, GSC = FGridStartCol, XSR = FXlsStartRow, XSC = FXlsStartCol;
 
     TUpdateLock Lock(Grid);
-    if (O.ImportClearCells())
+    TKeptDates &Kept = KeptDates(Grid);
+    if (O.ImportClearCells()) {
         Grid->Clear();
+        Kept.clear();
+    }
 
     if (O.ImportPrintOptions()) {
         const uint8_t p = File->PrintOptions();
@@ -407,9 +410,36 @@ void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
 
     // A cell the sheet does not hold changes the grid only where an area starts or where the grid
     // has a text to empty: the rest of the sheet's range, which a damaged or sparse file may claim
-    // up to its whole size, is passed over. Looks and locks reach every cell of the rows the sheet
-    // holds, so what they cost stays in step with what the file holds.
-    const bool EveryCell = Props || O.ImportLockedCellsAsReadonly();
+    // up to its whole size, is passed over. Looks and locks reach the cells of a row the sheet
+    // holds, and those without a record of their own only where the row's or the column's format
+    // looks (or locks) otherwise than the sheet's default format, whose look is the grid's own: a
+    // properties object for every column up to the widest row would cost rows x width.
+    const bool Locks = O.ImportLockedCellsAsReadonly();
+    const bool LooksOrLocks = Props || Locks;
+    std::unordered_map<int32_t, bool> Plain;
+    const auto IsPlain = [&](int32_t X) {
+        const auto known = Plain.find(X);
+        if (known != Plain.end())
+            return known->second;
+        const TImportFormat &a = Formats.Get(X);
+        const TImportFormat &b = Formats.Get(DefaultXF);
+        const TWbFont &fa = a.Fmt.Font, &fb = b.Fmt.Font;
+        bool same = !Locks || a.Fmt.Locked == b.Fmt.Locked;
+        if (Props)
+            same = same && a.Fill == b.Fill && a.FontColor == b.FontColor && fa.Size20 == fb.Size20
+                   && fa.Name == fb.Name && fa.Style == fb.Style && (fa.Underline == fu_None) == (fb.Underline == fu_None)
+                   && a.Fmt.Rotation == b.Fmt.Rotation && a.Fmt.HAlignment == b.Fmt.HAlignment;
+        Plain.emplace(X, same);
+        return same;
+    };
+    // The columns whose format shows on a cell without a record (in a row without a format).
+    std::vector<int32_t> LookCols;
+    if (LooksOrLocks)
+        for (int32_t c = XSC; c <= C; ++c) {
+            const int32_t x = ColFormats[size_t(c - XSC)];
+            if (!IsPlain(x < 0 ? DefaultXF : x))
+                LookCols.push_back(c);
+        }
     std::vector<int32_t> Visit;
     std::vector<int32_t> ColumnXFs;
     bool ColumnXFsRead = false;
@@ -496,10 +526,15 @@ void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
             Grid->RepaintCell(Grid->DisplColIndex(gc), gr);
         }
         const double D = Dates1904 ? 1462 : 0;
-        if ((usedDate || usedTime) && IsNumberVariant(V))
+        const bool IsDate = (usedDate || usedTime) && IsNumberVariant(V);
+        if (IsDate)
             T = DateTextThatReadsBack(T, V.AsDouble() + D);
+        else if (!Kept.empty())
+            Kept.erase(CellKey(gc, gr));
 
         const auto PutText = [&] {
+            if (IsDate)
+                Kept[CellKey(gc, gr)] = TKeptDate{T, f.Fmt.Format};
             if (FUseUnicode) {
                 QString s = T;
                 s.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
@@ -550,10 +585,7 @@ void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
         const bool held = CellRows(r);
         RowFormat = held ? File->GetRowFormat(r) : -1;
         Merged.GoToRow(r);
-        if (EveryCell && held && !File->IsEmptyRow(r)) {
-            for (int32_t c = XSC; c <= C; ++c)
-                VisitCell(c);
-        } else if (XSC <= C) {
+        if (XSC <= C) {
             Visit.clear();
             // A row's cells, the starts of its areas and the grid's texts in it are columns of
             // the import: twice the width holds them before duplicates go.
@@ -580,6 +612,13 @@ void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
                         Formats.Get(x);
                     ColumnXFsRead = true;
                 }
+            }
+            if (LooksOrLocks && held && !File->IsEmptyRow(r)) {
+                if (RowFormat <= 0)
+                    Visit.insert(Visit.end(), LookCols.begin(), LookCols.end());
+                else if (!IsPlain(RowFormat))
+                    for (int32_t c = XSC; c <= C; ++c)
+                        Visit.push_back(c);
             }
             Merged.AddStarts(r, Visit);
             // The grid's own texts in the row, walked as the store holds them.

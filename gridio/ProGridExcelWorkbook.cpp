@@ -77,3 +77,13 @@ void TProGridExcelIO::ExportWorkbook(TExcelFile *File)
     }
     Book->SetActiveSheet(Shown);
 }
+
+TProGridExcelIO::TKeptDates &TProGridExcelIO::KeptDates(TProStringGrid *Grid)
+{
+    // The control's sheets share one grid: the sheet showing is the key.
+    const void *Key = Grid;
+    if (TProGridWorkbook *Book = FProGridWorkbook)
+        if (Book->Grid() == Grid && Book->ActiveSheet() >= 0 && Book->ActiveSheet() < Book->Sheets()->Count())
+            Key = Book->Sheets()->Items(Book->ActiveSheet());
+    return FKeptDates[Key];
+}

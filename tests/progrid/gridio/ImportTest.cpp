@@ -626,6 +626,60 @@ TEST_F(IO, LooksOfCellsTheSheetDoesNotHoldReachOnlyTheRowsItHolds)
     EXPECT_FALSE(Grid.GetReadOnly(2, 1500));
 }
 
+// Looks reach the cells the sheet holds, blank ones with a fill or a border too, and the cells of
+// a held row whose row or column format looks otherwise than the default format; a cell that
+// only the widest row's reach puts in the range keeps the grid's own look and gets no
+// properties, so that a sheet of one wide row and many narrow ones does not cost rows x width.
+TEST_F(IO, LooksReachTheCellsTheSheetHoldsAndTheCellsWhoseLookDiffers)
+{
+    const QString path = Book([](TXLSFile &F) {
+        const auto Filled = [&](int Color) {
+            TWbFormat f = F.GetFormatList(15);
+            f.FillPattern.Pattern = 2;
+            f.FillPattern.FgColorIndex = Color;
+            return F.AddFormat(f);
+        };
+        TWbFormat bold = F.GetFormatList(15);
+        bold.Font.Style = SetOfTWbFontStyle{} + flsBold;
+        F.SetCellValueX(1, 1, TXlsCellValue{Variant(QStringLiteral("bold")), F.AddFormat(bold), false});
+        F.SetCellValue(1, 8, Variant(QStringLiteral("the widest row ends here")));
+        F.SetCellFormat(2, 2, Filled(13));
+        TWbFormat framed = F.GetFormatList(15);
+        framed.Borders.Bottom.Style = fbs_Thin;
+        framed.Borders.Bottom.ColorIndex = 8;
+        F.SetCellFormat(3, 3, F.AddFormat(framed));
+        F.SetColumnFormat(4, Filled(11));
+        F.SetRowFormat(5, Filled(12));
+        F.SetCellValue(5, 5, Variant(QStringLiteral("x")));
+        F.SetCellValue(6, 1, Variant(QStringLiteral("plain")));
+    });
+    Comp.Options()->SetImportCellProperties(true);
+    Comp.XLSImport(path);
+    ASSERT_EQ(Grid.ColCount(), 9);
+    EXPECT_TRUE(Grid.GetFontStyles(1, 1).Contains(fsBold));
+    const TColor yellow = Grid.GetColors(2, 2), green = Grid.GetColors(4, 1), blue = Grid.GetColors(1, 5);
+    for (const TColor c : {yellow, green, blue}) {
+        EXPECT_NE(c, clNone);
+        EXPECT_NE(c, clWhite);
+    }
+    EXPECT_NE(yellow, green);
+    EXPECT_NE(green, blue);
+    // The blank cell with a border comes in with the workbook's font as before.
+    EXPECT_NE(Grid.GetGridObject(3, 3), nullptr);
+    EXPECT_EQ(Grid.GetFontNames(3, 3), Grid.GetFontNames(1, 6));
+    for (const int row : {1, 2, 3, 6})
+        EXPECT_EQ(Grid.GetColors(4, row), green) << row;
+    for (const int col : {2, 4, 8})
+        EXPECT_EQ(Grid.GetColors(col, 5), blue) << col;
+    EXPECT_NE(Grid.GetGridObject(1, 6), nullptr);
+
+    // Blank cells of the default format keep the grid's look.
+    for (const TPoint p : {TPoint{2, 1}, TPoint{7, 1}, TPoint{3, 2}, TPoint{8, 6}}) {
+        EXPECT_EQ(Grid.GetGridObject(p.X, p.Y), nullptr) << p.X << "," << p.Y;
+        EXPECT_EQ(Grid.GetColors(p.X, p.Y), clNone) << p.X << "," << p.Y;
+    }
+}
+
 namespace {
 
 // A grid that takes every count and size one at a time.
