@@ -114,6 +114,9 @@ public:
     void InsertAndCopyRowsAndCols(int32_t FirstRow, int32_t LastRow, int32_t FirstCol, int32_t LastCol,
                                   int32_t DestRow, int32_t DestCol, int32_t RowCount, int32_t ColCount,
                                   TSheetSizes *dSheet, const TSheetInfo &SheetInfo);
+    // The farthest row (column) that an insertion at FromRow (FromCol) moves a shape's anchor to
+    // before the move: what must still fit on the sheet afterwards; left as it is for none.
+    void FarthestMoved(int32_t FromRow, int32_t FromCol, int64_t &Row, int64_t &Col) const;
     // This drawing becomes a copy of another sheet's drawing, with new drawing and shape ids.
     void CopyFrom(TDrawing *aDrawing, TSheetSizes *dSheet);
     // This drawing's sheet is a new copy: the objects' formulas follow.

@@ -128,6 +128,32 @@ void TDrawing::InsertAndCopyRowsAndCols(int32_t FirstRow, int32_t LastRow, int32
         CopyPass(0, AllRows, srcFirstCol, srcLastCol, 0, int32_t(dest - srcFirstCol), dSheet);
 }
 
+void TDrawing::FarthestMoved(int32_t FromRow, int32_t FromCol, int64_t &Row, int64_t &Col) const
+{
+    if (!FDgContainer || !FRecordCache.Anchor)
+        return;
+    for (int i = 0; i < FRecordCache.Anchor->Count(); ++i) {
+        const TEscherClientAnchorRecord *r = FRecordCache.Anchor->Items(i);
+        const TClientAnchor a = r->Anchor();
+        // A comment box moves whole with its note, as a shape that moves but keeps its size.
+        const int behaviour = MovedByItsNote(r) ? 2 : r->Behaviour();
+        if (behaviour == 3)
+            continue;
+        const auto farthest = [behaviour](int32_t First, int32_t Last, int32_t From, int64_t &Far) {
+            if (behaviour == 0) {
+                // Each side moves when it lies at or after the insertion.
+                for (const int32_t v : {First, Last})
+                    if (v >= From)
+                        Far = std::max<int64_t>(Far, v);
+            } else if (First >= From) {
+                Far = std::max<int64_t>(Far, std::max(First, Last));
+            }
+        };
+        farthest(a.Row1, a.Row2, FromRow, Row);
+        farthest(a.Col1, a.Col2, FromCol, Col);
+    }
+}
+
 void TDrawing::CopyFrom(TDrawing *aDrawing, TSheetSizes *dSheet)
 {
     if (!aDrawing || aDrawing == this)
