@@ -19,15 +19,16 @@ constexpr int64_t InsertBound = 1 << 20;
 // A comment's box belongs to its note, which moves, copies and frees it together with the note's
 // cell; the drawing leaves it alone, or the box would move twice, be copied twice, or be freed
 // under its note.
-bool MovedByItsNote(const TEscherClientAnchorRecord *aAnchor)
+bool MovedByItsNote(const TEscherClientAnchorRecord *aAnchor) { return IsCommentShape(aAnchor->Parent()); }
+
+} // namespace
+
+bool IsCommentShape(TEscherContainerRecord *Shape)
 {
-    TEscherContainerRecord *shape = aAnchor->Parent();
-    auto *data = shape ? shape->FindRec<TEscherClientDataRecord>() : nullptr;
+    auto *data = Shape ? Shape->FindRec<TEscherClientDataRecord>() : nullptr;
     auto *obj = data ? dynamic_cast<DUzObj *>(data->ClientData()) : nullptr;
     return obj && obj->IsComment();
 }
-
-} // namespace
 
 void TDrawing::ArrangeInsertRowsAndCols(int32_t aRowPos, int32_t aRowCount, TSheetSizes *dSheet,
                                         const TSheetInfo &SheetInfo, int32_t aColCount, int32_t aColPos)
