@@ -420,10 +420,12 @@ TEST(FileRowEdits, AnEditedWorkbookSavesLoadsAndSavesAgainTheSame)
     EXPECT_EQ(SavedToMemory(B), first);
 }
 
+namespace {
+
 // The rows (columns) of a range, as offsets from At.
 QString Span(int32_t First, int32_t Last, int32_t At) { return QStringLiteral("%1..%2").arg(First - At).arg(Last - At); }
 
-QString PictureRows(TXLSFile &F, int32_t At, bool Columns)
+QString PictureSpan(TXLSFile &F, int32_t At, bool Columns)
 {
     if (F.GetPicturesCount(0) != 1)
         return QStringLiteral("%1 pictures").arg(F.GetPicturesCount(0));
@@ -433,6 +435,8 @@ QString PictureRows(TXLSFile &F, int32_t At, bool Columns)
     return Columns ? Span(a.Col1, a.Col2, At) + QStringLiteral(" rows %1..%2").arg(a.Row1).arg(a.Row2)
                    : Span(a.Row1, a.Row2, At) + QStringLiteral(" cols %1..%2").arg(a.Col1).arg(a.Col2);
 }
+
+} // namespace
 
 TEST(FileRowEdits, AnInsertNearTheEdgeIsRefusedWholeAndOneThatFitsMovesEverythingWhole)
 {
@@ -467,10 +471,10 @@ TEST(FileRowEdits, AnInsertNearTheEdgeIsRefusedWholeAndOneThatFitsMovesEverythin
          }, false},
         {"a picture that sizes with its cells",
          [](TXLSFile &F, int32_t At) { F.AddImage(Bytes(Jpeg), xli_Jpeg, Box(2, At, 3, At + 3), at_MoveAndResize); },
-         [](TXLSFile &F, int32_t At) { return PictureRows(F, At, false); }, false},
+         [](TXLSFile &F, int32_t At) { return PictureSpan(F, At, false); }, false},
         {"a picture that keeps its size",
          [](TXLSFile &F, int32_t At) { F.AddImage(Bytes(Jpeg), xli_Jpeg, Box(2, At, 3, At + 3), at_MoveAndDontResize); },
-         [](TXLSFile &F, int32_t At) { return PictureRows(F, At, false); }, false},
+         [](TXLSFile &F, int32_t At) { return PictureSpan(F, At, false); }, false},
         {"a cell in a column", [](TXLSFile &F, int32_t At) { F.SetCellValue(3, At, Variant(2.5)); },
          [](TXLSFile &F, int32_t At) { return Text(F, 3, At); }, true},
         {"a link in a column", [](TXLSFile &F, int32_t At) { F.AddHyperLink(TXlsCellRange{At, 4, At, 4}, Url(QStringLiteral("y"))); },
@@ -487,7 +491,7 @@ TEST(FileRowEdits, AnInsertNearTheEdgeIsRefusedWholeAndOneThatFitsMovesEverythin
          }, true},
         {"a picture over columns",
          [](TXLSFile &F, int32_t At) { F.AddImage(Bytes(Jpeg), xli_Jpeg, Box(At, 3, At + 1, 4), at_MoveAndResize); },
-         [](TXLSFile &F, int32_t At) { return PictureRows(F, At, true); }, true},
+         [](TXLSFile &F, int32_t At) { return PictureSpan(F, At, true); }, true},
         {"a column width", [](TXLSFile &F, int32_t At) { F.SetColumnWidth(At, 5000); },
          [](TXLSFile &F, int32_t At) { return QString::number(F.GetColumnWidth(At)); }, true},
     };
