@@ -149,6 +149,7 @@ void TEscherRecordCache::ArrangeInsertRowsAndCols(int32_t aRowPos, int32_t aRowC
 
 void TEscherRecordCache::RemoveAll(const std::vector<const TObject *> &Gone, std::vector<bool> &Marks)
 {
+    ++FChanges;
     DropSorted(Storage(), Gone, Marks);
 }
 

@@ -119,6 +119,18 @@ public:
     // Takes out the first entry of every record of Gone (sorted), keeping the others in order;
     // Marks is room for the pass.
     void RemoveAll(const std::vector<const TObject *> &Gone, std::vector<bool> &Marks);
+    // Counts every change of the list, so that what is worked out from it can tell it is stale.
+    uint64_t Changes() const { return FChanges; }
+
+protected:
+    void Notify(void *Ptr, TListNotification Action) override
+    {
+        ++FChanges;
+        TBaseList::Notify(Ptr, Action);
+    }
+
+private:
+    uint64_t FChanges = 0;
 };
 
 class TEscherAnchorCache : public TEscherRecordCache

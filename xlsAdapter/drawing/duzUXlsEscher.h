@@ -4,6 +4,7 @@
 #include "xlsAdapter/drawing/duzUEscherRecords.h"
 
 #include <cstdint>
+#include <vector>
 
 class TOle2File;
 class DUzObj;
@@ -114,6 +115,9 @@ public:
     void InsertAndCopyRowsAndCols(int32_t FirstRow, int32_t LastRow, int32_t FirstCol, int32_t LastCol,
                                   int32_t DestRow, int32_t DestCol, int32_t RowCount, int32_t ColCount,
                                   TSheetSizes *dSheet, const TSheetInfo &SheetInfo);
+    // The farthest row (column) that an insertion at FromRow (FromCol) moves a shape's anchor to
+    // before the move: what must still fit on the sheet afterwards; left as it is for none.
+    void FarthestMoved(int32_t FromRow, int32_t FromCol, int64_t &Row, int64_t &Col) const;
     // This drawing becomes a copy of another sheet's drawing, with new drawing and shape ids.
     void CopyFrom(TDrawing *aDrawing, TSheetSizes *dSheet);
     // This drawing's sheet is a new copy: the objects' formulas follow.
@@ -128,6 +132,9 @@ private:
     void EnsureBasicDrawing();
     // A new shape container with its Sp record (a new shape id), not yet in the patriarch.
     TEscherSpContainerRecord *NewShape(uint16_t SpPre);
+    // The shapes showing a picture, less the comment boxes: a box belongs to its note, which
+    // frees it, so it is never one of the pictures to move, replace or delete.
+    const std::vector<TEscherOPTRecord *> &Pictures() const;
     // The OPT record of the Index-th picture; "Index out of range" otherwise.
     TEscherOPTRecord *Picture(int32_t Index);
     // Appends the anchor and the ClientData record holding Obj (taken in every case) to Shape.
@@ -150,7 +157,13 @@ private:
     TEscherObjCache FObjs;
     TEscherShapeCache FShapes;
     TEscherOPTCache FBlips;
+    // The pictures of FBlips, worked out again when the list changed since (FPicturesAt).
+    mutable std::vector<TEscherOPTRecord *> FPictures;
+    mutable uint64_t FPicturesAt = UINT64_MAX;
 };
+
+// A comment's box: its note moves, copies and frees it, the drawing leaves it alone.
+bool IsCommentShape(TEscherContainerRecord *Shape);
 
 // Writes a tree as BIFF records that start with a record of FirstId, split at the record limit
 // and around client data.

@@ -410,12 +410,28 @@ TEscherClientDataRecord *TDrawing::FindObjId(uint16_t ObjId)
 // ---------------------------------------------------------------------------------------------
 // TDrawing: pictures by index
 
-int32_t TDrawing::DrawingCount() const { return FRecordCache.Blip ? FRecordCache.Blip->Count() : 0; }
+const std::vector<TEscherOPTRecord *> &TDrawing::Pictures() const
+{
+    const TEscherOPTCache *blips = FRecordCache.Blip;
+    // Only a change of the list changes the pictures: a shape has its client data before the
+    // pictures are asked for.
+    const uint64_t at = blips ? blips->Changes() : UINT64_MAX - 1;
+    if (at != FPicturesAt) {
+        FPictures.clear();
+        for (int i = 0; blips && i < blips->Count(); ++i)
+            if (TEscherOPTRecord *opt = blips->Items(i); !IsCommentShape(opt->Parent()))
+                FPictures.push_back(opt);
+        FPicturesAt = at;
+    }
+    return FPictures;
+}
+
+int32_t TDrawing::DrawingCount() const { return int32_t(Pictures().size()); }
 
 TEscherOPTRecord *TDrawing::Picture(int32_t Index)
 {
     Assert(Index >= 0 && Index < DrawingCount(), SIndexOutOfRange);
-    return FRecordCache.Blip->Items(Index);
+    return Pictures()[size_t(Index)];
 }
 
 void TDrawing::GetDrawingFromStream(int32_t Index, TStream *Data, TXlsImgTypes &DataType)

@@ -19,15 +19,16 @@ constexpr int64_t InsertBound = 1 << 20;
 // A comment's box belongs to its note, which moves, copies and frees it together with the note's
 // cell; the drawing leaves it alone, or the box would move twice, be copied twice, or be freed
 // under its note.
-bool MovedByItsNote(const TEscherClientAnchorRecord *aAnchor)
+bool MovedByItsNote(const TEscherClientAnchorRecord *aAnchor) { return IsCommentShape(aAnchor->Parent()); }
+
+} // namespace
+
+bool IsCommentShape(TEscherContainerRecord *Shape)
 {
-    TEscherContainerRecord *shape = aAnchor->Parent();
-    auto *data = shape ? shape->FindRec<TEscherClientDataRecord>() : nullptr;
+    auto *data = Shape ? Shape->FindRec<TEscherClientDataRecord>() : nullptr;
     auto *obj = data ? dynamic_cast<DUzObj *>(data->ClientData()) : nullptr;
     return obj && obj->IsComment();
 }
-
-} // namespace
 
 void TDrawing::ArrangeInsertRowsAndCols(int32_t aRowPos, int32_t aRowCount, TSheetSizes *dSheet,
                                         const TSheetInfo &SheetInfo, int32_t aColCount, int32_t aColPos)
@@ -126,6 +127,32 @@ void TDrawing::InsertAndCopyRowsAndCols(int32_t FirstRow, int32_t LastRow, int32
     const int32_t srcLastCol = FirstCol >= DestCol ? LastCol + colsIn : LastCol;
     for (int64_t k = 0, dest = DestCol; k < ColCount && dest <= MaxAnchorCol; ++k, dest += colSpan)
         CopyPass(0, AllRows, srcFirstCol, srcLastCol, 0, int32_t(dest - srcFirstCol), dSheet);
+}
+
+void TDrawing::FarthestMoved(int32_t FromRow, int32_t FromCol, int64_t &Row, int64_t &Col) const
+{
+    if (!FDgContainer || !FRecordCache.Anchor)
+        return;
+    for (int i = 0; i < FRecordCache.Anchor->Count(); ++i) {
+        const TEscherClientAnchorRecord *r = FRecordCache.Anchor->Items(i);
+        const TClientAnchor a = r->Anchor();
+        // A comment box moves whole with its note, as a shape that moves but keeps its size.
+        const int behaviour = MovedByItsNote(r) ? 2 : r->Behaviour();
+        if (behaviour == 3)
+            continue;
+        const auto farthest = [behaviour](int32_t First, int32_t Last, int32_t From, int64_t &Far) {
+            if (behaviour == 0) {
+                // Each side moves when it lies at or after the insertion.
+                for (const int32_t v : {First, Last})
+                    if (v >= From)
+                        Far = std::max<int64_t>(Far, v);
+            } else if (First >= From) {
+                Far = std::max<int64_t>(Far, std::max(First, Last));
+            }
+        };
+        farthest(a.Row1, a.Row2, FromRow, Row);
+        farthest(a.Col1, a.Col2, FromCol, Col);
+    }
 }
 
 void TDrawing::CopyFrom(TDrawing *aDrawing, TSheetSizes *dSheet)

@@ -168,6 +168,23 @@ void TColInfoList::ArrangeInsertCols(int32_t DestCol, int32_t aColCount, const T
         Items(i)->Column = uint16_t(std::min<int32_t>(Items(i)->Column + aColCount, 0xFFFF));
 }
 
+int32_t TColInfoList::FarthestMoved(int32_t FromCol)
+{
+    Sort();
+    int i = Count() - 1;
+    // A run of equal columns reaching the sheet's edge stands for the rest of the sheet: pushed
+    // right, it still reaches the edge, so only its first column must stay on the sheet.
+    if (i >= 0 && Items(i)->Column >= MaxColInfoColumn - 1) {
+        while (i > 0 && Items(i - 1)->IsEqual(Items(i)) && Items(i - 1)->Column + 1 == Items(i)->Column)
+            --i;
+        // A run that starts past the last column is never written.
+        if (const int32_t first = Items(i)->Column; first < MaxColInfoColumn && first >= FromCol)
+            return first;
+        --i;
+    }
+    return i >= 0 && Items(i)->Column >= FromCol ? std::min<int32_t>(Items(i)->Column, MaxColInfoColumn - 1) : -1;
+}
+
 void TColInfoList::CopyCols(int32_t FirstCol, int32_t LastCol, int32_t DestCol, int32_t aColCount,
                             const TSheetInfo &SheetInfo)
 {

@@ -74,6 +74,9 @@ public:
     // The deepest column outline level.
     void CalcGuts(TGutsRecord *Guts) const;
     void ArrangeInsertCols(int32_t DestCol, int32_t aColCount, const TSheetInfo &SheetInfo);
+    // The farthest column at or after FromCol whose settings must still be on the sheet when the
+    // columns from FromCol move right; -1 for none.
+    int32_t FarthestMoved(int32_t FromCol);
     // aColCount copies of the columns FirstCol .. LastCol, side by side from DestCol.
     void CopyCols(int32_t FirstCol, int32_t LastCol, int32_t DestCol, int32_t aColCount, const TSheetInfo &SheetInfo);
 

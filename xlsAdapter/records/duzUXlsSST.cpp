@@ -58,6 +58,26 @@ QString DecodeChars(const uint8_t *Str, const TStrParts &p)
     return s;
 }
 
+// Junk in a file can leave half of a surrogate pair in a text; it becomes U+FFFD as the table
+// is read, so that the grid, every reader and a saved file see the same character.
+void ReplaceLoneSurrogates(uint8_t *Str)
+{
+    const TStrParts p = ReadParts(Str);
+    if (!(p.Options & 1))
+        return;
+    uint8_t *c = Str + p.CharsPos;
+    for (int32_t i = 0; i < p.Count; ++i) {
+        const uint16_t u = GetWord(c, 2 * i);
+        if ((u & 0xF800) != 0xD800)
+            continue;
+        if (u < 0xDC00 && i + 1 < p.Count && (GetWord(c, 2 * (i + 1)) & 0xFC00) == 0xDC00) {
+            ++i; // a whole pair
+            continue;
+        }
+        SetWord(c, 2 * i, 0xFFFD);
+    }
+}
+
 // One SST record and its CONTINUE records, assembled in a fixed buffer; without a stream the
 // bytes are only counted.
 class TSSTWriter
@@ -255,6 +275,7 @@ void TSST::Load(TSSTRecord *aSSTRecord)
             const int32_t h = FMemSST.UsedSize;
             std::memset(GetEntry(h), 0, SSTEntryHeader);
             std::memcpy(GetEntry(h) + SSTEntryHeader, r->Data + ofs, size_t(whole));
+            ReplaceLoneSurrogates(GetEntry(h) + SSTEntryHeader);
             ofs += whole;
             FMemSST.UsedSize += size;
             FList.push_back(h);
@@ -267,6 +288,7 @@ void TSST::Load(TSSTRecord *aSSTRecord)
         const int32_t h = FMemSST.UsedSize;
         std::memset(GetEntry(h), 0, SSTEntryHeader);
         es.CopyToPtr(FMemSST.Buffer.data(), h + SSTEntryHeader);
+        ReplaceLoneSurrogates(GetEntry(h) + SSTEntryHeader);
         FMemSST.UsedSize += size;
         FList.push_back(h);
         FIndex.insert(h);

@@ -95,9 +95,10 @@ void TWbChart::LoadFromStream(TOle2File *DataStream, TRecordHeader &RecordHeader
     FBOF = Bof.release();
 }
 
-// Reads up to the EOF, or an END outside every block. Each BEGIN opens a block that its END (or
-// an EOF, which then stays among the records) closes; the blocks are counted instead of followed
-// by recursion, so no file can exhaust the stack.
+// Reads up to the EOF. Each BEGIN opens a block that its END (or an EOF, which then stays among
+// the records) closes; the blocks are counted instead of followed by recursion, so no file can
+// exhaust the stack. An END outside every block is kept where it stood and the chart reads on to
+// its own EOF: a chart ended there would have no EOF to save with.
 void TWbChart::LoadChartRecords(TOle2File *DataStream, TRecordHeader &RecordHeader, TSST *SST)
 {
     int32_t Depth = 0;
@@ -133,11 +134,10 @@ void TWbChart::LoadChartRecords(TOle2File *DataStream, TRecordHeader &RecordHead
         }
         if (!TakeSectionRecord(R, OriginalDimensions, FEOF, FCodeName))
             FChartRecords->Add(R.release());
-        if (Id == xlr_EOF || Id == xlr_ChartEnd) {
-            if (Depth == 0)
-                return;
+        if (Id == xlr_EOF)
+            return;
+        if (Id == xlr_ChartEnd && Depth > 0)
             --Depth;
-        }
     }
 }
 

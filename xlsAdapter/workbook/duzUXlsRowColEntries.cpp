@@ -1,6 +1,7 @@
 #include "xlsAdapter/workbook/duzUXlsRowColEntries.h"
 
 #include "framework/rtl/SysUtils.h"
+#include "xlsAdapter/duzXlsMessages.h"
 #include "xlsAdapter/compound/duzUOle2Impl.h"
 #include "xlsAdapter/records/duzUXlsBaseRecordLists.h"
 #include "xlsAdapter/records/duzUXlsCellRecords.h"
@@ -553,7 +554,44 @@ TCells::~TCells()
     delete FRowList;
 }
 
-void TCells::AddCell(TCellRecord *aRecord, int32_t aRow) { FCellList->AddRecord(aRecord, aRow); }
+void TCells::AddCell(TCellRecord *aRecord, int32_t aRow)
+{
+    // Files hold a row's cells together and in column order: only a row that breaks the order can
+    // hold two cells at one place, and only such rows are searched once the sheet is read. A cell
+    // right of the one added last, in its row, needs no look at the row.
+    const int32_t col = aRecord->Column();
+    if (aRow != FLastRow || col <= FLastCol)
+        return AddCellOutOfStep(aRecord, aRow);
+    FLastCol = col;
+    FCellList->AddRecord(aRecord, aRow);
+}
+
+void TCells::AddCellOutOfStep(TCellRecord *aRecord, int32_t aRow)
+{
+    const int32_t col = aRecord->Column();
+    const TBaseRowColRecordList *row = aRow < FCellList->Count() ? FCellList->RowOrNull(aRow) : nullptr;
+    if (const int n = row ? row->Count() : 0; n > 0 && row->Items(n - 1)->Column() >= col
+                                              && (FUnorderedRows.empty() || FUnorderedRows.back() != aRow))
+        FUnorderedRows.push_back(aRow);
+    FLastRow = aRow;
+    FLastCol = col;
+    FCellList->AddRecord(aRecord, aRow);
+}
+
+void TCells::CheckLoadedCells()
+{
+    std::vector<int32_t> rows;
+    rows.swap(FUnorderedRows);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (const int32_t r : rows) {
+        TBaseRowColRecordList *row = FCellList->RowOrNull(r);
+        row->Sort();
+        for (int i = 1; i < row->Count(); ++i)
+            if (row->Items(i - 1)->Column() == row->Items(i)->Column())
+                ErrExcelInvalid();
+    }
+}
 
 void TCells::AddMultipleCells(TMultipleValueRecord *aRecord)
 {
@@ -580,6 +618,8 @@ void TCells::Clear()
 {
     FRowList->Clear();
     FCellList->Clear();
+    FUnorderedRows.clear();
+    FLastRow = -1;
 }
 
 void TCells::CopyFrom(const TCells *aList)

@@ -7,6 +7,8 @@
 #include "xlsAdapter/records/duzUXlsRangeRecords.h"
 #include "xlsAdapter/records/duzUXlsTypes.h"
 
+#include <vector>
+
 class TColInfoList;
 class TExcelFile;
 class TMultipleValueRecord;
@@ -142,6 +144,10 @@ public:
     void AddRow(TRowRecord *aRecord);
     // Standard ROW records for the rows that have cells and none, and for the last row.
     void FixRows();
+    // Once the sheet is read: two cells at one place (a damaged row or column field) refuse the
+    // file with "Error reading Excel records. File invalid". Only rows whose cells came out of
+    // column order are looked at again.
+    void CheckLoadedCells();
 
     void Clear();
     void CopyFrom(const TCells *aList);
@@ -167,11 +173,19 @@ private:
     TXlsCellRange UsedRange();
     // Writes the range (with a stream) or only measures it; the size is what is written.
     int64_t SaveOrMeasure(TOle2File *DataStream, const TXlsCellRange &CellRange, bool NeedsRecalc);
+    // AddCell for a cell that is not right of the cell added last: the row is noted when the cell
+    // is not right of the row's last cell.
+    void AddCellOutOfStep(TCellRecord *aRecord, int32_t aRow);
     // Every ROW record spans its row's cells again.
     void FixColumnSpans();
 
     TRowRecordList *FRowList;
     TCellList *FCellList;
+    // While a sheet loads: the rows where a cell came at or before the row's last column, and
+    // the place of the cell added last.
+    std::vector<int32_t> FUnorderedRows;
+    int32_t FLastRow = -1;
+    int32_t FLastCol = 0;
 };
 
 class TRangeList : public TBaseList

@@ -414,6 +414,7 @@ void TWorkSheet::LoadFromStream(TOle2File *DataStream, TRecordHeader &RecordHead
         Target->Add(R);
     } while (LastId != xlr_EOF);
 
+    FCells->CheckLoadedCells();
     FNotes->FixDwgIds(FDrawing);
     FCells->CellList()->FixFormulas(&ShrFmlas);
     FDrawing->SaveObjectCoords(this);

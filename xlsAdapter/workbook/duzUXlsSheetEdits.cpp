@@ -12,6 +12,7 @@
 #include "xlsAdapter/records/duzUXlsColInfo.h"
 #include "xlsAdapter/records/duzUXlsHyperLink.h"
 #include "xlsAdapter/records/duzUXlsPageBreaks.h"
+#include "xlsAdapter/records/duzUXlsRangeRecords.h"
 #include "xlsAdapter/workbook/duzUXlsNotes.h"
 #include "xlsAdapter/workbook/duzUXlsRowColEntries.h"
 
@@ -95,8 +96,9 @@ void CheckFits(int64_t Farthest, int64_t Moved, int32_t Max)
 
 void TWorkSheet::CheckInsertFits(int32_t DestRow, int64_t RowsIn, int32_t DestCol, int64_t ColsIn) const
 {
-    // Everything of this sheet at or after the insertion point moves; drawings and merged ranges
-    // keep to the sheet by themselves, the rest would refuse half-way.
+    // Everything of this sheet at or after the insertion point moves; whatever would be pushed
+    // off the sheet refuses the edit before anything has moved (conditional formats are cut at
+    // the edge instead).
     int64_t Row = -1, Col = -1;
     FarthestOf(FCells->CellList(), DestRow, DestCol, Row, Col);
     // ROW records move with rows only; a column edit sets their spans from the cells afterwards.
@@ -118,6 +120,23 @@ void TWorkSheet::CheckInsertFits(int32_t DestRow, int64_t RowsIn, int32_t DestCo
             if (c >= DestCol)
                 Col = std::max<int64_t>(Col, c);
     }
+    for (int i = 0; i < FRanges->Count(); ++i) {
+        const auto *m = dynamic_cast<const TMergedCells *>(FRanges->Items(i));
+        for (int k = 0; m && k < m->MergedCount(); ++k) {
+            const TXlsCellRange r = m->MergedCell(k);
+            // A merged area moves each side at or after the insertion point, as cells do.
+            for (const int32_t v : {r.Top, r.Bottom})
+                if (v >= DestRow)
+                    Row = std::max<int64_t>(Row, v);
+            for (const int32_t v : {r.Left, r.Right})
+                if (v >= DestCol)
+                    Col = std::max<int64_t>(Col, v);
+        }
+    }
+    FDrawing->FarthestMoved(DestRow, DestCol, Row, Col);
+    // Column settings move with columns only.
+    if (ColsIn > 0)
+        Col = std::max<int64_t>(Col, FColumns->FarthestMoved(DestCol));
     CheckFits(Row, RowsIn, LastRow);
     CheckFits(Col, ColsIn, LastCol);
 }

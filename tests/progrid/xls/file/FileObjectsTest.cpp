@@ -182,6 +182,35 @@ TEST(FileObjects, CellCommentsAddReplaceAndRemove)
     EXPECT_EQ(e.F.GetPicturesCount(0), 0);
 }
 
+TEST(FileObjects, ACommentBoxWhoseFillNamesAPictureIsNotOneOfThePictures)
+{
+    // A hand-made file: the comment box's first property (its text id) names the picture's store
+    // entry. Deleting every picture must leave the box to its note.
+    Connected c;
+    c.F.NewFile(1);
+    c.F.AddImage(Bytes(JpegA), xli_Jpeg, Box(2, 5, 4, 7), at_MoveAndResize);
+    c.F.SetCellComment(3, 2, QStringLiteral("kept"), Box(3, 2, 5, 6));
+    QByteArray file = SavedToMemory(c.F);
+    const QByteArray textId("\x80\x00\x00\x00\x00\x00\xBF\x00\x08\x00\x08\x00", 12);
+    ASSERT_EQ(file.count(textId), 1);
+    file.replace(file.indexOf(textId), 6, QByteArray("\x04\x41\x01\x00\x00\x00", 6));
+
+    Connected d;
+    TXLSFile &F = d.F;
+    LoadBytes(F, file);
+    F.BeginSheet();
+    EXPECT_EQ(F.GetPicturesCount(0), 1);
+    while (F.GetPicturesCount(0) > 0)
+        F.DeleteImage(F.GetPicturesCount(0) - 1);
+    EXPECT_EQ(F.GetPicturesCount(0), 0);
+    EXPECT_EQ(F.GetCellComment(3, 2), QStringLiteral("kept"));
+    Connected e;
+    LoadBytes(e.F, SavedToMemory(F));
+    e.F.BeginSheet();
+    EXPECT_EQ(e.F.GetPicturesCount(0), 0);
+    EXPECT_EQ(e.F.GetCellComment(3, 2), QStringLiteral("kept"));
+}
+
 TEST(FileObjects, HyperLinksByNumber)
 {
     Connected c;

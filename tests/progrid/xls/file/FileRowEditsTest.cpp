@@ -420,55 +420,127 @@ TEST(FileRowEdits, AnEditedWorkbookSavesLoadsAndSavesAgainTheSame)
     EXPECT_EQ(SavedToMemory(B), first);
 }
 
-TEST(FileRowEdits, AnInsertThatWouldPushAnythingOffTheSheetIsRefusedBeforeAnythingMoves)
+namespace {
+
+// The rows (columns) of a range, as offsets from At.
+QString Span(int32_t First, int32_t Last, int32_t At) { return QStringLiteral("%1..%2").arg(First - At).arg(Last - At); }
+
+QString PictureSpan(TXLSFile &F, int32_t At, bool Columns)
 {
-    // Each case puts one thing near the sheet's far edge, then inserts rows or columns that
-    // would push it past; the workbook must stay as it was, byte for byte.
+    if (F.GetPicturesCount(0) != 1)
+        return QStringLiteral("%1 pictures").arg(F.GetPicturesCount(0));
+    TXlsImgTypes type;
+    TClientAnchor a;
+    F.GetPicture(0, 0, nullptr, type, a);
+    return Columns ? Span(a.Col1, a.Col2, At) + QStringLiteral(" rows %1..%2").arg(a.Row1).arg(a.Row2)
+                   : Span(a.Row1, a.Row2, At) + QStringLiteral(" cols %1..%2").arg(a.Col1).arg(a.Col2);
+}
+
+} // namespace
+
+TEST(FileRowEdits, AnInsertNearTheEdgeIsRefusedWholeAndOneThatFitsMovesEverythingWhole)
+{
+    // Each case puts one thing at row (column) At and reads it back relative to At. Ten rows
+    // (columns) inserted before it push it past the sheet's edge from At = Edge, and the workbook
+    // must stay as it was, byte for byte; from At = Edge - 10 it fits and must move whole, also
+    // through a save and a reopen.
     const struct
     {
         const char *What;
-        std::function<void(TXLSFile &)> Put;
+        std::function<void(TXLSFile &, int32_t)> Put;
+        std::function<QString(TXLSFile &, int32_t)> Get;
         bool Columns;
     } cases[] = {
-        {"a page break", [](TXLSFile &F) { F.InsertHPageBreak(65533); }, false},
-        {"a cell", [](TXLSFile &F) { F.SetCellValue(65530, 2, Variant(1.5)); }, false},
-        {"a note", [](TXLSFile &F) { F.SetCellComment(65530, 3, QStringLiteral("low"), Box(4, 65520, 6, 65525)); },
-         false},
-        {"a link", [](TXLSFile &F) { F.AddHyperLink(TXlsCellRange{2, 65531, 2, 65531}, Url(QStringLiteral("x"))); },
-         false},
-        {"a column break", [](TXLSFile &F) { F.InsertVPageBreak(250); }, true},
-        {"a cell in column 250", [](TXLSFile &F) { F.SetCellValue(3, 250, Variant(2.5)); }, true},
-        {"a link in column 252", [](TXLSFile &F) { F.AddHyperLink(TXlsCellRange{252, 4, 252, 4}, Url(QStringLiteral("y"))); },
-         true},
+        {"a cell", [](TXLSFile &F, int32_t At) { F.SetCellValue(At, 2, Variant(1.5)); },
+         [](TXLSFile &F, int32_t At) { return Text(F, At, 2); }, false},
+        {"a note", [](TXLSFile &F, int32_t At) { F.SetCellComment(At, 3, QStringLiteral("low"), Box(4, At - 10, 6, At - 5)); },
+         [](TXLSFile &F, int32_t At) { return F.GetCellComment(At, 3); }, false},
+        {"a link", [](TXLSFile &F, int32_t At) { F.AddHyperLink(TXlsCellRange{2, At, 2, At + 1}, Url(QStringLiteral("x"))); },
+         [](TXLSFile &F, int32_t At) {
+             const TXlsCellRange r = F.GetHyperLinkCellRange(1);
+             return Span(r.Top, r.Bottom, At);
+         }, false},
+        {"a page break", [](TXLSFile &F, int32_t At) { F.InsertHPageBreak(At); },
+         [](TXLSFile &F, int32_t At) { return QString::number(F.HasHPageBreak(At)); }, false},
+        {"a row height", [](TXLSFile &F, int32_t At) { F.SetRowHeight(At, 700); },
+         [](TXLSFile &F, int32_t At) { return QString::number(F.GetRowHeight(At)); }, false},
+        {"a merged area", [](TXLSFile &F, int32_t At) { F.MergeCells(At, 2, At + 1, 3); },
+         [](TXLSFile &F, int32_t At) {
+             const TXlsCellRange r = F.GetCellMergedBounds(At, 2);
+             return Span(r.Top, r.Bottom, At) + QStringLiteral(" cols %1..%2").arg(r.Left).arg(r.Right);
+         }, false},
+        {"a picture that sizes with its cells",
+         [](TXLSFile &F, int32_t At) { F.AddImage(Bytes(Jpeg), xli_Jpeg, Box(2, At, 3, At + 3), at_MoveAndResize); },
+         [](TXLSFile &F, int32_t At) { return PictureSpan(F, At, false); }, false},
+        {"a picture that keeps its size",
+         [](TXLSFile &F, int32_t At) { F.AddImage(Bytes(Jpeg), xli_Jpeg, Box(2, At, 3, At + 3), at_MoveAndDontResize); },
+         [](TXLSFile &F, int32_t At) { return PictureSpan(F, At, false); }, false},
+        {"a cell in a column", [](TXLSFile &F, int32_t At) { F.SetCellValue(3, At, Variant(2.5)); },
+         [](TXLSFile &F, int32_t At) { return Text(F, 3, At); }, true},
+        {"a link in a column", [](TXLSFile &F, int32_t At) { F.AddHyperLink(TXlsCellRange{At, 4, At, 4}, Url(QStringLiteral("y"))); },
+         [](TXLSFile &F, int32_t At) {
+             const TXlsCellRange r = F.GetHyperLinkCellRange(1);
+             return Span(r.Left, r.Right, At);
+         }, true},
+        {"a column break", [](TXLSFile &F, int32_t At) { F.InsertVPageBreak(At); },
+         [](TXLSFile &F, int32_t At) { return QString::number(F.HasVPageBreak(At)); }, true},
+        {"a merged area over columns", [](TXLSFile &F, int32_t At) { F.MergeCells(3, At, 4, At + 1); },
+         [](TXLSFile &F, int32_t At) {
+             const TXlsCellRange r = F.GetCellMergedBounds(3, At);
+             return Span(r.Left, r.Right, At) + QStringLiteral(" rows %1..%2").arg(r.Top).arg(r.Bottom);
+         }, true},
+        {"a picture over columns",
+         [](TXLSFile &F, int32_t At) { F.AddImage(Bytes(Jpeg), xli_Jpeg, Box(At, 3, At + 1, 4), at_MoveAndResize); },
+         [](TXLSFile &F, int32_t At) { return PictureSpan(F, At, true); }, true},
+        {"a column width", [](TXLSFile &F, int32_t At) { F.SetColumnWidth(At, 5000); },
+         [](TXLSFile &F, int32_t At) { return QString::number(F.GetColumnWidth(At)); }, true},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.What);
-        Connected c;
-        TXLSFile &F = c.F;
-        F.NewFile(2);
-        F.SetActiveSheet(2);
-        F.SetActiveSheetName(QStringLiteral("Other"));
-        F.SetCellFormula(1, 1, QStringLiteral("=Sheet1!A60"));
-        F.SetActiveSheet(1);
-        for (int r = 1; r <= 60; ++r)
-            F.SetCellValue(r, 1, Variant(r));
-        F.SetCellFormula(5, 2, QStringLiteral("=A60+Other!A1"));
-        k.Put(F);
-        F.SetInvalidateFormulas(false);
-        const QByteArray before = SavedToMemory(F);
-        const QString formula = F.GetCellFormula(5, 2);
-        const QString message = ole::MessageOf([&] {
-            if (k.Columns)
-                F.InsertAndCopyCols(1, 1, 1, 10, false);
-            else
-                F.InsertAndCopyRows(1, 1, 1, 10, false);
-        });
-        EXPECT_TRUE(message.startsWith(QStringLiteral("Too many entries for this kind of record"))) << message.toStdString();
-        EXPECT_EQ(Text(F, 60, 1), QStringLiteral("60"));
-        EXPECT_EQ(Text(F, 11, 1), QStringLiteral("11"));
-        EXPECT_EQ(F.GetCellFormula(5, 2), formula);
-        F.SetInvalidateFormulas(false);
-        EXPECT_EQ(SavedToMemory(F), before);
+        const int32_t edge = k.Columns ? 250 : 65530;
+        for (const int32_t at : {edge, edge - 10}) {
+            SCOPED_TRACE(at);
+            Connected c;
+            TXLSFile &F = c.F;
+            F.NewFile(2);
+            F.SetActiveSheet(2);
+            F.SetActiveSheetName(QStringLiteral("Other"));
+            F.SetCellFormula(1, 1, QStringLiteral("=Sheet1!A60"));
+            F.SetActiveSheet(1);
+            for (int r = 1; r <= 60; ++r)
+                F.SetCellValue(r, 1, Variant(r));
+            F.SetCellFormula(5, 2, QStringLiteral("=A60+Other!A1"));
+            k.Put(F, at);
+            const QString put = k.Get(F, at);
+            F.SetInvalidateFormulas(false);
+            const QByteArray before = SavedToMemory(F);
+            const QString formula = F.GetCellFormula(5, 2);
+            const QString message = ole::MessageOf([&] {
+                if (k.Columns)
+                    F.InsertAndCopyCols(1, 1, 1, 10, false);
+                else
+                    F.InsertAndCopyRows(1, 1, 1, 10, false);
+            });
+            if (at == edge) {
+                EXPECT_TRUE(message.startsWith(QStringLiteral("Too many entries for this kind of record")))
+                    << message.toStdString();
+                EXPECT_EQ(Text(F, 60, 1), QStringLiteral("60"));
+                EXPECT_EQ(F.GetCellFormula(5, 2), formula);
+                EXPECT_EQ(k.Get(F, at), put);
+                F.SetInvalidateFormulas(false);
+                EXPECT_EQ(SavedToMemory(F), before);
+                continue;
+            }
+            EXPECT_EQ(message, QString());
+            Connected back;
+            LoadBytes(back.F, SavedToMemory(F));
+            for (TXLSFile *G : {&F, &back.F}) {
+                G->SetActiveSheet(1);
+                EXPECT_EQ(k.Get(*G, at + 10), put);
+                EXPECT_EQ(k.Columns ? G->GetCellFormula(5, 12) : G->GetCellFormula(15, 2),
+                          k.Columns ? QStringLiteral("=K60+'Other'!A1") : QStringLiteral("=A70+'Other'!A1"));
+            }
+        }
     }
 }
 

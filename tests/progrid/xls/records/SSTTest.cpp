@@ -235,6 +235,33 @@ TEST(SST, LoadedStringsKeepTheirBytes)
     EXPECT_EQ(back->EntryRuns(back->Items(2)), (TRTFRunList{{0, 5}}));
 }
 
+TEST(SST, HalfASurrogatePairReadsAsTheReplacementCharacter)
+{
+    // Whole in one record, and split over a CONTINUE record; the pair and the plain text stay.
+    const auto wide = [](std::initializer_list<uint16_t> units) {
+        QByteArray b = Le16(int(units.size())) + B({1});
+        for (uint16_t u : units)
+            b += Le16(u);
+        return b;
+    };
+    const QByteArray entries = wide({'a', 0xD83D, 'b'}) + wide({0xDE00, 'c'}) + wide({'d', 0xD83D, 0xDE00})
+                               + wide({0xD83D}) + wide({0xDE00, 0xD83D});
+    const QByteArray split = Le16(3) + B({1}) + Le16(0xD800);
+    const QByteArray bytes = Record(0x00FC, Le32(6) + Le32(6) + entries + split)
+                             + Record(0x003C, B({1}) + Le16('e') + Le16('f')) + Record(0x000A, {});
+    auto back = LoadBack(bytes);
+    QStringList texts;
+    for (int i = 0; i < back->Count(); ++i)
+        texts << back->EntryText(back->Items(i));
+    const QString r(QChar(0xFFFD));
+    EXPECT_EQ(texts, (QStringList{"a" + r + "b", r + "c", "d" + QString::fromUtf8("\xF0\x9F\x98\x80"), r, r + r,
+                                  r + "ef"}));
+    // What is saved is what is read.
+    for (int i = 0; i < back->Count(); ++i)
+        back->AddRef(back->Items(i));
+    EXPECT_EQ(SavedTexts(*back), texts);
+}
+
 // Bucket k of EXTSST points at the string of entry k x PerBucket: its stream position holds the
 // string's count, its offset counts from the start of its record's header.
 TEST(SST, ExtSSTBuckets)

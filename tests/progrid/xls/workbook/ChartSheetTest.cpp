@@ -112,9 +112,17 @@ TEST(ChartSheet, BadSections)
     EXPECT_EQ(MessageOf([&] { LoadSheet<TWbChart>(Bof(0x0020) + Record(0x00FD, QByteArray(10, 0)) + Eof()); }),
               invalid);
 
-    // An END outside every block ends the chart without EOF: such a section cannot be saved.
-    auto cut = LoadSheet<TWbChart>(Bof(0x0020) + ChartBody() + End() + Eof());
-    EXPECT_EQ(MessageOf([&] { SavedSheet(*cut); }), "A section of the workbook is not loaded");
+    // An END outside every block is kept, and the chart ends at its own EOF: it saves as read.
+    const QByteArray stray = Bof(0x0020) + ChartBody() + End() + Scl(2) + Eof();
+    EXPECT_EQ(SavedSheet(*LoadSheet<TWbChart>(stray)), stray);
+    // In a workbook: saved and read again as it was; with no EOF of its own before the next
+    // sheet, the file is refused on open.
+    const QByteArray macro = Bof(0x0040) + Record(0x1234, "abc") + Eof();
+    const QByteArray globals = Globals(glob::BoundSheet("Chart1", 0x0200) + glob::BoundSheet("Macro1", 0x0100));
+    const QByteArray saved = Saved(*Loaded(globals + stray + macro));
+    EXPECT_EQ(saved.mid(BoundSheetOffsets(saved)[0]), stray + macro);
+    EXPECT_EQ(Saved(*Loaded(saved)), saved);
+    EXPECT_EQ(MessageOf([&] { Loaded(globals + Bof(0x0020) + ChartBody() + End() + macro); }), invalid);
 
     // A stream cut inside the blocks, or before the chart's EOF, is refused (and does not hang).
     EXPECT_EQ(MessageOf([&] { LoadSheet<TWbChart>(Bof(0x0020) + Begin() + Begin() + Record(0x1002, QByteArray(4, 0))); }),
