@@ -2720,6 +2720,8 @@ protected:
     bool FValidating = false;
     // The special editor closing now was left with Esc: its value is not taken into the cell.
     bool FDiscardEdit = false;
+    // The editor properties of the edit being opened were asked already.
+    bool FEditorPropAsked = false;
     TWinControl *FEditCtrl = nullptr;
     TEditorType FEditControl = edNormal;
     bool FShowEditProcess = false;

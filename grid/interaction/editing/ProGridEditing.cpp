@@ -75,10 +75,16 @@ bool TProStringGrid::CanShowEditor()
         FCellCache = CurrentCell();
         FEditControl = DefaultEditor();
         GetCellEditor(b.X, b.Y, FEditControl);
-        // The grid drop-down is made above the grid: until its layer is in use, the cell edits
-        // as text rather than not at all.
-        if (FEditControl == edProGridDropDown && !ProGridDropDown())
-            FEditControl = edNormal;
+        // The grid drop-down is made above the grid, usually by the program's editor-property
+        // handler: asked first, so that the first edit opens it. Only when no grid drop-down can
+        // be made does the cell edit as text rather than not at all.
+        if (FEditControl == edProGridDropDown && !ProGridDropDown()) {
+            GetEditorProp(b.X, b.Y, nullptr);
+            if (ProGridDropDown())
+                FEditorPropAsked = true;
+            else
+                FEditControl = edNormal;
+        }
         if (FEditControl == edNone)
             return false;
         FEditMode = true;
@@ -137,6 +143,7 @@ void TProStringGrid::ShowCellEditor(int ACol, int ARow)
     else
         ShowSpecialEditor(RealColIndex(ACol), ARow, R, W, H, brush.Color());
     FStartEditChar = QChar();
+    FEditorPropAsked = false;
 }
 
 void TProStringGrid::HideCellEditor(int ACol, int ARow)
