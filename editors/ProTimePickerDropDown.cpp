@@ -371,9 +371,10 @@ void TProTimePickerDropDown::Dispatch(TMessage &Message)
     TProCustomDropDown::Dispatch(Message);
 }
 
-bool TProTimePickerDropDown::parseText(const QString &Text, int &H, int &M, int &S) const
+bool TProTimePickerDropDown::parseText(const QString &Text, int &H, int &M, int &S, bool &OutOfDay) const
 {
     H = M = S = 0;
+    OutOfDay = false;
     const QChar sep = FormatSettings.TimeSeparator;
     if (Text.isEmpty() || Trim(Text).size() != (FShowSeconds ? 8 : 5))
         return false;
@@ -397,7 +398,8 @@ bool TProTimePickerDropDown::parseText(const QString &Text, int &H, int &M, int 
     if (!fieldValue(hour, H) || !fieldValue(minute, M) || (FShowSeconds && !fieldValue(secondField, S)))
         return false;
     // Out of range is refused, never raised: the value stays as it was.
-    return H <= 23 && M <= 59 && S <= 59;
+    OutOfDay = H > 23 || M > 59 || S > 59;
+    return !OutOfDay;
 }
 
 void TProTimePickerDropDown::Change()
@@ -407,8 +409,18 @@ void TProTimePickerDropDown::Change()
         return;
     const QString text = Text();
     int h = 0, m = 0, s = 0;
-    if (!parseText(text, h, m, s))
+    bool outOfDay = false;
+    if (!parseText(text, h, m, s, outOfDay)) {
+        // A whole time outside the day is refused as it is typed: the edit goes on showing the
+        // time it holds, so that what it shows is always its value.
+        if (outOfDay) {
+            const int caret = SelStart();
+            writeInternal(TimeText(FTime));
+            SetSelStart(caret);
+            SetSelLength(0);
+        }
         return;
+    }
     FTime = EncodeTime(h, m, s, 0);
     const QString formatted = TimeText(FTime);
     if (formatted != text && m == 0 && s == 0)

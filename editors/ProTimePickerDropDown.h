@@ -91,8 +91,9 @@ private:
     // Replaces one field of Time (milliseconds kept) and fires OnTimeChange; out of range or
     // unchanged values are ignored.
     void setField(TTimeField Field, int Value);
-    // The typed text as a time; false when it is incomplete, malformed or out of range.
-    bool parseText(const QString &Text, int &H, int &M, int &S) const;
+    // The typed text as a time; false when it is incomplete, malformed or out of range
+    // (OutOfDay: a whole time whose hour, minute or second lies beyond the day).
+    bool parseText(const QString &Text, int &H, int &M, int &S, bool &OutOfDay) const;
     // The text written by the picker itself through the base's Text: no parsing.
     void writeInternal(const QString &Value);
     void clockChanged();

@@ -1,4 +1,5 @@
 #include "framework/controls/Controls.h"
+#include "framework/controls/Activation.h"
 #include "framework/controls/ControlBridge.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/Menus.h"
@@ -1411,6 +1412,19 @@ HWND GetParent(HWND Handle)
     if (auto *f = dynamic_cast<TCustomForm *>(c))
         return f->WndParent();
     return 0;
+}
+
+bool SetForegroundWindow(HWND Handle)
+{
+    TWinControl *c = FindControl(Handle);
+    QWidget *w = c && c->Widget() ? c->Widget()->window() : nullptr;
+    if (!w || !w->isVisible())
+        return false;
+    w->activateWindow();
+    // The window system's own activation arrives later; the program's window is active now.
+    if (QApplication::activeWindow() != w)
+        QApplication::setActiveWindow(w);
+    return true;
 }
 
 LRESULT SendMessage(HWND Handle, UINT Msg, WPARAM WParam, LPARAM LParam)

@@ -1,6 +1,7 @@
 #pragma once
 // Synthesised keyboard and mouse input for GUI tests: the events travel the same path as a
 // user's keys and mouse.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEnterEvent>
 #include <QHelpEvent>
@@ -84,4 +85,15 @@ inline void toolTipAt(QWidget *w, QPoint p)
 {
     QHelpEvent e(QEvent::ToolTip, p, w->mapToGlobal(p));
     QCoreApplication::sendEvent(w, &e);
+}
+
+// A click as the window system delivers a user's: to the widget under the screen point Global
+// (false when no widget of the program lies there).
+inline bool userClick(QPoint Global)
+{
+    QWidget *w = QApplication::widgetAt(Global);
+    if (!w)
+        return false;
+    mouseClick(w, w->mapFromGlobal(Global));
+    return true;
 }

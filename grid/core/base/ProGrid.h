@@ -2644,6 +2644,12 @@ public:
     void ValidateOpenEdit();
     // OnEditingDone at once; OnEditCellDone (ACol, ARow) from the event loop afterwards.
     void PostEditDone(int ACol, int ARow);
+    // An edit whose value was not validated yet is checked before it ends some other way than
+    // by its own end keys (the current cell moving, the focus leaving): true when there is
+    // nothing to check or the value was accepted, and the edit is then over; false when it was
+    // refused: the cell keeps its text and, with KeepOnRefusal, the edit goes on at its cell with
+    // the refused value and the focus, else it ends there.
+    bool EndPendingEdit(bool KeepOnRefusal);
     // Validates and stores the value of the open edit; False when OnCellValidate refused it, which
     // reopens the editor at the edited cell.
     virtual bool ValidateCell(const QString &NewValue);
@@ -2720,6 +2726,8 @@ protected:
     bool FValidating = false;
     // The special editor closing now was left with Esc: its value is not taken into the cell.
     bool FDiscardEdit = false;
+    // The editor properties of the edit being opened were asked already.
+    bool FEditorPropAsked = false;
     TWinControl *FEditCtrl = nullptr;
     TEditorType FEditControl = edNormal;
     bool FShowEditProcess = false;
@@ -2745,6 +2753,10 @@ private:
     void ScrollForFooters(int ACol, int ARow);
     void AfterCellSelect(int ACol, int ARow);
     void FocusGained(TMessage &Message);
+    // A special editor lost the focus: see TGridEditorRules::Leave.
+    void SpecialEditorLeft();
+    // An edit open with a value not yet validated.
+    bool EditPending() const { return FEditMode && FEditing && !FValidating; }
     // ----------------------------------------------------------------------------------------------
 
     // ---- Default in-place editor (ProGridInplaceEdit.cpp) -------------------------------------
@@ -2859,6 +2871,12 @@ private:
     void ShowComboEditor(int ACol, int ARow, const TRect &R, int W, int H, TColor C, const QString &T);
     // Its value back into the cell and the control closed; nothing for a type served elsewhere.
     void HideSpecialEditor(int ACol, int ARow);
+    // The value the open special editor would write, as its end keys validate it; false for an
+    // editor that has no such text (check box, button, date pickers, colour and image pickers,
+    // the program's own and the rich editor).
+    bool SpecialEditorValue(QString &Value);
+    // A validated value back into the open special editor.
+    void PutSpecialEditorValue(const QString &Value);
     // An editor's value into the cell, unless the edit is being discarded.
     void TakeEditorValue(int ACol, int ARow, const QString &Value);
     // The key that started the edit, to the control that now has it.

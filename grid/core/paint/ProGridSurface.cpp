@@ -269,7 +269,9 @@ void TProStringGrid::HideFocusWindow()
 {
     if (FFocusWindow)
         FFocusWindow->SetVisible(false);
-    FocusWindowGrid = nullptr;
+    // Another grid's frame stays where it is.
+    if (FocusWindowGrid == this)
+        FocusWindowGrid = nullptr;
 }
 
 // ---- Notifications and balloon text --------------------------------------------------------------

@@ -27,7 +27,7 @@ TProStringGrid *TGridEditorRules::GridOf(TComponent *AOwner)
 void TGridEditorRules::Leave(TProStringGrid *Grid)
 {
     if (!Grid->IsDestroying())
-        Grid->HideInplaceEdit();
+        Grid->SpecialEditorLeft();
 }
 
 void TGridEditorRules::Changed(TProStringGrid *Grid, const QString &Text)
@@ -244,7 +244,9 @@ void TGridSpin::Dispatch(TMessage &Message)
 {
     if (Message.Msg == CM_WANTSPECIALKEY) {
         TPsgSpinEdit::Dispatch(Message);
-        TGridEditorRules::WantEndKeys(Message, TGridEditorRules::WantsTabsOption(FGrid));
+        // Tab as every special editor takes it: with a validation handler too, so that Tab ends
+        // the edit through its validation rather than moving the form's focus away.
+        TGridEditorRules::WantEndKeys(Message, TGridEditorRules::WantsTab(FGrid));
         return;
     }
     TPsgSpinEdit::Dispatch(Message);

@@ -239,9 +239,12 @@ void TGridCombo::KeyDown(Word &Key, TShiftState Shift)
     WorkMode = !(Key == VK_BACK || Key == VK_DELETE);
 
     // Up and Down leave a closed combo that does not keep them; the edit has been committed in its
-    // own cell, so the key ends here and nothing of it reaches the cell the cursor moved to.
+    // own cell, so the key ends here and nothing of it reaches the cell the cursor moved to. The
+    // value is validated first: refused, the edit stays.
     if ((Key == VK_UP || Key == VK_DOWN) && !altDown && !FGrid->Navigation()->ComboGetUpDown() && !DroppedDown()) {
         const Word k = Key;
+        if (!TakeValue(Key, true))
+            return;
         Key = 0;
         FGrid->HideInplaceEdit();
         {

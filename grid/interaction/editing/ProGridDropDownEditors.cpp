@@ -8,6 +8,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -267,7 +268,9 @@ void TProStringGrid::ShowDropDownEditor(TGridDropDownLink *E, int ACol, int ARow
     edit->SetComponentStyle(FComponentStyle);
     edit->OnDropDownHeaderButtonClick = [this](TObject *Sender, int32_t i) { DropDownHeaderButtonClick(Sender, i); };
     edit->OnDropDownFooterButtonClick = [this](TObject *Sender, int32_t i) { DropDownFooterButtonClick(Sender, i); };
-    GetEditorProp(ACol, ARow, nullptr);
+    // Asked once an edit: the grid drop-down's were asked before it was made.
+    if (!std::exchange(FEditorPropAsked, false))
+        GetEditorProp(ACol, ARow, nullptr);
     edit->SetBounds(R.Left, R.Top, 0, 0);
     edit->SetEnabled(true);
     edit->SetBorderStyle(bsNone);

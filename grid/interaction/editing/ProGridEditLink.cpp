@@ -3,6 +3,7 @@
 // control's own while it edits in place, and its combo notifications.
 #include "grid/interaction/editing/ProGridEditLink.h"
 #include "grid/interaction/editing/ProInplaceEdit.h"
+#include "framework/controls/Activation.h"
 #include "framework/controls/Messages.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/rtl/OnExit.h"
@@ -207,8 +208,12 @@ void TEditLink::EditKeyDown(TObject *Sender, Word &Key, TShiftState Shift)
     auto focusGrid = [this, grid] {
         FForcedExit = true;
         TOnExit clear{[this] { FForcedExit = false; }};
-        if (grid->CanFocus())
+        if (grid->CanFocus()) {
             grid->SetFocus();
+            // Back from the pop-up: the grid's window has the keyboard again at once.
+            if (FEditStyle == esPopup)
+                SetForegroundWindow(grid->Handle());
+        }
     };
     focusGrid();
     grid->HideCellEditor(grid->Col(), grid->Row());
@@ -303,6 +308,10 @@ void TProStringGrid::ShowEditLink(int ACol, int ARow, const TRect &R, TColor C, 
     GetEditorProp(ACol, ARow, link);
     link->SetEditorValue(GetEditText(DisplColIndex(ACol), ARow));
     link->SetFocus(true);
+    // The pop-up is the active window at once: its control has the keyboard, not the grid, from
+    // the key that opened the edit on.
+    if (popup)
+        SetForegroundWindow(link->FPopupForm->Handle());
     FEditActive = true;
     if (TWinControl *control = link->GetEditControl()) {
         PostStartChar(control);

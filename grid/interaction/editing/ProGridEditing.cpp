@@ -9,6 +9,8 @@
 #include "editors/psgcheck.h"
 #include "grid/core/paint/ProRichEdit.h"
 #include "framework/controls/EditBalloon.h"
+#include "framework/controls/Messages.h"
+#include "framework/controls/StdCtrls.h"
 #include "framework/rtl/OnExit.h"
 
 namespace {
@@ -75,10 +77,16 @@ bool TProStringGrid::CanShowEditor()
         FCellCache = CurrentCell();
         FEditControl = DefaultEditor();
         GetCellEditor(b.X, b.Y, FEditControl);
-        // The grid drop-down is made above the grid: until its layer is in use, the cell edits
-        // as text rather than not at all.
-        if (FEditControl == edProGridDropDown && !ProGridDropDown())
-            FEditControl = edNormal;
+        // The grid drop-down is made above the grid, usually by the program's editor-property
+        // handler: asked first, so that the first edit opens it. Only when no grid drop-down can
+        // be made does the cell edit as text rather than not at all.
+        if (FEditControl == edProGridDropDown && !ProGridDropDown()) {
+            GetEditorProp(b.X, b.Y, nullptr);
+            if (ProGridDropDown())
+                FEditorPropAsked = true;
+            else
+                FEditControl = edNormal;
+        }
         if (FEditControl == edNone)
             return false;
         FEditMode = true;
@@ -137,6 +145,7 @@ void TProStringGrid::ShowCellEditor(int ACol, int ARow)
     else
         ShowSpecialEditor(RealColIndex(ACol), ARow, R, W, H, brush.Color());
     FStartEditChar = QChar();
+    FEditorPropAsked = false;
 }
 
 void TProStringGrid::HideCellEditor(int ACol, int ARow)
@@ -181,7 +190,99 @@ void TProStringGrid::HideInplaceEdit()
     HideEditor();
     HideCellEditor(Col(), Row());
     FEditMode = false;
+    // The focus frame goes with the edit however it ends (Esc validates nothing that would hide it).
+    if (FocusWindowGrid == this)
+        HideFocusWindow();
     SelectCell(Col(), Row());
+}
+
+bool TProStringGrid::EndPendingEdit(bool KeepOnRefusal)
+{
+    QString T;
+    TWinControl *editor = nullptr;
+    if (EditPending()) {
+        if (FSpecialEditor) {
+            if (SpecialEditorValue(T))
+                editor = FEditCtrl;
+        } else if (EditorMode() && InplaceEditor()) {
+            editor = InplaceEditor();
+            T = editor->Text();
+        }
+    }
+    if (editor) {
+        {
+            // Storing the text is no move of the edit: nothing validates meanwhile.
+            TOnExit restore{[this, validating = FValidating] { FValidating = validating; }};
+            FValidating = true;
+            SetCurrentCell(T);
+        }
+        if (!ValidateCell(T)) {
+            // The cell has its text back and the edit is open on it again (ValidateCell).
+            if (!KeepOnRefusal) {
+                FDiscardEdit = true;
+                TOnExit reset{[this] { FDiscardEdit = false; }};
+                HideInplaceEdit();
+                return false;
+            }
+            if (FSpecialEditor) {
+                PutSpecialEditorValue(FNewCellText);
+                editor = FEditCtrl;
+            } else {
+                editor = InplaceEditor();
+                editor->SetText(FNewCellText);
+            }
+            if (auto *e = dynamic_cast<TCustomEdit *>(editor)) {
+                if (FNavigation->EditSelectAll()) {
+                    e->SelectAll();
+                } else {
+                    e->SetSelStart(int(e->Text().size()));
+                    e->SetSelLength(0);
+                }
+            }
+            if (editor && editor->CanFocus() && !editor->Focused())
+                editor->SetFocus();
+            return false;
+        }
+        // A value the handler corrected is the one the edit ends with.
+        if (FNewCellText != T) {
+            if (FSpecialEditor)
+                PutSpecialEditorValue(FNewCellText);
+            else
+                editor->SetText(FNewCellText);
+        }
+    }
+    HideInplaceEdit();
+    return true;
+}
+
+namespace {
+
+// Posted to a grid whose special editor lost the focus to the grid itself with its value not yet
+// validated.
+UINT EditLeftMessage()
+{
+    static const UINT message = RegisterWindowMessage(QStringLiteral("GridEditLeft"));
+    return message;
+}
+
+} // namespace
+
+void TProStringGrid::SpecialEditorLeft()
+{
+    QString T;
+    if (!(FSpecialEditor && EditPending() && SpecialEditorValue(T))) {
+        HideInplaceEdit();
+        return;
+    }
+    // The grid itself took the focus, as a click on another cell does before the press moves the
+    // current cell: that move validates the edit first and may refuse it. An edit that nothing
+    // moved ends (validated) once the event is over.
+    if (Focused()) {
+        PostMessage(Handle(), EditLeftMessage(), 0, 0);
+        return;
+    }
+    // The focus left the grid: a refused value is not stored, and the edit ends all the same.
+    EndPendingEdit(false);
 }
 
 void TProStringGrid::ShowCellEdit()
@@ -316,6 +417,12 @@ bool TProStringGrid::CanSelectCell(int ACol, int ARow)
 
     if (!(ACol == 0 && HasNodes() && !Options().Contains(goRowSelect)) && FUseEnabledRows &&
         FNavigation->SkipDisabledRows() && !RowEnabled(ARow))
+        return false;
+
+    // An edit whose value no end key has validated yet (a click on another cell, a paging key
+    // the editor hands on) is validated before the current cell leaves it: refused, neither
+    // moves.
+    if ((ACol != Col() || ARow != Row()) && EditPending() && !EndPendingEdit(true))
         return false;
 
     const bool editing = Options().Contains(goEditing);
@@ -602,7 +709,10 @@ void TProStringGrid::Click()
 {
     TBaseGrid::Click();
     FEntered = false;
-    SaveOldCell(Col(), Row());
+    // A click that left an edit open (its value refused) keeps what that edit started from: the
+    // cell may hold the typed text by now.
+    if (!EditPending())
+        SaveOldCell(Col(), Row());
 }
 
 // Whether the control lies inside the grid (its editors): focus moving between the grid and them
@@ -695,6 +805,11 @@ void TProStringGrid::FocusGained(TMessage &Message)
 
 bool TProStringGrid::EditingMessage(TMessage &Message)
 {
+    if (Message.Msg == EditLeftMessage()) {
+        if (FEditMode && FSpecialEditor && FEditCtrl && !FEditCtrl->Focused())
+            EndPendingEdit(true);
+        return true;
+    }
     if (WM_GRIDEDITDONE != 0 && Message.Msg == WM_GRIDEDITDONE) {
         if (OnEditCellDone)
             OnEditCellDone(this, int(Message.WParam), int(Message.LParam));

@@ -411,6 +411,83 @@ void TProStringGrid::HideSpecialEditor(int ACol, int ARow)
     }
 }
 
+namespace {
+
+// The drop-down editors whose value is their text; the colour and image pickers write a colour
+// and an image index rather than what they show.
+bool IsTextDropDown(TEditorType t)
+{
+    switch (t) {
+    case edTrackbarDropDown: case edMemoDropDown: case edCalculatorDropDown: case edTimePickerDropDown:
+    case edDetailDropDown: case edGridDropDown: case edProGridDropDown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool TProStringGrid::SpecialEditorValue(QString &Value)
+{
+    if (!FEditCtrl)
+        return false;
+    switch (FEditControl) {
+    case edSpinEdit: case edFloatSpinEdit: case edTimeSpinEdit: case edDateSpinEdit:
+        Value = SpinEdit()->Text();
+        return true;
+    case edComboEdit: case edComboList:
+        Value = EditCombo->Text();
+        return true;
+    case edEditBtn: case edNumericEditBtn: case edFloatEditBtn:
+        Value = EditBtn->Text();
+        return true;
+    case edUnitEditBtn: case edNumericUnitEditBtn: case edFloatUnitEditBtn:
+        Value = UnitEditBtn->TextAndUnit();
+        return true;
+    default:
+        break;
+    }
+    if (!IsTextDropDown(FEditControl))
+        return false;
+    for (TGridDropDownLink *e : FDropDownEditors) {
+        if (e->Picker() == FEditCtrl) {
+            Value = e->ValueText();
+            return true;
+        }
+    }
+    return false;
+}
+
+void TProStringGrid::PutSpecialEditorValue(const QString &Value)
+{
+    switch (FEditControl) {
+    case edSpinEdit: case edFloatSpinEdit: case edTimeSpinEdit: case edDateSpinEdit:
+        SpinEdit()->SetText(Value);
+        return;
+    case edComboEdit:
+        EditCombo->SetText(Value);
+        return;
+    case edComboList:
+        if (const int i = EditCombo->Items()->IndexOf(Value); i >= 0)
+            EditCombo->SetItemIndex(i);
+        return;
+    case edEditBtn: case edNumericEditBtn: case edFloatEditBtn:
+        EditBtn->SetText(Value);
+        return;
+    case edUnitEditBtn: case edNumericUnitEditBtn: case edFloatUnitEditBtn:
+        UnitEditBtn->SetTextAndUnit(Value);
+        return;
+    default:
+        break;
+    }
+    if (!IsTextDropDown(FEditControl))
+        return;
+    for (TGridDropDownLink *e : FDropDownEditors)
+        if (e->Picker() == FEditCtrl)
+            e->RestoreText(Value);
+}
+
 void TProStringGrid::TakeEditorValue(int ACol, int ARow, const QString &Value)
 {
     if (!FDiscardEdit)

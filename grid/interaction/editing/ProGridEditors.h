@@ -20,7 +20,9 @@ struct TGridEditorRules
 {
     // The grid that owns an editor; anything else as owner is refused.
     static TProStringGrid *GridOf(TComponent *AOwner);
-    // The editor loses the focus: the grid commits the edit.
+    // The editor loses the focus: the grid ends the edit, its value validated first when no end
+    // key did. When the grid itself took the focus (a click on another cell), the move that
+    // follows validates it, and a refused value keeps the edit open on its cell.
     static void Leave(TProStringGrid *Grid);
     // OnEditChange on the current cell.
     static void Changed(TProStringGrid *Grid, const QString &Text);

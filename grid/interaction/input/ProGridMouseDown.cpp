@@ -467,7 +467,8 @@ void TProStringGrid::WMLButtonDown(TMessage &Message)
     // 38
     if (OnCellValidate) {
         FEntered = false;
-        SaveOldCell(Col(), Row());
+        if (!EditPending())
+            SaveOldCell(Col(), Row());
     }
     // 39
     if (IsMergedCell(ACol, ARow) && !IsFixed(ACol, ARow) && canEdit && (inCell || ma->DirectEdit()))

@@ -67,7 +67,9 @@ TEST_F(ComboEditorTest, WithoutComboGetUpDownUpAndDownLeaveAClosedComboAndTheNei
         // The edit ended in its own cell: nothing of it reaches the cell the cursor went to.
         EXPECT_EQ(grid->Cells(2, 1), "above");
         EXPECT_EQ(grid->Cells(2, 3), "below");
-        EXPECT_EQ(validations, 0);
+        // A typed value is validated (once) before the edit ends; an unchanged one needs none.
+        EXPECT_EQ(validations, c.type == edComboEdit ? 1 : 0);
+        EXPECT_EQ(grid->Cells(2, 2), c.type == edComboEdit ? "typed" : "Alpha");
     }
 }
 

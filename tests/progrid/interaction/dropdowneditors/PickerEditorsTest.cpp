@@ -3,6 +3,7 @@
 #include "tests/progrid/interaction/dropdowneditors/DropDownEditorsFixture.h"
 
 #include "grid/interaction/editing/ProGridPickerEditors.h"
+#include "framework/rtl/SysUtils.h"
 
 using PickerEditorsTest = DropDownEditorTest;
 
@@ -117,4 +118,35 @@ TEST_F(PickerEditorsTest, TheDetailEditorSelectsTheCellsItemCompletesAndWritesTh
     EXPECT_FALSE(grid->EditMode());
     EXPECT_EQ(grid->Cells(3, 2), "Ap");
     EXPECT_EQ(dp->Text(), "Ap");
+}
+
+// A whole time typed beyond the day is refused as it is typed: the edit always shows the time it
+// holds, and that is what the cell gets when the edit ends.
+TEST_F(PickerEditorsTest, ATimeTypedBeyondTheDayIsRefusedAndTheEditShowsItsValue)
+{
+    auto shown = [](TDateTime t) {
+        Word h, m, s, ms;
+        DecodeTime(t, h, m, s, ms);
+        return QString::asprintf("%02d:%02d:%02d", h, m, s);
+    };
+    for (const char *typed : {"250000", "106100", "102575"}) {
+        SCOPED_TRACE(typed);
+        grid->SetCells(2, 3, "10:25:30");
+        openWith(edTimePickerDropDown, 2, 3);
+        TGridTimepickerDropDown *tp = grid->TimePickerDropDown();
+        ASSERT_EQ(tp->Text(), "10:25:30");
+        tp->SetSelStart(0);
+        tp->SetSelLength(0);
+        type(QString::fromLatin1(typed));
+        EXPECT_GE(tp->Time(), 0.0);
+        EXPECT_LT(tp->Time(), 1.0);
+        EXPECT_EQ(tp->Text(), shown(tp->Time()));
+        const QString value = tp->Text();
+        press(Qt::Key_Tab);
+        settle();
+        EXPECT_FALSE(grid->EditMode());
+        EXPECT_EQ(grid->Cells(2, 3), value);
+        grid->SetFocus();
+        settle();
+    }
 }

@@ -54,3 +54,38 @@ TEST_F(ProGridEditorTest, ARowChosenInTheOpenGridIsWrittenToTheCell)
     EXPECT_FALSE(grid->EditMode());
     EXPECT_EQ(grid->Cells(2, 3), "Acer");
 }
+
+// The documented set-up: the program makes and fills the grid drop-down in its editor-property
+// handler. The very first edit opens the drop-down rather than a text editor, and the handler is
+// asked once for each edit.
+TEST_F(ProGridEditorTest, ADropDownSetUpInTheEditorPropertyHandlerOpensOnTheFirstEdit)
+{
+    // A program that has not reached the grid drop-down before.
+    TProStringGrid::SetProGridDropDownMaker(nullptr);
+    ASSERT_EQ(grid->ProGridDropDown(), nullptr);
+    int asked = 0;
+    TGridProGridDropDown *gd = nullptr;
+    grid->OnGetEditorProp = [&](TObject *, int, int, TEditLink *) {
+        ++asked;
+        gd = ProGridDropDownOf(grid);
+        if (gd->Items()->Count() == 0) {
+            gd->Columns()->Add()->SetHeader("Species");
+            for (const char *s : {"Quercus", "Fagus", "Acer"})
+                gd->Items()->Add()->Text()->Add(QString::fromLatin1(s));
+        }
+    };
+    grid->SetCells(2, 3, "Fagus");
+    for (int edit = 1; edit <= 2; ++edit) {
+        SCOPED_TRACE(edit);
+        openWith(edProGridDropDown, 2, 3);
+        ASSERT_NE(gd, nullptr);
+        EXPECT_FALSE(grid->EditorMode()) << "no text editor opened";
+        EXPECT_EQ(grid->EditCtrl(), gd);
+        EXPECT_TRUE(gd->Visible());
+        EXPECT_EQ(gd->Text(), "Fagus");
+        EXPECT_EQ(asked, edit);
+        press(Qt::Key_Escape);
+        settle();
+        EXPECT_FALSE(grid->EditMode());
+    }
+}

@@ -641,3 +641,25 @@ TEST_F(EditLinkTest, KeysTypedBeforeThePopupWindowIsActiveStillReachTheEditor)
         EXPECT_FALSE(link->PopupForm()->Visible());
     }
 }
+
+// A pop-up link opened with F2 holds the keyboard focus in its control, edit after edit: the
+// focus is not left on the grid.
+TEST_F(EditLinkTest, APopupLinkOpenedWithF2HasTheKeyboardFocusInItsControl)
+{
+    popup();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        grid->SetCells(2, 2, "old");
+        grid->FocusCell(2, 2);
+        settle();
+        sendKey(keys(), Qt::Key_F2);
+        ASSERT_TRUE(editing());
+        QWidget *f = QApplication::focusWidget();
+        ASSERT_NE(f, nullptr);
+        EXPECT_TRUE(f == link->Control->Widget() || link->Control->Widget()->isAncestorOf(f))
+            << f->metaObject()->className();
+        sendKey(QApplication::focusWidget(), Qt::Key_Escape);
+        settle();
+        EXPECT_FALSE(grid->EditMode());
+    }
+}
