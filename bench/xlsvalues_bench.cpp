@@ -139,19 +139,21 @@ double RkValue(uint32_t rk)
 uint16_t U16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
 uint32_t U32(const uint8_t *p) { return uint32_t(p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24)); }
 
-// The "Workbook" stream of a compound file held in memory, read plainly: the sector table from the
-// header's list (and the list's own sectors), the directory's chain, then the stream's chain of
-// sectors, or of mini sectors inside the root's stream when it is short. Empty when anything is
-// out of place.
-std::vector<uint8_t> PlainWorkbookStream(const std::vector<uint8_t> &File)
+// The "Workbook" stream of a compound file held in memory, read plainly into Stream: the sector
+// table from the header's list (and the list's own sectors), the directory's chain, then the
+// stream's chain of sectors, or of mini sectors inside the root's stream when it is short. Empty
+// when anything is out of place.
+void PlainWorkbookStream(const std::vector<uint8_t> &File, std::vector<uint8_t> &Stream)
 {
+    Stream.clear();
+    const auto fail = [&] { Stream.clear(); };
     const uint8_t *f = File.data();
     const size_t size = File.size();
     if (size < 512)
-        return {};
+        return fail();
     const uint32_t shift = U16(f + 0x1E), miniShift = U16(f + 0x20);
     if (shift < 7 || shift > 16 || miniShift > shift)
-        return {};
+        return fail();
     const size_t sector = size_t(1) << shift, miniSector = size_t(1) << miniShift;
     const uint32_t endOfChain = 0xFFFFFFFE;
     const auto at = [&](uint32_t s) -> const uint8_t * {
@@ -165,7 +167,7 @@ std::vector<uint8_t> PlainWorkbookStream(const std::vector<uint8_t> &File)
     for (uint32_t s = U32(f + 0x44), n = U32(f + 0x48); n > 0 && s < endOfChain; --n) {
         const uint8_t *p = at(s);
         if (!p)
-            return {};
+            return fail();
         for (size_t i = 0; i + 1 < sector / 4; ++i)
             tableSectors.push_back(U32(p + 4 * i));
         s = U32(p + sector - 4);
@@ -175,7 +177,7 @@ std::vector<uint8_t> PlainWorkbookStream(const std::vector<uint8_t> &File)
     for (uint32_t i = 0; i < tableCount && i < tableSectors.size(); ++i) {
         const uint8_t *p = at(tableSectors[i]);
         if (!p)
-            return {};
+            return fail();
         for (size_t k = 0; k < sector / 4; ++k)
             table.push_back(U32(p + 4 * k));
     }
@@ -190,9 +192,10 @@ std::vector<uint8_t> PlainWorkbookStream(const std::vector<uint8_t> &File)
         }
         return s == endOfChain;
     };
-    std::vector<uint8_t> directory, stream;
+    std::vector<uint8_t> directory;
+    std::vector<uint8_t> &stream = Stream;
     if (!chain(U32(f + 0x30), directory))
-        return {};
+        return fail();
     static const char16_t name[] = u"Workbook";
     for (size_t e = 0; e + 128 <= directory.size(); e += 128) {
         const uint8_t *d = directory.data() + e;
@@ -206,25 +209,25 @@ std::vector<uint8_t> PlainWorkbookStream(const std::vector<uint8_t> &File)
         const uint32_t start = U32(d + 0x74), length = U32(d + 0x78);
         if (length >= U32(f + 0x38)) {
             if (!chain(start, stream) || stream.size() < length)
-                return {};
+                return fail();
         } else {
             // Mini sectors: the root's stream holds them, the mini table chains them.
             std::vector<uint8_t> mini, miniTableBytes;
             if (!chain(U32(directory.data() + 0x74), mini) || !chain(U32(f + 0x3C), miniTableBytes))
-                return {};
+                return fail();
             for (uint32_t s = start, steps = 0; s < endOfChain && steps * miniSector < length + miniSector; ++steps) {
                 if ((size_t(s) + 1) * miniSector > mini.size() || 4 * (size_t(s) + 1) > miniTableBytes.size())
-                    return {};
+                    return fail();
                 stream.insert(stream.end(), mini.begin() + s * miniSector, mini.begin() + (s + 1) * miniSector);
                 s = U32(miniTableBytes.data() + 4 * s);
             }
             if (stream.size() < length)
-                return {};
+                return fail();
         }
         stream.resize(length);
-        return stream;
+        return;
     }
-    return {};
+    fail();
 }
 
 // What the plain loop finds: the numbers summed, the texts counted with their characters.
@@ -375,9 +378,9 @@ TPlainValues PlainCellValues(const std::vector<uint8_t> &Stream)
     return v;
 }
 
-std::vector<uint8_t> ReadWholeFile(const QString &Name)
+void ReadWholeFile(const QString &Name, std::vector<uint8_t> &bytes)
 {
-    std::vector<uint8_t> bytes;
+    bytes.clear();
     if (FILE *f = std::fopen(Name.toLocal8Bit().constData(), "rb")) {
         std::fseek(f, 0, SEEK_END);
         bytes.resize(size_t(std::ftell(f)));
@@ -386,17 +389,20 @@ std::vector<uint8_t> ReadWholeFile(const QString &Name)
             bytes.clear();
         std::fclose(f);
     }
-    return bytes;
 }
 
 // The plain limit of a read: the file read whole, its "Workbook" stream put together and every
-// record of it walked, each cell value decoded (above); none of the engine's routines.
+// record of it walked, each cell value decoded (above); none of the engine's routines. Warm, as
+// the engine's read: the two buffers are kept from one read to the next.
 void BM_XlsValues_Plain_Read(benchmark::State &state)
 {
     WriteWithEngine(TheFiles().engine);
     TPlainValues v;
+    std::vector<uint8_t> file, stream;
     for (auto _ : state) {
-        v = PlainCellValues(PlainWorkbookStream(ReadWholeFile(TheFiles().engine)));
+        ReadWholeFile(TheFiles().engine, file);
+        PlainWorkbookStream(file, stream);
+        v = PlainCellValues(stream);
         benchmark::DoNotOptimize(v.Sum);
     }
     if (v.Sum != Rows * Columns / 2 || v.Cells != size_t(Rows) * Columns)
