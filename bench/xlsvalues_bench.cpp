@@ -4,6 +4,7 @@
 // compound file, the read takes the file's "Workbook" stream apart and decodes every cell
 // record's value with code of its own (no routine of the engine). The two ratios are printed at
 // the end.
+#include "bench/BenchRatio.h"
 #include "bench/BenchWorkbookStream.h"
 #include "framework/rtl/Streams.h"
 #include "xlsAdapter/compound/duzUOle2Impl.h"
@@ -417,7 +418,20 @@ BENCHMARK(BM_XlsValues_Plain_Write)->Name("BM_XlsValues_Plain/write")->Unit(benc
 BENCHMARK(BM_XlsValues_Engine_Read)->Name("BM_XlsValues_Engine/read")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XlsValues_Plain_Read)->Name("BM_XlsValues_Plain/read")->Unit(benchmark::kMillisecond);
 
+// The ratios by CPU time: on a shared machine the real time adds whatever else ran.
 int main(int argc, char **argv)
 {
-    return RunWithRatio(argc, argv, "BM_XlsValues_Engine", "file object / plain records");
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    TTimesReporter reporter([](TTimesReporter::TValues &Times, TTimesReporter::TValues &) {
+        for (const char *what : {"write", "read"}) {
+            const double engine = Times[std::string("BM_XlsValues_Engine/") + what];
+            const double plain = Times[std::string("BM_XlsValues_Plain/") + what];
+            if (engine > 0 && plain > 0)
+                std::printf("file object / plain records %s = %.1f (CPU time)\n", what, engine / plain);
+        }
+    });
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
 }
