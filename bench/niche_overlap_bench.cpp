@@ -4,9 +4,10 @@
 // in the grid for every cell, pair values appended as texts and re-read for their mean and
 // variance, simulated statistics kept as texts). After timing, the text version's statistics must
 // give the same summary as the whole run. A third measure is the whole run with its window. The
-// plain limit of algorithms 3 and 4 is the engine's iteration with each row permuted by a
-// Fisher-Yates shuffle (one draw per entry) in place of the ranked keys; engine / plain limit is
-// printed at the end.
+// plain limit of algorithms 3 and 4 is the same run written plainly here, sharing none of the
+// engine's routines (the same draws, keys sorted, pair indices as dot products of standardized
+// rows, the summary statistics), and must give the engine's simulated statistics to the last bit;
+// the engine's loop and the whole run over the plain limit are printed at the end.
 #include "bench/BenchForms.h"
 #include "bench/BenchMain.h"
 #include "bench/BenchRatio.h"
@@ -21,6 +22,8 @@
 #include "workspace/TarvixMain.h"
 
 #include <QDir>
+#include <algorithm>
+#include <cstdint>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -214,41 +217,164 @@ void BM_NicheEngine(benchmark::State &state)
 }
 BENCHMARK(BM_NicheEngine)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
 
-// Algorithms 3 and 4 with a Fisher-Yates shuffle of each row's eligible values.
+// ---- The plain limit: the same draws and the same numbers, written here apart from the engine --
+
+// The grid's data read once: values and the states a species cannot use.
+struct TPlainData
+{
+    std::vector<double> Observed;  // [species][state]
+    std::vector<uint8_t> Forbidden;
+};
+
+TPlainData ReadPlainData()
+{
+    TPlainData d;
+    TProStringGrid *g = Tarvix->MainGrid;
+    for (int r = 1; r <= kSpecies; ++r)
+        for (int c = 1; c <= kStates; ++c) {
+            const QString t = g->Cells(c, r);
+            d.Forbidden.push_back(t == QLatin1String("x"));
+            bool ok = false;
+            const double v = t.toDouble(&ok);
+            d.Observed.push_back(ok ? v : 0.0);
+        }
+    return d;
+}
+
+// v to 7 significant digits, as its general text reads back: scaled by a power of ten into
+// [1e6, 1e7), rounded to the nearest integer and scaled back by one division.
+double PlainRound7(double v)
+{
+    static const double p10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const double a = std::fabs(v);
+    if (a == 0 || a >= 1e7 || a < 1e-15) return v;
+    int k = 6;
+    while (a * p10[k] < 1e6) ++k;
+    while (k > 0 && a * p10[k] >= 1e7) --k;
+    const double r = std::nearbyint(a * p10[k]) / p10[k];
+    return v < 0 ? -r : r;
+}
+
+// Mean and variance (divisor n - 1), summed about the first value.
+void PlainMeanVariance(const std::vector<double> &x, double &Mean, double &Variance)
+{
+    double sum = 0;
+    for (double v : x) sum += v - x[0];
+    Mean = x[0] + sum / double(x.size());
+    double ss = 0;
+    for (double v : x) ss += (v - Mean) * (v - Mean);
+    Variance = ss == 0 || x.size() < 2 ? 0 : ss / double(x.size() - 1);
+}
+
+struct TPlainRun
+{
+    std::vector<double> Means, Variances;
+    double Summary = 0;  // a sum over the summary statistics, to compare runs
+};
+
+// The whole run of algorithm 3 or 4 with Pianka's index from seed 11: each row's eligible values
+// permuted by ranked 5-decimal keys (ties in list order), the rows standardized, every pair's
+// index to 7 digits, its mean and variance; then each statistic's mean, variance, tail counts
+// against the observed one and its sorted list for the histogram.
+TPlainRun PlainRun(const TPlainData &d, int Algorithm)
+{
+    const auto pairStatistics = [](const std::vector<double> &m, std::vector<double> &pairs, double &Mean,
+                                   double &Variance) {
+        // Standardized rows, each species' sum of squares, then one dot product per pair.
+        std::vector<double> p(m.size()), squares(kSpecies, 0.0);
+        for (int r = 0; r < kSpecies; ++r) {
+            double s = 0;
+            for (int c = 0; c < kStates; ++c) s += m[r * kStates + c];
+            for (int c = 0; c < kStates; ++c) {
+                const double v = s > 0 ? m[r * kStates + c] / s : 0.0;
+                p[r * kStates + c] = v;
+                squares[r] += v * v;
+            }
+        }
+        pairs.clear();
+        for (int i = 0; i < kSpecies; ++i)
+            for (int j = i + 1; j < kSpecies; ++j) {
+                const double *a = &p[i * kStates], *b = &p[j * kStates];
+                double ab = 0;
+                for (int c = 0; c < kStates; ++c) ab += a[c] * b[c];
+                const double root = std::sqrt(squares[i] * squares[j]);
+                pairs.push_back(PlainRound7(root == 0 ? 0.0 : ab / root));
+            }
+        PlainMeanVariance(pairs, Mean, Variance);
+    };
+    TPlainRun run;
+    std::vector<double> pairs;
+    double observedMean = 0, observedVariance = 0;
+    pairStatistics(d.Observed, pairs, observedMean, observedVariance);
+
+    RandSeed = 11;
+    std::vector<double> sim(d.Observed.size(), 0.0);
+    std::vector<uint64_t> keys;
+    std::vector<int> columns;
+    std::vector<double> values;
+    for (int i = 0; i < kIterations; ++i) {
+        if (Algorithm == 4) std::fill(sim.begin(), sim.end(), 0.0);
+        for (int r = 0; r < kSpecies; ++r) {
+            keys.clear();
+            columns.clear();
+            values.clear();
+            for (int c = 0; c < kStates; ++c) {
+                const size_t at = size_t(r * kStates + c);
+                if (Algorithm == 3 ? !d.Forbidden[at] : d.Observed[at] != 0) {
+                    // The draw's fixed 5-decimal text as an integer; ties rank in list order.
+                    const uint64_t key = uint64_t(std::floor(Random() * 1e5 + 0.5));
+                    keys.push_back(key << 32 | keys.size());
+                    columns.push_back(c);
+                    values.push_back(d.Observed[at]);
+                } else if (Algorithm == 3) {
+                    sim[at] = 0;
+                }
+            }
+            std::sort(keys.begin(), keys.end());
+            for (size_t q = 0; q < keys.size(); ++q) sim[size_t(r * kStates + columns[q])] = values[keys[q] & 0xffffffffu];
+        }
+        double m = 0, v = 0;
+        pairStatistics(sim, pairs, m, v);
+        run.Means.push_back(m);
+        run.Variances.push_back(v);
+    }
+    for (auto [list, observed] : {std::pair{run.Means, observedMean}, std::pair{run.Variances, observedVariance}}) {
+        double m = 0, v = 0;
+        PlainMeanVariance(list, m, v);
+        int less = 0, greater = 0;
+        for (double x : list) {
+            less += observed < x - 1e-15;
+            greater += observed > x + 1e-15;
+        }
+        std::sort(list.begin(), list.end());
+        run.Summary += m + v + less + 2.0 * greater + list[list.size() / 2];
+    }
+    return run;
+}
+
 void BM_NichePlainLimit(benchmark::State &state)
 {
     const int algorithm = static_cast<int>(state.range(0));
+    const TPlainData d = ReadPlainData();
+    TPlainRun run;
+    for (auto _ : state) {
+        run = PlainRun(d, algorithm);
+        benchmark::DoNotOptimize(run.Summary);
+    }
+    // The same simulated statistics as the engine's, to the last bit.
     TNicheOverlapSims s;
     Prepare(s);
-    TProStringGrid *g = Tarvix->MainGrid;
-    std::vector<std::vector<int>> eligible(kSpecies + 1);
-    std::vector<std::vector<double>> values(kSpecies + 1);
-    for (int r = 1; r <= kSpecies; ++r)
-        for (int c = 1; c <= kStates; ++c)
-            if (algorithm == 3 ? g->Cells(c, r) != QLatin1String("x") : s.ObservedMatrix[c][r] != 0) {
-                eligible[r].push_back(c);
-                values[r].push_back(s.ObservedMatrix[c][r]);
-            }
-    std::vector<double> pairs(static_cast<size_t>(s.Row_Pairs)), row;
-    double sum = 0;
-    for (auto _ : state) {
-        RandSeed = 11;
-        for (int i = 0; i < kIterations; ++i) {
-            Real_Matrix &sim = s.SimulatedMatrix;
-            sim.Fill(0);
-            for (int r = 1; r <= kSpecies; ++r) {
-                row = values[r];
-                for (size_t k = row.size(); k > 1; --k) std::swap(row[k - 1], row[size_t(Random(int32_t(k)))]);
-                for (size_t k = 0; k < row.size(); ++k) sim[eligible[r][k]][r] = row[k];
-            }
-            s.StandardizeSimMatrix();
-            s.PairValues(niPianka, pairs);
-            double m = 0, v = 0;
-            MeanVarianceValues(pairs, m, v);
-            sum += m;
+    std::vector<double> pairs(static_cast<size_t>(s.Row_Pairs));
+    RandSeed = 11;
+    for (int i = 0; i < kIterations; ++i) {
+        double m = 0, v = 0;
+        FastIteration(s, algorithm, pairs, m, v);
+        if (m != run.Means[size_t(i)] || v != run.Variances[size_t(i)]) {
+            state.SkipWithError("the plain run differs from the engine");
+            return;
         }
     }
-    benchmark::DoNotOptimize(sum);
 }
 BENCHMARK(BM_NichePlainLimit)->DenseRange(3, 4)->Unit(benchmark::kMillisecond);
 
@@ -289,10 +415,14 @@ BENCHMARK(BM_NicheRun)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
 void PrintRatios(TTimesReporter::TValues &Times, TTimesReporter::TValues &)
 {
     for (const char *a : {"3", "4"}) {
-        const auto engine = Times.find(std::string("BM_NicheEngine/") + a);
-        const auto plain = Times.find(std::string("BM_NichePlainLimit/") + a);
-        if (engine != Times.end() && plain != Times.end() && plain->second > 0)
-            std::printf("algorithm %s: engine / plain limit = %.2f (goal <= 1.5)\n", a, engine->second / plain->second);
+        const double plain = Times[std::string("BM_NichePlainLimit/") + a];
+        if (!(plain > 0)) continue;
+        for (const char *what : {"Engine", "Run"}) {
+            const double t = Times[std::string("BM_Niche") + what + "/" + a];
+            if (t > 0)
+                std::printf("algorithm %s: %s / plain limit = %.2f (goal <= 1.2)\n", a,
+                            what == std::string("Run") ? "whole run" : "engine loop", t / plain);
+        }
     }
 }
 

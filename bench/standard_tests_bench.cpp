@@ -1,7 +1,8 @@
 // Standard tests' null models: each figure runs through the engine (events on a time slice,
-// positions found through a guide table), beside its plain limit (the same draws with nothing
-// around them: no events, positions by a bisection of the running sums) and the straightforward
-// way (events let in and a linear scan on every draw). Engine / plain limit is printed at the end.
+// positions found by its cumulative search), beside its plain limit (the same draws and the same
+// positions with nothing around them, written here apart from the engine: no events, positions
+// by the usual efficient search over running sums) and the straightforward way (events let in
+// and a linear scan on every draw). Engine / plain limit is printed at the end.
 #include "bench/BenchMain.h"
 #include "bench/BenchRatio.h"
 #include "framework/rtl/System.h"
@@ -34,6 +35,18 @@ struct RunsFixture
     }
 };
 
+// One placement by the engine from Seed.
+std::vector<int32_t> EngineRunsSequence(uint32_t Seed)
+{
+    RunsFixture f;
+    TSimContext ctx;
+    TWeightedPlacer placer(ctx);
+    placer.SetNumberLine(f.line, f.sum);
+    RandSeed = Seed;
+    placer.PlaceOnesByWeight(f.sequence, 1000);
+    return f.sequence;
+}
+
 void BM_RunsPlacementEngine(benchmark::State &state)
 {
     RunsFixture f;
@@ -51,28 +64,49 @@ void BM_RunsPlacementEngine(benchmark::State &state)
 }
 BENCHMARK(BM_RunsPlacementEngine)->Unit(benchmark::kMicrosecond);
 
-// The plain limit: the same draws and free-position rule, a bisection of the running sums, no
-// events.
+// The plain limit: the same draws and free-position rule, no events; a position is found by a
+// guide table over the running sums (a power of two of buckets, at least two per position, so
+// that a draw's bucket is exact), each bucket pointing at the first position whose sum passes
+// its start, and a walk from there.
 void BM_RunsPlacementPlainLimit(benchmark::State &state)
 {
     RunsFixture f;
-    std::vector<double> prefix(f.line.size());
+    const size_t n = f.line.size();
+    std::vector<double> prefix(n + 1);
     double running = 0;
-    for (size_t i = 0; i < f.line.size(); ++i) prefix[i] = running += f.line[i];
-    RandSeed = 1;
-    for (auto _ : state) {
+    for (size_t i = 0; i < n; ++i) prefix[i] = running += f.line[i];
+    prefix[n] = 2;  // stops every walk
+    size_t buckets = 1;
+    while (buckets < 2 * n) buckets *= 2;
+    std::vector<uint32_t> guide(buckets);
+    for (size_t b = 0, i = 0; b < buckets; ++b) {
+        while (i < n && prefix[i] <= double(b) / double(buckets)) ++i;
+        guide[b] = uint32_t(i);
+    }
+    const double scale = double(buckets);
+    const auto place = [&] {
         std::fill(f.sequence.begin(), f.sequence.end(), 0);
         for (int k = 0; k < 1000; ++k)
             for (;;) {
-                const auto it = std::upper_bound(prefix.begin(), prefix.end(), Random());
-                const size_t l = it == prefix.end() ? prefix.size() - 1 : size_t(it - prefix.begin());
+                const double r = Random();
+                size_t l = guide[size_t(r * scale)];
+                while (prefix[l] <= r) ++l;
+                if (l >= n) l = n - 1;
                 if (f.sequence[l] == 0) {
                     f.sequence[l] = 1;
                     break;
                 }
             }
+    };
+    RandSeed = 1;
+    for (auto _ : state) {
+        place();
         benchmark::DoNotOptimize(f.sequence.data());
     }
+    // The engine's sequence, position for position.
+    RandSeed = 7;
+    place();
+    if (f.sequence != EngineRunsSequence(7)) state.SkipWithError("the plain placement differs from the engine");
 }
 BENCHMARK(BM_RunsPlacementPlainLimit)->Unit(benchmark::kMicrosecond);
 
@@ -121,6 +155,20 @@ struct ChiFixture
     }
 };
 
+// One placement by the engine from Seed.
+Matrix EngineChiSquareCells(uint32_t Seed)
+{
+    ChiFixture f;
+    TSimContext ctx;
+    TEventSlice slice(ctx);
+    TCumulativeLine rows, cols;
+    rows.Assign(f.rowLine);
+    cols.Assign(f.colLine);
+    RandSeed = Seed;
+    RandomizeMatrixUnits(f.s, rows, cols, f.rowLine, f.colLine, 100000, ctx, slice);
+    return f.s;
+}
+
 void BM_ChiSquarePlacementEngine(benchmark::State &state)
 {
     ChiFixture f;
@@ -141,7 +189,7 @@ void BM_ChiSquarePlacementEngine(benchmark::State &state)
 BENCHMARK(BM_ChiSquarePlacementEngine)->Unit(benchmark::kMicrosecond);
 
 // The plain limit: two draws and two searches of the running sums per unit, no events; a search
-// is a scan from the first entry, which on 20 entries beats a bisection.
+// is a bisection without branches (each halving a select), which on 20 entries beats a scan.
 void BM_ChiSquarePlacementPlainLimit(benchmark::State &state)
 {
     ChiFixture f;
@@ -153,21 +201,36 @@ void BM_ChiSquarePlacementPlainLimit(benchmark::State &state)
     };
     const std::vector<double> rowSums = sums(f.rowLine), colSums = sums(f.colLine);
     const auto at = [](const std::vector<double> &s, double u) {
-        const int32_t last = int32_t(s.size()) - 1;
-        int32_t i = 0;
-        while (i < last && s[size_t(i)] < u) ++i;
-        return i;
+        const double *base = s.data();
+        for (size_t len = s.size(); len > 1;) {
+            const size_t half = len / 2;
+            base = base[half] < u ? base + half : base;
+            len -= half;
+        }
+        const size_t i = size_t(base - s.data()) + (*base < u);
+        return int32_t(i < s.size() ? i : s.size() - 1);
     };
-    RandSeed = 1;
-    for (auto _ : state) {
-        f.s.Fill(0);
+    // Cells [column][row], 20 rows to a column.
+    std::vector<int32_t> cells(400);
+    const auto place = [&] {
+        std::fill(cells.begin(), cells.end(), 0);
         for (int k = 0; k < 100000; ++k) {
             const double u1 = Random();
             const double u2 = Random();
-            ++f.s[at(colSums, u1)][at(rowSums, u2)];
+            ++cells[size_t(at(colSums, u1) * 20 + at(rowSums, u2))];
         }
-        benchmark::DoNotOptimize(f.s.Data());
+    };
+    RandSeed = 1;
+    for (auto _ : state) {
+        place();
+        benchmark::DoNotOptimize(cells.data());
     }
+    // The engine's cells, one by one.
+    RandSeed = 7;
+    place();
+    const Matrix engine = EngineChiSquareCells(7);
+    if (!std::equal(cells.begin(), cells.end(), engine.Data()))
+        state.SkipWithError("the plain placement differs from the engine");
 }
 BENCHMARK(BM_ChiSquarePlacementPlainLimit)->Unit(benchmark::kMicrosecond);
 
@@ -274,7 +337,7 @@ void PrintRatios(TTimesReporter::TValues &Times, TTimesReporter::TValues &)
         const std::string base = std::string("BM_") + name;
         const auto engine = Times.find(base + "Engine"), plain = Times.find(base + "PlainLimit");
         if (engine != Times.end() && plain != Times.end() && plain->second > 0)
-            std::printf("%s: engine / plain limit = %.2f (goal <= 1.5)\n", name, engine->second / plain->second);
+            std::printf("%s: engine / plain limit = %.2f (goal <= 1.2)\n", name, engine->second / plain->second);
     }
 }
 

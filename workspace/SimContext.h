@@ -36,13 +36,18 @@ public:
         if (++ticks_ >= ticksPerRead_) Slice();
         return ctx_.InterruptFlag && *ctx_.InterruptFlag;
     }
+    // Counts a step like Stopped, without reading the stop flag or the clock: true when the clock
+    // is due, and the caller then calls Slice (after which the stop flag may have changed). For
+    // loops that keep state in registers and hand it back before events come in.
+    bool Due() { return ++ticks_ >= ticksPerRead_; }
+    // Reads the clock and lets events in when the interval has passed.
+    void Slice();
     // Called just before the events are let in (for example to move a progress bar).
     std::function<void()> OnSlice;
 
     static constexpr std::chrono::milliseconds Interval{10};
 
 private:
-    void Slice();
 
     TSimContext &ctx_;
     int32_t ticksPerRead_;

@@ -25,11 +25,16 @@ inline int32_t Random(int32_t n)
         return 0;
     return RandomBelow(RandSeed, n);
 }
-// Advances the state and returns state * 2^-32, in [0, 1).
+// The state after State: a loop that draws many times can hold the state in a local, in a
+// register, and store it back into RandSeed before anything else draws.
+inline uint32_t NextRandomState(uint32_t State) { return State * RandomMultiplier + RandomIncrement; }
+// The real in [0, 1) that a state gives: state * 2^-32.
+inline double RandomReal(uint32_t State) { return static_cast<double>(State) * (1.0 / 4294967296.0); }
+// Advances the state and returns RandomReal(state).
 inline double Random()
 {
-    RandSeed = RandSeed * RandomMultiplier + RandomIncrement;
-    return static_cast<double>(RandSeed) * (1.0 / 4294967296.0);
+    RandSeed = NextRandomState(RandSeed);
+    return RandomReal(RandSeed);
 }
 // Seeds from the low bits of a high-resolution clock. The seed is positive in 32 bits (1 to
 // 2^31 - 1): a program that reports it lets the user type it back as a seed, and a seed field

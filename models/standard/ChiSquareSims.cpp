@@ -33,11 +33,12 @@ void RandomizeMatrixUnits(Matrix &S, const TCumulativeLine &Rows, const TCumulat
         return;
     }
     S.Fill(0);
+    const TCumulativeView rows = Rows.View(), cols = Cols.View();
     for (int32_t k = 0; k < Total; ++k) {
         if (Slice.Stopped()) return;
         const double u1 = Random();
         const double u2 = Random();
-        ++S[Cols.PositionOf(u1)][Rows.PositionOf(u2)];
+        ++S[cols.FirstReaching(u1)][rows.FirstReaching(u2)];
     }
 }
 

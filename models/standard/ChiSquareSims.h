@@ -27,6 +27,7 @@ class TCumulativeLine
 public:
     void Assign(std::span<const double> Line) { search_.Assign(Line); }
     int32_t PositionOf(double U) const { return search_.FirstReaching(U); }
+    TCumulativeView View() const { return search_.View(); }
 
 private:
     TCumulativeSearch search_;

@@ -65,8 +65,6 @@ void TWeightedPlacer::SetNumberLine(std::span<const double> NumberLine, double N
     prefix_.Assign(NumberLine);
 }
 
-int32_t TWeightedPlacer::PositionOf(double R) const { return prefix_.FirstPassing(R); }
-
 bool TWeightedPlacer::refuse()
 {
     // Negative weights are no proportions, and a zero total places nothing anywhere.
@@ -76,37 +74,59 @@ bool TWeightedPlacer::refuse()
     return true;
 }
 
-bool TWeightedPlacer::stopped() { return slice_.Stopped(); }
-
+// The draws keep the generator's state in a local (a store into the sequence could be the state's
+// for all the compiler knows, and would send it through memory on every draw); it goes back into
+// RandSeed before events come in and on every way out.
 void TWeightedPlacer::PlaceOnesByWeight(std::span<int32_t> Sequence, int32_t OnesCount)
 {
     if (refuse()) return;
     std::fill(Sequence.begin(), Sequence.end(), 0);
+    if (stopped()) return;
+    const TCumulativeView line = prefix_.View();
+    uint32_t seed = RandSeed;
     for (int32_t k = 0; k < OnesCount; ++k) {
         for (int32_t draws = 1;; ++draws) {
-            if (stopped()) return;
-            const int32_t l = PositionOf(Random());
+            if (slice_.Due()) {
+                RandSeed = seed;
+                slice_.Slice();
+                seed = RandSeed;
+                if (stopped()) return;
+            }
+            seed = NextRandomState(seed);
+            const int32_t l = line.FirstPassing(RandomReal(seed));
             if (Sequence[l] == 0) {
                 Sequence[l] = 1;
                 break;
             }
             if (draws >= kMaxDraws) {
+                RandSeed = seed;
                 if (ctx_.ShowMessage) ctx_.ShowMessage(kRestraints);
                 if (ctx_.InterruptFlag) *ctx_.InterruptFlag = true;
                 return;
             }
         }
     }
+    RandSeed = seed;
 }
 
 void TWeightedPlacer::ScatterOnesByWeight(std::span<int32_t> Sequence, int32_t OnesCount)
 {
     if (refuse()) return;
     std::fill(Sequence.begin(), Sequence.end(), 0);
+    if (stopped()) return;
+    const TCumulativeView line = prefix_.View();
+    uint32_t seed = RandSeed;
     for (int32_t k = 0; k < OnesCount; ++k) {
-        if (stopped()) return;
-        ++Sequence[PositionOf(Random())];
+        if (slice_.Due()) {
+            RandSeed = seed;
+            slice_.Slice();
+            seed = RandSeed;
+            if (stopped()) return;
+        }
+        seed = NextRandomState(seed);
+        ++Sequence[line.FirstPassing(RandomReal(seed))];
     }
+    RandSeed = seed;
 }
 
 void RunStatistics(std::span<const double> XSorted, std::span<const int32_t> Sequence, TRunsDataType DataType,

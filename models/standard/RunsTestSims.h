@@ -48,11 +48,13 @@ public:
 
     // The first position whose running weight sum exceeds R (the last one when rounding leaves
     // the total at or below R).
-    int32_t PositionOf(double R) const;
+    int32_t PositionOf(double R) const { return prefix_.FirstPassing(R); }
 
 private:
     bool refuse();
-    bool stopped();
+    // The stop flag changes only while events come in (or where these routines set it and
+    // return): read before the first draw and after each slice.
+    bool stopped() const { return ctx_.InterruptFlag && *ctx_.InterruptFlag; }
 
     TSimContext &ctx_;
     TEventSlice slice_;

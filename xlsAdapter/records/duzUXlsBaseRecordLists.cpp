@@ -139,17 +139,24 @@ bool TBaseRowColRecordList::Find(int32_t aItem, int32_t &Index)
 {
     if (!Sorted)
         Sort();
-    // Rows are mostly filled left to right: a column past the last one needs no search.
+    const auto key = [this](int32_t i) -> int64_t {
+        const TBaseRowColRecord *r = Items(i);
+        return r ? r->Column() : -1;
+    };
+    // Rows are mostly filled left to right: a column past the last one needs no search, and in a
+    // row filled from its first column the column is its own index (the first one holding it
+    // when the one before holds a smaller column).
     if (const int n = Count(); n > 0) {
-        if (const TBaseRowColRecord *last = Items(n - 1); last && last->Column() < aItem) {
+        if (key(n - 1) < aItem) {
             Index = n;
             return false;
         }
+        if (aItem >= 0 && aItem < n && key(aItem) == aItem && (aItem == 0 || key(aItem - 1) < aItem)) {
+            Index = aItem;
+            return true;
+        }
     }
-    return FindSortedKey(Count(), aItem, [this](int32_t i) -> int64_t {
-        const TBaseRowColRecord *r = Items(i);
-        return r ? r->Column() : -1;
-    }, Index);
+    return FindSortedKey(Count(), aItem, key, Index);
 }
 
 void TBaseRowColRecordList::ArrangeCopyRowsAndCols(int32_t RowOffset, int32_t ColOffset)

@@ -71,7 +71,10 @@ class TBaseRowColRecordList : public TBaseRecordList
 public:
     int Add(TBaseRowColRecord *aRecord)
     {
-        Sorted = false;
+        // A record past the last column keeps the order, as a file's row is read.
+        const int n = Count();
+        const TBaseRowColRecord *last = n > 0 ? Items(n - 1) : nullptr;
+        Sorted = n == 0 || (Sorted && last && aRecord && last->Column() < aRecord->Column());
         return TBaseRecordList::Add(aRecord);
     }
     // At the position Find gave: the order stays.

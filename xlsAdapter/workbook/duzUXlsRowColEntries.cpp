@@ -237,17 +237,13 @@ void TCellList::GetValueX2(int32_t Row, int32_t Col, TXlsCellValue &V, TRTFRunLi
     const TCellRecord *cell = cells->Items(index);
     V.XF = cell->XF();
     V.IsFormula = IsFormula(cell);
-    TRichString text;
-    const auto *sst = cell->Id == xlr_LABELSST ? static_cast<const TLabelSSTRecord *>(cell) : nullptr;
-    const auto *rstring = cell->Id == xlr_RSTRING ? static_cast<const TRStringRecord *>(cell) : nullptr;
-    if (sst)
-        text = sst->AsRichString();
-    else if (rstring)
-        text = rstring->AsRichString();
-    else {
+    // Only texts with runs need the rich string; every other cell is its value.
+    if (cell->Id != xlr_LABELSST && cell->Id != xlr_RSTRING) {
         V.Value = cell->Value();
         return;
     }
+    const TRichString text = cell->Id == xlr_LABELSST ? static_cast<const TLabelSSTRecord *>(cell)->AsRichString()
+                                                      : static_cast<const TRStringRecord *>(cell)->AsRichString();
     V.Value = text.Value;
     if (RTFRuns)
         *RTFRuns = text.RTFRuns;
@@ -484,6 +480,9 @@ int32_t TCellList::AddExternSheet(int32_t FirstSheet, int32_t LastSheet)
 
 void TCellList::FixFormulas(TShrFmlaRecordList *ShrFmlas)
 {
+    // Without shared formulas there is nothing to mix in.
+    if (ShrFmlas->Count() == 0)
+        return;
     for (int i = NextAssigned(0); i < Count(); i = NextAssigned(i + 1)) {
         TCellRecordList *row = RowOrNull(i);
         for (int j = 0; j < row->Count(); ++j) {

@@ -99,6 +99,59 @@ TEST(ChiSquareNullModels, CumulativeSearchAgreesWithTheLinearScan)
     }
 }
 
+// The placement as first written: two draws per unit, each position by a scan of the running
+// proportions. The engine must give the same cells and leave the generator where it did, on
+// short lines and on long ones (searched in different ways), with empty rows and columns.
+TEST(ChiSquareNullModels, MatrixPlacementIsTheScansDrawForDraw)
+{
+    const auto scan = [](const std::vector<double> &Line, double U) {
+        double running = 0;
+        for (size_t i = 0; i < Line.size(); ++i) {
+            running += Line[i];
+            if (running >= U) return static_cast<int32_t>(i);
+        }
+        return static_cast<int32_t>(Line.size()) - 1;
+    };
+    struct Case
+    {
+        int cols, rows, total;
+        uint32_t seed;
+    };
+    for (const Case &c : {Case{20, 20, 100000, 1}, Case{1, 1, 50, 2}, Case{3, 33, 20000, 3}, Case{70, 5, 20000, 4},
+                          Case{300, 2, 20000, 5}}) {
+        std::vector<int32_t> rowTotals(static_cast<size_t>(c.rows)), colTotals(static_cast<size_t>(c.cols));
+        RandSeed = c.seed;
+        for (int32_t &t : rowTotals) t = Random(4) == 0 ? 0 : 1 + Random(500);
+        for (int32_t &t : colTotals) t = Random(4) == 0 ? 0 : 1 + Random(500);
+        rowTotals[0] = colTotals[0] = 1;
+        std::vector<double> rowLine, colLine;
+        ProportionLine(rowTotals, rowLine);
+        ProportionLine(colTotals, colLine);
+
+        Matrix expected(c.cols, c.rows);
+        RandSeed = c.seed;
+        for (int k = 0; k < c.total; ++k) {
+            const double u1 = Random();
+            const double u2 = Random();
+            ++expected[scan(colLine, u1)][scan(rowLine, u2)];
+        }
+        const uint32_t after = RandSeed;
+
+        TCumulativeLine rows, cols;
+        rows.Assign(rowLine);
+        cols.Assign(colLine);
+        bool stop = false;
+        TSimContext ctx;
+        ctx.InterruptFlag = &stop;
+        TEventSlice slice(ctx);
+        Matrix s(c.cols, c.rows);
+        RandSeed = c.seed;
+        RandomizeMatrixUnits(s, rows, cols, rowLine, colLine, c.total, ctx, slice);
+        EXPECT_TRUE(s == expected) << c.cols << " x " << c.rows;
+        EXPECT_EQ(RandSeed, after) << c.cols << " x " << c.rows;
+    }
+}
+
 TEST(ChiSquareNullModels, ZeroFirstRowCannotBePlaced)
 {
     const std::vector<int32_t> rowTotals{0, 5}, colTotals{2, 3};

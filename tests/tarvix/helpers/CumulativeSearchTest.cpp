@@ -33,8 +33,9 @@ int32_t ScanPassing(const std::vector<double> &Line, double R)
 
 } // namespace
 
-// Lines of every length, with zero entries, runs of equal sums, a total a bit off 1 and negative
-// entries; draws at random, on the running sums themselves, at 0 and at or past 1.
+// Lines of every length, with zero entries, runs of equal sums, a total a bit off 1, negative
+// entries and entries that are no number; draws at random, on the running sums themselves, on the
+// starts of the buckets a long line is cut into, at 0 and at or past 1.
 TEST(CumulativeSearch, FindsWhatTheRunningSumScanFinds)
 {
     RandSeed = 5;
@@ -49,6 +50,7 @@ TEST(CumulativeSearch, FindsWhatTheRunningSumScanFinds)
         std::vector<double> line(weights.size());
         for (size_t i = 0; i < line.size(); ++i) line[i] = total > 0 ? weights[i] / total : 0.0;
         if (trial % 11 == 0) line[static_cast<size_t>(Random(n))] = -0.25;
+        if (trial % 13 == 5) line[static_cast<size_t>(Random(n))] = std::numeric_limits<double>::quiet_NaN();
         TCumulativeSearch search;
         search.Assign(line);
         std::vector<double> draws{0.0, 1.0, 1.5, -0.5, std::nextafter(1.0, 0.0)};
@@ -60,6 +62,7 @@ TEST(CumulativeSearch, FindsWhatTheRunningSumScanFinds)
             draws.push_back(std::nextafter(running, -1.0));
         }
         for (int d = 0; d < 200; ++d) draws.push_back(Random());
+        for (int d = 0; d < 50; ++d) draws.push_back(std::ldexp(Random(1 << 14), -14));
         for (double u : draws) {
             ASSERT_EQ(search.FirstReaching(u), ScanReaching(line, u)) << trial << " " << n << " " << u;
             ASSERT_EQ(search.FirstPassing(u), ScanPassing(line, u)) << trial << " " << n << " " << u;

@@ -10,6 +10,7 @@
 #include "workspace/TarvixHelpers.h"
 
 #include <QTimer>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -157,6 +158,62 @@ TEST(RunsNullModels, WeightedDrawsFollowXAndNeverReachAZeroX)
     EXPECT_EQ(placer.PositionOf(0.0), 1);
     EXPECT_EQ(placer.PositionOf(1.0), 3);
     EXPECT_EQ(placer.PositionOf(2.0), 3);
+}
+
+// The weighted null models as first written: a draw per position sought, the position by a scan
+// of the running weights, the first that exceeds the draw. The engine must give the same sequence
+// and leave the generator where they did, on short and long lines, with X of 0 among them.
+TEST(RunsNullModels, WeightedModelsAreTheScansDrawForDraw)
+{
+    const auto scan = [](const std::vector<double> &Line, double R) {
+        double running = 0;
+        for (size_t i = 0; i < Line.size(); ++i) {
+            running += Line[i];
+            if (running > R) return i;
+        }
+        return Line.size() - 1;
+    };
+    struct Case
+    {
+        int n, ones;
+        uint32_t seed;
+    };
+    for (const Case &c : {Case{10000, 1000, 1}, Case{30, 12, 2}, Case{1, 1, 3}, Case{33, 30, 4}, Case{500, 499, 5}}) {
+        std::vector<double> x(static_cast<size_t>(c.n));
+        RandSeed = c.seed;
+        for (double &v : x) v = Random(5) == 0 ? 0.0 : 1.0 + Random(97);
+        x.back() = 1;
+        std::vector<double> line;
+        double sum = 0;
+        BuildNumberLine(x, line, sum);
+        bool stop = false;
+        TSimContext ctx;
+        ctx.InterruptFlag = &stop;
+        TWeightedPlacer placer(ctx);
+        placer.SetNumberLine(line, sum);
+        const int free = static_cast<int>(std::count_if(x.begin(), x.end(), [](double v) { return v > 0; }));
+        const int ones = std::min(c.ones, free);
+        for (bool scatter : {false, true}) {
+            std::vector<int32_t> expected(x.size(), 0);
+            RandSeed = c.seed;
+            for (int k = 0; k < ones; ++k)
+                for (;;) {
+                    const size_t l = scan(line, Random());
+                    if (scatter || expected[l] == 0) {
+                        ++expected[l];
+                        break;
+                    }
+                }
+            const uint32_t after = RandSeed;
+            std::vector<int32_t> s(x.size(), 5);
+            RandSeed = c.seed;
+            if (scatter) placer.ScatterOnesByWeight(s, ones);
+            else placer.PlaceOnesByWeight(s, ones);
+            EXPECT_EQ(s, expected) << c.n << " " << scatter;
+            EXPECT_EQ(RandSeed, after) << c.n << " " << scatter;
+        }
+        EXPECT_FALSE(stop);
+    }
 }
 
 TEST(RunsNullModels, ProportionalModelsRefuseWeightsThatAreNoProportions)

@@ -464,6 +464,38 @@ TEST(CellStore, LoadingSplitsMultipleRecordsAndFixesRows)
     EXPECT_EQ(c.Saved(), bytes);
 }
 
+// Rows as a file gives them: cells in column order, dense or with gaps, out of order, a column
+// twice (a damaged file), and then a cell added before the others of a row that was read. Each
+// column reads the value of its first cell (cells of one column in the order they came), as a
+// search through the whole row finds it.
+TEST(CellStore, LoadedRowsFindEveryColumn)
+{
+    std::vector<std::vector<int>> rows = {{0, 1, 2, 3, 4, 5}, {0, 1, 3, 6}, {2, 3, 4}, {4, 0, 2, 1},
+                                          {0, 1, 1, 2},       {1, 0, 0},    {}};
+    Store s;
+    // Cell k of row r holds column * 10 + k.
+    const auto add = [&](size_t r, size_t k) {
+        const int col = rows[r][k];
+        const uint32_t rk = uint32_t(col * 10 + int(k)) << 2 | 2;
+        s.cells.AddCell(Make<TRKRecord>(0x027E, Le16(int(r)) + Le16(col) + Le16(15) + Le32(rk)).release(), int(r));
+    };
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t k = 0; k < rows[r].size(); ++k)
+            add(r, k);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (int col = 0; col < 8; ++col) {
+                Variant expected;
+                for (size_t k = rows[r].size(); k-- > 0;)
+                    if (rows[r][k] == col)
+                        expected = Variant(double(col * 10 + int(k)));
+                EXPECT_EQ(s.list.GetValue(int(r), col).Value, expected) << pass << " row " << r << " column " << col;
+            }
+        rows[2].push_back(0);
+        add(2, rows[2].size() - 1);
+    }
+}
+
 namespace {
 
 // A FORMULA cell with the given tokens and no cached result of note.
