@@ -1402,9 +1402,10 @@ public:
     void DrawRadioGroup(TCanvas *ACanvas, TRect R, bool UpwardRows, double Zoom, TCellControlStyle Style, int ARow,
                         int ACol, bool SelectedCell, TStrings *Items, bool Disabled, bool Horizontal, int ItemIndex,
                         int Count);
-    // Moves R's top-left corner to the origin of Text drawn at Angle degrees (measured in the
-    // grid's font) inside R shrunk by 2.
-    void RotatedTextRect(TRect &R, int Angle, TVAlignment VA, TAlignment HA, const QString &Text);
+    // Moves R's top-left corner to the origin of Text drawn at Angle degrees in ACanvas's font
+    // inside R shrunk by 2.
+    static void RotatedTextRect(TCanvas *ACanvas, TRect &R, int Angle, TVAlignment VA, TAlignment HA,
+                                const QString &Text);
     // A, B, C, D: |H cos a|, |W sin a|, |H sin a|, |W cos a| of the text's width W and height H.
     static void PlaceRotatedText(TRect &R, TAlignment HA, TVAlignment VA, int A, int B, int C, int D, int Angle);
     // Colours of buttons drawn in the tones look.

@@ -195,6 +195,35 @@ TEST(TextPaint, FilterRowCellsLoseRoomForTheFilterButton)
     }
 }
 
+// A fixed cell is drawn in the fixed font (bold): its quarter-turned text is placed for that
+// font's width, so none of it is cut off at the top of the cell.
+TEST(TextPaint, AQuarterTurnedBoldHeaderShowsWhole)
+{
+    TPaintGrid g;
+    g.SetFixedColor(clWhite);
+    g.FixedFont()->SetColor(clBlack);
+    ASSERT_TRUE(g.FixedFont()->Style().Contains(fsBold));
+    ASSERT_FALSE(g.Font()->Style().Contains(fsBold));
+    const QString text = QStringLiteral("Abundance");
+    g.SetRowHeights(0, 150);
+    g.AddRotated(1, 0, 90, text);
+    TBitmap measure(10, 10);
+    measure.Canvas()->Font()->Assign(g.FixedFont());
+    const int bold = measure.Canvas()->TextWidth(text);
+    measure.Canvas()->Font()->Assign(g.Font());
+    ASSERT_GT(bold - measure.Canvas()->TextWidth(text), 4) << "the fonts must differ enough to tell";
+
+    const QImage cell = g.PaintCellOnly(1, 0);
+    // The text's dark pixels inside the clipping rectangle (the cell shrunk by 2).
+    const TRect ink = InkWhere(cell, TRect(2, 2, 78, 148), [](TColor c) {
+        return GetRValue(c) < 128 && GetGValue(c) < 128 && GetBValue(c) < 128;
+    });
+    ASSERT_FALSE(ink.IsEmpty());
+    // Placed from the top: the ink ends short of the clipped edge and is as long as the bold text.
+    EXPECT_GT(ink.Top, 2) << ink.Height() << " of " << bold;
+    EXPECT_GE(ink.Height(), bold - 4);
+}
+
 TEST(TextPaint, ErrorMarkerUnderlinesItsCharactersInRed)
 {
     const QImage plain = CellWith("speling mistake");
