@@ -1510,8 +1510,8 @@ protected:
     virtual void GetCheckFalse(int ACol, int ARow, QString &Value);
     // Fills FilterList with the values offered for the column; true when it holds any.
     virtual bool GetColumnFilter(int Column);
-    // Whether GetColumnFilter would offer anything, answered without filling the list where it
-    // can be (painting asks for every shown column).
+    // What GetColumnFilter answers; the built-in list is gathered only if FilterList is read
+    // meanwhile (painting asks for every shown column).
     bool ColumnOffersFilter(int Column);
     virtual void CanAddRow(bool &CanAdd);
     virtual void CanInsertRow(int ARow, bool &CanInsert);
@@ -1816,6 +1816,10 @@ private:
     void SplitFilterEntry(int Index, QString &FriendlyName, QString &Condition, bool &Literal) const;
     // Marks the drop-down entries that are values of the column (their object).
     static TObject *FilterValueMark();
+    // The built-in part of GetColumnFilter: the column's values (FilterDropDownAuto).
+    void FillFilterList(int Column);
+    // Whether FillFilterList would list anything, answered without gathering the values.
+    bool AutoFilterOffers(int Column) const;
 
     bool FFilterActive = false;
     int FFilterFixedRows = -1;
@@ -1963,7 +1967,8 @@ public:
     void SetArrowColor(TColor v);
     bool WordWrap() const { return FWordWrapEx; }
     void SetWordWrap(bool v);
-    TStringList *FilterList() const { return FFilterList.get(); }
+    // The list the last GetColumnFilter filled.
+    TStringList *FilterList();
     TIntList *MergedColumns() const { return FMergedColumns.get(); }
     TIntList *IgnoreColumns() const { return FIgnoreColumns.get(); }
     TSortIndexList *SortIndexes() const { return FSortIndexes.get(); }
@@ -2108,6 +2113,10 @@ private:
     TDropList *FDropList = nullptr;
     TDropCheckList *FDropCheckList = nullptr;
     std::unique_ptr<TStringList> FFilterList;
+    // Set while ColumnOffersFilter asks the hook; the column whose built-in list FilterList has
+    // yet to gather (-1: none).
+    bool FFilterAnswerOnly = false;
+    int FFilterPendingColumn = -1;
     TGridFocusWindow *FFocusWindow = nullptr;
     TArrowWindow *ArwU = nullptr, *ArwD = nullptr, *ArwL = nullptr, *ArwR = nullptr;
     TScrollBar *FScrollBar = nullptr, *FPaintScrollBar = nullptr;
