@@ -17,7 +17,7 @@ endmacro()
 # OpenGL).
 macro(tarvix_find_qt)
   foreach(_tarvix_qt IN ITEMS Core:qt6-base-dev Gui:qt6-base-dev Widgets:qt6-base-dev
-                              PrintSupport:qt6-base-dev Xml:qt6-base-dev
+                              PrintSupport:qt6-base-dev Xml:qt6-base-dev Test:qt6-base-dev
                               OpenGL:libqt6opengl6-dev Charts:qt6-charts-dev)
     string(REPLACE ":" ";" _tarvix_qt "${_tarvix_qt}")
     list(GET _tarvix_qt 0 _tarvix_module)

@@ -25,7 +25,8 @@ void RegisterColorSelectorResources();
 class TProCustomColorSelectorPanel : public TCustomControl
 {
 public:
-    explicit TProCustomColorSelectorPanel(TComponent *AOwner) : TCustomControl(AOwner) {}
+    // A click leaves the focus where it is: the picker takes the keys of its pop-up.
+    explicit TProCustomColorSelectorPanel(TComponent *AOwner) : TCustomControl(AOwner) { SetClickFocus(false); }
 
     // Fired by the cube and the spectrum when a mouse button is released over them.
     TNotifyEvent OnShouldHide;

@@ -143,6 +143,9 @@ TCustomItemSelector::TCustomItemSelector(TComponent *AOwner) : TCustomControl(AO
     if (!FProItemSelector)
         throw Exception(QStringLiteral("Invalid parent"));
     SetParentColor(true);
+    // A click on an item leaves the focus where it is: the picker takes the list's keys, and a
+    // focus left here would keep them from it when the pop-up opens again.
+    SetClickFocus(false);
 }
 
 int32_t TCustomItemSelector::Columns() const { return FProItemSelector->FColumns; }
@@ -565,6 +568,8 @@ TProCustomItemSelector::TProCustomItemSelector(TComponent *AOwner) : TScrollingW
     FItemAppearance = new TItemAppearance(this);
     FItemAppearance->OnChange = [](TObject *) {};
     SetAutoScroll(true);
+    // As its items, the list around them takes no focus from a click.
+    SetClickFocus(false);
     FItemSelectorPanel = new TCustomItemSelector(this);
     FItemSelectorPanel->SetParent(this);
     FItemSelectorPanel->OnItemSelect = [this](TObject *) {

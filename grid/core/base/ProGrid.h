@@ -1402,9 +1402,10 @@ public:
     void DrawRadioGroup(TCanvas *ACanvas, TRect R, bool UpwardRows, double Zoom, TCellControlStyle Style, int ARow,
                         int ACol, bool SelectedCell, TStrings *Items, bool Disabled, bool Horizontal, int ItemIndex,
                         int Count);
-    // Moves R's top-left corner to the origin of Text drawn at Angle degrees (measured in the
-    // grid's font) inside R shrunk by 2.
-    void RotatedTextRect(TRect &R, int Angle, TVAlignment VA, TAlignment HA, const QString &Text);
+    // Moves R's top-left corner to the origin of Text drawn at Angle degrees in ACanvas's font
+    // inside R shrunk by 2.
+    static void RotatedTextRect(TCanvas *ACanvas, TRect &R, int Angle, TVAlignment VA, TAlignment HA,
+                                const QString &Text);
     // A, B, C, D: |H cos a|, |W sin a|, |H sin a|, |W cos a| of the text's width W and height H.
     static void PlaceRotatedText(TRect &R, TAlignment HA, TVAlignment VA, int A, int B, int C, int D, int Angle);
     // Colours of buttons drawn in the tones look.
@@ -1509,8 +1510,8 @@ protected:
     virtual void GetCheckFalse(int ACol, int ARow, QString &Value);
     // Fills FilterList with the values offered for the column; true when it holds any.
     virtual bool GetColumnFilter(int Column);
-    // Whether GetColumnFilter would offer anything, answered without filling the list where it
-    // can be (painting asks for every shown column).
+    // What GetColumnFilter answers; the built-in list is gathered only if FilterList is read
+    // meanwhile (painting asks for every shown column).
     bool ColumnOffersFilter(int Column);
     virtual void CanAddRow(bool &CanAdd);
     virtual void CanInsertRow(int ARow, bool &CanInsert);
@@ -1815,6 +1816,10 @@ private:
     void SplitFilterEntry(int Index, QString &FriendlyName, QString &Condition, bool &Literal) const;
     // Marks the drop-down entries that are values of the column (their object).
     static TObject *FilterValueMark();
+    // The built-in part of GetColumnFilter: the column's values (FilterDropDownAuto).
+    void FillFilterList(int Column);
+    // Whether FillFilterList would list anything, answered without gathering the values.
+    bool AutoFilterOffers(int Column) const;
 
     bool FFilterActive = false;
     int FFilterFixedRows = -1;
@@ -1962,7 +1967,8 @@ public:
     void SetArrowColor(TColor v);
     bool WordWrap() const { return FWordWrapEx; }
     void SetWordWrap(bool v);
-    TStringList *FilterList() const { return FFilterList.get(); }
+    // The list the last GetColumnFilter filled.
+    TStringList *FilterList();
     TIntList *MergedColumns() const { return FMergedColumns.get(); }
     TIntList *IgnoreColumns() const { return FIgnoreColumns.get(); }
     TSortIndexList *SortIndexes() const { return FSortIndexes.get(); }
@@ -2107,6 +2113,10 @@ private:
     TDropList *FDropList = nullptr;
     TDropCheckList *FDropCheckList = nullptr;
     std::unique_ptr<TStringList> FFilterList;
+    // Set while ColumnOffersFilter asks the hook; the column whose built-in list FilterList has
+    // yet to gather (-1: none).
+    bool FFilterAnswerOnly = false;
+    int FFilterPendingColumn = -1;
     TGridFocusWindow *FFocusWindow = nullptr;
     TArrowWindow *ArwU = nullptr, *ArwD = nullptr, *ArwL = nullptr, *ArwR = nullptr;
     TScrollBar *FScrollBar = nullptr, *FPaintScrollBar = nullptr;

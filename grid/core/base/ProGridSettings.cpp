@@ -1,6 +1,7 @@
 #include "grid/core/base/ProGridSettings.h"
 #include "framework/rtl/Exceptions.h"
 #include "grid/core/base/BaseGrid.h"
+#include "grid/core/base/ProGrid.h"
 
 TCellNode::TCellNode(TBaseGrid *AOwner) : FOwner(AOwner) {}
 
@@ -27,6 +28,16 @@ void TCellNode::Assign(TPersistent *Source)
     SetShowTreeFull(s->FShowTreeFull);
     SetNodeIndent(s->FNodeIndent);
     SetTreeColor(s->FTreeColor);
+}
+
+void TColumnSize::SetStretch(bool v)
+{
+    FStretch = v;
+    // A shown grid would otherwise wait for its next width change. A stretch column that names
+    // no column is left alone, as on a resize.
+    auto *grid = dynamic_cast<TProStringGrid *>(FOwner);
+    if (v && grid && grid->Parent() && FStretchColumn < grid->ColCount())
+        grid->StretchColumnWidth(FStretchColumn);
 }
 
 void TColumnSize::Assign(TPersistent *Source)

@@ -91,7 +91,8 @@ public:
     const QString &Section() const { return FSection; }
     void SetSection(const QString &v) { FSection = v; }
     bool Stretch() const { return FStretch; }
-    void SetStretch(bool v) { FStretch = v; }
+    // On a grid with a parent the column is stretched at once.
+    void SetStretch(bool v);
     // -1: the last column.
     int StretchColumn() const { return FStretchColumn; }
     void SetStretchColumn(int v) { FStretchColumn = v; }

@@ -1,5 +1,6 @@
 // The grid's hooks: each applies the grid's own rule and then lets its event have the last word.
 #include "grid/core/base/ProGrid.h"
+#include "framework/rtl/OnExit.h"
 #include "grid/utils/ProUtil.h"
 
 void TProStringGrid::AssignFontIfDifferent(TFont *Dst, const TFont *Src)
@@ -285,41 +286,34 @@ QString FilterEntry(const QString &V)
 
 } // namespace
 
-bool TProStringGrid::GetColumnFilter(int Column)
+void TProStringGrid::FillFilterList(int Column)
 {
     TStringList *list = FFilterList.get();
     list->Clear();
-    if (FFilterDropDownAuto && Column >= FixedCols()) {
-        // The sorted list drops duplicates, comparing without case.
-        list->SetDuplicates(dupIgnore);
-        list->SetCaseSensitive(false);
-        list->SetSorted(true);
-        // The column's own values are marked, so that choosing one filters on it exactly.
-        for (int r = FixedRows(); r <= RowCount() - FFixedFooters - 1; ++r)
-            list->AddObject(FilterEntry(Trim(Cells(Column, r))), FilterValueMark());
-        if (!FilterIncremental()) {
-            for (int i = 0; i < FGridItems->Count(); ++i) {
-                const TStringList *items = FGridItems->Items(i)->Items();
-                if (items && Column < items->Count())
-                    list->AddObject(FilterEntry(items->Strings(Column)), FilterValueMark());
-            }
+    if (!FFilterDropDownAuto || Column < FixedCols())
+        return;
+    // The sorted list drops duplicates, comparing without case.
+    list->SetDuplicates(dupIgnore);
+    list->SetCaseSensitive(false);
+    list->SetSorted(true);
+    // The column's own values are marked, so that choosing one filters on it exactly.
+    for (int r = FixedRows(); r <= RowCount() - FFixedFooters - 1; ++r)
+        list->AddObject(FilterEntry(Trim(Cells(Column, r))), FilterValueMark());
+    if (!FilterIncremental()) {
+        for (int i = 0; i < FGridItems->Count(); ++i) {
+            const TStringList *items = FGridItems->Items(i)->Items();
+            if (items && Column < items->Count())
+                list->AddObject(FilterEntry(items->Strings(Column)), FilterValueMark());
         }
-        list->SetSorted(false);
-        if (!FilterDropDownClear().isEmpty())
-            list->Insert(0, FilterDropDownClear());
     }
-    if (OnGetColumnFilter)
-        OnGetColumnFilter(this, Column, list);
-    return list->Count() > 0;
+    list->SetSorted(false);
+    if (!FilterDropDownClear().isEmpty())
+        list->Insert(0, FilterDropDownClear());
 }
 
-bool TProStringGrid::ColumnOffersFilter(int Column)
+bool TProStringGrid::AutoFilterOffers(int Column) const
 {
-    // A handler may add or remove entries, so it sees the list as the drop-down would.
-    if (OnGetColumnFilter)
-        return GetColumnFilter(Column);
-    // Otherwise the list holds an entry whenever it gets any value at all: no need to gather
-    // and sort the column's values to know.
+    // The list holds an entry whenever it gets any value at all.
     if (!FFilterDropDownAuto || Column < FixedCols())
         return false;
     if (FixedRows() <= RowCount() - FFixedFooters - 1 || !FilterDropDownClear().isEmpty())
@@ -331,6 +325,43 @@ bool TProStringGrid::ColumnOffersFilter(int Column)
                 return true;
         }
     return false;
+}
+
+bool TProStringGrid::GetColumnFilter(int Column)
+{
+    // Asked only whether the column offers a list, with no handler to see it, the list is
+    // gathered when someone reads it (FilterList): painting asks for every shown column.
+    if (FFilterAnswerOnly && !OnGetColumnFilter) {
+        FFilterPendingColumn = Column;
+        return AutoFilterOffers(Column);
+    }
+    FFilterPendingColumn = -1;
+    FillFilterList(Column);
+    if (OnGetColumnFilter)
+        OnGetColumnFilter(this, Column, FFilterList.get());
+    return FFilterList->Count() > 0;
+}
+
+bool TProStringGrid::ColumnOffersFilter(int Column)
+{
+    const bool outer = FFilterAnswerOnly;
+    FFilterAnswerOnly = true;
+    TOnExit done([&] {
+        FFilterAnswerOnly = outer;
+        if (!outer)
+            FFilterPendingColumn = -1;
+    });
+    return GetColumnFilter(Column);
+}
+
+TStringList *TProStringGrid::FilterList()
+{
+    if (FFilterPendingColumn >= 0) {
+        const int column = FFilterPendingColumn;
+        FFilterPendingColumn = -1;
+        FillFilterList(column);
+    }
+    return FFilterList.get();
 }
 
 void TProStringGrid::SetFilterDropDownAuto(bool v) { ChangeAndInvalidate(FFilterDropDownAuto, v); }

@@ -201,10 +201,10 @@ int TProStringGrid::GetNodeSpanType(int ARow)
 // ---------------------------------------------------------------------------------------------
 // Rotated text
 
-void TProStringGrid::RotatedTextRect(TRect &R, int Angle, TVAlignment VA, TAlignment HA, const QString &Text)
+void TProStringGrid::RotatedTextRect(TCanvas *ACanvas, TRect &R, int Angle, TVAlignment VA, TAlignment HA,
+                                     const QString &Text)
 {
-    TCanvas *c = MeasureCanvas();
-    const int w = c->TextWidth(Text), h = c->TextHeight(Text);
+    const int w = ACanvas->TextWidth(Text), h = ACanvas->TextHeight(Text);
     InflateRect(R, -2, -2);
     const double a = Angle * M_PI / 180.0;
     const int A = int(std::lround(std::fabs(h * std::cos(a))));
@@ -517,12 +517,10 @@ void TProStringGrid::DrawRotatedCell(TCanvas *ACanvas, const TRect &Cell, const 
                                      int ARow, TCellGraphic *G, TAlignment HA, TVAlignment VA)
 {
     const QString text = GetFormattedCell(RCol, ARow);
-    // Measuring may set the grid's canvas to the grid's font; the cell's font is kept aside.
-    TFont cellFont;
-    cellFont.Assign(ACanvas->Font());
+    // Measured in the font the cell is drawn with (a fixed cell's is the fixed font), or the
+    // text would run past the place its size was worked out for.
     TRect origin = Cell;
-    RotatedTextRect(origin, G->CellAngle(), VA, HA, text);
-    ACanvas->Font()->Assign(&cellFont);
+    RotatedTextRect(ACanvas, origin, G->CellAngle(), VA, HA, text);
     ACanvas->Font()->SetOrientation(G->CellAngle() * 10);
     ACanvas->Brush()->SetStyle(bsClear);
     TRect clip = R;

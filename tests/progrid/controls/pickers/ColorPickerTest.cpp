@@ -3,11 +3,13 @@
 #include "tests/progrid/controls/pickers/PickerSupport.h"
 
 #include "editors/ProColorPickerDropDown.h"
+#include "editors/ProColorSelectors.h"
 #include "editors/ProDropDownStrips.h"
 #include "framework/controls/Messages.h"
 
 #include <QImage>
 #include <QPixmap>
+#include <functional>
 
 namespace color_picker_test {
 
@@ -347,23 +349,48 @@ TEST_F(ColorPicker, AfterAMousePickTheReopenedListTakesTheKeys)
 {
     picker->AddDefaultColors();
     picker->SetColumns(2);
-    picker->SetFocus();
-    settle();
-    open();
-    mouseClick(listPanel(), listItemCentre(RedIndex));
-    settle();
-    ASSERT_FALSE(picker->DroppedDown());
-    ASSERT_EQ(picker->ItemIndex(), RedIndex);
-    for (int round = 0; round < 2; ++round) {
-        ticks += 1000;
-        userKey(Qt::Key_F4);
-        ASSERT_TRUE(picker->DroppedDown());
-        userKey(Qt::Key_Down);
-        EXPECT_EQ(picker->ItemSelector()->ItemIndex(), RedIndex + 2 + 2 * round);
-        // Enter takes the colour the keys went to; Esc goes back to the one of the opening.
-        userKey(round == 0 ? Qt::Key_Return : Qt::Key_Escape);
-        EXPECT_FALSE(picker->DroppedDown());
-        EXPECT_EQ(picker->ItemIndex(), RedIndex + 2);
+    struct Case
+    {
+        TColorSelectionStyle style;
+        int picked, down;  // the item clicked; how far Down moves
+    };
+    // The named colours in two columns, the boxes in rows of ten.
+    for (const Case c : {Case{csList, RedIndex, 2}, Case{csDiscrete, 11, 10}}) {
+        SCOPED_TRACE(c.style);
+        picker->SetColorSelectionStyle(c.style);
+        picker->SetFocus();
+        settle();
+        open();
+        QWidget *items = nullptr;
+        TRect r;
+        std::function<int()> index;
+        std::function<TColor(int)> colour;
+        if (c.style == csList) {
+            items = listPanel();
+            r = picker->ItemSelector()->Items()->Items(c.picked)->ItemRect();
+            index = [this] { return picker->ItemSelector()->ItemIndex(); };
+            colour = [this](int i) { return picker->Colors()->Items(i)->Color(); };
+        } else {
+            TCustomColorSelector *boxes = picker->ColorSelector();
+            items = boxes->Widget();
+            r = boxes->Items()->Items(c.picked)->ItemRect();
+            index = [boxes] { return boxes->ItemIndex(); };
+            colour = [boxes](int i) { return boxes->Items()->Items(i)->Color(); };
+        }
+        windowClick(items, QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+        ASSERT_FALSE(picker->DroppedDown());
+        ASSERT_EQ(picker->SelectedColor(), colour(c.picked));
+        for (int round = 0; round < 2; ++round) {
+            ticks += 1000;
+            focusKey(Qt::Key_F4);
+            ASSERT_TRUE(picker->DroppedDown());
+            focusKey(Qt::Key_Down);
+            EXPECT_EQ(index(), c.picked + c.down * (1 + round));
+            // Enter takes the colour the keys went to; Esc goes back to the one of the opening.
+            focusKey(round == 0 ? Qt::Key_Return : Qt::Key_Escape);
+            EXPECT_FALSE(picker->DroppedDown());
+            EXPECT_EQ(picker->SelectedColor(), colour(c.picked + c.down));
+        }
     }
 }
 

@@ -229,22 +229,21 @@ TEST_F(ImagePicker, AfterAMousePickTheReopenedListTakesTheKeys)
     open();
     TCustomItemSelector *panel = picker->ItemSelector()->ItemSelectorPanel();
     const TRect r = picker->ItemSelector()->Items()->Items(0)->ItemRect();
-    mouseClick(panel->Widget(), QPoint(r.Left + 2, r.Top + 2));
-    settle();
+    windowClick(panel->Widget(), QPoint(r.Left + 2, r.Top + 2));
     ASSERT_FALSE(picker->DroppedDown());
     ASSERT_EQ(picker->ImageIndex(), 0);
     ticks += 1000;
-    userKey(Qt::Key_F4);
+    focusKey(Qt::Key_F4);
     ASSERT_TRUE(picker->DroppedDown());
-    userKey(Qt::Key_Down);
+    focusKey(Qt::Key_Down);
     EXPECT_EQ(picker->ItemSelector()->ItemIndex(), 1);
-    userKey(Qt::Key_Return);
+    focusKey(Qt::Key_Return);
     EXPECT_FALSE(picker->DroppedDown());
     EXPECT_EQ(picker->ImageIndex(), 1);
     ticks += 1000;
-    userKey(Qt::Key_F4);
+    focusKey(Qt::Key_F4);
     ASSERT_TRUE(picker->DroppedDown());
-    userKey(Qt::Key_Escape);
+    focusKey(Qt::Key_Escape);
     EXPECT_FALSE(picker->DroppedDown());
     EXPECT_EQ(picker->ImageIndex(), 1);
 }

@@ -7,6 +7,7 @@
 #include "framework/rtl/SysUtils.h"
 #include "tests/common/InputEvents.h"
 #include "tests/common/TestSupport.h"
+#include "tests/common/WindowClicks.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -64,6 +65,14 @@ struct PickerForm : ::testing::Test
         if (!to)
             to = QApplication::activeWindow();
         ASSERT_NE(to, nullptr);
+        sendKey(to, Key);
+        settle();
+    }
+    // A key where a user's goes: to the focus, which some widget must have.
+    static void focusKey(int Key)
+    {
+        QWidget *to = QApplication::focusWidget();
+        ASSERT_NE(to, nullptr) << "no widget has the focus";
         sendKey(to, Key);
         settle();
     }

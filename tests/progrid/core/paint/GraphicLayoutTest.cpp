@@ -138,7 +138,7 @@ TEST(RotatedText, QuarterTurnStartsAtTheLeftAndTheTextWidthBelowTheTop)
     const int w = c->TextWidth(text);
     ASSERT_GT(w, 10);
     TRect r = Rect(4, 6, 84, 106);
-    g.RotatedTextRect(r, 90, vtaTop, taLeftJustify, text);
+    g.RotatedTextRect(c, r, 90, vtaTop, taLeftJustify, text);
     EXPECT_EQ(r.Left, 6);
     EXPECT_EQ(r.Top, 8 + w);
 }

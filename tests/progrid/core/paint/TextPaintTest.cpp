@@ -195,6 +195,63 @@ TEST(TextPaint, FilterRowCellsLoseRoomForTheFilterButton)
     }
 }
 
+// Whether a header shows the filter button, and the room sizing leaves for it, is the answer of
+// the grid's hook, which a descendant may give for itself.
+TEST(TextPaint, ADescendantThatOffersNoFilterForAColumnShowsNoFilterButtonThere)
+{
+    class TNoFilterForColumn2 : public TPaintGrid
+    {
+    protected:
+        bool GetColumnFilter(int Column) override { return Column != 2 && TPaintGrid::GetColumnFilter(Column); }
+    };
+    TNoFilterForColumn2 g;
+    g.SetLook(glStandard);
+    g.SetFixedColor(clWhite);
+    g.SetFilterDropDownAuto(true);
+    for (int r = 1; r < 4; ++r)
+        for (int c = 1; c < 4; ++c)
+            g.SetCells(c, r, QStringLiteral("v"));
+    auto button = [&](int c) { return CountColor(g.PaintCellOnly(c, 0), clBlack, TRect(80 - 16, 0, 80, 22)); };
+    EXPECT_GT(button(1), 10);
+    EXPECT_EQ(button(2), 0);
+    EXPECT_GT(button(3), 10);
+
+    for (int c = 1; c < 4; ++c)
+        g.SetCells(c, 0, QStringLiteral("A long column title"));
+    g.AutoSizeCol(1, 0);
+    g.AutoSizeCol(2, 0);
+    EXPECT_EQ(g.ColWidths(1) - g.ColWidths(2), 12);
+}
+
+// A fixed cell is drawn in the fixed font (bold): its quarter-turned text is placed for that
+// font's width, so none of it is cut off at the top of the cell.
+TEST(TextPaint, AQuarterTurnedBoldHeaderShowsWhole)
+{
+    TPaintGrid g;
+    g.SetFixedColor(clWhite);
+    g.FixedFont()->SetColor(clBlack);
+    ASSERT_TRUE(g.FixedFont()->Style().Contains(fsBold));
+    ASSERT_FALSE(g.Font()->Style().Contains(fsBold));
+    const QString text = QStringLiteral("Abundance");
+    g.SetRowHeights(0, 150);
+    g.AddRotated(1, 0, 90, text);
+    TBitmap measure(10, 10);
+    measure.Canvas()->Font()->Assign(g.FixedFont());
+    const int bold = measure.Canvas()->TextWidth(text);
+    measure.Canvas()->Font()->Assign(g.Font());
+    ASSERT_GT(bold - measure.Canvas()->TextWidth(text), 4) << "the fonts must differ enough to tell";
+
+    const QImage cell = g.PaintCellOnly(1, 0);
+    // The text's dark pixels inside the clipping rectangle (the cell shrunk by 2).
+    const TRect ink = InkWhere(cell, TRect(2, 2, 78, 148), [](TColor c) {
+        return GetRValue(c) < 128 && GetGValue(c) < 128 && GetBValue(c) < 128;
+    });
+    ASSERT_FALSE(ink.IsEmpty());
+    // Placed from the top: the ink ends short of the clipped edge and is as long as the bold text.
+    EXPECT_GT(ink.Top, 2) << ink.Height() << " of " << bold;
+    EXPECT_GE(ink.Height(), bold - 4);
+}
+
 TEST(TextPaint, ErrorMarkerUnderlinesItsCharactersInRed)
 {
     const QImage plain = CellWith("speling mistake");

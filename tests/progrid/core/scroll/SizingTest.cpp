@@ -57,6 +57,27 @@ TEST_F(ScrollTest, StretchingGivesAColumnTheWidthTheOthersLeave)
     EXPECT_EQ(ErrorOf([&] { grid->StretchColumnWidth(7); }), QStringLiteral("no error"));
 }
 
+// Switching stretching on needs no width change to take effect.
+TEST_F(ScrollTest, SwitchingStretchOnStretchesAShownGridAtOnceAndAgainOnResize)
+{
+    grid->SetScrollBars(ssNone);
+    grid->SetColCount(4);
+    const int w = grid->DefaultColWidth();
+    ASSERT_EQ(grid->ColWidths(3), w);
+    grid->ColumnSize()->SetStretch(true);
+    EXPECT_EQ(grid->ColWidths(3), grid->ClientWidth() - 3 * w - 1);
+    grid->SetWidth(grid->Width() + 60);
+    EXPECT_EQ(grid->ColWidths(3), grid->ClientWidth() - 3 * w - 1);
+
+    // A chosen column is the one stretched.
+    grid->ColumnSize()->SetStretch(false);
+    grid->SetColWidths(3, w);
+    grid->ColumnSize()->SetStretchColumn(1);
+    grid->ColumnSize()->SetStretch(true);
+    EXPECT_EQ(grid->ColWidths(1), grid->ClientWidth() - 3 * w - 1);
+    EXPECT_EQ(grid->ColWidths(3), w);
+}
+
 // A stretch column past the last column is an error only when a column is to be stretched.
 TEST_F(ScrollTest, AStretchColumnOutOfRangeLetsColumnsBeSizedWhileStretchingIsOff)
 {

@@ -6,6 +6,7 @@
 #include "editors/ProColorSelectors.h"
 #include "framework/graphics/ImgList.h"
 #include "grid/interaction/editing/ProGridColorImageEditors.h"
+#include "tests/common/WindowClicks.h"
 
 #include <QApplication>
 #include <array>
@@ -362,11 +363,11 @@ TEST_F(ColorImageEditorsTest, EscLeavesTheImageAndACellWithoutImageGetsNothing)
 }
 
 namespace {
-// A key where the platform sends a user's: to the focus, else to the active window.
+// A key where the platform sends a user's: to the focus, which some widget must have.
 void userKeyTo(int Key, Qt::KeyboardModifiers Mods = Qt::NoModifier)
 {
-    QWidget *to = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
-    ASSERT_NE(to, nullptr);
+    QWidget *to = QApplication::focusWidget();
+    ASSERT_NE(to, nullptr) << "no widget has the focus";
     sendKey(to, Key, Mods);
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
@@ -402,7 +403,10 @@ TEST_F(ColorImageEditorsTest, AfterAMousePickTheReopenedPopUpTakesDownEnterAndEs
         SCOPED_TRACE(c.name);
         TProCustomDropDown *picker = c.open();
         userKeyTo(Qt::Key_Down, Qt::AltModifier);
-        clickInList(picker, c.list(picker), c.picked);
+        ASSERT_TRUE(picker->DroppedDown());
+        const TRect r = c.list(picker)->Items()->Items(c.picked)->ItemRect();
+        windowClick(c.list(picker)->ItemSelectorPanel()->Widget(),
+                    QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
         ASSERT_FALSE(picker->DroppedDown());
         ASSERT_TRUE(grid->EditMode());
 
