@@ -8,8 +8,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QString>
+#include <QTest>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
 
 inline void sendKey(QWidget *w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString &text = QString())
 {
@@ -87,13 +89,17 @@ inline void toolTipAt(QWidget *w, QPoint p)
     QCoreApplication::sendEvent(w, &e);
 }
 
-// A click as the window system delivers a user's: to the widget under the screen point Global
-// (false when no widget of the program lies there).
+// A click as the window system delivers a user's: to the window under the screen point Global,
+// which hands it to the widget there and moves the keyboard focus as a click does (false when no
+// widget of the program lies there).
 inline bool userClick(QPoint Global)
 {
     QWidget *w = QApplication::widgetAt(Global);
-    if (!w)
+    QWindow *window = w ? w->window()->windowHandle() : nullptr;
+    if (!window)
         return false;
-    mouseClick(w, w->mapFromGlobal(Global));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, window->mapFromGlobal(Global));
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
     return true;
 }
