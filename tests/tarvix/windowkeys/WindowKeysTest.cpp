@@ -1,4 +1,5 @@
-// Keys a user presses in the analyses' windows: Ctrl+Tab through a results window's pages.
+// Keys a user presses in the analyses' windows: Ctrl+Tab through a results window's pages, and
+// the options menu's Run letter on every page of every options window.
 #include "tests/tarvix/windowkeys/Fixture.h"
 
 #include <QTabBar>
@@ -127,3 +128,47 @@ TEST_F(WindowKeys, CtrlTabWalksTheVisiblePagesOfEveryResultsWindow)
     }
 }
 
+// Alt+R runs from every options window whichever page shows, though a group on the page marks
+// the same letter: the menu bar takes its letters first.
+TEST_F(WindowKeys, AltRRunsFromEveryPageOfEveryOptionsWindow)
+{
+    const struct
+    {
+        const char *Window;
+        TForm *Opts;
+    } windows[] = {
+        {"co-occurrence", CoOccurrenceOpts},   {"guild structure", GuildStructureOpts},
+        {"species overlap", SpeciesOverlapOpts}, {"niche overlap", NicheOverlapOpts},
+        {"size overlap", SizeOverlapOpts},     {"species diversity", SpeciesDiversityOpts},
+        {"macroecology", MacroecologyOpts},    {"chi-square", ChiSquareOpts},
+        {"anova", AnovaOpts},                  {"regression", RegressionOpts},
+        {"runs test", RunsTestOpts},
+    };
+    SetMatrix(false);
+    for (const auto &w : windows) {
+        TPageControl *pages = PagesOf(w.Opts);
+        ASSERT_NE(pages, nullptr) << w.Window;
+        for (const QString &caption : VisiblePages(pages)) {
+            Tarvix->RunSim = false;
+            bool ran = false;
+            QString focus;
+            WhileShown(w.Opts, [&] { w.Opts->ShowModal(); }, [&] {
+                Activate(w.Opts);
+                TTabSheet *page = nullptr;
+                for (int i = 0; i < pages->PageCount(); ++i)
+                    if (pages->Pages(i)->Caption() == caption)
+                        page = pages->Pages(i);
+                QTabBar *bar = pages->Tabs()->tabBar();
+                UserClick(bar, bar->tabRect(page->PageIndex()).center());
+                ASSERT_EQ(pages->ActivePage(), page) << w.Window << ", " << caption.toStdString();
+                UserKey(Qt::Key_R, Qt::AltModifier);
+                // Run closes the window as the modal loop ends.
+                ran = Tarvix->RunSim;
+                if (QWidget *f = QApplication::focusWidget())
+                    focus = f->objectName() + QLatin1Char(' ') + QLatin1String(f->metaObject()->className());
+            });
+            EXPECT_TRUE(ran) << w.Window << ", page " << caption.toStdString() << ": the focus went to "
+                             << focus.toStdString();
+        }
+    }
+}
