@@ -115,15 +115,28 @@ TEST_F(WindowKeys, CtrlTabWalksTheVisiblePagesOfEveryResultsWindow)
             const QStringList visible = VisiblePages(pages);
             ASSERT_LT(visible.size(), pages->PageCount()) << w.Window << ": no hidden page to pass";
             Activate(w.Results);
-            pages->SetActivePage(pages->Pages(0));
             // Past the last tab to the first, and back past the first to the last.
             QStringList forward = visible.mid(1), back;
             forward << visible[0];
             for (qsizetype i = visible.size() - 1; i >= 0; --i)
                 back << visible[i];
-            EXPECT_EQ(PagesWalked(pages, false, int(visible.size())), forward) << w.Window;
-            EXPECT_EQ(PagesWalked(pages, true, int(visible.size())), back)
-                << w.Window;
+            // From the tab bar, and from a table of the first page clicked into.
+            for (const bool inTable : {false, true}) {
+                pages->SetActivePage(pages->Pages(0));
+                if (inTable) {
+                    TStringGrid *table = nullptr;
+                    for (int i = 0; i < w.Results->ComponentCount() && !table; ++i)
+                        if (auto *g = dynamic_cast<TStringGrid *>(w.Results->Components(i)); g && g->Parent() == pages->Pages(0))
+                            table = g;
+                    ASSERT_NE(table, nullptr) << w.Window;
+                    const TRect cell = table->CellRect(1, 1);
+                    UserClick(table->ClientWidget(), QPoint(cell.Left + 5, cell.Top + 5));
+                    ASSERT_EQ(QApplication::focusWidget(), table->Widget()) << w.Window;
+                }
+                const std::string start = std::string(w.Window) + (inTable ? ", from a table" : ", from the tabs");
+                EXPECT_EQ(PagesWalked(pages, false, int(visible.size())), forward) << start;
+                EXPECT_EQ(PagesWalked(pages, true, int(visible.size())), back) << start;
+            }
         });
     }
 }
