@@ -459,7 +459,30 @@ namespace {
 class TTextWidths
 {
 public:
-    int Width(TCanvas *Canvas, TFont *Font, const QString &Text)
+    int Width(TCanvas *Canvas, TFont *Font, const QString &Text) { return use(Canvas, Font).Measure->Width(Text); }
+
+    // The widest printable ASCII character of the font, and a pixel for the rounding of a sum: a
+    // text of n such characters is no wider than n times this.
+    int Widest(TCanvas *Canvas, TFont *Font)
+    {
+        TFontMeasure &m = use(Canvas, Font);
+        if (m.Widest < 0) {
+            int widest = 0;
+            for (char16_t ch = 0x20; ch < 0x7f; ++ch)
+                widest = std::max(widest, m.Measure->Width(QString(QChar(ch))));
+            m.Widest = widest + 1;
+        }
+        return m.Widest;
+    }
+
+private:
+    struct TFontMeasure
+    {
+        std::unique_ptr<TTextMeasure> Measure;
+        int Widest = -1;
+    };
+
+    TFontMeasure &use(TCanvas *Canvas, TFont *Font)
     {
         if (Font != font_ || Canvas != canvas_) {
             // Measured in the canvas's copy of the font, as the canvas would measure.
@@ -473,19 +496,18 @@ public:
                                 QLatin1Char(style.Contains(fsUnderline) ? 'u' : '-') +
                                 QLatin1Char(style.Contains(fsStrikeOut) ? 's' : '-') +
                                 QLatin1Char(f->Pitch() == fpFixed ? 'f' : '-');
-            std::unique_ptr<TTextMeasure> &measure = byFont_[key];
-            if (!measure)
-                measure = std::make_unique<TTextMeasure>(f);
-            measure_ = measure.get();
+            TFontMeasure &measure = byFont_[key];
+            if (!measure.Measure)
+                measure.Measure = std::make_unique<TTextMeasure>(f);
+            current_ = &measure;
             font_ = Font;
             canvas_ = Canvas;
         }
-        return measure_->Width(Text);
+        return *current_;
     }
 
-private:
-    std::map<QString, std::unique_ptr<TTextMeasure>> byFont_;
-    TTextMeasure *measure_ = nullptr;
+    std::map<QString, TFontMeasure> byFont_;
+    TFontMeasure *current_ = nullptr;
     TFont *font_ = nullptr;
     TCanvas *canvas_ = nullptr;
 };
@@ -493,25 +515,56 @@ private:
 void fitColumns(TStringGrid *Grid, TTextWidths &Widths)
 {
     // The text margins the grid draws on either side, and its line.
-    constexpr int kMargins = 8, kMaxWidth = 400, kRowsMeasured = 5000, kCellsMeasured = 200000, kMinValueRows = 100;
+    constexpr int kMargins = 8, kMaxWidth = 400, kCellsMeasured = 200000, kMinValueRows = 100;
+    // The texts measured in a column at most, its longest by character count.
+    constexpr size_t kCandidates = 256;
     // The pro grid draws its fixed cells in a font of their own (bold).
     auto *pro = dynamic_cast<TProStringGrid *>(Grid);
     TCanvas *canvas = Grid->Canvas();
-    const auto widthOf = [&](const QString &Text, bool Fixed) {
-        return Widths.Width(canvas, Fixed && pro ? pro->FixedFont() : Grid->Font(), Text) + kMargins;
+    const auto fontOf = [&](bool Fixed) { return Fixed && pro ? pro->FixedFont() : Grid->Font(); };
+    // The names down the first column are all looked at; in a large table the numbers of the
+    // other columns are looked at over as many rows as keep the work near kCellsMeasured.
+    const int rowCount = Grid->RowCount();
+    const int valueRows = std::min(rowCount, std::max(kMinValueRows, kCellsMeasured / std::max(Grid->ColCount(), 1)));
+    struct TCandidate
+    {
+        qsizetype Length;
+        int Row;
     };
-    // The names down the first column are measured in full; in a large table the numbers of the
-    // other columns are measured over as many rows as keep the work near kCellsMeasured.
-    const int nameRows = std::min(Grid->RowCount(), kRowsMeasured);
-    const int valueRows = std::min(nameRows, std::max(kMinValueRows, kCellsMeasured / std::max(Grid->ColCount(), 1)));
+    // Ordered as a heap whose top is the shortest kept.
+    const auto longer = [](const TCandidate &A, const TCandidate &B) { return A.Length > B.Length; };
+    std::vector<TCandidate> longest;
     const auto fit = [&] {
         for (int c = 0; c < Grid->ColCount(); ++c) {
-            const int rows = c < std::max(Grid->FixedCols(), 1) ? nameRows : valueRows;
+            const int rows = c < std::max(Grid->FixedCols(), 1) ? rowCount : valueRows;
+            const int titleRows = std::min(Grid->FixedRows(), rows);
             int width = Grid->DefaultColWidth();
-            for (int r = 0; r < rows && width < kMaxWidth; ++r) {
+            for (int r = 0; r < titleRows; ++r) {
                 const QString text = Grid->Cells(c, r);
                 if (!text.isEmpty())
-                    width = std::max(width, widthOf(text, c < Grid->FixedCols() || r < Grid->FixedRows()));
+                    width = std::max(width, Widths.Width(canvas, fontOf(true), text) + kMargins);
+            }
+            // The body's texts share one font: counting characters finds the few that can be
+            // the widest, and only those are measured, longest first, until no text left could
+            // pass the widest found.
+            longest.clear();
+            for (int r = titleRows; r < rows; ++r) {
+                const qsizetype length = Grid->Cells(c, r).size();
+                if (length == 0 || (longest.size() == kCandidates && length <= longest.front().Length))
+                    continue;
+                if (longest.size() == kCandidates) {
+                    std::pop_heap(longest.begin(), longest.end(), longer);
+                    longest.pop_back();
+                }
+                longest.push_back({length, r});
+                std::push_heap(longest.begin(), longest.end(), longer);
+            }
+            std::sort_heap(longest.begin(), longest.end(), longer);
+            TFont *body = fontOf(c < Grid->FixedCols());
+            for (const TCandidate &t : longest) {
+                if (width >= kMaxWidth || t.Length * Widths.Widest(canvas, body) + kMargins <= width)
+                    break;
+                width = std::max(width, Widths.Width(canvas, body, Grid->Cells(c, t.Row)) + kMargins);
             }
             width = std::min(width, kMaxWidth);
             if (Grid->ColWidths(c) != width)

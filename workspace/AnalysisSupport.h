@@ -146,9 +146,10 @@ QStringList IndexSummaryLines(const QString &Observed, const QString &Mean, cons
                               const QString &P2, const QString &Less, const QString &Equal, const QString &Greater,
                               const QString &Ses, const QString &Edges, const QString &Counts);
 // Widens each column of a table to its widest text (no narrower than the grid's default width,
-// no wider than 400 pixels), so that headers, names and numbers show whole. A table of more than
-// 5000 rows is measured over its first 5000; in a table of more than 200000 cells the columns
-// after the first are measured over their first rows only.
+// no wider than 400 pixels), so that headers, names and numbers show whole. Of a column's texts
+// only its longest by character count are measured (at most 256), the first column's over all its
+// rows; in a table of more than 200000 cells the columns after the first are sized from their
+// first rows only.
 void FitColumnsToText(TStringGrid *Grid);
 // Shows a results window modally, its tables fitted to their texts first.
 void ShowResultsWindow(TForm *Results);

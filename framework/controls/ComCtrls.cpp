@@ -1,4 +1,5 @@
 #include "framework/controls/ComCtrls.h"
+#include <QApplication>
 #include <QProgressBar>
 #include <QSlider>
 #include <QTabBar>
@@ -176,6 +177,36 @@ void TPageControl::SelectNextPage(bool GoForward, bool CheckTabVisible)
         SetActivePage(p);
         Change();
     }
+}
+
+bool TPageControl::stepPage(const TMessage &Message)
+{
+    const TShiftState shift = GetShiftState();
+    if (Message.CharCode() != VK_TAB || !shift.Contains(ssCtrl) || shift.Contains(ssAlt))
+        return false;
+    SelectNextPage(!shift.Contains(ssShift));
+    return true;
+}
+
+void TPageControl::Dispatch(TMessage &Message)
+{
+    // Offered by the form when the focused control does not take Tab: the page control that
+    // holds the focus steps its pages.
+    if (Message.Msg == CM_DIALOGKEY) {
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && (focus == Widget() || Widget()->isAncestorOf(focus)) && stepPage(Message)) {
+            Message.Result = 1;
+            return;
+        }
+    }
+    TWinControl::Dispatch(Message);
+}
+
+void TPageControl::WMKeyDown(TMessage &Message)
+{
+    // Never Qt's own stepping, which lands on hidden pages too.
+    if (!DoKeyDown(Message) && !stepPage(Message))
+        DefaultHandler(Message);
 }
 
 void TPageControl::Change()

@@ -47,6 +47,7 @@ public:
     TTabSheet *FindNextPage(TTabSheet *CurrentPage, bool GoForward, bool CheckTabVisible) const;
     void SelectNextPage(bool GoForward, bool CheckTabVisible = true);
     QTabWidget *Tabs() const;
+    void Dispatch(TMessage &Message) override;
 
     // The user moved to another tab.
     TNotifyEvent OnChange;
@@ -55,10 +56,13 @@ protected:
     void ControlInserted(TControl *AControl) override;
     void ControlRemoving(TControl *AControl) override;
     virtual void Change();
+    void WMKeyDown(TMessage &Message) override;
 
 private:
     friend class TTabSheet;
     void movePage(TTabSheet *page, int index);
+    // Ctrl+Tab and Ctrl+Shift+Tab: the next or previous visible page.
+    bool stepPage(const TMessage &Message);
     std::vector<TTabSheet *> pages_;
     bool switching_ = false;
 };

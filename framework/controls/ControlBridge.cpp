@@ -293,6 +293,12 @@ bool TControlBridge::eventFilter(QObject *obj, QEvent *ev)
     return consumed;
 }
 
+// Alt and a letter or digit, the keys of captions' marked characters.
+static bool isLetterKey(Word vk, TShiftState shift)
+{
+    return shift.Contains(ssAlt) && !shift.Contains(ssCtrl) && ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z'));
+}
+
 bool TControlBridge::translate(QObject *obj, QEvent *ev)
 {
     TControl *c = control_;
@@ -326,6 +332,18 @@ bool TControlBridge::translate(QObject *obj, QEvent *ev)
     }
 
     switch (ev->type()) {
+    case QEvent::ShortcutOverride: {
+        // A letter of the form's menu bar is kept from Qt's shortcuts, where a control's letter
+        // would stand beside it: it comes as a key press, which gives the bar the first say.
+        auto *ke = static_cast<QKeyEvent *>(ev);
+        TCustomForm *form = wc ? wc->GetParentForm() : nullptr;
+        const Word vk = QtKeyToVirtualKey(ke->key());
+        if (form && form->Menu() && isLetterKey(vk, ShiftStateOf(ke->modifiers())) && form->Menu()->LetterItem(vk)) {
+            ke->accept();
+            return true;
+        }
+        return false;
+    }
     case QEvent::KeyPress:
         return wc ? keyPress(obj, static_cast<QKeyEvent *>(ev)) : false;
     case QEvent::KeyRelease:
@@ -603,9 +621,11 @@ bool TControlBridge::preprocessKey(TWinControl *c, Word vk, LPARAM keyData, TShi
         return true;
     if (!*alive)
         return true;
-    // Alt and a letter or digit: the control whose caption marks that character takes it.
-    if (form && shift.Contains(ssAlt) && !shift.Contains(ssCtrl) &&
-        ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z'))) {
+    // Alt and a letter or digit: the form's menu bar takes its own letters first, then the
+    // control whose caption marks that character takes it.
+    if (form && isLetterKey(vk, shift)) {
+        if ((form->Menu() && form->Menu()->OpenLetter(vk)) || !*alive)
+            return true;
         if (form->Perform(CM_DIALOGCHAR, vk, keyData) != 0 || !*alive)
             return true;
     }

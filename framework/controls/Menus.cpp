@@ -363,6 +363,48 @@ TMainMenu::TMainMenu(TComponent *AOwner) : TMenu(AOwner), bar_(new QMenuBar)
 
 QMenuBar *TMainMenu::MenuBar() const { return bar_.data(); }
 
+TMenuItem *TMainMenu::LetterItem(Word Key) const
+{
+    const QChar key = QChar(char16_t(Key)).toUpper();
+    for (int i = 0; i < Items()->Count(); ++i) {
+        TMenuItem *item = Items()->Items(i);
+        if (!item->Visible() || !item->Enabled())
+            continue;
+        const QString &caption = item->Caption();
+        // "&&" is a plain ampersand.
+        for (qsizetype k = 0; k + 1 < caption.size(); ++k)
+            if (caption[k] == QLatin1Char('&')) {
+                if (caption[k + 1] != QLatin1Char('&')) {
+                    if (caption[k + 1].toUpper() == key)
+                        return item;
+                    break;
+                }
+                ++k;
+            }
+    }
+    return nullptr;
+}
+
+bool TMainMenu::OpenLetter(Word Key)
+{
+    TMenuItem *item = LetterItem(Key);
+    if (!item)
+        return false;
+    if (item->Count() == 0) {
+        item->Click();
+        return true;
+    }
+    // As the bar's own letter opens it: the menu down, its first entry picked for the arrows.
+    bar_->setActiveAction(item->Action());
+    if (QMenu *menu = item->Action()->menu())
+        for (QAction *a : menu->actions())
+            if (a->isVisible() && a->isEnabled() && !a->isSeparator()) {
+                menu->setActiveAction(a);
+                break;
+            }
+    return true;
+}
+
 TMainMenu::~TMainMenu()
 {
     // The items' actions go first; then the bar, unless its form already took it down.

@@ -131,6 +131,11 @@ public:
     explicit TMainMenu(TComponent *AOwner);
     ~TMainMenu() override;
     QMenuBar *MenuBar() const;
+    // The visible, enabled entry of the bar whose caption marks this letter or digit, or nullptr.
+    TMenuItem *LetterItem(Word Key) const;
+    // Alt and an entry's letter: opens its menu, or clicks an entry without one. False when no
+    // entry of the bar has the letter.
+    bool OpenLetter(Word Key);
 
 private:
     QPointer<QMenuBar> bar_;

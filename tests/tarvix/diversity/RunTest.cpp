@@ -2,6 +2,7 @@
 #include "tests/tarvix/diversity/Fixture.h"
 
 #include "framework/rtl/SysUtils.h"
+#include "tests/common/GridTextFit.h"
 #include "workspace/TarvixHelpers.h"
 
 #include <QDir>
@@ -392,4 +393,22 @@ TEST_F(Run, AnalyzeMenuInBatchWritesTheCurveFileAndAnNaRow)
     EXPECT_EQ(Read("BatchSummary.txt"), "FileName Standard-Effect LowerTailP UpperTailP\r\nplot7.txt n/a n/a n/a\r\n");
     EXPECT_FALSE(Progress->Visible());
     EXPECT_FALSE(w()->Visible());
+}
+
+// A long name far down a 6,000-species run's tables shows whole, as one near their top does.
+TEST_F(Run, LongNamesShowWholeAnywhereInALargeRunsTables)
+{
+    std::vector<int> counts;
+    for (int r = 0; r < 6000; ++r)
+        counts.push_back(1 + r % 3);
+    SetColumn(counts);
+    const QString longName = QStringLiteral("Camarhynchus_pallidus_productus_x_heliobates");
+    Tarvix->MainGrid->SetCells(0, 5990, longName);
+    Tarvix->MainGrid->SetCells(0, 3, QStringLiteral("Geospiza_fortis"));
+    Options(2, "7");
+    ASSERT_TRUE(RunAnalysis());
+    for (TStringGrid *g : {w()->InputColumnStringGrid, w()->SimulationStringGrid}) {
+        ASSERT_EQ(g->Cells(0, 5990), longName) << g->Name().toStdString();
+        EXPECT_EQ(CellsCutInTheirColumns(g), QStringList()) << g->Name().toStdString();
+    }
 }

@@ -1,0 +1,187 @@
+// Keys a user presses in the analyses' windows: Ctrl+Tab through a results window's pages, and
+// the options menu's Run letter on every page of every options window.
+#include "tests/tarvix/windowkeys/Fixture.h"
+
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace windowkeystest {
+
+class WindowKeys : public AllFormsFixture
+{
+protected:
+    // Runs an Analyze command: its options dialog answers Run, and Step runs once the results
+    // window shows, which then closes.
+    static void RunFromMenu(TMenuItem *Command, TForm *Opts, TForm *Results, const std::function<void()> &Step)
+    {
+        bool stepped = false;
+        QTimer timer;
+        timer.setInterval(2);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (Opts->Visible()) {
+                Tarvix->RunSim = true;
+                Opts->Close();
+            } else if (Results->Visible() && !stepped) {
+                stepped = true;
+                Step();
+                Results->Close();
+            }
+        });
+        timer.start();
+        Command->Click();
+        EXPECT_TRUE(stepped) << Results->Name().toStdString();
+    }
+
+    // The captions of the pages a key walks to, one per press.
+    static QStringList PagesWalked(TPageControl *Pages, bool Back, int Presses)
+    {
+        QStringList walked;
+        for (int i = 0; i < Presses; ++i) {
+            if (Back)
+                UserKey(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+            else
+                UserKey(Qt::Key_Tab, Qt::ControlModifier);
+            TTabSheet *page = Pages->ActivePage();
+            // The page shown is the tab selected, and the tab can be seen.
+            QString shown = page ? page->Caption() : QStringLiteral("<none>");
+            if (!page || !page->TabVisible() || Pages->Tabs()->tabBar()->currentIndex() != page->PageIndex())
+                shown += QStringLiteral(" (no tab)");
+            walked << shown;
+        }
+        return walked;
+    }
+
+    static QStringList VisiblePages(TPageControl *Pages)
+    {
+        QStringList captions;
+        for (int i = 0; i < Pages->PageCount(); ++i)
+            if (Pages->Pages(i)->TabVisible())
+                captions << Pages->Pages(i)->Caption();
+        return captions;
+    }
+
+    // Species sp1..sp6 over six sites in two guilds, with counts (presence-absence analyses
+    // read them as presences).
+    static void SetMatrix(bool Guilds)
+    {
+        const int rows[6][6] = {{1, 0, 2, 0, 1, 1}, {0, 3, 1, 1, 0, 1}, {2, 1, 0, 1, 1, 0},
+                                {1, 1, 1, 0, 0, 4}, {0, 1, 0, 2, 1, 1}, {1, 0, 1, 1, 2, 0}};
+        TProStringGrid *g = Tarvix->MainGrid;
+        const int first = Guilds ? 2 : 1;
+        g->SetRowCount(7);
+        g->SetColCount(first + 6);
+        g->SetCells(0, 0, QStringLiteral("species"));
+        if (Guilds)
+            g->SetCells(1, 0, QStringLiteral("guild"));
+        for (int c = 0; c < 6; ++c)
+            g->SetCells(first + c, 0, QStringLiteral("s%1").arg(c + 1));
+        for (int r = 0; r < 6; ++r) {
+            g->SetCells(0, r + 1, QStringLiteral("sp%1").arg(r + 1));
+            if (Guilds)
+                g->SetCells(1, r + 1, r < 3 ? QStringLiteral("a") : QStringLiteral("b"));
+            for (int c = 0; c < 6; ++c)
+                g->SetCells(first + c, r + 1, QString::number(rows[r][c]));
+        }
+    }
+};
+
+}  // namespace windowkeystest
+
+using namespace windowkeystest;
+
+// Ctrl+Tab and Ctrl+Shift+Tab walk round the tabs the window shows, past its last one to its first
+// and back; a hidden page never shows.
+TEST_F(WindowKeys, CtrlTabWalksTheVisiblePagesOfEveryResultsWindow)
+{
+    const struct
+    {
+        const char *Window;
+        TMenuItem *Command;
+        TForm *Opts, *Results;
+        bool Guilds;
+    } windows[] = {
+        {"co-occurrence", Tarvix->CoOccurrence1, CoOccurrenceOpts, CoOccurrence, false},
+        {"range overlap", Tarvix->N5RangeOverlap1, CoOccurrenceOpts, CoOccurrence, false},
+        {"guild structure", Tarvix->N7GuildStructure1, GuildStructureOpts, GuildStructure, true},
+        {"species overlap", Tarvix->SpeciesOverlap1, SpeciesOverlapOpts, SpeciesOverlap, true},
+        {"species diversity", Tarvix->SpeciesDiversity1, SpeciesDiversityOpts, SpeciesDiversity, false},
+    };
+    for (const auto &w : windows) {
+        SetMatrix(w.Guilds);
+        TPageControl *pages = PagesOf(w.Results);
+        ASSERT_NE(pages, nullptr) << w.Window;
+        RunFromMenu(w.Command, w.Opts, w.Results, [&] {
+            const QStringList visible = VisiblePages(pages);
+            ASSERT_LT(visible.size(), pages->PageCount()) << w.Window << ": no hidden page to pass";
+            Activate(w.Results);
+            // Past the last tab to the first, and back past the first to the last.
+            QStringList forward = visible.mid(1), back;
+            forward << visible[0];
+            for (qsizetype i = visible.size() - 1; i >= 0; --i)
+                back << visible[i];
+            // From the tab bar, and from a table of the first page clicked into.
+            for (const bool inTable : {false, true}) {
+                pages->SetActivePage(pages->Pages(0));
+                if (inTable) {
+                    TStringGrid *table = nullptr;
+                    for (int i = 0; i < w.Results->ComponentCount() && !table; ++i)
+                        if (auto *g = dynamic_cast<TStringGrid *>(w.Results->Components(i)); g && g->Parent() == pages->Pages(0))
+                            table = g;
+                    ASSERT_NE(table, nullptr) << w.Window;
+                    const TRect cell = table->CellRect(1, 1);
+                    UserClick(table->ClientWidget(), QPoint(cell.Left + 5, cell.Top + 5));
+                    ASSERT_EQ(QApplication::focusWidget(), table->Widget()) << w.Window;
+                }
+                const std::string start = std::string(w.Window) + (inTable ? ", from a table" : ", from the tabs");
+                EXPECT_EQ(PagesWalked(pages, false, int(visible.size())), forward) << start;
+                EXPECT_EQ(PagesWalked(pages, true, int(visible.size())), back) << start;
+            }
+        });
+    }
+}
+
+// Alt+R runs from every options window whichever page shows, though a group on the page marks
+// the same letter: the menu bar takes its letters first.
+TEST_F(WindowKeys, AltRRunsFromEveryPageOfEveryOptionsWindow)
+{
+    const struct
+    {
+        const char *Window;
+        TForm *Opts;
+    } windows[] = {
+        {"co-occurrence", CoOccurrenceOpts},   {"guild structure", GuildStructureOpts},
+        {"species overlap", SpeciesOverlapOpts}, {"niche overlap", NicheOverlapOpts},
+        {"size overlap", SizeOverlapOpts},     {"species diversity", SpeciesDiversityOpts},
+        {"macroecology", MacroecologyOpts},    {"chi-square", ChiSquareOpts},
+        {"anova", AnovaOpts},                  {"regression", RegressionOpts},
+        {"runs test", RunsTestOpts},
+    };
+    SetMatrix(false);
+    for (const auto &w : windows) {
+        TPageControl *pages = PagesOf(w.Opts);
+        ASSERT_NE(pages, nullptr) << w.Window;
+        for (const QString &caption : VisiblePages(pages)) {
+            Tarvix->RunSim = false;
+            bool ran = false;
+            QString focus;
+            WhileShown(w.Opts, [&] { w.Opts->ShowModal(); }, [&] {
+                Activate(w.Opts);
+                TTabSheet *page = nullptr;
+                for (int i = 0; i < pages->PageCount(); ++i)
+                    if (pages->Pages(i)->Caption() == caption)
+                        page = pages->Pages(i);
+                QTabBar *bar = pages->Tabs()->tabBar();
+                UserClick(bar, bar->tabRect(page->PageIndex()).center());
+                ASSERT_EQ(pages->ActivePage(), page) << w.Window << ", " << caption.toStdString();
+                UserKey(Qt::Key_R, Qt::AltModifier);
+                // Run closes the window as the modal loop ends.
+                ran = Tarvix->RunSim;
+                if (QWidget *f = QApplication::focusWidget())
+                    focus = f->objectName() + QLatin1Char(' ') + QLatin1String(f->metaObject()->className());
+            });
+            EXPECT_TRUE(ran) << w.Window << ", page " << caption.toStdString() << ": the focus went to "
+                             << focus.toStdString();
+        }
+    }
+}
