@@ -232,15 +232,22 @@ TPoint TProStringGrid::FindInStore(int c1, int c2, int r1, int r2, int StartCol,
     // A band that held no hit is followed by a wider one, up to whole rows of a wide grid.
     int width = 64;
     std::vector<TPoint> bandHits;
-    for (int band = StartCol; inside(band, c1, c2); width = std::min(width * 2, 4096)) {
+    // The start column first, from the start row on, down that column alone: a search from a hit
+    // goes on below it without reading the rows above again.
+    if (inside(StartCol, c1, c2))
+        for (int r = StartRow; inside(r, r1, r2); r += dir)
+            if (matches(StoredRowTexts(r), StartCol, r)) {
+                if (!All)
+                    return TPoint(StartCol, r);
+                All->emplace_back(StartCol, r);
+            }
+    for (int band = StartCol + dir; inside(band, c1, c2); width = std::min(width * 2, 4096)) {
         const int bandEnd = Back ? std::max(c1, band - width + 1) : std::min(c2, band + width - 1);
         int last = bandEnd, hitCol = -1, hitRow = -1;
         bandHits.clear();
         for (int r = firstR; inside(r, r1, r2); r += dir) {
             const TGridCellStore::TRowTexts row = StoredRowTexts(r);
-            // The start column is searched from the start row on.
-            const bool fromStart = band == StartCol && (r - StartRow) * dir < 0;
-            for (int c = fromStart ? band + dir : band; (last - c) * dir >= 0; c += dir) {
+            for (int c = band; (last - c) * dir >= 0; c += dir) {
                 prefetch(row, c + 8 * dir);
                 if (matches(row, c, r)) {
                     if (All) {
