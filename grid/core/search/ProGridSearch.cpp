@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <typeinfo>
 #include <vector>
 
@@ -105,9 +106,10 @@ private:
     qsizetype FSkip[128];
 };
 
-// Set while a search collects every hit from its start on, in the order of the search, instead
-// of stopping at the first; the search then ends as one without a hit.
-thread_local std::vector<TPoint> *AllHits = nullptr;
+// Set while a search hands on every hit from its start on, in the order of the search, instead
+// of stopping at the first; the search then ends as one without a hit. The hook may rewrite the
+// cell it is given: each cell is read once, before.
+thread_local const std::function<void(TPoint)> *EachHit = nullptr;
 
 } // namespace
 
@@ -159,7 +161,7 @@ bool TProStringGrid::SearchReadsStore(TFindParams P) const
 TPoint TProStringGrid::FindInStore(int c1, int c2, int r1, int r2, int StartCol, int StartRow, bool Back, bool ByRow,
                                    bool Wide)
 {
-    std::vector<TPoint> *All = AllHits;
+    const std::function<void(TPoint)> *All = EachHit;
     const int dir = Back ? -1 : 1;
     const int firstC = Back ? c2 : c1, firstR = Back ? r2 : r1;
     // The real column of each display column of the area.
@@ -212,13 +214,15 @@ TPoint TProStringGrid::FindInStore(int c1, int c2, int r1, int r2, int StartCol,
         for (int c = c1; c <= c2; ++c)
             ignored[size_t(c - c1)] = IsIgnoredColumn(c);
         for (int r = StartRow, c = StartCol; inside(r, r1, r2); r += dir, c = firstC) {
-            const TGridCellStore::TRowTexts row = StoredRowTexts(r);
+            TGridCellStore::TRowTexts row = StoredRowTexts(r);
             for (; inside(c, c1, c2); c += dir) {
                 prefetch(row, c + 8 * dir);
                 if (!ignored[size_t(c - c1)] && matches(row, c, r)) {
                     if (!All)
                         return TPoint(c, r);
-                    All->emplace_back(c, r);
+                    (*All)(TPoint(c, r));
+                    // The hook may have rewritten the row.
+                    row = StoredRowTexts(r);
                 }
             }
         }
@@ -239,7 +243,7 @@ TPoint TProStringGrid::FindInStore(int c1, int c2, int r1, int r2, int StartCol,
             if (matches(StoredRowTexts(r), StartCol, r)) {
                 if (!All)
                     return TPoint(StartCol, r);
-                All->emplace_back(StartCol, r);
+                (*All)(TPoint(StartCol, r));
             }
     for (int band = StartCol + dir; inside(band, c1, c2); width = std::min(width * 2, 4096)) {
         const int bandEnd = Back ? std::max(c1, band - width + 1) : std::min(c2, band + width - 1);
@@ -268,7 +272,8 @@ TPoint TProStringGrid::FindInStore(int c1, int c2, int r1, int r2, int StartCol,
         std::stable_sort(bandHits.begin(), bandHits.end(),
                          [dir](const TPoint &a, const TPoint &b) { return (a.X - b.X) * dir < 0; });
         if (All)
-            All->insert(All->end(), bandHits.begin(), bandHits.end());
+            for (const TPoint &h : bandHits)
+                (*All)(h);
         band = bandEnd + dir;
     }
     return TPoint(-1, -1);
@@ -279,7 +284,7 @@ TPoint TProStringGrid::FindInStore(int c1, int c2, int r1, int r2, int StartCol,
 
 TPoint TProStringGrid::DoFind(TPoint StartCell, const QString &s, TFindParams P, bool Wide)
 {
-    std::vector<TPoint> *All = AllHits;
+    const std::function<void(TPoint)> *All = EachHit;
     if (Wide)
         SearchCacheWide = P.Contains(fnMatchCase) ? s : s.toUpper();
     else
@@ -386,7 +391,7 @@ TPoint TProStringGrid::DoFind(TPoint StartCell, const QString &s, TFindParams P,
                 hit(tc, tr);
                 return true;
             }
-            All->emplace_back(tc, tr);
+            (*All)(TPoint(tc, tr));
             return false;
         };
         if (byRow) {
@@ -405,8 +410,6 @@ TPoint TProStringGrid::DoFind(TPoint StartCell, const QString &s, TFindParams P,
                 }
         }
     }
-    if (All && !All->empty())
-        FSearchCell = All->back();
     return none();
 }
 
@@ -466,17 +469,21 @@ int TProStringGrid::Replace(const QString &OrigStr, const QString &NewStr, TFind
             SetRowModified(hiddenRows ? DisplRowIndex(at.Y) : at.Y, true);
         ++count;
     };
-    // Without a move to each hit, the hits are found in one pass and replaced in their order: a
-    // cell's text is read before it is replaced, and never again.
+    // Without a move to each hit, the hits are found in one pass and replaced as they come, in
+    // the order of the search: a cell's text is read before it is replaced, and never again.
     if (!FindParams.Contains(fnAutoGoto) && SearchReadsStore(FindParams)) {
-        std::vector<TPoint> hits;
+        TPoint last(-1, -1);
+        const std::function<void(TPoint)> each = [&](TPoint at) {
+            replaceAt(at);
+            last = at;
+        };
         {
-            AllHits = &hits;
-            const TOnExit done([] { AllHits = nullptr; });
+            EachHit = &each;
+            const TOnExit done([] { EachHit = nullptr; });
             DoFind(TPoint(-1, -1), OrigStr, FindParams, false);
         }
-        for (const TPoint &at : hits)
-            replaceAt(at);
+        if (last.X >= 0)
+            FSearchCell = last;
         return count;
     }
     for (TPoint at(-1, -1);;) {
