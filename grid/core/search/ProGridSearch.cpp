@@ -106,9 +106,10 @@ private:
     qsizetype FSkip[128];
 };
 
-// Set while a search hands on every hit from its start on, in the order of the search, instead
-// of stopping at the first; the search then ends as one without a hit. The hook may rewrite the
-// cell it is given: each cell is read once, before.
+// Set while a search hands on every hit from its start on instead of stopping at the first; the
+// search then ends as one without a hit. The hits come in the order of the search, except that
+// in column order the hits of a band of columns come row by row, while their texts are at hand.
+// The hook may rewrite the cell it is given: each cell is read once, before.
 thread_local const std::function<void(TPoint)> *EachHit = nullptr;
 
 } // namespace
@@ -235,7 +236,6 @@ TPoint TProStringGrid::FindInStore(int c1, int c2, int r1, int r2, int StartCol,
     // it. Every hit of a band, taken in column order, comes before those of the next.
     // A band that held no hit is followed by a wider one, up to whole rows of a wide grid.
     int width = 64;
-    std::vector<TPoint> bandHits;
     // The start column first, from the start row on, down that column alone: a search from a hit
     // goes on below it without reading the rows above again.
     if (inside(StartCol, c1, c2))
@@ -248,14 +248,15 @@ TPoint TProStringGrid::FindInStore(int c1, int c2, int r1, int r2, int StartCol,
     for (int band = StartCol + dir; inside(band, c1, c2); width = std::min(width * 2, 4096)) {
         const int bandEnd = Back ? std::max(c1, band - width + 1) : std::min(c2, band + width - 1);
         int last = bandEnd, hitCol = -1, hitRow = -1;
-        bandHits.clear();
         for (int r = firstR; inside(r, r1, r2); r += dir) {
-            const TGridCellStore::TRowTexts row = StoredRowTexts(r);
+            TGridCellStore::TRowTexts row = StoredRowTexts(r);
             for (int c = band; (last - c) * dir >= 0; c += dir) {
                 prefetch(row, c + 8 * dir);
                 if (matches(row, c, r)) {
                     if (All) {
-                        bandHits.emplace_back(c, r);
+                        (*All)(TPoint(c, r));
+                        // The hook may have rewritten the row.
+                        row = StoredRowTexts(r);
                         continue;
                     }
                     hitCol = c, hitRow = r;
@@ -268,12 +269,6 @@ TPoint TProStringGrid::FindInStore(int c1, int c2, int r1, int r2, int StartCol,
         }
         if (hitCol >= 0)
             return TPoint(hitCol, hitRow);
-        // Found row by row, so each column's hits are in order already.
-        std::stable_sort(bandHits.begin(), bandHits.end(),
-                         [dir](const TPoint &a, const TPoint &b) { return (a.X - b.X) * dir < 0; });
-        if (All)
-            for (const TPoint &h : bandHits)
-                (*All)(h);
         band = bandEnd + dir;
     }
     return TPoint(-1, -1);
@@ -469,13 +464,21 @@ int TProStringGrid::Replace(const QString &OrigStr, const QString &NewStr, TFind
             SetRowModified(hiddenRows ? DisplRowIndex(at.Y) : at.Y, true);
         ++count;
     };
-    // Without a move to each hit, the hits are found in one pass and replaced as they come, in
-    // the order of the search: a cell's text is read before it is replaced, and never again.
+    // Without a move to each hit, the hits are found in one pass and replaced as they come: a
+    // cell's text is read before it is replaced, and never again. Nothing else sees the order of
+    // the replacements; the last hit of the search is the one kept.
     if (!FindParams.Contains(fnAutoGoto) && SearchReadsStore(FindParams)) {
+        const int dir = FindParams.Contains(fnBackward) ? -1 : 1;
+        const bool byRow = FindParams.Contains(fnDirectionLeftRight);
+        auto later = [&](TPoint a, TPoint b) {
+            const int major = byRow ? a.Y - b.Y : a.X - b.X, minor = byRow ? a.X - b.X : a.Y - b.Y;
+            return (major != 0 ? major : minor) * dir > 0;
+        };
         TPoint last(-1, -1);
         const std::function<void(TPoint)> each = [&](TPoint at) {
             replaceAt(at);
-            last = at;
+            if (last.X < 0 || later(at, last))
+                last = at;
         };
         {
             EachHit = &each;
