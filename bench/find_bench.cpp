@@ -1,15 +1,20 @@
-// Find and Replace over 1,000 x 1,000 normal cells, each beside its plain limit:
-// - Find of a text that no cell holds, against a loop that asks each cell's text, as read from
-//   the grid, whether it holds the text regardless of case;
+// Find and Replace over 1,000 x 1,000 normal cells, each beside a plain version that keeps the
+// same texts in its own row-major vector of strings and shares nothing with the grid:
+// - Find of a text that no cell holds, regardless of case, against a loop over the vector that
+//   asks each text whether it holds the search text (one QStringMatcher, case-insensitive, made
+//   before the loop);
 // - Replace of a text that about one cell in seventeen holds, regardless of case, against a loop
-//   that does the same over a plain string grid of the same texts, writing back each cell it changed.
-// Both sides start from the filled grids. The ratios should stay within 2.
+//   over the vector that finds it the same way and replaces it (QString::replace,
+//   case-insensitive) in each text holding it.
+// Both sides start from the filled texts and are put back outside the timing. The ratios are
+// printed at the end (goal 1.5).
 #include "bench/BenchMain.h"
 #include "bench/BenchRatio.h"
-#include "framework/grids/Grids.h"
 #include "grid/core/base/ProGrid.h"
+#include <QStringMatcher>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -17,11 +22,10 @@ constexpr int kSize = 1000;
 
 QString CellText(int c, int r) { return QStringLiteral("Sp%1 site%2").arg(r * 31 + c).arg(c % 17); }
 
-// A kSize x kSize grid of the given class, filled once.
-template <class TGrid> TGrid *Filled()
+TProStringGrid *Grid()
 {
-    static TGrid *g = [] {
-        auto *grid = new TGrid(nullptr);
+    static TProStringGrid *g = [] {
+        auto *grid = new TProStringGrid(nullptr);
         grid->SetColCount(kSize + 1);
         grid->SetRowCount(kSize + 1);
         for (int r = 1; r <= kSize; ++r)
@@ -32,8 +36,19 @@ template <class TGrid> TGrid *Filled()
     return g;
 }
 
-TProStringGrid *Grid() { return Filled<TProStringGrid>(); }
-TStringGrid *PlainGrid() { return Filled<TStringGrid>(); }
+// The same texts, row after row.
+std::vector<QString> &PlainCells()
+{
+    static std::vector<QString> cells = [] {
+        std::vector<QString> v;
+        v.reserve(size_t(kSize) * kSize);
+        for (int r = 1; r <= kSize; ++r)
+            for (int c = 1; c <= kSize; ++c)
+                v.push_back(CellText(c, r));
+        return v;
+    }();
+    return cells;
+}
 
 const QString kAbsent = QStringLiteral("no such text");
 const QString kPresent = QStringLiteral("SITE16"), kPresentBack = QStringLiteral("site16");
@@ -41,13 +56,18 @@ const QString kReplacement = QStringLiteral("place16");
 
 void BM_PlainCaseInsensitiveSearch(benchmark::State &state)
 {
-    TProStringGrid *g = Grid();
+    const std::vector<QString> &cells = PlainCells();
     for (auto _ : state) {
-        int hits = 0;
-        for (int c = 1; c <= kSize; ++c)
-            for (int r = 1; r <= kSize; ++r)
-                hits += g->GetGridCell(c, r).contains(kAbsent, Qt::CaseInsensitive);
-        benchmark::DoNotOptimize(hits);
+        const QStringMatcher matcher(kAbsent, Qt::CaseInsensitive);
+        qsizetype found = -1;
+        for (size_t i = 0; i < cells.size(); ++i)
+            if (matcher.indexIn(cells[i]) >= 0) {
+                found = qsizetype(i);
+                break;
+            }
+        if (found != -1)
+            state.SkipWithError("found a text no cell holds");
+        benchmark::DoNotOptimize(found);
     }
     state.SetItemsProcessed(state.iterations() * kSize * kSize);
 }
@@ -66,16 +86,13 @@ void BM_Find(benchmark::State &state)
 }
 BENCHMARK(BM_Find)->Unit(benchmark::kMillisecond);
 
-int PlainReplace(TStringGrid *g, const QString &From, const QString &To)
+int PlainReplace(std::vector<QString> &Cells, const QString &From, const QString &To)
 {
     int n = 0;
-    for (int c = 1; c <= kSize; ++c)
-        for (int r = 1; r <= kSize; ++r) {
-            QString t = g->Cells(c, r);
-            if (!t.contains(From, Qt::CaseInsensitive))
-                continue;
+    const QStringMatcher matcher(From, Qt::CaseInsensitive);
+    for (QString &t : Cells)
+        if (matcher.indexIn(t) >= 0) {
             t.replace(From, To, Qt::CaseInsensitive);
-            g->SetCells(c, r, t);
             ++n;
         }
     return n;
@@ -83,12 +100,12 @@ int PlainReplace(TStringGrid *g, const QString &From, const QString &To)
 
 void BM_PlainCaseInsensitiveReplace(benchmark::State &state)
 {
-    TStringGrid *g = PlainGrid();
+    std::vector<QString> &cells = PlainCells();
     int n = 0;
     for (auto _ : state) {
-        n = PlainReplace(g, kPresent, kReplacement);
+        n = PlainReplace(cells, kPresent, kReplacement);
         state.PauseTiming();
-        PlainReplace(g, kReplacement, kPresentBack);
+        PlainReplace(cells, kReplacement, kPresentBack);
         state.ResumeTiming();
     }
     state.counters["replaced"] = n;
@@ -114,10 +131,10 @@ BENCHMARK(BM_Replace)->Unit(benchmark::kMillisecond);
 void PrintRatio(TTimesReporter::TValues &Times, TTimesReporter::TValues &)
 {
     if (Times["BM_PlainCaseInsensitiveSearch"] > 0)
-        std::printf("Find 1000 x 1000 / case-insensitive loop = %.2f (goal 2)\n",
+        std::printf("Find 1000 x 1000 / plain case-insensitive search = %.2f (goal 1.5)\n",
                     Times["BM_Find"] / Times["BM_PlainCaseInsensitiveSearch"]);
     if (Times["BM_PlainCaseInsensitiveReplace"] > 0)
-        std::printf("Replace 1000 x 1000 / case-insensitive loop = %.2f (goal 2)\n",
+        std::printf("Replace 1000 x 1000 / plain case-insensitive replace = %.2f (goal 1.5)\n",
                     Times["BM_Replace"] / Times["BM_PlainCaseInsensitiveReplace"]);
 }
 

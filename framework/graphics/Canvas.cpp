@@ -2,6 +2,7 @@
 #include "framework/rtl/SysUtils.h"
 #include <QColor>
 #include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
@@ -480,12 +481,53 @@ int TCanvas::TextHeight(const QString &)
     return ((p && p->isActive()) ? QFontMetrics(f, p->device()) : QFontMetrics(f)).height();
 }
 
+namespace {
+
+// TextExtent's metrics of the last font and device, and the widths of texts measured with them:
+// sizing many cells measures the same few texts over and over. A width depends on the font, the
+// device's resolution and the text alone, so one memo serves every canvas.
+struct TExtentMemo
+{
+    // What the Qt font is made of (TFont::ToQFont), and the device measured on.
+    QString Name;
+    int Height = 0;
+    TFontStyles Style;
+    TFontPitch Pitch = fpDefault;
+    const QPaintDevice *Device = nullptr;
+    int Dpi = 0;
+    std::optional<QFontMetrics> Metrics;
+    QHash<QString, int> Widths;
+};
+
+} // namespace
+
 TSize TCanvas::TextExtent(const QString &Text)
 {
     QPainter *p = Painter();
-    QFont f = font_->ToQFont();
-    QFontMetrics fm = (p && p->isActive()) ? QFontMetrics(f, p->device()) : QFontMetrics(f);
-    return TSize{fm.horizontalAdvance(Text), fm.height()};
+    const QPaintDevice *device = p && p->isActive() ? p->device() : nullptr;
+    const int dpi = device ? device->logicalDpiY() : 0;
+    // Never freed: freeing the metrics once the application's fonts are gone would touch them.
+    thread_local TExtentMemo &m = *new TExtentMemo;
+    if (!m.Metrics || m.Name != font_->Name() || m.Height != font_->Height() || m.Style != font_->Style() ||
+        m.Pitch != font_->Pitch() || m.Device != device || m.Dpi != dpi) {
+        const QFont f = font_->ToQFont();
+        m.Metrics.emplace(device ? QFontMetrics(f, const_cast<QPaintDevice *>(device)) : QFontMetrics(f));
+        m.Name = font_->Name();
+        m.Height = font_->Height();
+        m.Style = font_->Style();
+        m.Pitch = font_->Pitch();
+        m.Device = device;
+        m.Dpi = dpi;
+        m.Widths.clear();
+    }
+    auto it = m.Widths.constFind(Text);
+    if (it == m.Widths.constEnd()) {
+        // A bounded memo: texts that never come again do not pile up.
+        if (m.Widths.size() >= 4096)
+            m.Widths.clear();
+        it = m.Widths.insert(Text, m.Metrics->horizontalAdvance(Text));
+    }
+    return TSize{*it, m.Metrics->height()};
 }
 
 namespace {

@@ -199,6 +199,9 @@ public:
     }
 
     size_t DenseSize() const { return dense_.size(); }
+    const T *DenseData() const { return dense_.data(); }
+    // Whether slots beyond the array hold values.
+    bool HasFar() const { return far_ != nullptr; }
 
 private:
     static constexpr size_t kSlack = 64;
@@ -254,6 +257,25 @@ public:
     void SetText(int ACol, int ARow, QString Value, int WidthHint = INT32_MAX);
     TObject *Object(int ACol, int ARow) const;
     void SetObject(int ACol, int ARow, TObject *Value);
+
+    // A row's texts side by side from column 0, for a walk along the row without a look-up per
+    // cell: Texts[c] for c < Count (an empty string for a cell without text). A column at or
+    // beyond Count has no text unless Beyond is set, when Text() answers for it. HasObjects tells
+    // whether any cell of the row holds an object. Valid until the store is next written.
+    struct TRowTexts
+    {
+        const QString *Texts = nullptr;
+        int Count = 0;
+        bool Beyond = false;
+        bool HasObjects = false;
+    };
+    TRowTexts RowTexts(int ARow) const
+    {
+        const TRow *row = findRow(ARow);
+        if (!row)
+            return {};
+        return {row->Texts.DenseData(), int(row->Texts.DenseSize()), row->Texts.HasFar(), row->ObjectCount > 0};
+    }
 
     // Row FromRow replaces row ToRow and is left empty.
     void MoveRow(int FromRow, int ToRow);

@@ -557,6 +557,9 @@ public:
     // be a permutation of 0 .. Order.size() - 1 (EInvalidGridOperation otherwise, with nothing
     // moved). Nothing is freed.
     void PermuteCellRows(int First, const std::vector<int> &Order);
+    // The stored texts of a row for a walk along it (see TGridCellStore::RowTexts): the texts
+    // Cells gives, without a look-up or a copy per cell. Valid until a cell is next written.
+    TGridCellStore::TRowTexts StoredRowTexts(int ARow) const { return store_.RowTexts(ARow); }
     // Cells with a text or an object, inside the counts or not.
     size_t StoredCellCount() const;
     // Column and row counts that reach every stored cell, inside the counts or not.

@@ -2177,6 +2177,14 @@ private:
     // The panel's notifications and the footer's changes reach the handlers here.
     void WireSearchPanel();
     TPoint DoFind(TPoint StartCell, const QString &s, TFindParams FindParams, bool Wide);
+    // The cell test of CellMatches on a cell's text, and on a text without its tags already.
+    bool TextMatches(const QString &Text, bool Wide) const;
+    bool StrippedTextMatches(const QString &Text, bool Wide) const;
+    // Whether a search may read the stored texts directly: they are the texts GetCellEx gives,
+    // and nothing hears of each cell visited.
+    bool SearchReadsStore(TFindParams P) const;
+    // DoFind's scan of the area c1..c2 x r1..r2 from the start cell, over the stored texts.
+    TPoint FindInStore(int c1, int c2, int r1, int r2, int StartCol, int StartRow, bool Back, bool ByRow, bool Wide);
     // The search footer's options common to its searches.
     TFindParams FooterParams(bool Backward);
     void RemoveFooterHighlight();

@@ -10,6 +10,7 @@
 #include "framework/graphics/Jpeg.h"
 #include "framework/os/Clipbrd.h"
 #include "framework/rtl/Exceptions.h"
+#include "framework/rtl/OnExit.h"
 #include "framework/rtl/Streams.h"
 #include "framework/rtl/Strings.h"
 #include "framework/rtl/SysUtils.h"
@@ -18,13 +19,13 @@
 #include <QHash>
 
 #include <algorithm>
+#include <utility>
+#include <cstdio>
 #include <unordered_map>
 #include <vector>
 
 namespace
 {
-
-const QString kCRLF = QStringLiteral("\r\n");
 
 TClipboardFormat HTMLClipboardFormat()
 {
@@ -32,8 +33,39 @@ TClipboardFormat HTMLClipboardFormat()
     return f;
 }
 
-// 7-bit text: every other character as a numeric reference, which any reader of the page
-// turns back into the character.
+// Appends S as 7-bit text: every other character as a numeric reference, which any reader of
+// the page turns back into the character.
+void AppendAsciiReferences(QByteArray &Out, QStringView S)
+{
+    const char16_t *p = S.utf16();
+    const qsizetype n = S.size();
+    qsizetype i = 0;
+    while (i < n) {
+        // A run of 7-bit characters goes in at once.
+        qsizetype j = i;
+        while (j < n && p[j] < 0x80)
+            ++j;
+        if (j > i) {
+            const qsizetype at = Out.size();
+            Out.resize(at + (j - i));
+            char *d = Out.data() + at;
+            for (qsizetype k = i; k < j; ++k)
+                *d++ = char(p[k]);
+            i = j;
+            if (i == n)
+                break;
+        }
+        char32_t u = p[i];
+        if (QChar::isHighSurrogate(p[i]) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+            u = QChar::surrogateToUcs4(p[i], p[i + 1]);
+            ++i;
+        }
+        ++i;
+        char buf[16];
+        Out.append(buf, std::snprintf(buf, sizeof buf, "&#%u;", unsigned(u)));
+    }
+}
+
 QString ToAsciiReferences(const QString &s)
 {
     const QChar *p = s.constData();
@@ -43,23 +75,67 @@ QString ToAsciiReferences(const QString &s)
         ++i;
     if (i == n)
         return s;
-    QString out = s.left(i);
+    QByteArray out;
     out.reserve(n + 16);
-    for (; i < n; ++i) {
-        const char16_t ch = p[i].unicode();
-        if (ch < 0x80) {
-            out += QChar(ch);
-            continue;
-        }
-        char32_t u = ch;
-        if (QChar::isHighSurrogate(ch) && i + 1 < n && QChar::isLowSurrogate(p[i + 1].unicode())) {
-            u = QChar::surrogateToUcs4(ch, p[i + 1].unicode());
-            ++i;
-        }
-        out += QLatin1String("&#") + QString::number(uint(u)) + QLatin1Char(';');
-    }
-    return out;
+    AppendAsciiReferences(out, s);
+    return QString::fromLatin1(out);
 }
+
+} // namespace
+
+// The export's text as it is made: a string as it stands, or the bytes of the 7-bit file, every
+// character beyond 7 bits as a numeric reference.
+class THTMLText
+{
+public:
+    explicit THTMLText(bool Ascii) : FAscii(Ascii) {}
+    void Reserve(qsizetype n)
+    {
+        if (FAscii)
+            FBytes.reserve(n);
+        else
+            FString.reserve(n);
+    }
+    qsizetype Size() const { return FAscii ? FBytes.size() : FString.size(); }
+    THTMLText &operator<<(QStringView s)
+    {
+        if (FAscii)
+            AppendAsciiReferences(FBytes, s);
+        else
+            FString.append(s);
+        return *this;
+    }
+    THTMLText &operator<<(const QString &s) { return *this << QStringView(s); }
+    // 7-bit text only.
+    THTMLText &operator<<(QLatin1StringView s)
+    {
+        if (FAscii)
+            FBytes.append(s.data(), s.size());
+        else
+            FString.append(s);
+        return *this;
+    }
+    THTMLText &operator<<(const char *s) { return *this << QLatin1StringView(s); }
+    THTMLText &operator<<(int n)
+    {
+        char buf[16];
+        return *this << QLatin1StringView(buf, std::snprintf(buf, sizeof buf, "%d", n));
+    }
+
+    QString FString;
+    QByteArray FBytes;
+
+private:
+    bool FAscii;
+};
+
+namespace
+{
+
+// Set while WriteHTML takes the export as 7-bit bytes: SaveToHTMLString writes its head (the
+// prefix and the style block) and its table into them and returns nothing.
+thread_local THTMLText *ByteHead = nullptr;
+thread_local THTMLText *ByteTable = nullptr;
 
 // An address as a link; the address quoted so that blanks and quotes in it stay inside it.
 QString MakeLinks(const QString &s, bool Full)
@@ -160,6 +236,13 @@ private:
 
 QString TProStringGrid::SaveToHTMLString(const QString &dir)
 {
+    // The texts the export goes to: WriteHTML's bytes when it asked for them (a nested export
+    // makes its own), else two strings joined at the end.
+    THTMLText ownHead(false), ownTable(false);
+    THTMLText *byteHead = std::exchange(ByteHead, nullptr), *byteTable = std::exchange(ByteTable, nullptr);
+    THTMLText &Head = byteHead ? *byteHead : ownHead;
+    THTMLText &Table = byteTable ? *byteTable : ownTable;
+
     const THTMLSettings *hs = FHTMLSettings.get();
     const bool fixedRowsOut = FSaveFixedCells || FSaveFixedRows;
     const bool fixedColsOut = FSaveFixedCells || FSaveFixedCols;
@@ -169,14 +252,13 @@ QString TProStringGrid::SaveToHTMLString(const QString &dir)
     const bool headerRow = FixedRows() > 0 && fixedRowsOut;
     const TIntList *widths = hs->ColWidths();
 
-    QString prefix;
     if (hs->XHTML) {
-        prefix += QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>") + kCRLF;
-        prefix += QStringLiteral("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\"") + kCRLF;
-        prefix += QStringLiteral("\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">") + kCRLF;
-        prefix += QStringLiteral("<HTML xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"en\" lang=\"en\">") + kCRLF;
+        Head << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
+        Head << "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\"\r\n";
+        Head << "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\r\n";
+        Head << "<HTML xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"en\" lang=\"en\">\r\n";
     }
-    prefix += hs->PrefixTag;
+    Head << hs->PrefixTag;
 
     // Styles are numbered in order of first use and found again by hash of what makes them.
     std::unordered_map<TStyleKey, int, TStyleKeyHash> styleIndex;
@@ -292,39 +374,38 @@ QString TProStringGrid::SaveToHTMLString(const QString &dir)
         }
     };
 
-    QString table;
-    table += QStringLiteral("<TABLE BORDER=\"") + QString::number(hs->BorderSize) + QStringLiteral("\" ");
-    table += QStringLiteral("CELLSPACING=\"") + QString::number(hs->CellSpacing) + QStringLiteral("\" ");
-    table += QStringLiteral("CELLPADDING=\"") + QString::number(hs->CellPadding) + QStringLiteral("\" ");
+    THTMLText &table = Table;
+    // About what a cell line takes, so that the text grows seldom.
+    table.Reserve(table.Size() + qsizetype(lastRow - firstRow + 1) * (lastCol - firstCol + 1) * 32);
+    table << "<TABLE BORDER=\"" << hs->BorderSize << "\" ";
+    table << "CELLSPACING=\"" << hs->CellSpacing << "\" ";
+    table << "CELLPADDING=\"" << hs->CellPadding << "\" ";
     if (!hs->Summary.isEmpty())
-        table += QStringLiteral("SUMMARY=\"") + hs->Summary + QStringLiteral("\" ");
+        table << "SUMMARY=\"" << hs->Summary << "\" ";
     if (!hs->TableStyle.isEmpty())
-        table += QLatin1Char(' ') + hs->TableStyle + QLatin1Char(' ');
-    table += QStringLiteral(" WIDTH=\"") + QString::number(hs->Width) + QStringLiteral("%\">") + kCRLF;
+        table << " " << hs->TableStyle << " ";
+    table << " WIDTH=\"" << hs->Width << "%\">\r\n";
 
     auto cellLine = [&](int c, int r, bool header, const QString &widthAttr, const QString &body) {
         bool ww = true;
         const int style = styleOf(c, r, header, ww);
         const int rc = RealColIndex(c);
-        table += classOpen[size_t(style)];
+        table << classOpen[size_t(style)];
         const TPoint span = CellSpan(rc, r);
         if (span.X > 0)
-            table += QStringLiteral(" COLSPAN=\"") + QString::number(span.X + 1) + QLatin1Char('"');
+            table << " COLSPAN=\"" << span.X + 1 << "\"";
         if (span.Y > 0)
-            table += QStringLiteral(" ROWSPAN=\"") + QString::number(span.Y + 1) + QLatin1Char('"');
+            table << " ROWSPAN=\"" << span.Y + 1 << "\"";
         if (!ww)
-            table += QLatin1String(" nowrap");
-        table += widthAttr;
-        table += QLatin1Char('>');
-        table += body;
-        table += QStringLiteral("</td>") + kCRLF;
+            table << " nowrap";
+        table << widthAttr << ">" << body << "</td>\r\n";
     };
 
     QString text;
     int bodyRow = firstRow;
     if (headerRow) {
         bodyRow = 1;
-        table += QStringLiteral("<TR>") + kCRLF;
+        table << "<TR>\r\n";
         for (int c = firstCol; c <= lastCol; ++c) {
             const int rc = RealColIndex(c);
             if (IsMergedNonBaseCell(rc, 0))
@@ -339,7 +420,7 @@ QString TProStringGrid::SaveToHTMLString(const QString &dir)
                                                       : QString();
             cellLine(c, 0, true, width, content(rc, 0, text));
         }
-        table += QStringLiteral("</TR>") + kCRLF;
+        table << "</TR>\r\n";
     }
     images.Next = std::max(1, images.Next);
 
@@ -350,7 +431,7 @@ QString TProStringGrid::SaveToHTMLString(const QString &dir)
     ExportNotification(esExportStart, bodyRow);
     for (int r = bodyRow; r <= lastRow; ++r) {
         ExportNotification(esExportNextRow, r);
-        table += QStringLiteral("<TR>") + kCRLF;
+        table << "<TR>\r\n";
         for (int c = firstCol; c <= lastCol; ++c) {
             const int rc = RealColIndex(c);
             if (IsMergedNonBaseCell(rc, r))
@@ -370,23 +451,24 @@ QString TProStringGrid::SaveToHTMLString(const QString &dir)
             cellLine(c, r, false, !headerRow && k < widths->Count() ? bodyWidths[size_t(k)] : QString(),
                      content(rc, r, text));
         }
-        table += QStringLiteral("</TR>") + kCRLF;
+        table << "</TR>\r\n";
     }
     ExportNotification(esExportDone, -1);
 
-    table += QStringLiteral("</TABLE>") + kCRLF;
+    table << "</TABLE>\r\n";
     if (!hs->SuffixTag.isEmpty())
-        table += hs->SuffixTag + kCRLF;
+        table << hs->SuffixTag << "\r\n";
     if (hs->XHTML)
-        table += QStringLiteral("</HTML>") + kCRLF;
+        table << "</HTML>\r\n";
 
-    QString out = prefix;
-    out += QStringLiteral("<style>") + kCRLF;
+    Head << "<style>\r\n";
     for (size_t k = 0; k < styles.size(); ++k)
-        out += QStringLiteral(".c") + QString::number(k) + QStringLiteral(" {") + styles[k] + QStringLiteral("}") + kCRLF;
-    out += QStringLiteral("</style>") + kCRLF;
-    out += table;
-    return out;
+        Head << ".c" << int(k) << " {" << styles[k] << "}\r\n";
+    Head << "</style>\r\n";
+    if (byteHead)
+        return QString();
+    ownHead.FString += ownTable.FString;
+    return ownHead.FString;
 }
 
 void TProStringGrid::SaveToHTML(const QString &FileName, bool Show, bool Unicode) { WriteHTML(FileName, false, Show, Unicode); }
@@ -411,18 +493,34 @@ void TProStringGrid::WriteHTML(const QString &FileName, bool Append, bool Show, 
     }
     QString dir = ExtractFilePath(FileName);
     dir.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    lines.Add(SaveToHTMLString(dir));
-    if (!hs->FooterFile.isEmpty()) {
-        TStringList footer;
-        footer.LoadFromFile(hs->FooterFile);
-        lines.AddStrings(&footer);
-    }
     if (Unicode) {
+        lines.Add(SaveToHTMLString(dir));
+        if (!hs->FooterFile.isEmpty()) {
+            TStringList footer;
+            footer.LoadFromFile(hs->FooterFile);
+            lines.AddStrings(&footer);
+        }
         lines.SaveToFile(FileName, TEncoding::Unicode());
     } else {
-        const QByteArray bytes = ToAsciiReferences(lines.Text()).toLatin1();
+        // The list's text, each line followed by CR LF, as 7-bit bytes made piece by piece: the
+        // export is never joined into one string nor passed over again.
+        THTMLText head(true), table(true);
+        for (int i = 0; i < lines.Count(); ++i)
+            head << lines.Strings(i) << "\r\n";
+        ByteHead = &head;
+        ByteTable = &table;
+        const TOnExit done([] { ByteHead = ByteTable = nullptr; });
+        SaveToHTMLString(dir);
+        table << "\r\n";
+        if (!hs->FooterFile.isEmpty()) {
+            TStringList footer;
+            footer.LoadFromFile(hs->FooterFile);
+            for (int i = 0; i < footer.Count(); ++i)
+                table << footer.Strings(i) << "\r\n";
+        }
         TFileStream f(FileName, fmCreate);
-        f.WriteBuffer(bytes.constData(), bytes.size());
+        f.WriteBuffer(head.FBytes.constData(), head.FBytes.size());
+        f.WriteBuffer(table.FBytes.constData(), table.FBytes.size());
     }
     if (Show || hs->AutoPreview)
         ShellExecute(0, QStringLiteral("open"), FileName, QString(), QString(), SW_SHOWNORMAL);

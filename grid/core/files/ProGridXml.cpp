@@ -107,6 +107,20 @@ void AppendEscaped(QString &Out, const QString &Text, TXmlCharset &Charset)
     const QChar *p = Text.constData();
     const qsizetype n = Text.size();
     for (qsizetype i = 0; i < n; ++i) {
+        // A run of characters that go as they are, at once.
+        qsizetype j = i;
+        while (j < n) {
+            const char16_t c = p[j].unicode();
+            if (c < 0x20 || c >= 0x80 || c == u'&' || c == u'<' || c == u'>' || c == u'"')
+                break;
+            ++j;
+        }
+        if (j > i) {
+            Out.append(p + i, j - i);
+            i = j;
+            if (i == n)
+                break;
+        }
         const char16_t ch = p[i].unicode();
         switch (ch) {
         case u'&': Out += QLatin1String("&amp;"); continue;
@@ -115,10 +129,6 @@ void AppendEscaped(QString &Out, const QString &Text, TXmlCharset &Charset)
         case u'"': Out += QLatin1String("&quot;"); continue;
         case u'\r': Out += QLatin1String("&#13;"); continue;
         default: break;
-        }
-        if (ch >= 0x20 && ch < 0x80) {
-            Out += QChar(ch);
-            continue;
         }
         char32_t u = ch;
         if (QChar::isHighSurrogate(ch) && i + 1 < n && QChar::isLowSurrogate(p[i + 1].unicode())) {

@@ -3,8 +3,15 @@
 #include "grid/core/base/ProGrid.h"
 #include "framework/controls/SysMetrics.h"
 #include "framework/rtl/SysUtils.h"
+#include "framework/rtl/OnExit.h"
 #include "grid/utils/ProUtil.h"
 #include "grid/utils/PsgHTMLE.h"
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <typeinfo>
+#include <vector>
 
 // ---------------------------------------------------------------------------------------------
 // The cell test
@@ -37,26 +44,106 @@ int AsciiUpperPos(QStringView Text, QStringView Needle)
     return 0;
 }
 
+// Whether any of n characters lies beyond 7 bits, four at a time.
+bool HasWideChar(const char16_t *t, qsizetype n)
+{
+    constexpr uint64_t kHigh = 0xFF80FF80FF80FF80ull;
+    uint64_t any = 0;
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4) {
+        uint64_t w;
+        std::memcpy(&w, t + i, sizeof w);
+        any |= w;
+    }
+    for (; i < n; ++i)
+        any |= t[i];
+    return (any & kHigh) != 0;
+}
+
+// AsciiUpperPos for many texts and one needle, which skips along a text by its last character
+// (Horspool): the same answers, the leftmost place included.
+class TAsciiUpperSearch
+{
+public:
+    explicit TAsciiUpperSearch(QStringView Needle) : FNeedle(Needle)
+    {
+        const qsizetype m = Needle.size();
+        FAscii = !HasWideChar(Needle.utf16(), m);
+        for (auto &s : FSkip)
+            s = m;
+        if (FAscii)
+            for (qsizetype i = 0; i + 1 < m; ++i)
+                FSkip[Needle.utf16()[i]] = m - 1 - i;
+    }
+
+    int Pos(QStringView Text) const
+    {
+        const char16_t *t = Text.utf16();
+        const qsizetype n = Text.size(), m = FNeedle.size();
+        if (HasWideChar(t, n))
+            return -1;
+        if (m == 0)
+            return 1;
+        // An upper-cased 7-bit text holds 7-bit characters only.
+        if (!FAscii || m > n)
+            return 0;
+        const char16_t *k = FNeedle.utf16();
+        for (qsizetype i = 0; i + m <= n;) {
+            qsizetype j = m - 1;
+            while (j >= 0 && Upper(t[i + j]) == k[j])
+                --j;
+            if (j < 0)
+                return int(i) + 1;
+            i += FSkip[Upper(t[i + m - 1])];
+        }
+        return 0;
+    }
+
+private:
+    static char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; }
+    QStringView FNeedle;
+    bool FAscii;
+    qsizetype FSkip[128];
+};
+
+// Set while a search hands on every hit from its start on instead of stopping at the first; the
+// search then ends as one without a hit. The hits come in the order of the search, except that
+// in column order the hits of a band of columns come row by row, while their texts are at hand.
+// The hook may rewrite the cell it is given: each cell is read once, before.
+thread_local const std::function<void(TPoint)> *EachHit = nullptr;
+
 } // namespace
 
 bool TProStringGrid::CellMatches(int ACol, int ARow, bool Wide)
 {
     const TFindParams &p = FFindParams;
     const int col = p.Contains(fnIncludeHiddenColumns) ? ACol : RealColIndex(ACol);
-    const bool matchCase = p.Contains(fnMatchCase);
-    QString text = p.Contains(fnIncludeHiddenRows) ? GetCellsEx(col, ARow) : GetCellEx(col, ARow);
+    return TextMatches(p.Contains(fnIncludeHiddenRows) ? GetCellsEx(col, ARow) : GetCellEx(col, ARow), Wide);
+}
+
+bool TProStringGrid::TextMatches(const QString &Text, bool Wide) const
+{
+    const TFindParams &p = FFindParams;
     if (!Wide && p.Contains(fnIgnoreHTMLTags))
-        text = StripHTMLText(text);
+        return StrippedTextMatches(StripHTMLText(Text), Wide);
+    return StrippedTextMatches(Text, Wide);
+}
+
+bool TProStringGrid::StrippedTextMatches(const QString &Text, bool Wide) const
+{
+    const TFindParams &p = FFindParams;
+    const bool matchCase = p.Contains(fnMatchCase);
     const QString &search = Wide ? SearchCacheWide : SearchCache;
     if (search == QLatin1String("\"\""))
-        return text.isEmpty();
+        return Text.isEmpty();
     if (p.Contains(fnMatchRegular))
-        return MatchFilterExpression(SearchCache, text, matchCase);
+        return MatchFilterExpression(SearchCache, Text, matchCase);
     if (!matchCase && !Wide)
-        if (const int pos = AsciiUpperPos(text, search); pos >= 0) {
+        if (const int pos = AsciiUpperPos(Text, search); pos >= 0) {
             const bool found = p.Contains(fnMatchStart) ? pos == 1 : pos > 0;
-            return found && (!p.Contains(fnMatchFull) || (pos == 1 && text.size() == search.size()));
+            return found && (!p.Contains(fnMatchFull) || (pos == 1 && Text.size() == search.size()));
         }
+    QString text = Text;
     if (!matchCase)
         text = Wide ? text.toUpper() : AnsiUpperCase(text);
     const int pos = Wide ? WidePos(search, text) : int(text.indexOf(search)) + 1;
@@ -65,11 +152,134 @@ bool TProStringGrid::CellMatches(int ACol, int ARow, bool Wide)
     return found && full;
 }
 
+bool TProStringGrid::SearchReadsStore(TFindParams P) const
+{
+    // A derived grid may show other texts or want to hear of every cell visited.
+    return typeid(*this) == typeid(TProStringGrid) && !OnGetDisplText && !OnGetDisplWideText && !FURLShowInText &&
+           !FGrouping->ShowGroupCount() && (!P.Contains(fnIncludeHiddenRows) || NumHiddenRows() == 0);
+}
+
+TPoint TProStringGrid::FindInStore(int c1, int c2, int r1, int r2, int StartCol, int StartRow, bool Back, bool ByRow,
+                                   bool Wide)
+{
+    const std::function<void(TPoint)> *All = EachHit;
+    const int dir = Back ? -1 : 1;
+    const int firstC = Back ? c2 : c1, firstR = Back ? r2 : r1;
+    // The real column of each display column of the area.
+    std::vector<int> real;
+    if (!FFindParams.Contains(fnIncludeHiddenColumns) && FNumHidden > 0)
+        for (int c = c1; c <= c2; ++c)
+            real.push_back(RealColIndex(c));
+    auto realCol = [&](int c) { return real.empty() ? c : real[size_t(c - c1)]; };
+    const QString empty;
+    QString scratch;
+    // The common search, regardless of case for a text, narrow: 7-bit texts are answered here.
+    const TFindParams &p = FFindParams;
+    const bool folded = !Wide && !p.Contains(fnMatchCase) && !p.Contains(fnMatchRegular) &&
+                        !p.Contains(fnIgnoreHTMLTags) && SearchCache != QLatin1String("\"\"");
+    const TAsciiUpperSearch upper(SearchCache);
+    const bool matchStart = p.Contains(fnMatchStart), matchFull = p.Contains(fnMatchFull);
+    auto test = [&](const QString &Text) {
+        if (folded)
+            if (const int pos = upper.Pos(Text); pos >= 0)
+                return (matchStart ? pos == 1 : pos > 0) &&
+                       (!matchFull || (pos == 1 && Text.size() == SearchCache.size()));
+        return TextMatches(Text, Wide);
+    };
+    // The text GetCellEx gives for a cell of the row, read from the row's stored texts.
+    auto matches = [&](const TGridCellStore::TRowTexts &Row, int c, int r) {
+        const int rc = realCol(c);
+        const QString *text = &empty;
+        if (Row.HasObjects && HasCellProperties(rc, r)) {
+            scratch = GetCellEx(rc, r);
+            text = &scratch;
+        } else if (rc < Row.Count) {
+            text = &Row.Texts[rc];
+        } else if (Row.Beyond) {
+            scratch = GetGridCell(rc, r);
+            text = &scratch;
+        }
+        return test(*text);
+    };
+    auto inside = [](int v, int lo, int hi) { return v >= lo && v <= hi; };
+    // The texts lie apart from their row: a text a few cells ahead is asked for early.
+    auto prefetch = [&](const TGridCellStore::TRowTexts &Row, int c) {
+#if defined(__GNUC__)
+        if (real.empty() && c >= 0 && c < Row.Count)
+            __builtin_prefetch(Row.Texts[c].constData());
+#endif
+    };
+
+    if (ByRow) {
+        std::vector<char> ignored(size_t(c2 - c1 + 1));
+        for (int c = c1; c <= c2; ++c)
+            ignored[size_t(c - c1)] = IsIgnoredColumn(c);
+        for (int r = StartRow, c = StartCol; inside(r, r1, r2); r += dir, c = firstC) {
+            TGridCellStore::TRowTexts row = StoredRowTexts(r);
+            for (; inside(c, c1, c2); c += dir) {
+                prefetch(row, c + 8 * dir);
+                if (!ignored[size_t(c - c1)] && matches(row, c, r)) {
+                    if (!All)
+                        return TPoint(c, r);
+                    (*All)(TPoint(c, r));
+                    // The hook may have rewritten the row.
+                    row = StoredRowTexts(r);
+                }
+            }
+        }
+        return TPoint(-1, -1);
+    }
+
+    // Column by column, but read along the rows a band of columns at a time, as the texts lie
+    // in the store: the first hit in column order is, in the first band that holds one, the hit
+    // in its first column, at the first row there. A hit narrows the band to the columns before
+    // it. Every hit of a band, taken in column order, comes before those of the next.
+    // A band that held no hit is followed by a wider one, up to whole rows of a wide grid.
+    int width = 64;
+    // The start column first, from the start row on, down that column alone: a search from a hit
+    // goes on below it without reading the rows above again.
+    if (inside(StartCol, c1, c2))
+        for (int r = StartRow; inside(r, r1, r2); r += dir)
+            if (matches(StoredRowTexts(r), StartCol, r)) {
+                if (!All)
+                    return TPoint(StartCol, r);
+                (*All)(TPoint(StartCol, r));
+            }
+    for (int band = StartCol + dir; inside(band, c1, c2); width = std::min(width * 2, 4096)) {
+        const int bandEnd = Back ? std::max(c1, band - width + 1) : std::min(c2, band + width - 1);
+        int last = bandEnd, hitCol = -1, hitRow = -1;
+        for (int r = firstR; inside(r, r1, r2); r += dir) {
+            TGridCellStore::TRowTexts row = StoredRowTexts(r);
+            for (int c = band; (last - c) * dir >= 0; c += dir) {
+                prefetch(row, c + 8 * dir);
+                if (matches(row, c, r)) {
+                    if (All) {
+                        (*All)(TPoint(c, r));
+                        // The hook may have rewritten the row.
+                        row = StoredRowTexts(r);
+                        continue;
+                    }
+                    hitCol = c, hitRow = r;
+                    last = c - dir;
+                    break;
+                }
+            }
+            if ((last - band) * dir < 0)
+                break;
+        }
+        if (hitCol >= 0)
+            return TPoint(hitCol, hitRow);
+        band = bandEnd + dir;
+    }
+    return TPoint(-1, -1);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Finding
 
 TPoint TProStringGrid::DoFind(TPoint StartCell, const QString &s, TFindParams P, bool Wide)
 {
+    const std::function<void(TPoint)> *All = EachHit;
     if (Wide)
         SearchCacheWide = P.Contains(fnMatchCase) ? s : s.toUpper();
     else
@@ -162,27 +372,37 @@ TPoint TProStringGrid::DoFind(TPoint StartCell, const QString &s, TFindParams P,
         }
     };
 
-    if (byRow) {
-        for (; r >= r1 && r <= r2; r += dir, c = firstC) {
-            for (; c >= c1 && c <= c2; c += dir) {
-                ExportNotification(esExportNewRow, r);
-                if (IsIgnoredColumn(c))
-                    continue;
-                if (CellMatches(c, r, Wide)) {
-                    hit(c, r);
-                    return result;
-                }
-            }
+    if (c1 >= 0 && r1 >= 0 && SearchReadsStore(P)) {
+        const TPoint p = FindInStore(c1, c2, r1, r2, c, r, back, byRow, Wide);
+        if (p.X >= 0) {
+            hit(p.X, p.Y);
+            return result;
         }
     } else {
-        for (; c >= c1 && c <= c2; c += dir, r = firstR) {
-            for (; r >= r1 && r <= r2; r += dir) {
-                ExportNotification(esExportNewRow, r);
-                if (CellMatches(c, r, Wide)) {
-                    hit(c, r);
-                    return result;
-                }
+        auto test = [&](int tc, int tr) {
+            if (!CellMatches(tc, tr, Wide))
+                return false;
+            if (!All) {
+                hit(tc, tr);
+                return true;
             }
+            (*All)(TPoint(tc, tr));
+            return false;
+        };
+        if (byRow) {
+            for (; r >= r1 && r <= r2; r += dir, c = firstC)
+                for (; c >= c1 && c <= c2; c += dir) {
+                    ExportNotification(esExportNewRow, r);
+                    if (!IsIgnoredColumn(c) && test(c, r))
+                        return result;
+                }
+        } else {
+            for (; c >= c1 && c <= c2; c += dir, r = firstR)
+                for (; r >= r1 && r <= r2; r += dir) {
+                    ExportNotification(esExportNewRow, r);
+                    if (test(c, r))
+                        return result;
+                }
         }
     }
     return none();
@@ -224,22 +444,18 @@ int TProStringGrid::Replace(const QString &OrigStr, const QString &NewStr, TFind
     if (OrigStr.isEmpty())
         return 0;
     const Qt::CaseSensitivity cs = FindParams.Contains(fnMatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const bool hiddenRows = FindParams.Contains(fnIncludeHiddenRows);
     int count = 0;
-    TPoint at(-1, -1);
-    for (;;) {
-        at = Find(at, OrigStr, FindParams);
-        if (at.X < 0)
-            break;
+    auto replaceAt = [&](TPoint at) {
         // The stored text is rewritten: what a display hook adds must not end up in the cell.
         const int col = FindParams.Contains(fnIncludeHiddenColumns) ? at.X : RealColIndex(at.X);
-        const bool hiddenRows = FindParams.Contains(fnIncludeHiddenRows);
         const TPoint base = hiddenRows ? TPoint(col, at.Y) : BaseCell(col, at.Y);
         QString text = hiddenRows ? GetGridCellsEx(base.X, base.Y) : GetGridCell(base.X, base.Y);
         const QString old = text;
         text.replace(OrigStr, NewStr, cs);
         // A hit found only in the displayed or tag-free text leaves the cell as it is.
         if (text == old)
-            continue;
+            return;
         if (hiddenRows)
             SetCellsEx(base.X, base.Y, text);
         else
@@ -247,6 +463,37 @@ int TProStringGrid::Replace(const QString &OrigStr, const QString &NewStr, TFind
         if (FShowModified->Enabled())
             SetRowModified(hiddenRows ? DisplRowIndex(at.Y) : at.Y, true);
         ++count;
+    };
+    // Without a move to each hit, the hits are found in one pass and replaced as they come: a
+    // cell's text is read before it is replaced, and never again. Nothing else sees the order of
+    // the replacements; the last hit of the search is the one kept.
+    if (!FindParams.Contains(fnAutoGoto) && SearchReadsStore(FindParams)) {
+        const int dir = FindParams.Contains(fnBackward) ? -1 : 1;
+        const bool byRow = FindParams.Contains(fnDirectionLeftRight);
+        auto later = [&](TPoint a, TPoint b) {
+            const int major = byRow ? a.Y - b.Y : a.X - b.X, minor = byRow ? a.X - b.X : a.Y - b.Y;
+            return (major != 0 ? major : minor) * dir > 0;
+        };
+        TPoint last(-1, -1);
+        const std::function<void(TPoint)> each = [&](TPoint at) {
+            replaceAt(at);
+            if (last.X < 0 || later(at, last))
+                last = at;
+        };
+        {
+            EachHit = &each;
+            const TOnExit done([] { EachHit = nullptr; });
+            DoFind(TPoint(-1, -1), OrigStr, FindParams, false);
+        }
+        if (last.X >= 0)
+            FSearchCell = last;
+        return count;
+    }
+    for (TPoint at(-1, -1);;) {
+        at = Find(at, OrigStr, FindParams);
+        if (at.X < 0)
+            break;
+        replaceAt(at);
     }
     return count;
 }

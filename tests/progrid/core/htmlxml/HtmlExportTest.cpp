@@ -240,3 +240,49 @@ TEST_F(HtmlTest, ClipboardGetsTheEnvelopeAsHtmlAndText)
     EXPECT_EQ(envelope.mid(start, end - start), expected.toLatin1());
     EXPECT_EQ(Clipboard()->AsText(), QString::fromLatin1(envelope));
 }
+
+// Files as the earlier writer wrote them, byte for byte (tests/data/html-export): texts with
+// accented letters, a character beyond 16 bits, a lone surrogate, markup characters, line breaks,
+// addresses and blanks; bold, coloured, aligned and merged cells; a header and a footer file with
+// accents of their own; saved as 7-bit and as UTF-16 text, and appended to. With
+// TARVIX_WRITE_EXPECTED set to a folder the files are written there instead.
+TEST_F(HtmlTest, FilesAreWrittenAsBefore)
+{
+    Fill({{"Species", QString::fromUtf8("Site é"), "Site 2", "", "Site 4"},
+          {QString::fromUtf8("Bétula"), "1", QString::fromUtf8("x𝄞y"), "a & b < c", "  "},
+          {"Quercus", "line\rbreak", "http://example.org/a", QString(QChar(0xD800)) + "z", "0.5"},
+          {QString::fromUtf8("Æsculus"), "mailto:someone@example.org", QString::fromUtf8("ünïcödé"), "\"q\"", ""},
+          {"Acer", "12", "13", "14", QString::fromUtf8("€")}});
+    g.SetFixedCols(1);
+    g.SetURLShow(true);
+    g.SetFontStyles(1, 2, TFontStyles{fsBold});
+    g.SetColors(2, 3, TColor(0x00FF8000));
+    g.SetAlignments(4, 1, taRightJustify);
+    g.MergeCells(2, 4, 2, 1);
+    g.HTMLSettings()->HeaderFile = WriteBytes("head.txt", "<html><body>\r\n<h1>Caf\xE9</h1>\r\n");
+    g.HTMLSettings()->FooterFile = WriteBytes("foot.txt", "</body></html>\r\n");
+
+    const QByteArray toWrite = qgetenv("TARVIX_WRITE_EXPECTED");
+    auto check = [&](const QString &name) {
+        const QByteArray bytes = ReadBytes(name);
+        if (!toWrite.isEmpty()) {
+            QFile out(QString::fromLocal8Bit(toWrite) + "/" + name);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+            return;
+        }
+        QFile expected(TestDataPath("html-export/" + name));
+        ASSERT_TRUE(expected.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_TRUE(bytes == expected.readAll()) << name.toStdString();
+    };
+    g.SaveToHTML(Path("ascii.html"), false, false);
+    check("ascii.html");
+    g.SaveToHTML(Path("utf16.html"), false, true);
+    check("utf16.html");
+    g.HTMLSettings()->ConvertSpecialChars = true;
+    g.HTMLSettings()->NonBreakingText = true;
+    g.HTMLSettings()->XHTML = true;
+    ASSERT_TRUE(QFile::copy(Path("ascii.html"), Path("appended.html")));
+    g.AppendToHTML(Path("appended.html"), false, false);
+    check("appended.html");
+}

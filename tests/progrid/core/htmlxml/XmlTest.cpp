@@ -187,3 +187,31 @@ TEST_F(ExportTest, XmlBadInputLeavesTheGridUnchanged)
               "XMLDOM Parsing error 4 on line 1");
     EXPECT_EQ(Contents(), (Rows{{"a", "b"}, {"c", "d"}}));
 }
+
+// Files as the earlier writer wrote them, byte for byte (tests/data/xml-export), in four
+// encodings: markup characters, control characters, line breaks, accented letters, characters
+// beyond Latin-1 and beyond 16 bits, a lone surrogate, two quotes of a cell's own, empty cells.
+// With TARVIX_WRITE_EXPECTED set to a folder the files are written there instead.
+TEST_F(ExportTest, XmlFilesAreWrittenAsBefore)
+{
+    Fill({{"plain text", "a<b>&\"c\"", QString::fromUtf8("tab\there\nlf\rcr"), QString("x") + QChar(1) + QChar(0x7F) + "y"},
+          {QString::fromUtf8("Bétula Æsculus ÿ"), QString::fromUtf8("€ ‰ œ Ω"), QString::fromUtf8("𝄞 z"),
+           QString(QChar(0xDC00)) + "w"},
+          {"\"\"", "", "&amp;", QString::fromUtf8("long run of plain text then é at the end")}});
+    const QByteArray toWrite = qgetenv("TARVIX_WRITE_EXPECTED");
+    for (const char *encoding : {"ISO-8859-1", "US-ASCII", "UTF-8", "windows-1252"}) {
+        g.SetXMLEncoding(encoding);
+        const QString name = QStringLiteral("cells-%1.xml").arg(encoding);
+        g.SaveToXML(Path(name), "list", "row", nullptr, true);
+        const QByteArray bytes = ReadBytes(name);
+        if (!toWrite.isEmpty()) {
+            QFile out(QString::fromLocal8Bit(toWrite) + "/" + name);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+            continue;
+        }
+        QFile expected(TestDataPath("xml-export/" + name));
+        ASSERT_TRUE(expected.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_TRUE(bytes == expected.readAll()) << name.toStdString();
+    }
+}

@@ -1,6 +1,9 @@
 // Finding cells: scan order, the match flags, the restrictions, replacing and the prefix search.
 #include "tests/progrid/core/grid/GridFixture.h"
 #include <gtest/gtest.h>
+#include <cstdint>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -263,4 +266,91 @@ TEST(Search, PrefixOfTheSortedColumnInUpperCase)
     EXPECT_EQ(g.Search("BAN"), -1);
     g.SetRowCount(1);
     EXPECT_EQ(g.Search("A"), -1);
+}
+
+namespace {
+
+// A grid wider than a band of columns that a search reads at once, with texts of every kind:
+// the search text in either case, 7-bit and accented texts, texts whose upper case is longer,
+// tags, empty cells, merged cells, a hidden column and an ignored one.
+template <class TGrid> void FillMixed(TGrid &g)
+{
+    const int cols = 150, rows = 9;
+    g.SetColCount(cols + 1);
+    g.SetRowCount(rows + 1);
+    const char *const texts[] = {"x",        "Cat",     "cat and CAT", "",          "\u00e9cat",   "stra\u00dfe",
+                                 "STRASSE",  "<b>c</b>at", "dog",       "scat",      "ca",          "\u00b5cat",
+                                 "catalogue", "\"\"",     "\u00c9CAT",  "\u0131cat", "ca\u00dft"};
+    uint32_t state = 99;
+    for (int r = 0; r <= rows; ++r)
+        for (int c = 0; c <= cols; ++c) {
+            state = state * 134775813u + 1u;
+            const uint32_t pick = (state >> 16) % 40;
+            if (pick < std::size(texts))
+                g.SetCells(c, r, QString::fromUtf8(texts[pick]));
+        }
+    g.MergeCells(70, 3, 3, 2);
+    g.HideColumn(90);
+    g.IgnoreColumns()->Add(5);
+}
+
+std::vector<TPoint> AllHits(TProStringGrid &g, const QString &Text, TFindParams P)
+{
+    std::vector<TPoint> hits;
+    for (TPoint p = g.FindFirst(Text, P); p.X >= 0; p = g.FindNext())
+        hits.push_back(p);
+    return hits;
+}
+
+} // namespace
+
+// A plain grid reads its stored texts a band of columns at a time; a derived one that hears of
+// every cell visited walks cell by cell. Both find the same cells in the same order.
+TEST(Find, StoredTextsGiveTheHitsOfTheCellByCellWalk)
+{
+    TProStringGrid plain(nullptr);
+    TFindGrid walked;
+    FillMixed(plain);
+    FillMixed(walked);
+    const char *const searches[] = {"cat", "CAT", "\u00e9", "SS", "strasse", "\"\"", "c", "cat and cat", "zzz", ""};
+    const TFindParams params[] = {{},
+                                  {fnDirectionLeftRight},
+                                  {fnBackward},
+                                  {fnBackward, fnDirectionLeftRight},
+                                  {fnMatchCase},
+                                  {fnMatchStart},
+                                  {fnMatchFull},
+                                  {fnIgnoreHTMLTags},
+                                  {fnIncludeFixed},
+                                  {fnIncludeHiddenColumns},
+                                  {fnIncludeFixed, fnBackward, fnMatchStart}};
+    for (const char *s : searches)
+        for (size_t i = 0; i < std::size(params); ++i) {
+            const QString text = QString::fromUtf8(s);
+            EXPECT_EQ(AllHits(plain, text, params[i]), AllHits(walked, text, params[i])) << s << " / params " << i;
+            EXPECT_FALSE(plain.FindBusy());
+        }
+    // Some of them are found at all.
+    EXPECT_GT(AllHits(plain, "cat", {}).size(), 100u);
+}
+
+TEST(Replace, StoredTextsGiveTheReplacementsOfTheCellByCellWalk)
+{
+    const std::pair<const char *, TFindParams> cases[] = {
+        {"cat", {}}, {"CAT", {fnMatchCase}}, {"ss", {fnBackward}}, {"\u00e9", {fnDirectionLeftRight}}, {"a", {fnIncludeFixed}}};
+    for (const auto &[s, p] : cases) {
+        TProStringGrid plain(nullptr);
+        TFindGrid walked;
+        FillMixed(plain);
+        FillMixed(walked);
+        const QString text = QString::fromUtf8(s);
+        const int n = plain.Replace(text, "d\u00f6g", p);
+        EXPECT_EQ(n, walked.Replace(text, "d\u00f6g", p)) << s;
+        EXPECT_GT(n, 0) << s;
+        EXPECT_EQ(plain.SearchCell(), walked.SearchCell()) << s;
+        EXPECT_FALSE(plain.FindBusy());
+        for (int r = 0; r < plain.RowCount(); ++r)
+            for (int c = 0; c < plain.ColCount() + 1; ++c)
+                ASSERT_EQ(plain.GetGridCell(c, r), walked.GetGridCell(c, r)) << s << " at " << c << ", " << r;
+    }
 }
