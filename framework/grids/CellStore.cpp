@@ -44,9 +44,9 @@ void TGridCellStore::SetText(int ACol, int ARow, QString Value, int WidthHint)
 TObject *TGridCellStore::Object(int ACol, int ARow) const
 {
     const TRow *r = findRow(ARow);
-    if (!r || !r->Objects)
+    if (!r || !r->ObjectCount)
         return nullptr;
-    TObject *const *o = r->Objects->Find(ACol);
+    TObject *const *o = r->Objects.Find(ACol);
     return o ? *o : nullptr;
 }
 
@@ -54,20 +54,18 @@ void TGridCellStore::SetObject(int ACol, int ARow, TObject *Value)
 {
     if (!Value) {
         TRow *r = findRow(ARow);
-        TObject **o = r && r->Objects ? r->Objects->Find(ACol) : nullptr;
+        TObject **o = r && r->ObjectCount ? r->Objects.Find(ACol) : nullptr;
         if (!o || !*o)
             return;
         *o = nullptr;
-        r->Objects->Release(ACol);
+        r->Objects.Release(ACol);
         if (--r->ObjectCount == 0)
-            r->Objects.reset();
+            r->Objects = {};
         releaseIfEmpty(ARow, r);
         return;
     }
     TRow &r = row(ARow);
-    if (!r.Objects)
-        r.Objects = std::make_unique<grid_store::TIndexedSlots<TObject *>>();
-    TObject *&o = r.Objects->Slot(ACol);
+    TObject *&o = r.Objects.Slot(ACol);
     if (!o)
         ++r.ObjectCount;
     o = Value;
@@ -112,8 +110,8 @@ void TGridCellStore::MoveColIndex(int From, int To)
         return;
     rows_.ForEach(0, INT_MAX, [From, To](int, TRowPtr &r) {
         r->Texts.MoveIndex(From, To);
-        if (r->Objects)
-            r->Objects->MoveIndex(From, To);
+        if (r->ObjectCount)
+            r->Objects.MoveIndex(From, To);
     });
 }
 
@@ -123,8 +121,8 @@ void TGridCellStore::PermuteCols(const std::vector<int> &Order)
     std::vector<TObject *> objects;
     rows_.ForEach(0, INT_MAX, [&](int, TRowPtr &r) {
         r->Texts.Permute(Order, texts);
-        if (r->Objects)
-            r->Objects->Permute(Order, objects);
+        if (r->ObjectCount)
+            r->Objects.Permute(Order, objects);
     });
 }
 
@@ -136,8 +134,8 @@ void TGridCellStore::VisitCells(int ACol1, int ARow1, int ACol2, int ARow2,
         cols.clear();
         row->Texts.ForEach(ACol1, ACol2, [&cols](int c, const QString &) { cols.push_back(c); });
         const size_t texts = cols.size();
-        if (row->Objects)
-            row->Objects->ForEach(ACol1, ACol2, [&cols](int c, TObject *const &) { cols.push_back(c); });
+        if (row->ObjectCount)
+            row->Objects.ForEach(ACol1, ACol2, [&cols](int c, TObject *const &) { cols.push_back(c); });
         // Both runs ascend; a cell with a text and an object is visited once.
         std::inplace_merge(cols.begin(), cols.begin() + std::ptrdiff_t(texts), cols.end());
         cols.erase(std::unique(cols.begin(), cols.end()), cols.end());
@@ -152,8 +150,8 @@ size_t TGridCellStore::Count() const
     rows_.ForEach(0, INT_MAX, [&n](int, const TRowPtr &r) {
         n += size_t(r->TextCount);
         // A cell with an object and a text is one cell.
-        if (r->Objects)
-            r->Objects->ForEach(0, INT_MAX, [&n, &r](int c, TObject *const &) {
+        if (r->ObjectCount)
+            r->Objects.ForEach(0, INT_MAX, [&n, &r](int c, TObject *const &) {
                 const QString *s = r->Texts.Find(c);
                 if (!s || s->isEmpty())
                     ++n;
@@ -167,8 +165,8 @@ int TGridCellStore::ColExtent() const
     int e = 0;
     rows_.ForEach(0, INT_MAX, [&e](int, const TRowPtr &r) {
         e = std::max(e, r->Texts.End());
-        if (r->Objects)
-            e = std::max(e, r->Objects->End());
+        if (r->ObjectCount)
+            e = std::max(e, r->Objects.End());
     });
     return e;
 }
@@ -179,7 +177,7 @@ void TGridCellStore::VisitObjects(int ACol1, int ARow1, int ACol2, int ARow2,
                                   const std::function<void(int, int, TObject *)> &Visit) const
 {
     rows_.ForEach(ARow1, ARow2, [&](int r, const TRowPtr &row) {
-        if (row->Objects)
-            row->Objects->ForEach(ACol1, ACol2, [&](int c, TObject *const &o) { Visit(c, r, o); });
+        if (row->ObjectCount)
+            row->Objects.ForEach(ACol1, ACol2, [&](int c, TObject *const &o) { Visit(c, r, o); });
     });
 }

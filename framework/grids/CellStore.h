@@ -308,8 +308,9 @@ private:
     {
         bool Empty() const { return TextCount == 0 && ObjectCount == 0; }
         grid_store::TIndexedSlots<QString> Texts;
-        // Made with the row's first object.
-        std::unique_ptr<grid_store::TIndexedSlots<TObject *>> Objects;
+        // Inside the row rather than behind a pointer: a row of one cell with looks (an imported
+        // species list) then costs one allocation less.
+        grid_store::TIndexedSlots<TObject *> Objects;
         int TextCount = 0;
         int ObjectCount = 0;
     };

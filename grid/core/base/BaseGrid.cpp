@@ -2,6 +2,8 @@
 #include "grid/core/base/ProGridUndo.h"
 #include "grid/utils/ProUtil.h"
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -36,7 +38,7 @@ void TCellProperties::Assign(TPersistent *Source)
     FBrushColor = src->FBrushColor;
     FBrushStyle = src->FBrushStyle;
     FFontColor = src->FFontColor;
-    FFontStyle = src->FFontStyle;
+    FFontStyleBits = src->FFontStyleBits;
     FFontName = src->FFontName;
     FFontSize = src->FFontSize;
     FReadOnly = src->FReadOnly;
@@ -79,6 +81,34 @@ void TCellProperties::SetBrushColorTo(TColor v)
     FBrushColorTo = v;
     Touched();
     RepaintOwner();
+}
+
+namespace {
+constexpr TFontStyle kFontStyles[] = {fsBold, fsItalic, fsUnderline, fsStrikeOut};
+
+uint8_t PackFontStyles(const TFontStyles &v)
+{
+    uint8_t bits = 0;
+    for (size_t i = 0; i < std::size(kFontStyles); ++i)
+        if (v.Contains(kFontStyles[i]))
+            bits |= uint8_t(1u << i);
+    return bits;
+}
+} // namespace
+
+TFontStyles TCellProperties::FontStyle() const
+{
+    TFontStyles v;
+    for (size_t i = 0; i < std::size(kFontStyles); ++i)
+        if (FFontStyleBits & (1u << i))
+            v.Include(kFontStyles[i]);
+    return v;
+}
+
+void TCellProperties::SetFontStyle(const TFontStyles &v)
+{
+    FFontStyleBits = PackFontStyles(v);
+    Touched();
 }
 
 void TCellProperties::SetVAlignment(TVAlignment v)
@@ -221,7 +251,7 @@ TCellProperties *TBaseGrid::GetCellProperties(int c, int r)
     props->FWordWrap = ww;
     props->FFontName = font.Name();
     props->FFontSize = font.Size();
-    props->FFontStyle = font.Style();
+    props->FFontStyleBits = PackFontStyles(font.Style());
     props->FFontColor = font.Color();
     props->FBrushColor = brush.Color();
     props->FBrushColorTo = colorTo;

@@ -60,8 +60,8 @@ public:
     void SetFontSize(int v) { FFontSize = v; Touched(); }
     TColor FontColor() const { return FFontColor; }
     void SetFontColor(TColor v) { FFontColor = v; Touched(); }
-    TFontStyles FontStyle() const { return FFontStyle; }
-    void SetFontStyle(const TFontStyles &v) { FFontStyle = v; Touched(); }
+    TFontStyles FontStyle() const;
+    void SetFontStyle(const TFontStyles &v);
     int CellSpanX() const { return FCellSpanX; }
     void SetCellSpanX(int v) { FCellSpanX = v; Touched(); }
     int CellSpanY() const { return FCellSpanY; }
@@ -101,34 +101,36 @@ private:
     // Tells the owner grid that its content changed.
     void Touched();
 
+    // Ordered widest first and the small fields packed into bytes: an imported sheet with looks
+    // holds one of these for every cell it has.
     TBaseGrid *FOwnerGrid;
-    int FOwnerCol;
-    int FOwnerRow;
     TObject *FObject = nullptr;
     TObject *FGraphicObject = nullptr;
-    TBrushStyle FBrushStyle = bsSolid;
+    TObject *FCalcObject = nullptr;
+    TControl *FControl = nullptr;
+    QString FFontName;
+    int FOwnerCol;
+    int FOwnerRow;
     TColor FBrushColor = clNone;
     TColor FBrushColorTo = clNone;
     int FFontSize = 0;
     TColor FFontColor = clNone;
-    TFontStyles FFontStyle;
     int FCellSpanY = -1;
     int FCellSpanX = -1;
     int FBorderWidth = 0;
     TColor FBorderColor = 0;
-    TAlignment FAlignment = taLeftJustify;
-    TVAlignment FVAlignment = vtaTop;
     int FPaintID = 0;
+    int FNodeLevel = 0;
+    TBrushStyle FBrushStyle : 8 = bsSolid;
+    TAlignment FAlignment : 8 = taLeftJustify;
+    TVAlignment FVAlignment : 8 = vtaTop;
+    TColumnCalcType FCalcType : 8 = acNONE;
+    TEditorType FEditor : 8 = edNormal;
+    TCellGradientDirection FGradientDirection : 8 = GradientVertical;
+    uint8_t FFontStyleBits = 0;
     bool FWordWrap = true;
     bool FIsBaseCell = true;
-    TColumnCalcType FCalcType = acNONE;
-    TObject *FCalcObject = nullptr;
-    int FNodeLevel = 0;
-    TEditorType FEditor = edNormal;
-    QString FFontName;
     bool FReadOnly = false;
-    TCellGradientDirection FGradientDirection = GradientVertical;
-    TControl *FControl = nullptr;
 };
 
 // Declares nothing of its own; the cell model sits on top of it.
