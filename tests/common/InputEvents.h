@@ -92,13 +92,13 @@ inline void toolTipAt(QWidget *w, QPoint p)
 // A click as the window system delivers a user's: to the window under the screen point Global,
 // which hands it to the widget there and moves the keyboard focus as a click does (false when no
 // widget of the program lies there).
-inline bool userClick(QPoint Global)
+inline bool userClick(QPoint Global, Qt::KeyboardModifiers Mods = Qt::NoModifier)
 {
     QWidget *w = QApplication::widgetAt(Global);
     QWindow *window = w ? w->window()->windowHandle() : nullptr;
     if (!window)
         return false;
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, window->mapFromGlobal(Global));
+    QTest::mouseClick(window, Qt::LeftButton, Mods, window->mapFromGlobal(Global));
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
     return true;

@@ -1,11 +1,10 @@
 #pragma once
 // Clicks that travel as a user's: to the top-level window under the mouse, which hands them to the
 // widget at that point and moves the keyboard focus the way a click does.
+#include "tests/common/InputEvents.h"
 #include <QApplication>
 #include <QPoint>
-#include <QTest>
 #include <QWidget>
-#include <QWindow>
 #include <gtest/gtest.h>
 
 // A click at P in W's coordinates, sent to the window that lies under that point. The widget
@@ -16,9 +15,5 @@ inline void windowClick(QWidget *W, QPoint P, Qt::KeyboardModifiers Mods = Qt::N
     QWidget *at = QApplication::widgetAt(global);
     ASSERT_NE(at, nullptr) << "no window under the point";
     ASSERT_TRUE(at == W || W->isAncestorOf(at)) << "another widget lies under the point";
-    QWindow *window = at->window()->windowHandle();
-    ASSERT_NE(window, nullptr);
-    QTest::mouseClick(window, Qt::LeftButton, Mods, window->mapFromGlobal(global));
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
+    ASSERT_TRUE(userClick(global, Mods));
 }
