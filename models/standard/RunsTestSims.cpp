@@ -19,6 +19,16 @@ void MeanOrCircular(TRunsDataType DataType, const std::vector<double> &Ones, dou
     else MeanVariance(count, Ones, Mean, Variance);
 }
 
+// Lets events in, with the generator's state where they may use it: true when they stopped the run.
+template <typename Stopped>
+bool SliceStops(TEventSlice &Slice, uint32_t &Seed, Stopped &&IsStopped)
+{
+    RandSeed = Seed;
+    Slice.Slice();
+    Seed = RandSeed;
+    return IsStopped();
+}
+
 } // namespace
 
 std::vector<int32_t> RunsSequenceOrder(std::span<const double> X)
@@ -86,12 +96,7 @@ void TWeightedPlacer::PlaceOnesByWeight(std::span<int32_t> Sequence, int32_t One
     uint32_t seed = RandSeed;
     for (int32_t k = 0; k < OnesCount; ++k) {
         for (int32_t draws = 1;; ++draws) {
-            if (slice_.Due()) {
-                RandSeed = seed;
-                slice_.Slice();
-                seed = RandSeed;
-                if (stopped()) return;
-            }
+            if (slice_.Due() && SliceStops(slice_, seed, [this] { return stopped(); })) return;
             seed = NextRandomState(seed);
             const int32_t l = line.FirstPassing(RandomReal(seed));
             if (Sequence[l] == 0) {
@@ -117,12 +122,7 @@ void TWeightedPlacer::ScatterOnesByWeight(std::span<int32_t> Sequence, int32_t O
     const TCumulativeView line = prefix_.View();
     uint32_t seed = RandSeed;
     for (int32_t k = 0; k < OnesCount; ++k) {
-        if (slice_.Due()) {
-            RandSeed = seed;
-            slice_.Slice();
-            seed = RandSeed;
-            if (stopped()) return;
-        }
+        if (slice_.Due() && SliceStops(slice_, seed, [this] { return stopped(); })) return;
         seed = NextRandomState(seed);
         ++Sequence[line.FirstPassing(RandomReal(seed))];
     }
