@@ -257,7 +257,7 @@ bool TProStringGrid::EndPendingEdit(bool KeepOnRefusal)
 
 namespace {
 
-// Posted to a grid whose special editor lost the focus to the grid itself with its value not yet
+// Posted to a grid whose editor lost the focus to the grid itself with its value not yet
 // validated.
 UINT EditLeftMessage()
 {
@@ -270,7 +270,8 @@ UINT EditLeftMessage()
 void TProStringGrid::SpecialEditorLeft()
 {
     QString T;
-    if (!(FSpecialEditor && EditPending() && SpecialEditorValue(T))) {
+    const bool pending = EditPending() && (FSpecialEditor ? SpecialEditorValue(T) : EditorMode() && InplaceEditor());
+    if (!pending) {
         HideInplaceEdit();
         return;
     }
@@ -806,7 +807,8 @@ void TProStringGrid::FocusGained(TMessage &Message)
 bool TProStringGrid::EditingMessage(TMessage &Message)
 {
     if (Message.Msg == EditLeftMessage()) {
-        if (FEditMode && FSpecialEditor && FEditCtrl && !FEditCtrl->Focused())
+        TWinControl *editor = FSpecialEditor ? FEditCtrl : InplaceEditor();
+        if (FEditMode && editor && !editor->Focused())
             EndPendingEdit(true);
         return true;
     }

@@ -317,6 +317,12 @@ void TProInplaceEdit::WMKillFocus(TMessage &Message)
         FGrid->FEditing = false;
         FGrid->FEditMode = false;
         FGrid->SelectCell(FColE, FRowE);
+    } else if (FGrid->EditPending() && !FGrid->FSpecialEditor) {
+        // The grid itself took the focus, as a click on another cell does before the press moves
+        // the current cell: that move validates the edit first and may refuse it, and an edit that
+        // nothing moved ends, validated, once the event is over.
+        FGrid->SpecialEditorLeft();
+        return;
     }
     SetTextQuietly(FGrid->CurrentCell());
     FGrid->EditCaretMoved(Text(), TPoint{-1, -1}, -1);
