@@ -2,7 +2,7 @@
 // texts with NumberTextToDecimal and StrToFloat.
 #include "bench/BenchMain.h"
 #include "grid/core/base/ProGrid.h"
-#include "grid/utils/ProUtil.h"
+#include "uikit/ProUtil.h"
 #include <benchmark/benchmark.h>
 
 namespace {

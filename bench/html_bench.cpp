@@ -2,7 +2,7 @@
 // measured word-wrapped in a 200-pixel column. Per character the long text should cost at most
 // twice the short ones: the layout walks the text once, whatever its length.
 #include "bench/BenchMain.h"
-#include "grid/utils/PsgHTMLE.h"
+#include "uikit/PsgHTMLE.h"
 #include <benchmark/benchmark.h>
 
 namespace {

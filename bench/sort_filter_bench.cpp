@@ -5,7 +5,7 @@
 // ApplyFilter over all rows, and the worst wildcard pattern of many stars against 40 characters.
 #include "bench/BenchMain.h"
 #include "grid/core/base/ProGrid.h"
-#include "grid/utils/ProUtil.h"
+#include "uikit/ProUtil.h"
 
 #include "bench/BenchRatio.h"
 

@@ -4,8 +4,8 @@
 #
 # Layers, bottom to top: framework < progrid < workspace < models < app, and no analysis includes
 # another. Inside progrid the grid's folders are ranked as listed in PROGRID (folders on one line
-# are siblings that include nothing of each other), and every folder of grid/ and editors/ must
-# have a rank, as every folder of the engine: so an include between two folders of progrid points
+# are siblings that include nothing of each other), and every folder of uikit/, grid/ and editors/
+# must have a rank, as every folder of the engine: so an include between two folders of progrid points
 # down, and no circle can pass through them.
 # The workbook engine (xlsAdapter/) stands beside the grid: its folders are ranked as listed in
 # ENGINE, its top-level files (the messages) serve all of them, and it knows nothing of the grid
@@ -18,7 +18,7 @@ endif()
 get_filename_component(ROOT "${ROOT}" ABSOLUTE)
 
 set(PROGRID
-  "grid/utils/"
+  "uikit/"
   "editors/"
   "grid/core/base/"
   "grid/core/cells/ grid/core/paint/ grid/core/files/ grid/core/search/"
@@ -30,7 +30,7 @@ set(ENGINE compound records numformat formulas drawing workbook file)
 
 # Each rule: a folder prefix of the including file, then a prefix its includes must not start with.
 set(RULES)
-foreach(up grid/ editors/ xlsAdapter/ gridio/ workspace/ models/ app/)
+foreach(up uikit/ grid/ editors/ xlsAdapter/ gridio/ workspace/ models/ app/)
   list(APPEND RULES "framework/|${up}")
 endforeach()
 set(ranked)
@@ -57,9 +57,9 @@ foreach(i RANGE ${lastrank})
     endforeach()
   endforeach()
 endforeach()
-list(APPEND RULES "xlsAdapter/|gridio/" "xlsAdapter/|grid/" "xlsAdapter/|editors/" "grid/|xlsAdapter/"
-     "editors/|xlsAdapter/")
-foreach(lib grid/ editors/ xlsAdapter/ gridio/)
+list(APPEND RULES "xlsAdapter/|gridio/" "xlsAdapter/|grid/" "xlsAdapter/|editors/" "xlsAdapter/|uikit/"
+     "grid/|xlsAdapter/" "editors/|xlsAdapter/" "uikit/|xlsAdapter/")
+foreach(lib uikit/ grid/ editors/ xlsAdapter/ gridio/)
   foreach(up workspace/ models/ app/)
     list(APPEND RULES "${lib}|${up}")
   endforeach()
@@ -93,7 +93,8 @@ foreach(i RANGE ${last})
 endforeach()
 
 file(GLOB_RECURSE sources RELATIVE "${ROOT}"
-  "${ROOT}/framework/*.h" "${ROOT}/framework/*.cpp" "${ROOT}/grid/*.h" "${ROOT}/grid/*.cpp"
+  "${ROOT}/framework/*.h" "${ROOT}/framework/*.cpp" "${ROOT}/uikit/*.h" "${ROOT}/uikit/*.cpp"
+  "${ROOT}/grid/*.h" "${ROOT}/grid/*.cpp"
   "${ROOT}/editors/*.h" "${ROOT}/editors/*.cpp" "${ROOT}/xlsAdapter/*.h" "${ROOT}/xlsAdapter/*.cpp"
   "${ROOT}/gridio/*.h" "${ROOT}/gridio/*.cpp"
   "${ROOT}/workspace/*.h" "${ROOT}/workspace/*.cpp" "${ROOT}/models/*.h" "${ROOT}/models/*.cpp")
@@ -101,7 +102,7 @@ file(GLOB_RECURSE sources RELATIVE "${ROOT}"
 set(faults 0)
 foreach(f IN LISTS sources)
   get_filename_component(dir "${f}" DIRECTORY)
-  if(f MATCHES "^(grid|editors|gridio)/" AND NOT "${dir}/" IN_LIST ranked)
+  if(f MATCHES "^(uikit|grid|editors|gridio)/" AND NOT "${dir}/" IN_LIST ranked)
     message("${f} lies in ${dir}/, which has no rank among the grid's layers")
     math(EXPR faults "${faults} + 1")
   elseif(f MATCHES "^xlsAdapter/[^/]+/" AND NOT "${dir}/" IN_LIST engine_ranked)

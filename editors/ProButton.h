@@ -10,7 +10,7 @@
 #include "framework/controls/ExtCtrls.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/ImgList.h"
-#include "grid/utils/ProButtonStyle.h"
+#include "uikit/ProButtonStyle.h"
 
 #include <QString>
 #include <memory>

@@ -12,7 +12,7 @@
 #include "framework/rtl/Classes.h"
 #include "framework/rtl/Lists.h"
 #include "framework/rtl/Types.h"
-#include "grid/utils/ProStyleIF.h"
+#include "uikit/ProStyleIF.h"
 
 #include <QString>
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include "framework/graphics/Themes.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/System.h"
-#include "grid/utils/PsgHTMLE.h"
+#include "uikit/PsgHTMLE.h"
 
 #include <QImage>
 #include <algorithm>

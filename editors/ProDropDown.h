@@ -13,8 +13,8 @@
 #include "framework/graphics/ImgList.h"
 #include "framework/rtl/Lists.h"
 #include "framework/rtl/Types.h"
-#include "grid/utils/ProStyleIF.h"
-#include "grid/utils/ProUtil.h"
+#include "uikit/ProStyleIF.h"
+#include "uikit/ProUtil.h"
 
 #include <QString>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "framework/controls/NativeControls.h"
 #include "framework/os/Clipbrd.h"
 #include "framework/rtl/SysUtils.h"
-#include "grid/utils/ProUtil.h"
+#include "uikit/ProUtil.h"
 
 #include <QChar>
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "editors/ProDropDownStrips.h"
 
 #include "framework/graphics/Graphics.h"
-#include "grid/utils/ProUtil.h"
+#include "uikit/ProUtil.h"
 
 #include <iterator>
 

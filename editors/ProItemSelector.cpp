@@ -4,8 +4,8 @@
 
 #include "framework/controls/Forms.h"
 #include "framework/rtl/SysUtils.h"
-#include "grid/utils/ProUtil.h"
-#include "grid/utils/PsgHTMLE.h"
+#include "uikit/ProUtil.h"
+#include "uikit/PsgHTMLE.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include "framework/rtl/Classes.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/Types.h"
-#include "grid/utils/ProStyleIF.h"
+#include "uikit/ProStyleIF.h"
 
 #include <cstdint>
 #include <memory>

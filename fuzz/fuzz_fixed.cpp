@@ -4,7 +4,7 @@
 #include "framework/rtl/SysUtils.h"
 #include "grid/core/base/ProGrid.h"
 #include "grid/interaction/input/GridReset.h"
-#include "grid/utils/ProUtil.h"
+#include "uikit/ProUtil.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "grid/core/base/CellGraphic.h"
 #include "grid/core/base/ProGrid.h"
 #include "grid/core/base/ProGridSettings.h"
-#include "grid/utils/PsgHTMLE.h"
+#include "uikit/PsgHTMLE.h"
 #include "xlsAdapter/file/duzUExcelFile.h"
 #include "xlsAdapter/file/duzUXlsAnchors.h"
 #include "xlsAdapter/file/duzUXlsFile.h"

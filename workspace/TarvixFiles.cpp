@@ -3,7 +3,7 @@
 #include "framework/rtl/Streams.h"
 #include "framework/rtl/Strings.h"
 #include "framework/rtl/SysUtils.h"
-#include "grid/utils/ProUtil.h"
+#include "uikit/ProUtil.h"
 #include "workspace/MatrixSnapshot.h"
 #include "workspace/TarvixMain.h"
 

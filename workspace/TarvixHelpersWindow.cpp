@@ -4,7 +4,7 @@
 #include "framework/controls/Dialogs.h"
 #include "framework/rtl/CodePage.h"
 #include "framework/rtl/Streams.h"
-#include "grid/utils/ProUtil.h"
+#include "uikit/ProUtil.h"
 #include "framework/rtl/Strings.h"
 #include "framework/rtl/SysUtils.h"
 #include "grid/core/base/ProGrid.h"

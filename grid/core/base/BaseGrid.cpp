@@ -1,6 +1,6 @@
 #include "grid/core/base/BaseGrid.h"
 #include "grid/core/base/ProGridUndo.h"
-#include "grid/utils/ProUtil.h"
+#include "uikit/ProUtil.h"
 #include <algorithm>
 #include <cstdint>
 #include <iterator>

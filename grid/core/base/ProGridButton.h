@@ -9,8 +9,8 @@
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Menus.h"
 #include "framework/controls/StdCtrls.h"
-#include "grid/utils/ProButtonStyle.h"
-#include "grid/utils/ProStyleIF.h"
+#include "uikit/ProButtonStyle.h"
+#include "uikit/ProStyleIF.h"
 
 class TProGridButton;
 

@@ -12,7 +12,7 @@
 #include "grid/core/base/BaseGrid.h"
 #include "grid/core/base/ProGridField.h"
 #include "grid/core/base/ProGridSortFilter.h"
-#include "grid/utils/PsgHTMLE.h"
+#include "uikit/PsgHTMLE.h"
 #include <memory>
 #include <vector>
 

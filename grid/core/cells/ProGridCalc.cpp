@@ -1,5 +1,5 @@
 #include "grid/core/base/ProGrid.h"
-#include "grid/utils/ProUtil.h"
+#include "uikit/ProUtil.h"
 #include <QSet>
 #include <cmath>
 

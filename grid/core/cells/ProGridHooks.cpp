@@ -1,7 +1,7 @@
 // The grid's hooks: each applies the grid's own rule and then lets its event have the last word.
 #include "grid/core/base/ProGrid.h"
 #include "framework/rtl/OnExit.h"
-#include "grid/utils/ProUtil.h"
+#include "uikit/ProUtil.h"
 
 void TProStringGrid::AssignFontIfDifferent(TFont *Dst, const TFont *Src)
 {

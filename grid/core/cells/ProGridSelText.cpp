@@ -1,7 +1,7 @@
 // The selection as a rectangle and as text, running numbers, swapping two columns or rows, and
 // the small hooks the input code calls.
 #include "grid/core/base/ProGrid.h"
-#include "grid/utils/ProUtil.h"
+#include "uikit/ProUtil.h"
 
 void TProStringGrid::SelectCells(int FromCol, int FromRow, int ToCol, int ToRow)
 {

@@ -1,8 +1,8 @@
 #include "grid/core/base/ProGrid.h"
 #include "editors/psgcheck.h"
-#include "grid/utils/ProStyleIF.h"
-#include "grid/utils/ProUtil.h"
-#include "grid/utils/PsgHTMLE.h"
+#include "uikit/ProStyleIF.h"
+#include "uikit/ProUtil.h"
+#include "uikit/PsgHTMLE.h"
 #include "framework/rtl/System.h"
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 // Delimited and fixed-width text: the reader, the writer and the per-cell file conversions.
 #include "grid/core/base/ProGrid.h"
-#include "grid/utils/ProUtil.h"
+#include "uikit/ProUtil.h"
 #include "grid/core/files/ProGridText.h"
-#include "grid/utils/PsgHTMLE.h"
+#include "uikit/PsgHTMLE.h"
 
 #include "framework/rtl/CodePage.h"
 #include "framework/rtl/Streams.h"

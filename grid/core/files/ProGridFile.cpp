@@ -1,7 +1,7 @@
 // The grid's own cell file (file and stream form), the ASCII table and reading a cell as a number.
 #include "grid/core/base/ProGrid.h"
 #include "grid/core/files/ProGridText.h"
-#include "grid/utils/ProUtil.h"
+#include "uikit/ProUtil.h"
 
 #include "framework/controls/Forms.h"
 #include "framework/rtl/Streams.h"

@@ -2,8 +2,8 @@
 // cell pictures as JPEG files beside the page, addresses as links; as a file, and on the
 // clipboard in its HTML envelope.
 #include "grid/core/base/ProGrid.h"
-#include "grid/utils/ProUtil.h"
-#include "grid/utils/PsgHTMLE.h"
+#include "uikit/ProUtil.h"
+#include "uikit/PsgHTMLE.h"
 #include "framework/controls/Dialogs.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/ImgList.h"

@@ -7,7 +7,7 @@
 #include "framework/rtl/Strings.h"
 #include "framework/rtl/SysUtils.h"
 #include "grid/core/base/ProGrid.h"
-#include "grid/utils/ProUtil.h"
+#include "uikit/ProUtil.h"
 #include <algorithm>
 #include <functional>
 #include <memory>

@@ -2,8 +2,8 @@
 #include "grid/core/base/ProGrid.h"
 #include "framework/controls/SysMetrics.h"
 #include "grid/core/paint/ProRichEdit.h"
-#include "grid/utils/ProUtil.h"
-#include "grid/utils/PsgHTMLE.h"
+#include "uikit/ProUtil.h"
+#include "uikit/PsgHTMLE.h"
 #include <cmath>
 
 namespace {

@@ -3,8 +3,8 @@
 #include "grid/core/base/ProGridCompanions.h"
 #include "framework/controls/Forms.h"
 #include "framework/graphics/Themes.h"
-#include "grid/utils/ProUtil.h"
-#include "grid/utils/PsgHTMLE.h"
+#include "uikit/ProUtil.h"
+#include "uikit/PsgHTMLE.h"
 #include <QWidget>
 
 namespace {

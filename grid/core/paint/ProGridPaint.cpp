@@ -1,6 +1,6 @@
 // Cell text alignment: the grid's settings and the cell's own.
 #include "grid/core/base/ProGrid.h"
-#include "grid/utils/ProUtil.h"
+#include "uikit/ProUtil.h"
 
 namespace {
 

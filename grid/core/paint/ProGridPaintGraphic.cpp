@@ -1,7 +1,7 @@
 // Cell graphics: where a graphic sits in its cell and how each kind is painted, the node glyph,
 // check boxes and radio groups in every control style, and the placement of rotated text.
 #include "grid/core/base/ProGrid.h"
-#include "grid/utils/ProUtil.h"
+#include "uikit/ProUtil.h"
 #include "framework/graphics/ImgList.h"
 #include "framework/graphics/Themes.h"
 #include <cmath>

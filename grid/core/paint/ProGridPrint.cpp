@@ -5,8 +5,8 @@
 #include "framework/graphics/RichText.h"
 #include "framework/os/Printers.h"
 #include "framework/rtl/SysUtils.h"
-#include "grid/utils/ProUtil.h"
-#include "grid/utils/PsgHTMLE.h"
+#include "uikit/ProUtil.h"
+#include "uikit/PsgHTMLE.h"
 #include <climits>
 #include <cmath>
 

@@ -3,8 +3,8 @@
 // scaling of the fixed and active-cell fonts with the form.
 #include "grid/core/base/ProGrid.h"
 #include "grid/core/base/ProGridSortFilter.h"
-#include "grid/utils/ProStyleIF.h"
-#include "grid/utils/ProUtil.h"
+#include "uikit/ProStyleIF.h"
+#include "uikit/ProUtil.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/rtl/Resources.h"
 #include "framework/rtl/System.h"

@@ -1,7 +1,7 @@
 // How a cell looks: its graphic's type and size, its display text, its colours, fonts and
 // alignment, and the grid's look setters.
 #include "grid/core/base/ProGrid.h"
-#include "grid/utils/ProUtil.h"
+#include "uikit/ProUtil.h"
 #include "framework/graphics/ImgList.h"
 #include "framework/rtl/System.h"
 

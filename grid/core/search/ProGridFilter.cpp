@@ -1,8 +1,8 @@
 // Filtering rows: which text of a row each condition matches, how conditions join, and how the
 // rows that fail are hidden as one filter level and brought back; the column filter drop-down.
 #include "grid/core/base/ProGrid.h"
-#include "grid/utils/ProUtil.h"
-#include "grid/utils/PsgHTMLE.h"
+#include "uikit/ProUtil.h"
+#include "uikit/PsgHTMLE.h"
 
 #include <cmath>
 

@@ -3,8 +3,8 @@
 // read once, and then moves every row once to its place; nothing moves before the comparisons
 // are done, so an error raised by a comparison handler leaves the grid as it was.
 #include "grid/core/base/ProGrid.h"
-#include "grid/utils/ProUtil.h"
-#include "grid/utils/PsgHTMLE.h"
+#include "uikit/ProUtil.h"
+#include "uikit/PsgHTMLE.h"
 
 #include <algorithm>
 #include <map>

@@ -3,7 +3,7 @@
 // their value back, their tones and the calendar's styles.
 #include "grid/interaction/editing/ProGridDateEditors.h"
 #include "grid/interaction/editing/ProGridEditors.h"
-#include "grid/utils/ProUtil.h"
+#include "uikit/ProUtil.h"
 #include "framework/controls/Messages.h"
 #include "framework/rtl/SysUtils.h"
 

@@ -5,7 +5,7 @@
 #include "grid/core/base/ProGrid.h"
 #include "grid/core/base/ProGridUndo.h"
 #include "grid/interaction/editing/ProInplaceEdit.h"
-#include "grid/utils/ProUtil.h"
+#include "uikit/ProUtil.h"
 #include "editors/psgcheck.h"
 #include "grid/core/paint/ProRichEdit.h"
 #include "framework/controls/EditBalloon.h"

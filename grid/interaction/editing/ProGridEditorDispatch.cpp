@@ -2,7 +2,7 @@
 // drives them: laying each over its cell, loading it from the cell's text, taking its value back
 // into the cell when it closes, and giving it the grid's tones; and the combo editor's item list.
 #include "grid/core/base/ProGrid.h"
-#include "grid/utils/ProUtil.h"
+#include "uikit/ProUtil.h"
 #include "grid/interaction/editing/ProGridCalculatorEditor.h"
 #include "grid/interaction/editing/ProGridColorImageEditors.h"
 #include "grid/interaction/editing/ProGridDropDownEditors.h"

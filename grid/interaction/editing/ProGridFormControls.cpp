@@ -3,7 +3,7 @@
 #include "grid/core/base/ProGrid.h"
 #include "grid/core/cells/ProGridControlEdit.h"
 #include "grid/core/base/ProGridOptions.h"
-#include "grid/utils/PsgHTMLE.h"
+#include "uikit/PsgHTMLE.h"
 #include "framework/controls/Messages.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The grid's default text editor: creation and loading, placing, the focus, the key handlers
 // with their per-type character filters, auto-completion, and the clipboard.
 #include "grid/interaction/editing/ProInplaceEdit.h"
-#include "grid/utils/ProUtil.h"
+#include "uikit/ProUtil.h"
 #include "framework/controls/Dialogs.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/Messages.h"

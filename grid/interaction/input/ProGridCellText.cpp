@@ -2,8 +2,8 @@
 // goes to and comes back from the in-place editor.
 #include "grid/core/base/ProGrid.h"
 #include "grid/interaction/editing/ProInplaceEdit.h"
-#include "grid/utils/ProUtil.h"
-#include "grid/utils/PsgHTMLE.h"
+#include "uikit/ProUtil.h"
+#include "uikit/PsgHTMLE.h"
 
 // ---------------------------------------------------------------------------------------------
 // Wide texts

@@ -2,7 +2,7 @@
 // hint per footer cell and reports clicks.
 #include "framework/controls/Forms.h"
 #include "grid/core/base/ProGrid.h"
-#include "grid/utils/PsgHTMLE.h"
+#include "uikit/PsgHTMLE.h"
 #include <algorithm>
 
 // ---- Settings ------------------------------------------------------------------------------------

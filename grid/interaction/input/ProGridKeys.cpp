@@ -1,8 +1,8 @@
 // Keyboard navigation and commands: the grid's WM_KEYDOWN, key-down step and WM_CHAR in front of
 // the base grid's own navigation, and appending a row at the end.
 #include "grid/core/base/ProGrid.h"
-#include "grid/utils/ProUtil.h"
-#include "grid/utils/PsgHTMLE.h"
+#include "uikit/ProUtil.h"
+#include "uikit/PsgHTMLE.h"
 #include "framework/controls/Forms.h"
 #include <algorithm>
 

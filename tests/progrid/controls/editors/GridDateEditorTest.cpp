@@ -2,7 +2,7 @@
 // typed digit, the end keys, validation on Enter, Esc, what each writes back, the calendar's
 // styles and notifications, the tones, the frame, and scrolling closing them.
 #include "tests/progrid/interaction/editing/EditingFixture.h"
-#include "grid/utils/ProUtil.h"
+#include "uikit/ProUtil.h"
 #include "grid/interaction/editing/ProGridDateEditors.h"
 #include "framework/controls/Messages.h"
 #include <QCalendarWidget>

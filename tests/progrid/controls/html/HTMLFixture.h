@@ -1,6 +1,6 @@
 #pragma once
 // Mini-HTML drawn on a white offscreen bitmap, with every output of the renderer kept.
-#include "grid/utils/PsgHTMLE.h"
+#include "uikit/PsgHTMLE.h"
 
 #include <gtest/gtest.h>
 

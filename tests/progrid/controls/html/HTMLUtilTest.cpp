@@ -1,5 +1,5 @@
 // The string routines of mini-HTML text: entities, stripping, search marks and form controls.
-#include "grid/utils/PsgHTMLE.h"
+#include "uikit/PsgHTMLE.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Pictures of mini-HTML text: GIF frames and timing, other formats, the cache and the container.
-#include "grid/utils/PictureContainer.h"
+#include "uikit/PictureContainer.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,5 +1,5 @@
 // Text and number classification and the small conversions that go with it.
-#include "grid/utils/ProUtil.h"
+#include "uikit/ProUtil.h"
 
 #include "framework/grids/Grids.h"
 #include "framework/rtl/SysUtils.h"

@@ -1,5 +1,5 @@
 // Cell text conversions used by the delimited-text, own-text, clipboard and settings formats.
-#include "grid/utils/ProUtil.h"
+#include "uikit/ProUtil.h"
 
 #include "framework/rtl/CodePage.h"
 #include "framework/rtl/Strings.h"

@@ -1,5 +1,5 @@
 // Filter conditions and the date routines they and the date sort styles use.
-#include "grid/utils/ProUtil.h"
+#include "uikit/ProUtil.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>

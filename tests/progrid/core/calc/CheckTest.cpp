@@ -1,7 +1,7 @@
 // Cell checkers, the formatted cell text and the grid settings of this group.
 #include "../grid/GridFixture.h"
 #include "editors/psgcheck.h"
-#include "grid/utils/PsgHTMLE.h"
+#include "uikit/PsgHTMLE.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

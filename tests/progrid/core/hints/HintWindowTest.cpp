@@ -3,7 +3,7 @@
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
 #include "grid/core/base/ProGridCompanions.h"
-#include "grid/utils/ProUtil.h"
+#include "uikit/ProUtil.h"
 #include "tests/progrid/core/grid/ShownGridFixture.h"
 #include <QFontMetrics>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The grid's drawing routines, checked on the pixels of offscreen bitmaps.
 #include "editors/ProDropDown.h"
-#include "grid/utils/ProUtil.h"
+#include "uikit/ProUtil.h"
 
 #include "framework/graphics/Graphics.h"
 #include "tests/common/PixelSheet.h"

@@ -3,7 +3,7 @@
 #include "tests/progrid/core/grid/GridFixture.h"
 #include "tests/progrid/core/paint/TextPaintFixture.h"
 #include "grid/core/base/ProGridSortFilter.h"
-#include "grid/utils/ProStyleIF.h"
+#include "uikit/ProStyleIF.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/Messages.h"
 #include <gtest/gtest.h>

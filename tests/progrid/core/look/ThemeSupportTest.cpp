@@ -1,5 +1,5 @@
 // Detection of the desktop and office themes, the handle list and the theme notifier.
-#include "grid/utils/ProStyleIF.h"
+#include "uikit/ProStyleIF.h"
 
 #include "framework/controls/Forms.h"
 #include "framework/rtl/Exceptions.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A grid whose cells take graphics directly, and a white sheet to paint cells on.
 #include "grid/core/base/ProGrid.h"
-#include "grid/utils/ProUtil.h"
+#include "uikit/ProUtil.h"
 #include "tests/common/PixelSheet.h"
 #include "tests/common/TestSupport.h"
 #include <gtest/gtest.h>

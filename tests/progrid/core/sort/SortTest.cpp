@@ -1,7 +1,7 @@
 // Sorting rows: the comparison in its sort styles, plain, indexed and group sorts, undoing a
 // sort, and what moves with the rows.
 #include "../grid/GridFixture.h"
-#include "grid/utils/ProUtil.h"
+#include "uikit/ProUtil.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "tests/progrid/interaction/editing/EditingFixture.h"
 #include "framework/controls/EditBalloon.h"
 #include "framework/controls/StdCtrls.h"
-#include "grid/utils/ProUtil.h"
+#include "uikit/ProUtil.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 // and what Enter does.
 #include "grid/core/cells/ProGridControlEdit.h"
 #include "grid/core/base/ProGridOptions.h"
-#include "grid/utils/PsgHTMLE.h"
+#include "uikit/PsgHTMLE.h"
 #include "framework/controls/StdCtrls.h"
 #include "tests/progrid/core/grid/ShownGridFixture.h"
 #include <QComboBox>

@@ -1,5 +1,5 @@
 // Drawing routines of the grid utilities.
-#include "grid/utils/ProUtil.h"
+#include "uikit/ProUtil.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // Component styles, the style interfaces the grid implements, detection of the desktop's and the
 // office applications' theme, and the notifier that tells windows of an office theme change.
 #include "framework/controls/Controls.h"
-#include "grid/utils/ProUtil.h"
+#include "uikit/ProUtil.h"
 
 #include <vector>
 

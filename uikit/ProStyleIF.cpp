@@ -1,4 +1,4 @@
-#include "grid/utils/ProStyleIF.h"
+#include "uikit/ProStyleIF.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // Filter conditions: the expression language of the grid's filters and searches, and the date
 // routines it and the date sort styles use.
-#include "grid/utils/ProUtil.h"
+#include "uikit/ProUtil.h"
 
 #include "framework/rtl/SysUtils.h"
 

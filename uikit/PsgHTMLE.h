@@ -2,7 +2,7 @@
 // The mini-HTML text of cells, hints and captions: its renderer and its string routines.
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/ImgList.h"
-#include "grid/utils/PictureContainer.h"
+#include "uikit/PictureContainer.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "grid/utils/PictureContainer.h"
+#include "uikit/PictureContainer.h"
 
 #include "framework/rtl/SysUtils.h"
 

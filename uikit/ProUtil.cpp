@@ -1,4 +1,4 @@
-#include "grid/utils/ProUtil.h"
+#include "uikit/ProUtil.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "grid/utils/PsgHTMLE.h"
+#include "uikit/PsgHTMLE.h"
 
 #include "framework/graphics/Themes.h"
 #include "framework/os/ShellIcons.h"
