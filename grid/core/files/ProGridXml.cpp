@@ -15,6 +15,9 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cstdio>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace
@@ -40,8 +43,10 @@ public:
     explicit TXmlCharset(const QString &Name) : FName(Name)
     {
         const QString n = Name.trimmed().toUpper();
-        if (n == QLatin1String("UTF-8") || n == QLatin1String("UTF8"))
+        if (n == QLatin1String("UTF-8") || n == QLatin1String("UTF8")) {
             FKind = kAll;
+            FUtf8 = true;
+        }
         else if (n.startsWith(QLatin1String("UTF-16")) || n.startsWith(QLatin1String("UTF-32")))
             FKind = kAll;
         else if (n == QLatin1String("ISO-8859-1") || n == QLatin1String("LATIN1") || n == QLatin1String("ISO_8859-1"))
@@ -57,6 +62,9 @@ public:
     }
 
     bool Valid() const { return FEncoder.isValid(); }
+    // Whether the file's bytes can be made as the cells are written (see TByteOut).
+    bool Bytewise() const { return FUtf8 || FKind == kLatin1 || FKind == kAscii; }
+    bool Utf8() const { return FUtf8; }
 
     bool Carries(char32_t u)
     {
@@ -87,22 +95,103 @@ public:
 
 private:
     enum { kAll, kLatin1, kAscii, kOther } FKind = kOther;
+    bool FUtf8 = false;
     QString FName;
     QStringEncoder FEncoder;
     QStringDecoder FDecoder;
     QHash<char32_t, bool> FKnown;
 };
 
-void AppendReference(QString &Out, char32_t u)
+// The document as text, encoded once at the end: for encodings whose bytes depend on what came
+// before (a byte-order mark, a converter with state).
+class TTextOut
 {
-    Out += QLatin1String("&#");
-    Out += QString::number(uint(u));
-    Out += QLatin1Char(';');
+public:
+    explicit TTextOut(TXmlCharset &Charset) : FCharset(Charset) {}
+    using TPiece = QString;
+    TPiece Make(const QString &S) const { return S; }
+    void Add(const QString &S) { FText += S; }
+    void Add(QLatin1String S) { FText += S; }
+    void AddRun(const QChar *P, qsizetype N) { FText.append(P, N); }
+    void AddChar(char32_t U) { FText += QStringView(QChar::fromUcs4(U)); }
+    qsizetype Size() const { return FText.size(); }
+    bool TailIs(qsizetype At, QLatin1String S) const { return QStringView(FText).mid(At) == S; }
+    void Truncate(qsizetype At) { FText.truncate(At); }
+    QByteArray Finish()
+    {
+        const QByteArray bytes = FCharset.Encode(FText);
+        FText.clear();
+        return bytes;
+    }
+
+private:
+    TXmlCharset &FCharset;
+    QString FText;
+};
+
+// The document as bytes from the start, for Latin-1, ASCII and UTF-8 without a mark: what these
+// encode is the same piece by piece as at once, and the text is walked one time less.
+class TByteOut
+{
+public:
+    TByteOut(TXmlCharset &Charset, bool Utf8) : FCharset(Charset), FUtf8(Utf8) {}
+    // Structural pieces (names, line ends) meet the cells only at ASCII characters, so each is
+    // encoded alone, once.
+    using TPiece = QByteArray;
+    TPiece Make(const QString &S) const { return FCharset.Encode(S); }
+    void Add(const QByteArray &B) { FBytes += B; }
+    void Add(QLatin1String S) { FBytes.append(S.data(), S.size()); }
+    void AddRun(const QChar *P, qsizetype N)
+    {
+        const qsizetype at = FBytes.size();
+        FBytes.resize(at + N);
+        char *d = FBytes.data() + at;
+        for (qsizetype i = 0; i < N; ++i)
+            d[i] = char(P[i].unicode());
+    }
+    // A character the encoding carries.
+    void AddChar(char32_t U)
+    {
+        if (!FUtf8 || U < 0x80) {
+            FBytes += char(U);
+        } else if (U < 0x800) {
+            FBytes += char(0xC0 | (U >> 6));
+            FBytes += char(0x80 | (U & 0x3F));
+        } else if (U < 0x10000) {
+            FBytes += char(0xE0 | (U >> 12));
+            FBytes += char(0x80 | ((U >> 6) & 0x3F));
+            FBytes += char(0x80 | (U & 0x3F));
+        } else {
+            FBytes += char(0xF0 | (U >> 18));
+            FBytes += char(0x80 | ((U >> 12) & 0x3F));
+            FBytes += char(0x80 | ((U >> 6) & 0x3F));
+            FBytes += char(0x80 | (U & 0x3F));
+        }
+    }
+    qsizetype Size() const { return FBytes.size(); }
+    bool TailIs(qsizetype At, QLatin1String S) const
+    {
+        return FBytes.size() - At == S.size() && std::equal(S.begin(), S.end(), FBytes.constData() + At);
+    }
+    void Truncate(qsizetype At) { FBytes.truncate(At); }
+    QByteArray Finish() { return std::move(FBytes); }
+
+private:
+    TXmlCharset &FCharset;
+    bool FUtf8;
+    QByteArray FBytes;
+};
+
+template <class TOut> void AppendReference(TOut &Out, char32_t u)
+{
+    char digits[16];
+    const int n = std::snprintf(digits, sizeof digits, "&#%u;", unsigned(u));
+    Out.Add(QLatin1String(digits, n));
 }
 
 // Element text: the markup characters as entities; a CR as a reference, since a reader turns
 // a written line end into a lone LF; what the encoding lacks as references.
-void AppendEscaped(QString &Out, const QString &Text, TXmlCharset &Charset)
+template <class TOut> void AppendEscaped(TOut &Out, const QString &Text, TXmlCharset &Charset)
 {
     const QChar *p = Text.constData();
     const qsizetype n = Text.size();
@@ -116,18 +205,18 @@ void AppendEscaped(QString &Out, const QString &Text, TXmlCharset &Charset)
             ++j;
         }
         if (j > i) {
-            Out.append(p + i, j - i);
+            Out.AddRun(p + i, j - i);
             i = j;
             if (i == n)
                 break;
         }
         const char16_t ch = p[i].unicode();
         switch (ch) {
-        case u'&': Out += QLatin1String("&amp;"); continue;
-        case u'<': Out += QLatin1String("&lt;"); continue;
-        case u'>': Out += QLatin1String("&gt;"); continue;
-        case u'"': Out += QLatin1String("&quot;"); continue;
-        case u'\r': Out += QLatin1String("&#13;"); continue;
+        case u'&': Out.Add(QLatin1String("&amp;")); continue;
+        case u'<': Out.Add(QLatin1String("&lt;")); continue;
+        case u'>': Out.Add(QLatin1String("&gt;")); continue;
+        case u'"': Out.Add(QLatin1String("&quot;")); continue;
+        case u'\r': Out.Add(QLatin1String("&#13;")); continue;
         default: break;
         }
         char32_t u = ch;
@@ -138,7 +227,7 @@ void AppendEscaped(QString &Out, const QString &Text, TXmlCharset &Charset)
         if (!IsXmlChar(u))
             continue;
         if (u == 9 || u == 10 || Charset.Carries(u)) {
-            Out += QStringView(QChar::fromUcs4(u));
+            Out.AddChar(u);
         } else {
             AppendReference(Out, u);
         }
@@ -337,58 +426,67 @@ void TProStringGrid::SaveToXML(const QString &FileName, const QString &ListDescr
     }
 
     const QString crlf = QStringLiteral("\r\n");
-    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"") + XMLEncoding() + QStringLiteral("\" ?>") + crlf;
-    text += QLatin1Char('<') + ListDescr + QLatin1Char('>') + crlf;
-
     const int startCol = SaveStartCol(), endCol = SaveEndCol() + (FSaveHiddenCells ? FNumHidden : 0);
     const int startRow = SaveStartRow(), endRow = SaveEndRow();
-    // The element names of the columns, made once.
-    std::vector<QString> open, close;
-    for (int b = startCol; b <= endCol; ++b) {
-        const int k = b - startCol;
-        const QString name = FieldDescr && k < FieldDescr->Count() ? FieldDescr->Strings(k)
-                                                                  : QStringLiteral("FIELD") + QString::number(k);
-        open.push_back(QLatin1Char('<') + name + QLatin1Char('>'));
-        close.push_back(QStringLiteral("</") + name + QLatin1Char('>') + crlf);
-    }
-    const QString recordOpen = QLatin1Char('<') + RecordDescr + QLatin1Char('>') + crlf;
-    const QString recordClose = QStringLiteral("</") + RecordDescr + QLatin1Char('>') + crlf;
-
-    TProgressReporter progress(this, OnFileProgress);
-    ExportNotification(esExportStart, startRow);
-    QString cell;
-    for (int r = startRow; r <= endRow; ++r) {
-        ExportNotification(esExportNextRow, r);
-        text += recordOpen;
+    const auto write = [&](auto &out) {
+        out.Add(out.Make(QStringLiteral("<?xml version=\"1.0\" encoding=\"") + XMLEncoding() + QStringLiteral("\" ?>") + crlf +
+                         QLatin1Char('<') + ListDescr + QLatin1Char('>') + crlf));
+        // The element names of the columns, made once.
+        using TPiece = typename std::remove_reference_t<decltype(out)>::TPiece;
+        std::vector<TPiece> open, close;
         for (int b = startCol; b <= endCol; ++b) {
-            const int real = FSaveHiddenCells ? b : RealColIndex(b);
-            if (IsMergedNonBaseCell(real, r))
-                continue;
-            SaveCell(real, r, cell);
-            if (cell.isEmpty() && !ExportEmptyCells)
-                continue;
-            const size_t k = size_t(b - startCol);
-            text += open[k];
-            if (cell.isEmpty()) {
-                if (FQuoteEmptyCells)
-                    text += QLatin1String("\"\"");
-            } else {
-                const qsizetype at = text.size();
-                AppendEscaped(text, cell, charset);
-                // Two quotes of the cell's own, told apart from the mark of an empty cell.
-                if (FQuoteEmptyCells && QStringView(text).mid(at) == QLatin1String("&quot;&quot;")) {
-                    text.truncate(at);
-                    text += QLatin1String("<![CDATA[\"\"]]>");
-                }
-            }
-            text += close[k];
+            const int k = b - startCol;
+            const QString name = FieldDescr && k < FieldDescr->Count() ? FieldDescr->Strings(k)
+                                                                      : QStringLiteral("FIELD") + QString::number(k);
+            open.push_back(out.Make(QLatin1Char('<') + name + QLatin1Char('>')));
+            close.push_back(out.Make(QStringLiteral("</") + name + QLatin1Char('>') + crlf));
         }
-        text += recordClose;
-        progress.Report(r - startRow, std::max(1, endRow - startRow));
+        const TPiece recordOpen = out.Make(QLatin1Char('<') + RecordDescr + QLatin1Char('>') + crlf);
+        const TPiece recordClose = out.Make(QStringLiteral("</") + RecordDescr + QLatin1Char('>') + crlf);
+
+        TProgressReporter progress(this, OnFileProgress);
+        ExportNotification(esExportStart, startRow);
+        QString cell;
+        for (int r = startRow; r <= endRow; ++r) {
+            ExportNotification(esExportNextRow, r);
+            out.Add(recordOpen);
+            for (int b = startCol; b <= endCol; ++b) {
+                const int real = FSaveHiddenCells ? b : RealColIndex(b);
+                if (IsMergedNonBaseCell(real, r))
+                    continue;
+                SaveCell(real, r, cell);
+                if (cell.isEmpty() && !ExportEmptyCells)
+                    continue;
+                const size_t k = size_t(b - startCol);
+                out.Add(open[k]);
+                if (cell.isEmpty()) {
+                    if (FQuoteEmptyCells)
+                        out.Add(QLatin1String("\"\""));
+                } else {
+                    const qsizetype at = out.Size();
+                    AppendEscaped(out, cell, charset);
+                    // Two quotes of the cell's own, told apart from the mark of an empty cell.
+                    if (FQuoteEmptyCells && out.TailIs(at, QLatin1String("&quot;&quot;"))) {
+                        out.Truncate(at);
+                        out.Add(QLatin1String("<![CDATA[\"\"]]>"));
+                    }
+                }
+                out.Add(close[k]);
+            }
+            out.Add(recordClose);
+            progress.Report(r - startRow, std::max(1, endRow - startRow));
+        }
+        out.Add(out.Make(QStringLiteral("</") + ListDescr + QLatin1Char('>') + crlf));
+        return out.Finish();
+    };
+    QByteArray bytes;
+    if (charset.Bytewise()) {
+        TByteOut out(charset, charset.Utf8());
+        bytes = write(out);
+    } else {
+        TTextOut out(charset);
+        bytes = write(out);
     }
-    text += QStringLiteral("</") + ListDescr + QLatin1Char('>') + crlf;
-    const QByteArray bytes = charset.Encode(text);
-    text.clear();
     file->WriteBuffer(bytes.constData(), bytes.size());
     ExportNotification(esExportDone, -1);
 }

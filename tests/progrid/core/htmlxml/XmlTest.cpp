@@ -190,7 +190,8 @@ TEST_F(ExportTest, XmlBadInputLeavesTheGridUnchanged)
 
 // Files as the earlier writer wrote them, byte for byte (tests/data/xml-export), in four
 // encodings: markup characters, control characters, line breaks, accented letters, characters
-// beyond Latin-1 and beyond 16 bits, a lone surrogate, two quotes of a cell's own, empty cells.
+// beyond Latin-1 and beyond 16 bits, a lone surrogate, two quotes of a cell's own, empty cells;
+// and element names the encoding lacks.
 // With TARVIX_WRITE_EXPECTED set to a folder the files are written there instead.
 TEST_F(ExportTest, XmlFilesAreWrittenAsBefore)
 {
@@ -198,20 +199,29 @@ TEST_F(ExportTest, XmlFilesAreWrittenAsBefore)
           {QString::fromUtf8("Bétula Æsculus ÿ"), QString::fromUtf8("€ ‰ œ Ω"), QString::fromUtf8("𝄞 z"),
            QString(QChar(0xDC00)) + "w"},
           {"\"\"", "", "&amp;", QString::fromUtf8("long run of plain text then é at the end")}});
+    // Names the encoding lacks, in part or whole, with the cells beside them.
+    TStringList fields;
+    for (const char *field : {"Größe", "名前", "€uro", "a\xF0\x9D\x84\x9E"})
+        fields.Add(QString::fromUtf8(field));
     const QByteArray toWrite = qgetenv("TARVIX_WRITE_EXPECTED");
     for (const char *encoding : {"ISO-8859-1", "US-ASCII", "UTF-8", "windows-1252"}) {
         g.SetXMLEncoding(encoding);
-        const QString name = QStringLiteral("cells-%1.xml").arg(encoding);
-        g.SaveToXML(Path(name), "list", "row", nullptr, true);
-        const QByteArray bytes = ReadBytes(name);
-        if (!toWrite.isEmpty()) {
-            QFile out(QString::fromLocal8Bit(toWrite) + "/" + name);
-            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-            out.write(bytes);
-            continue;
+        for (const bool named : {false, true}) {
+            const QString name = QString(named ? "names-%1.xml" : "cells-%1.xml").arg(encoding);
+            if (named)
+                g.SaveToXML(Path(name), QString::fromUtf8("Liste€"), QString::fromUtf8("Zeile\u00E9"), &fields, true);
+            else
+                g.SaveToXML(Path(name), "list", "row", nullptr, true);
+            const QByteArray bytes = ReadBytes(name);
+            if (!toWrite.isEmpty()) {
+                QFile out(QString::fromLocal8Bit(toWrite) + "/" + name);
+                ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+                out.write(bytes);
+                continue;
+            }
+            QFile expected(TestDataPath("xml-export/" + name));
+            ASSERT_TRUE(expected.open(QIODevice::ReadOnly)) << name.toStdString();
+            EXPECT_TRUE(bytes == expected.readAll()) << name.toStdString();
         }
-        QFile expected(TestDataPath("xml-export/" + name));
-        ASSERT_TRUE(expected.open(QIODevice::ReadOnly)) << name.toStdString();
-        EXPECT_TRUE(bytes == expected.readAll()) << name.toStdString();
     }
 }
