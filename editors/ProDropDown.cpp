@@ -187,53 +187,46 @@ int32_t TDropDownForm::borderWidth() const
     return FProDropDown ? std::max(FProDropDown->FDropDownBorderWidth, 0) : 0;
 }
 
+namespace {
+
+// A strip (header or footer) is made the first time its settings are visible at an update, then
+// kept.
+template <class TStrip, class TLook, class TDraw, class TText>
+void UpdateStrip(TDropDownForm *Form, TProCustomDropDown *DropDown, TStrip *&Strip, TLook *Look, TAlign Align,
+                 const TDraw &OnDraw, const TText &OnText)
+{
+    if (!Look)
+        return;
+    if (Strip) {
+        Strip->SetProDropDown(DropDown);
+        // A height set since the strip was made applies too.
+        Strip->SetHeight(Look->Height());
+        Strip->RefreshButtons();
+        Strip->SetVisible(Look->Visible());
+    } else if (Look->Visible()) {
+        Strip = new TStrip(Form);
+        Strip->SetParent(Form);
+        Strip->SetHeight(Look->Height());
+        Strip->SetProDropDown(DropDown);
+        Strip->RefreshButtons();
+        Strip->SetAlign(Align);
+    }
+    if (Strip) {
+        Strip->OnDrawBackGround = OnDraw;
+        Strip->OnGetText = OnText;
+        Strip->Invalidate();
+    }
+}
+
+} // namespace
+
 void TDropDownForm::InitializeAndUpdate()
 {
     TProCustomDropDown *dd = FProDropDown;
     if (!dd)
         return;
-    // A strip is made the first time its settings are visible at an update, then kept.
-    if (THeaderAppearance *a = dd->FDropDownHeader) {
-        if (FHeader) {
-            FHeader->SetProDropDown(dd);
-            // A height set since the strip was made applies too.
-            FHeader->SetHeight(a->Height());
-            FHeader->RefreshButtons();
-            FHeader->SetVisible(a->Visible());
-        } else if (a->Visible()) {
-            FHeader = new TProHeader(this);
-            FHeader->SetParent(this);
-            FHeader->SetHeight(a->Height());
-            FHeader->SetProDropDown(dd);
-            FHeader->RefreshButtons();
-            FHeader->SetAlign(alTop);
-        }
-        if (FHeader) {
-            FHeader->OnDrawBackGround = dd->OnDrawHeader;
-            FHeader->OnGetText = dd->OnGetHeaderText;
-            FHeader->Invalidate();
-        }
-    }
-    if (TFooterAppearance *a = dd->FDropDownFooter) {
-        if (FFooter) {
-            FFooter->SetProDropDown(dd);
-            FFooter->SetHeight(a->Height());
-            FFooter->RefreshButtons();
-            FFooter->SetVisible(a->Visible());
-        } else if (a->Visible()) {
-            FFooter = new TProFooter(this);
-            FFooter->SetParent(this);
-            FFooter->SetHeight(a->Height());
-            FFooter->SetProDropDown(dd);
-            FFooter->RefreshButtons();
-            FFooter->SetAlign(alBottom);
-        }
-        if (FFooter) {
-            FFooter->OnDrawBackGround = dd->OnDrawFooter;
-            FFooter->OnGetText = dd->OnGetFooterText;
-            FFooter->Invalidate();
-        }
-    }
+    UpdateStrip(this, dd, FHeader, dd->FDropDownHeader, alTop, dd->OnDrawHeader, dd->OnGetHeaderText);
+    UpdateStrip(this, dd, FFooter, dd->FDropDownFooter, alBottom, dd->OnDrawFooter, dd->OnGetFooterText);
 }
 
 void TDropDownForm::AdjustClientRect(TRect &Rect) const
