@@ -1,11 +1,10 @@
 #pragma once
-// Small pieces every analysis's forms use: menu commands, seeding, the options dialogs' pages and
-// column lists, and the results windows' pages, memos, charts and summary lines.
+// Small pieces every analysis's forms use: menu commands, seeding, and the results windows' pages,
+// memos, charts and summary lines (the options dialogs' shared parts are in OptionsForms.h).
 #include "framework/charts/Chart.h"
 #include "framework/controls/ComCtrls.h"
 #include "framework/controls/Dialogs.h"
 #include "framework/controls/Forms.h"
-#include "framework/controls/Mask.h"
 #include "framework/controls/Menus.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/grids/Grids.h"
@@ -60,38 +59,10 @@ QString MemoLine(TMemo *M, int k);
 // text, for i below Count.
 QStringList HistogramSummaryLines(const QString &Edges, const QString &Counts, int Count);
 
-// The "General" page every options dialog shares: data file, iteration count, seed and the
-// "&Save simulated matrices" box, with their labels, hints and defaults.
-struct TGeneralPage
-{
-    TLabel *FileLabel, *IterationsLabel, *RandomSeedLabel;
-    TEdit *FileEdit;
-    TMaskEdit *IterationsEdit;
-    TEdit *RandomSeedEdit;
-    TCheckBox *SaveMatrixCheckBox;
-};
-TGeneralPage AddGeneralPage(TComponent *Owner, TWinControl *Sheet, const QString &Mask, const QString &Iterations,
-                            const QString &IterationsHint);
-
-// Two-column tests: both lists get the main grid's column titles (list item i is grid column
-// i + 1); false, with "At least two columns required.", below two columns.
-bool ColumnTitlesToLists(TComboBox *First, TComboBox *Second);
-// Selects the remembered items, or the first two when a narrower file left them behind.
-void SelectColumnItems(TComboBox *First, TComboBox *Second, int32_t FirstItem, int32_t SecondItem);
 // Item Index of a list, empty when the list has no such item.
 QString ItemText(const TComboBox *List, int32_t Index);
-// A labelled drop-down list of column titles, at Top of a dialog page.
-TComboBox *AddColumnList(TComponent *Owner, TWinControl *Sheet, const char *Name, const QString &Caption, int Top,
-                         TLabel *&Label);
-// An options dialog's two pages, "Preferences" and "General", in a page control filling Form.
-struct TOptionsPages
-{
-    TPageControl *PageControl;
-    TTabSheet *Preferences, *General;
-};
-TOptionsPages AddOptionsPages(TForm *Form);
-
-// Results windows: a page control filling Form with one page per caption, in order.
+// Results windows and options dialogs: a page control filling Form with one page per caption, in
+// order.
 TPageControl *AddResultPages(TForm *Form, std::initializer_list<std::pair<TTabSheet **, QString>> Pages);
 // The editable "Summary" memo and the "Time" memo.
 void AddSummaryAndTime(TComponent *Owner, TTabSheet *SummarySheet, TTabSheet *TimeSheet, TMemo *&Summary,

@@ -4,26 +4,12 @@
 #include "models/macroecology/MacroecologySims.h"
 #include "models/macroecology/MacroecologyUserDefined.h"
 
-#include <initializer_list>
 #include <memory>
 #include <vector>
 
 TMacroecologyOpts *MacroecologyOpts = nullptr;
 
 namespace {
-
-TRadioGroup *NewRadioGroup(TComponent *Owner, TWinControl *Parent, const char *Name, const QString &Caption,
-                           std::initializer_list<const char *> Items, int Left, int Top, int Width, int Height)
-{
-    auto *g = new TRadioGroup(Owner);
-    g->SetName(QLatin1String(Name));
-    g->SetParent(Parent);
-    g->SetCaption(Caption);
-    g->SetBounds(Left, Top, Width, Height);
-    for (const char *item : Items) g->Items()->Add(QString::fromLatin1(item));
-    g->SetItemIndex(0);
-    return g;
-}
 
 // A 20 x 20 picture: the box's frame and, filled, the region the item names.
 TSpeedButton *NewPictureButton(TComponent *Owner, TWinControl *Parent, const char *Name, int Left, int Top,
@@ -59,21 +45,17 @@ TMacroecologyOpts::TMacroecologyOpts(TComponent *AOwner)
 {
     SetBounds(0, 0, 560, 420);
     TTabSheet *p = PreferencesSheet;
-    SymmetryGroup = NewRadioGroup(this, p, "SymmetryGroup", QStringLiteral("Da&ta distribution"),
-                                  {"symmetric", "asymmetric"}, 16, 124, 230, 70);
-    ConstraintsGroup =
-        NewRadioGroup(this, p, "ConstraintsGroup", QStringLiteral("Co&nstraints"),
-                      {"data-defined", "user-defined (uniform)", "user-defined (normal)"}, 16, 202, 230, 92);
-    EditButton = new TButton(this);
-    EditButton->SetName(QStringLiteral("EditButton"));
-    EditButton->SetParent(p);
-    EditButton->SetCaption(QStringLiteral("&Edit"));
-    EditButton->SetBounds(16, 302, 80, 27);
-    EditButton->SetVisible(false);
-    PatternGroup = NewRadioGroup(this, p, "PatternGroup", QStringLiteral("&Shapes"),
-                                 {"left triangle", "right triangle", "pyramid", "inverted pyramid"}, 270, 12, 200, 124);
-    BoundaryGroup = NewRadioGroup(this, p, "BoundaryGroup", QStringLiteral("&Boundary test"),
-                                  {"upper right", "upper left", "lower right", "lower left"}, 270, 150, 200, 124);
+    SymmetryGroup = AddRadioGroup("SymmetryGroup", QStringLiteral("Da&ta distribution"), {"symmetric", "asymmetric"},
+                                  0, 16, 124, 230, 70);
+    ConstraintsGroup = AddRadioGroup("ConstraintsGroup", QStringLiteral("Co&nstraints"),
+                                     {"data-defined", "user-defined (uniform)", "user-defined (normal)"}, 0, 16, 202,
+                                     230, 92);
+    EditButton = AddButton("EditButton", QStringLiteral("&Edit"), 16, 302, 80, 27);
+    PatternGroup = AddRadioGroup("PatternGroup", QStringLiteral("&Shapes"),
+                                 {"left triangle", "right triangle", "pyramid", "inverted pyramid"}, 0, 270, 12, 200,
+                                 124);
+    BoundaryGroup = AddRadioGroup("BoundaryGroup", QStringLiteral("&Boundary test"),
+                                  {"upper right", "upper left", "lower right", "lower left"}, 0, 270, 150, 200, 124);
     // Pictures of the shapes and the corners beside their items.
     const auto top = [](int GroupTop, int Item) { return GroupTop + 24 + Item * 24; };
     SpeedButton1 = NewPictureButton(this, p, "SpeedButton1", 478, top(12, 0), {{2, 2}, {18, 18}, {2, 18}});

@@ -3,7 +3,6 @@
 #include "framework/controls/Dialogs.h"
 #include "models/overlap_diversity/SizeOverlapHistogram.h"
 #include "models/overlap_diversity/SizeOverlapUserDefined.h"
-#include "workspace/AnalysisSupport.h"
 #include "workspace/TarvixMain.h"
 
 TSizeOverlapOpts *SizeOverlapOpts = nullptr;
@@ -11,20 +10,6 @@ TSizeOverlapOpts *SizeOverlapOpts = nullptr;
 namespace {
 
 const QString MsgNoPositiveSizes = QStringLiteral("Non-Zero Rows Must be > 0");
-
-TRadioGroup *NewRadioGroup(TWinControl *Parent, TComponent *Owner, const char *Name, const QString &Caption,
-                           std::initializer_list<const char *> Items, int Index, int Left, int Top, int Width,
-                           int Height)
-{
-    auto *g = new TRadioGroup(Owner);
-    g->SetName(QLatin1String(Name));
-    g->SetParent(Parent);
-    g->SetCaption(Caption);
-    g->SetBounds(Left, Top, Width, Height);
-    for (const char *item : Items) g->Items()->Add(QString::fromUtf8(item));
-    g->SetItemIndex(Index);
-    return g;
-}
 
 // Shows a modal dialog that may not exist in a test that did not create it.
 void ShowDialog(TForm *Dialog)
@@ -34,114 +19,39 @@ void ShowDialog(TForm *Dialog)
 
 } // namespace
 
-TSizeOverlapOpts::TSizeOverlapOpts(TComponent *AOwner) : TForm(AOwner)
+TSizeOverlapOpts::TSizeOverlapOpts(TComponent *AOwner)
+    : TOptionsForm(AOwner, "SizeOverlapOpts", QStringLiteral("Tarvix Professional: Size Overlap Options"), 520, 450)
 {
-    SetName(QStringLiteral("SizeOverlapOpts"));
-    SetCaption(QStringLiteral("Tarvix Professional: Size Overlap Options"));
-    SetBorderStyle(bsDialog);
-    SetPosition(poScreenCenter);
-    SetBounds(0, 0, 520, 450);
+    ColumnList = AddListGroup("GroupBox2", QStringLiteral("Co&Lumn to analyze"), 8, 8, 230, 56, "ColumnList", 210, {},
+                              GroupBox2);
 
-    PageControl1 = new TPageControl(this);
-    PageControl1->SetParent(this);
-    PageControl1->SetAlign(alClient);
-    PreferencesSheet = new TTabSheet(this);
-    PreferencesSheet->SetPageControl(PageControl1);
-    PreferencesSheet->SetCaption(QStringLiteral("Preferences"));
-    GeneralSheet = new TTabSheet(this);
-    GeneralSheet->SetPageControl(PageControl1);
-    GeneralSheet->SetCaption(QStringLiteral("General"));
-
-    GroupBox2 = new TGroupBox(this);
-    GroupBox2->SetName(QStringLiteral("GroupBox2"));
-    GroupBox2->SetParent(PreferencesSheet);
-    GroupBox2->SetCaption(QStringLiteral("Co&Lumn to analyze"));
-    GroupBox2->SetBounds(8, 8, 230, 56);
-    ColumnList = new TComboBox(this);
-    ColumnList->SetName(QStringLiteral("ColumnList"));
-    ColumnList->SetParent(GroupBox2);
-    ColumnList->SetStyle(csDropDownList);
-    ColumnList->SetBounds(10, 22, 210, 24);
-
-    MetricGroup = NewRadioGroup(PreferencesSheet, this, "MetricGroup", QStringLiteral("&Metric"),
-                                {"Minimum segment length", "Variance in segment length"}, smSegmentVariance, 8, 72,
-                                230, 70);
-    TransformationGroup = NewRadioGroup(PreferencesSheet, this, "TransformationGroup", QStringLiteral("&Transformation"),
+    MetricGroup = AddRadioGroup("MetricGroup", QStringLiteral("&Metric"),
+                                {"Minimum segment length", "Variance in segment length"}, smSegmentVariance, 8, 72, 230,
+                                70);
+    TransformationGroup = AddRadioGroup("TransformationGroup", QStringLiteral("&Transformation"),
                                         {"None (size differences)", "Log (size ratios)"}, stSizeRatios, 8, 150, 230, 70);
-    RoundingGroup = NewRadioGroup(PreferencesSheet, this, "RoundingGroup", QStringLiteral("Roundin&G"),
-                                  {"None", "Integer"}, srNone, 8, 228, 230, 70);
-    BodySizeDistributionGroup = NewRadioGroup(PreferencesSheet, this, "BodySizeDistributionGroup",
-                                              QStringLiteral("&Body size distribution"),
+    RoundingGroup = AddRadioGroup("RoundingGroup", QStringLiteral("Roundin&G"), {"None", "Integer"}, srNone, 8, 228, 230,
+                                  70);
+    BodySizeDistributionGroup = AddRadioGroup("BodySizeDistributionGroup", QStringLiteral("&Body size distribution"),
                                               {"Parametric distributions", "Histogram"}, ssParametric, 250, 8, 250, 70);
-    BodySizeDistributionGroupMain = NewRadioGroup(PreferencesSheet, this, "BodySizeDistributionGroupMain", QString(),
+    BodySizeDistributionGroupMain = AddRadioGroup("BodySizeDistributionGroupMain", QString(),
                                                   {"Uniform", "Normal", "Log uniform", "Log normal"}, sdUniform, 250,
                                                   82, 250, 110);
-    BodySizeDistributionGroupC = NewRadioGroup(PreferencesSheet, this, "BodySizeDistributionGroupC", QString(),
+    BodySizeDistributionGroupC = AddRadioGroup("BodySizeDistributionGroupC", QString(),
                                                {"Data defined", "User defined"}, spDataDefined, 250, 196, 250, 44);
     BodySizeDistributionGroupC->SetColumns(2);
-    UserHistogramGroup = NewRadioGroup(PreferencesSheet, this, "UserHistogramGroup", QString(),
-                                       {"User defined histogram"}, 0, 250, 244, 250, 44);
-    EditUserDefinedButton = new TButton(this);
-    EditUserDefinedButton->SetName(QStringLiteral("EditUserDefinedButton"));
-    EditUserDefinedButton->SetParent(PreferencesSheet);
-    EditUserDefinedButton->SetCaption(QStringLiteral("&Edit"));
-    EditUserDefinedButton->SetBounds(250, 296, 75, 25);
-    EditButton = new TButton(this);
-    EditButton->SetName(QStringLiteral("EditButton"));
-    EditButton->SetParent(PreferencesSheet);
-    EditButton->SetCaption(QStringLiteral("&Edit"));
-    EditButton->SetBounds(340, 296, 75, 25);
-    EditButton->SetVisible(false);
+    UserHistogramGroup = AddRadioGroup("UserHistogramGroup", QString(), {"User defined histogram"}, 0, 250, 244, 250,
+                                       44);
+    EditUserDefinedButton = AddButton("EditUserDefinedButton", QStringLiteral("&Edit"), 250, 296, 75, 25, true);
+    EditButton = AddButton("EditButton", QStringLiteral("&Edit"), 340, 296, 75, 25);
 
-    auto label = [this](const QString &Caption, int Top) {
-        auto *l = new TLabel(this);
-        l->SetParent(GeneralSheet);
-        l->SetCaption(Caption);
-        l->SetBounds(16, Top + 3, 150, 17);
-        return l;
-    };
-    SaveMatrixCheckBox = new TCheckBox(this);
-    SaveMatrixCheckBox->SetName(QStringLiteral("SaveMatrixCheckBox"));
-    SaveMatrixCheckBox->SetParent(GeneralSheet);
-    SaveMatrixCheckBox->SetCaption(QStringLiteral("&Save simulated matrices"));
-    SaveMatrixCheckBox->SetBounds(16, 122, 250, 22);
-    IterationsLabel = label(QStringLiteral("Number of iterations:"), 50);
-    IterationsEdit = new TMaskEdit(this);
-    IterationsEdit->SetName(QStringLiteral("IterationsEdit"));
-    IterationsEdit->SetParent(GeneralSheet);
-    IterationsEdit->SetBounds(170, 50, 90, 24);
-    IterationsEdit->SetEditMask(QStringLiteral("!99999;1; "));
-    IterationsEdit->SetText(QStringLiteral("1000 "));
-    IterationsEdit->SetHint(QStringLiteral("Iterations must be >0 and < 1,000,000"));
-    IterationsEdit->SetShowHint(true);
-    RandomSeedLabel = label(QStringLiteral("Random number seed:"), 84);
-    RandomSeedEdit = new TEdit(this);
-    RandomSeedEdit->SetName(QStringLiteral("RandomSeedEdit"));
-    RandomSeedEdit->SetParent(GeneralSheet);
-    RandomSeedEdit->SetBounds(170, 84, 90, 24);
-    RandomSeedEdit->SetText(QStringLiteral("0"));
-    RandomSeedEdit->SetHint(QStringLiteral("0 = system clock. Enter a positive integer to set a random seed. "));
-    RandomSeedEdit->SetShowHint(true);
-    FileLabel = label(QStringLiteral("Data file:"), 16);
-    FileEdit = new TEdit(this);
-    FileEdit->SetName(QStringLiteral("FileEdit"));
-    FileEdit->SetParent(GeneralSheet);
-    FileEdit->SetBounds(170, 16, 310, 24);
-    FileEdit->SetReadOnly(true);
-    FileEdit->SetText(QStringLiteral("Untitled.txt"));
-    IterationsLabel->SetFocusControl(IterationsEdit);
-    RandomSeedLabel->SetFocusControl(RandomSeedEdit);
-
-    MainMenu1 = new TMainMenu(this);
-    TMenuItem *root = MainMenu1->Items();
-    auto add = [&](const char *Name, const QString &Caption, void (TSizeOverlapOpts::*Handler)(TObject *)) {
-        return AddMenuCommand(this, root, Name, Caption, Handler);
-    };
-    Run1 = add("Run1", QStringLiteral("&Run"), &TSizeOverlapOpts::Run1Click);
-    Cancel1 = add("Cancel1", QStringLiteral("&Cancel"), &TSizeOverlapOpts::Cancel1Click);
-    Help1 = add("Help1", QStringLiteral("&Help"), &TSizeOverlapOpts::Help1Click);
-    ResetDefaults1 = add("ResetDefaults1", QStringLiteral("Reset &Defaults"), &TSizeOverlapOpts::ResetDefaults1Click);
-    SetMenu(MainMenu1);
+    AddGeneralPage({.IterationsMask = QStringLiteral("!99999;1; "),
+                    .Iterations = QStringLiteral("1000 "),
+                    .IterationsHint = QStringLiteral("Iterations must be >0 and < 1,000,000"),
+                    .FileWidth = 310,
+                    .SaveMatrixFirst = true});
+    ResetDefaults1 = AddOptionsMenu("ResetDefaults1", QStringLiteral("Reset &Defaults"),
+                                    [this](TObject *Sender) { ResetDefaults1Click(Sender); });
 
     // Wired last: the defaults above are not user choices.
     BodySizeDistributionGroup->OnClick = [this](TObject *Sender) { BodySizeDistributionGroupClick(Sender); };
@@ -191,26 +101,12 @@ void TSizeOverlapOpts::FormShow(TObject *)
 
 void TSizeOverlapOpts::FormClose(TObject *, TCloseAction &) { CurrentColumn = ColumnList->ItemIndex(); }
 
-void TSizeOverlapOpts::Run1Click(TObject *)
-{
-    Tarvix->RunSim = true;
-    Close();
-}
-
-void TSizeOverlapOpts::Cancel1Click(TObject *)
-{
-    Tarvix->RunSim = false;
-    Close();
-}
-
-void TSizeOverlapOpts::Help1Click(TObject *) { Tarvix->RunHelp(); }
-
 void TSizeOverlapOpts::ResetDefaults1Click(TObject *) { ResetDefaults(); }
 
 void TSizeOverlapOpts::ResetDefaults()
 {
     FileEdit->SetText(Tarvix->FileName);
-    RandomSeedEdit->SetText(QStringLiteral("0"));
+    ResetGeneralPage(QStringLiteral("1000 "));
     MetricGroup->SetItemIndex(smSegmentVariance);
     RoundingGroup->SetItemIndex(srNone);
     TransformationGroup->SetItemIndex(stSizeRatios);
@@ -232,8 +128,6 @@ void TSizeOverlapOpts::ResetDefaults()
     EditUserDefinedButton->SetEnabled(false);
     UserHistogramGroup->SetEnabled(false);
     RoundingGroup->SetVisible(true);
-    SaveMatrixCheckBox->SetChecked(false);
-    IterationsEdit->SetText(QStringLiteral("1000 "));
     ColumnTitlesToList();
 }
 
@@ -285,12 +179,6 @@ void TSizeOverlapOpts::EditUserDefinedButtonClick(TObject *)
     if (BodySizeDistributionGroup->ItemIndex() == ssHistogram) ShowDialog(SizeOverLapUD3);
     else BodyDistributionClicks();
 }
-
-void TSizeOverlapOpts::RunButtonClick(TObject *Sender) { Run1Click(Sender); }
-
-void TSizeOverlapOpts::CancelButtonClick(TObject *Sender) { Cancel1Click(Sender); }
-
-void TSizeOverlapOpts::HelpButtonClick(TObject *Sender) { Help1Click(Sender); }
 
 void TSizeOverlapOpts::Button1Click(TObject *) { ResetDefaults(); }
 

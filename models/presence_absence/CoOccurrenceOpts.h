@@ -1,23 +1,17 @@
 #pragma once
 // The options dialog shared by the Co-occurrence and Range Overlap analyses. The run reads its
 // controls while it works, so the item order of every list is part of its interface.
-#include "framework/controls/ComCtrls.h"
 #include "framework/controls/ExtCtrls.h"
-#include "framework/controls/Forms.h"
-#include "framework/controls/Mask.h"
-#include "framework/controls/Menus.h"
 #include "framework/controls/StdCtrls.h"
+#include "workspace/OptionsForms.h"
 
 #include <cstdint>
 
-class TCoOccurrenceOpts : public TForm
+class TCoOccurrenceOpts : public TOptionsForm
 {
 public:
     explicit TCoOccurrenceOpts(TComponent *AOwner);
 
-    TPageControl *PageControl1;
-    TTabSheet *PreferencesSheet;
-    TTabSheet *GeneralSheet;
     TGroupBox *IndexGroup;
     TComboBox *IndexList;
     TGroupBox *RangeGroup;
@@ -29,13 +23,7 @@ public:
     TRadioGroup *FixedFixedGroup;
     TButton *DefineButtonRows;
     TButton *DefineButtonCols;
-    TLabel *FileLabel, *IterationsLabel, *RandomSeedLabel;
-    TEdit *FileEdit;
-    TMaskEdit *IterationsEdit;
-    TEdit *RandomSeedEdit;
-    TCheckBox *SaveMatrixCheckBox;
-    TMainMenu *MainMenu1;
-    TMenuItem *Run1, *Cancel1, *Help1, *ResetDefaults1;
+    TMenuItem *ResetDefaults1;
 
     // The list index last used in each mode, and in either.
     int32_t CoOccurrenceIndex = 0;
@@ -46,9 +34,6 @@ public:
 
     void FormShow(TObject *Sender);
     void FormClose(TObject *Sender, TCloseAction &Action);
-    void Run1Click(TObject *Sender);
-    void Cancel1Click(TObject *Sender);
-    void Help1Click(TObject *Sender);
     void ResetDefaults1Click(TObject *Sender);
     void RowGroupClick(TObject *Sender);
     void ColumnGroupClick(TObject *Sender);

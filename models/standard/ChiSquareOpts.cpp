@@ -16,26 +16,11 @@ const QString kTextFilter = QStringLiteral("Text files(*.txt)|*.txt|All files(*.
 
 } // namespace
 
-TChiSquareOpts::TChiSquareOpts(TComponent *AOwner) : TForm(AOwner)
+TChiSquareOpts::TChiSquareOpts(TComponent *AOwner)
+    : TOptionsForm(AOwner, "ChiSquareOpts", QStringLiteral("Tarvix Professional: Chi-square Options"), 560, 460, true)
 {
-    SetName(QStringLiteral("ChiSquareOpts"));
-    SetCaption(QStringLiteral("Tarvix Professional: Chi-square Options"));
-    SetPosition(poScreenCenter);
-    SetBounds(0, 0, 560, 460);
-
-    const TOptionsPages pages = AddOptionsPages(this);
-    PageControl1 = pages.PageControl;
-    PreferencesSheet = pages.Preferences;
-    GeneralSheet = pages.General;
-
-    RandomizationGroup = new TRadioGroup(this);
-    RandomizationGroup->SetName(QStringLiteral("RandomizationGroup"));
-    RandomizationGroup->SetParent(PreferencesSheet);
-    RandomizationGroup->SetCaption(QStringLiteral("Si&mulation options"));
-    RandomizationGroup->SetBounds(8, 8, 240, 96);
-    for (const char *item : {"randomize matrix", "randomize columns", "randomize rows"})
-        RandomizationGroup->Items()->Add(QString::fromLatin1(item));
-    RandomizationGroup->SetItemIndex(0);
+    RandomizationGroup = AddRadioGroup("RandomizationGroup", QStringLiteral("Si&mulation options"),
+                                       {"randomize matrix", "randomize columns", "randomize rows"}, 0, 8, 8, 240, 96);
     ExpectedGroup = new TGroupBox(this);
     ExpectedGroup->SetName(QStringLiteral("ExpectedGroup"));
     ExpectedGroup->SetParent(PreferencesSheet);
@@ -51,20 +36,14 @@ TChiSquareOpts::TChiSquareOpts(TComponent *AOwner) : TForm(AOwner)
     ExpectedGrid->SetColCount(1);
     ExpectedGrid->SetOptions(ExpectedGrid->Options() + goEditing);
 
-    const TGeneralPage general = AddGeneralPage(this, GeneralSheet, QStringLiteral("!99999;1; "), QStringLiteral("1000 "),
-                                                QStringLiteral("Iterations must be >0 and < 1,000,000"));
-    FileLabel = general.FileLabel;
-    IterationsLabel = general.IterationsLabel;
-    RandomSeedLabel = general.RandomSeedLabel;
-    FileEdit = general.FileEdit;
-    IterationsEdit = general.IterationsEdit;
-    RandomSeedEdit = general.RandomSeedEdit;
-    SaveMatrixCheckBox = general.SaveMatrixCheckBox;
+    AddGeneralPage({.IterationsMask = QStringLiteral("!99999;1; "),
+                    .Iterations = QStringLiteral("1000 "),
+                    .IterationsHint = QStringLiteral("Iterations must be >0 and < 1,000,000"),
+                    .FileWidth = 330});
 
     OpenDialog1 = new TOpenDialog(this);
     SaveDialog1 = new TSaveDialog(this);
-    MainMenu1 = new TMainMenu(this);
-    TMenuItem *root = MainMenu1->Items();
+    TMenuItem *root = MenuBar();
     Expectedmatrix1 = AddMenuCommand(this, root, "Expectedmatrix1", QStringLiteral("Expected &matrix"));
     Calculateexpectedmatrix2 = AddMenuCommand(this, Expectedmatrix1, "Calculateexpectedmatrix2",
                                               QStringLiteral("Calculate &expected matrix"),
@@ -73,12 +52,8 @@ TChiSquareOpts::TChiSquareOpts(TComponent *AOwner) : TForm(AOwner)
     Open1 = AddMenuCommand(this, Expectedmatrix1, "Open1", QStringLiteral("&Open expected matrix"),
                            &TChiSquareOpts::Open1Click);
     SaveAs1 = AddMenuCommand(this, Expectedmatrix1, "SaveAs1", QStringLiteral("Save &As"), &TChiSquareOpts::SaveAs1Click);
-    Run1 = AddMenuCommand(this, root, "Run1", QStringLiteral("&Run"), &TChiSquareOpts::Run1Click);
-    Cancel1 = AddMenuCommand(this, root, "Cancel1", QStringLiteral("&Cancel"), &TChiSquareOpts::Cancel1Click);
-    Help1 = AddMenuCommand(this, root, "Help1", QStringLiteral("&Help"), &TChiSquareOpts::Help1Click);
-    resetDefaults1 = AddMenuCommand(this, root, "resetDefaults1", QStringLiteral("Reset &Defaults"),
-                                    &TChiSquareOpts::resetDefaults1Click);
-    SetMenu(MainMenu1);
+    resetDefaults1 = AddOptionsMenu("resetDefaults1", QStringLiteral("Reset &Defaults"),
+                                    [this](TObject *Sender) { resetDefaults1Click(Sender); });
 
     OnCreate = [this](TObject *Sender) { FormCreate(Sender); };
     OnShow = [this](TObject *Sender) { FormShow(Sender); };
@@ -208,25 +183,9 @@ void TChiSquareOpts::SaveAs1Click(TObject *)
     }
 }
 
-void TChiSquareOpts::Run1Click(TObject *)
-{
-    Tarvix->RunSim = true;
-    Close();
-}
-
-void TChiSquareOpts::Cancel1Click(TObject *)
-{
-    Tarvix->RunSim = false;
-    Close();
-}
-
-void TChiSquareOpts::Help1Click(TObject *) { Tarvix->RunHelp(); }
-
 void TChiSquareOpts::ResetDefaults()
 {
-    RandomSeedEdit->SetText(QStringLiteral("0"));
-    SaveMatrixCheckBox->SetChecked(false);
-    IterationsEdit->SetText(QStringLiteral("1000 "));
+    ResetGeneralPage(QStringLiteral("1000 "));
     CalculateExpectedMatrix();
     RandomizationGroup->SetItemIndex(0);
 }

@@ -1,39 +1,28 @@
 #pragma once
 // The chi-square test's options dialog and its expected matrix: by default the contingency
 // table's expected counts, editable, readable from and writable to a text file.
-#include "framework/controls/ComCtrls.h"
 #include "framework/controls/Dialogs.h"
 #include "framework/controls/ExtCtrls.h"
-#include "framework/controls/Forms.h"
-#include "framework/controls/Mask.h"
-#include "framework/controls/Menus.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/grids/Grids.h"
+#include "workspace/OptionsForms.h"
 
 #include <QByteArray>
 #include <cstdint>
 #include <vector>
 
-class TChiSquareOpts : public TForm
+class TChiSquareOpts : public TOptionsForm
 {
 public:
     explicit TChiSquareOpts(TComponent *AOwner);
 
-    TPageControl *PageControl1;
-    TTabSheet *PreferencesSheet, *GeneralSheet;
     TRadioGroup *RandomizationGroup;
     TGroupBox *ExpectedGroup;
     TStringGrid *ExpectedGrid;
-    TLabel *IterationsLabel, *RandomSeedLabel, *FileLabel;
-    TEdit *FileEdit;
-    TMaskEdit *IterationsEdit;
-    TEdit *RandomSeedEdit;
-    TCheckBox *SaveMatrixCheckBox;
     TOpenDialog *OpenDialog1;
     TSaveDialog *SaveDialog1;
-    TMainMenu *MainMenu1;
     TMenuItem *Expectedmatrix1, *Calculateexpectedmatrix2, *N1, *Open1, *SaveAs1;
-    TMenuItem *Run1, *Cancel1, *Help1, *resetDefaults1;
+    TMenuItem *resetDefaults1;
 
     bool FirstTime = true;
     std::vector<double> RowTotal, ColTotal;
@@ -54,9 +43,6 @@ public:
     void Calculateexpectedmatrix2Click(TObject *Sender);
     void Open1Click(TObject *Sender);
     void SaveAs1Click(TObject *Sender);
-    void Run1Click(TObject *Sender);
-    void Cancel1Click(TObject *Sender);
-    void Help1Click(TObject *Sender);
     void resetDefaults1Click(TObject *Sender);
     void Batch() { FirstTime = true; }
 };

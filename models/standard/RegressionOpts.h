@@ -12,9 +12,6 @@ public:
     int32_t CurrentX_Column = 0;
     int32_t CurrentY_Column = 1;
 
-    void RunButtonClick(TObject *Sender) { Run1Click(Sender); }
-    void CancelButtonClick(TObject *Sender) { Cancel1Click(Sender); }
-    void HelpButtonClick(TObject *Sender) { Help1Click(Sender); }
     void Button1Click(TObject *) { ResetDefaults(); }
 };
 
