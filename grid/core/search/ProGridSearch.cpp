@@ -43,6 +43,17 @@ int AsciiUpperPos(QStringView Text, QStringView Needle)
     return 0;
 }
 
+// Asks for the memory at p ahead of its use. GCC drops its own builtin here, so x86 gets the
+// instruction itself.
+inline void Prefetch(const void *p)
+{
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char *>(p)));
+#elif defined(__GNUC__)
+    __builtin_prefetch(p);
+#endif
+}
+
 // Whether any of n characters lies beyond 7 bits, four at a time.
 bool HasWideChar(const char16_t *t, qsizetype n)
 {
@@ -198,10 +209,8 @@ TPoint TProStringGrid::FindInStore(int c1, int c2, int r1, int r2, int StartCol,
     // first ones of a stretch all at once.
     constexpr int kAhead = 16;
     auto prefetch = [](const TGridCellStore::TRowTexts &Row, int c) {
-#if defined(__GNUC__)
         if (c >= 0 && c < Row.Count)
-            __builtin_prefetch(Row.Texts[c].constData());
-#endif
+            Prefetch(Row.Texts[c].constData());
     };
     // The first cell from c to last (stepping by dir) of the row that matches; last + dir when
     // none does. The cells of a row without objects, in columns as stored, are tested in place.
