@@ -354,14 +354,6 @@ void TProStringGrid::SaveToXML(const QString &FileName, const QString &ListDescr
     const QString recordOpen = QLatin1Char('<') + RecordDescr + QLatin1Char('>') + crlf;
     const QString recordClose = QStringLiteral("</") + RecordDescr + QLatin1Char('>') + crlf;
 
-    // Room for the markup every row gets, and with empty cells exported for every cell's tags
-    // and a few characters: the document then rarely grows by copying.
-    qsizetype perRow = recordOpen.size() + recordClose.size();
-    if (ExportEmptyCells)
-        for (size_t k = 0; k < open.size(); ++k)
-            perRow += open[k].size() + close[k].size() + 4;
-    text.reserve(text.size() + qsizetype(std::max(0, endRow - startRow + 1)) * perRow + ListDescr.size() + 8);
-
     TProgressReporter progress(this, OnFileProgress);
     ExportNotification(esExportStart, startRow);
     QString cell;
