@@ -207,7 +207,7 @@ TPoint TProStringGrid::FindInStore(int c1, int c2, int r1, int r2, int StartCol,
     auto inside = [](int v, int lo, int hi) { return v >= lo && v <= hi; };
     // The texts lie apart from their row: a text some cells ahead is asked for early, and the
     // first ones of a stretch all at once.
-    constexpr int kAhead = 16;
+    constexpr int kAhead = 32;
     auto prefetch = [](const TGridCellStore::TRowTexts &Row, int c) {
         if (c >= 0 && c < Row.Count)
             Prefetch(Row.Texts[c].constData());
