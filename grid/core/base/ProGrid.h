@@ -153,6 +153,7 @@ enum THoverFixedCells { hfNone, hfAll, hfFixedRows, hfFixedColumns };
 enum TInvalidEntryIcon { ieNone, ieInfo, ieWarning, ieError };
 enum TDrawingStyle { gdsClassic, gdsThemed, gdsGradient };
 class TEditLink;
+class THTMLText;
 class TCustomForm;
 using TDateTimeChangeEvent = std::function<void(TObject *Sender, int ACol, int ARow, TDateTime ADateTime)>;
 using TEditChangeEvent = std::function<void(TObject *Sender, int ACol, int ARow, const QString &Value)>;
@@ -1071,6 +1072,9 @@ public:
 
 private:
     void WriteHTML(const QString &FileName, bool Append, bool Show, bool Unicode);
+    // The export written into Head (the prefix and the style block) and Table (the table and
+    // what follows it), as strings or as 7-bit bytes.
+    void WriteHTMLParts(THTMLText &Head, THTMLText &Table, const QString &dir);
 
     // ---- Clipboard (ProGridClipboard.cpp) ---------------------------------------------------------
 public:
@@ -2176,7 +2180,12 @@ private:
     friend class TSearchPanel;
     // The panel's notifications and the footer's changes reach the handlers here.
     void WireSearchPanel();
-    TPoint DoFind(TPoint StartCell, const QString &s, TFindParams FindParams, bool Wide);
+    // With All, every hit from the start on is handed to it instead of ending the search, which
+    // then ends as one without a hit. The hits come in the order of the search, except that in
+    // column order those of a band of columns come row by row, while their texts are at hand.
+    // All may rewrite the cell it is given: each cell is read once, before.
+    TPoint DoFind(TPoint StartCell, const QString &s, TFindParams FindParams, bool Wide,
+                  const std::function<void(TPoint)> *All = nullptr);
     // The cell test of CellMatches on a cell's text, and on a text without its tags already.
     bool TextMatches(const QString &Text, bool Wide) const;
     bool StrippedTextMatches(const QString &Text, bool Wide) const;
@@ -2184,7 +2193,8 @@ private:
     // and nothing hears of each cell visited.
     bool SearchReadsStore(TFindParams P) const;
     // DoFind's scan of the area c1..c2 x r1..r2 from the start cell, over the stored texts.
-    TPoint FindInStore(int c1, int c2, int r1, int r2, int StartCol, int StartRow, bool Back, bool ByRow, bool Wide);
+    TPoint FindInStore(int c1, int c2, int r1, int r2, int StartCol, int StartRow, bool Back, bool ByRow, bool Wide,
+                       const std::function<void(TPoint)> *All);
     // The search footer's options common to its searches.
     TFindParams FooterParams(bool Backward);
     void RemoveFooterHighlight();

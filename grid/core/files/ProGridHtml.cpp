@@ -10,7 +10,6 @@
 #include "framework/graphics/Jpeg.h"
 #include "framework/os/Clipbrd.h"
 #include "framework/rtl/Exceptions.h"
-#include "framework/rtl/OnExit.h"
 #include "framework/rtl/Streams.h"
 #include "framework/rtl/Strings.h"
 #include "framework/rtl/SysUtils.h"
@@ -132,11 +131,6 @@ private:
 namespace
 {
 
-// Set while WriteHTML takes the export as 7-bit bytes: SaveToHTMLString writes its head (the
-// prefix and the style block) and its table into them and returns nothing.
-thread_local THTMLText *ByteHead = nullptr;
-thread_local THTMLText *ByteTable = nullptr;
-
 // An address as a link; the address quoted so that blanks and quotes in it stay inside it.
 QString MakeLinks(const QString &s, bool Full)
 {
@@ -236,13 +230,14 @@ private:
 
 QString TProStringGrid::SaveToHTMLString(const QString &dir)
 {
-    // The texts the export goes to: WriteHTML's bytes when it asked for them (a nested export
-    // makes its own), else two strings joined at the end.
-    THTMLText ownHead(false), ownTable(false);
-    THTMLText *byteHead = std::exchange(ByteHead, nullptr), *byteTable = std::exchange(ByteTable, nullptr);
-    THTMLText &Head = byteHead ? *byteHead : ownHead;
-    THTMLText &Table = byteTable ? *byteTable : ownTable;
+    THTMLText head(false), table(false);
+    WriteHTMLParts(head, table, dir);
+    head.FString += table.FString;
+    return head.FString;
+}
 
+void TProStringGrid::WriteHTMLParts(THTMLText &Head, THTMLText &Table, const QString &dir)
+{
     const THTMLSettings *hs = FHTMLSettings.get();
     const bool fixedRowsOut = FSaveFixedCells || FSaveFixedRows;
     const bool fixedColsOut = FSaveFixedCells || FSaveFixedCols;
@@ -465,10 +460,6 @@ QString TProStringGrid::SaveToHTMLString(const QString &dir)
     for (size_t k = 0; k < styles.size(); ++k)
         Head << ".c" << int(k) << " {" << styles[k] << "}\r\n";
     Head << "</style>\r\n";
-    if (byteHead)
-        return QString();
-    ownHead.FString += ownTable.FString;
-    return ownHead.FString;
 }
 
 void TProStringGrid::SaveToHTML(const QString &FileName, bool Show, bool Unicode) { WriteHTML(FileName, false, Show, Unicode); }
@@ -507,10 +498,7 @@ void TProStringGrid::WriteHTML(const QString &FileName, bool Append, bool Show, 
         THTMLText head(true), table(true);
         for (int i = 0; i < lines.Count(); ++i)
             head << lines.Strings(i) << "\r\n";
-        ByteHead = &head;
-        ByteTable = &table;
-        const TOnExit done([] { ByteHead = ByteTable = nullptr; });
-        SaveToHTMLString(dir);
+        WriteHTMLParts(head, table, dir);
         table << "\r\n";
         if (!hs->FooterFile.isEmpty()) {
             TStringList footer;

@@ -3,7 +3,6 @@
 #include "grid/core/base/ProGrid.h"
 #include "framework/controls/SysMetrics.h"
 #include "framework/rtl/SysUtils.h"
-#include "framework/rtl/OnExit.h"
 #include "uikit/ProUtil.h"
 #include "uikit/PsgHTMLE.h"
 #include <algorithm>
@@ -42,6 +41,17 @@ int AsciiUpperPos(QStringView Text, QStringView Needle)
             return int(i) + 1;
     }
     return 0;
+}
+
+// Asks for the memory at p ahead of its use. GCC drops its own builtin here, so x86 gets the
+// instruction itself.
+inline void Prefetch(const void *p)
+{
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char *>(p)));
+#elif defined(__GNUC__)
+    __builtin_prefetch(p);
+#endif
 }
 
 // Whether any of n characters lies beyond 7 bits, four at a time.
@@ -106,12 +116,6 @@ private:
     qsizetype FSkip[128];
 };
 
-// Set while a search hands on every hit from its start on instead of stopping at the first; the
-// search then ends as one without a hit. The hits come in the order of the search, except that
-// in column order the hits of a band of columns come row by row, while their texts are at hand.
-// The hook may rewrite the cell it is given: each cell is read once, before.
-thread_local const std::function<void(TPoint)> *EachHit = nullptr;
-
 } // namespace
 
 bool TProStringGrid::CellMatches(int ACol, int ARow, bool Wide)
@@ -160,9 +164,8 @@ bool TProStringGrid::SearchReadsStore(TFindParams P) const
 }
 
 TPoint TProStringGrid::FindInStore(int c1, int c2, int r1, int r2, int StartCol, int StartRow, bool Back, bool ByRow,
-                                   bool Wide)
+                                   bool Wide, const std::function<void(TPoint)> *All)
 {
-    const std::function<void(TPoint)> *All = EachHit;
     const int dir = Back ? -1 : 1;
     const int firstC = Back ? c2 : c1, firstR = Back ? r2 : r1;
     // The real column of each display column of the area.
@@ -179,11 +182,11 @@ TPoint TProStringGrid::FindInStore(int c1, int c2, int r1, int r2, int StartCol,
                         !p.Contains(fnIgnoreHTMLTags) && SearchCache != QLatin1String("\"\"");
     const TAsciiUpperSearch upper(SearchCache);
     const bool matchStart = p.Contains(fnMatchStart), matchFull = p.Contains(fnMatchFull);
+    const qsizetype searchSize = SearchCache.size();
     auto test = [&](const QString &Text) {
         if (folded)
             if (const int pos = upper.Pos(Text); pos >= 0)
-                return (matchStart ? pos == 1 : pos > 0) &&
-                       (!matchFull || (pos == 1 && Text.size() == SearchCache.size()));
+                return (matchStart ? pos == 1 : pos > 0) && (!matchFull || (pos == 1 && Text.size() == searchSize));
         return TextMatches(Text, Wide);
     };
     // The text GetCellEx gives for a cell of the row, read from the row's stored texts.
@@ -202,29 +205,59 @@ TPoint TProStringGrid::FindInStore(int c1, int c2, int r1, int r2, int StartCol,
         return test(*text);
     };
     auto inside = [](int v, int lo, int hi) { return v >= lo && v <= hi; };
-    // The texts lie apart from their row: a text a few cells ahead is asked for early.
-    auto prefetch = [&](const TGridCellStore::TRowTexts &Row, int c) {
-#if defined(__GNUC__)
-        if (real.empty() && c >= 0 && c < Row.Count)
-            __builtin_prefetch(Row.Texts[c].constData());
-#endif
+    // The texts lie apart from their row: a text some cells ahead is asked for early, and the
+    // first ones of a stretch all at once.
+    constexpr int kAhead = 32;
+    auto prefetch = [](const TGridCellStore::TRowTexts &Row, int c) {
+        if (c >= 0 && c < Row.Count)
+            Prefetch(Row.Texts[c].constData());
+    };
+    // The first cell from c to last (stepping by dir) of the row that matches; last + dir when
+    // none does. The cells of a row without objects, in columns as stored, are tested in place.
+    auto firstMatch = [&](const TGridCellStore::TRowTexts &Row, int r, int c, int last) {
+        const int end = last + dir;
+        if (!folded || !real.empty() || Row.HasObjects) {
+            for (; (last - c) * dir >= 0; c += dir)
+                if (matches(Row, c, r))
+                    return c;
+            return end;
+        }
+        for (int k = 0; k < kAhead && (last - c - k * dir) * dir >= 0; ++k)
+            prefetch(Row, c + k * dir);
+        for (; (last - c) * dir >= 0; c += dir) {
+            prefetch(Row, c + kAhead * dir);
+            if (c >= Row.Count) {
+                if (matches(Row, c, r))
+                    return c;
+                continue;
+            }
+            const QString &t = Row.Texts[c];
+            const int pos = upper.Pos(t);
+            if (pos >= 0 ? (matchStart ? pos == 1 : pos > 0) && (!matchFull || (pos == 1 && t.size() == searchSize))
+                         : TextMatches(t, Wide))
+                return c;
+        }
+        return end;
     };
 
     if (ByRow) {
         std::vector<char> ignored(size_t(c2 - c1 + 1));
         for (int c = c1; c <= c2; ++c)
             ignored[size_t(c - c1)] = IsIgnoredColumn(c);
+        const int lastC = Back ? c1 : c2;
         for (int r = StartRow, c = StartCol; inside(r, r1, r2); r += dir, c = firstC) {
             TGridCellStore::TRowTexts row = StoredRowTexts(r);
             for (; inside(c, c1, c2); c += dir) {
-                prefetch(row, c + 8 * dir);
-                if (!ignored[size_t(c - c1)] && matches(row, c, r)) {
-                    if (!All)
-                        return TPoint(c, r);
-                    (*All)(TPoint(c, r));
-                    // The hook may have rewritten the row.
-                    row = StoredRowTexts(r);
-                }
+                c = firstMatch(row, r, c, lastC);
+                if (!inside(c, c1, c2))
+                    break;
+                if (ignored[size_t(c - c1)])
+                    continue;
+                if (!All)
+                    return TPoint(c, r);
+                (*All)(TPoint(c, r));
+                // The hook may have rewritten the row.
+                row = StoredRowTexts(r);
             }
         }
         return TPoint(-1, -1);
@@ -234,8 +267,10 @@ TPoint TProStringGrid::FindInStore(int c1, int c2, int r1, int r2, int StartCol,
     // in the store: the first hit in column order is, in the first band that holds one, the hit
     // in its first column, at the first row there. A hit narrows the band to the columns before
     // it. Every hit of a band, taken in column order, comes before those of the next.
-    // A band that held no hit is followed by a wider one, up to whole rows of a wide grid.
-    int width = 64;
+    // A band that held no hit is followed by one four times as wide, up to whole rows of a wide
+    // grid: long stretches of a row read far faster than short ones. Handing on every hit reads
+    // whole rows at once, as no hit narrows anything.
+    int width = All ? c2 - c1 + 1 : 64;
     // The start column first, from the start row on, down that column alone: a search from a hit
     // goes on below it without reading the rows above again.
     if (inside(StartCol, c1, c2))
@@ -245,24 +280,24 @@ TPoint TProStringGrid::FindInStore(int c1, int c2, int r1, int r2, int StartCol,
                     return TPoint(StartCol, r);
                 (*All)(TPoint(StartCol, r));
             }
-    for (int band = StartCol + dir; inside(band, c1, c2); width = std::min(width * 2, 4096)) {
+    for (int band = StartCol + dir; inside(band, c1, c2); width = std::min(width * 4, 4096)) {
         const int bandEnd = Back ? std::max(c1, band - width + 1) : std::min(c2, band + width - 1);
         int last = bandEnd, hitCol = -1, hitRow = -1;
         for (int r = firstR; inside(r, r1, r2); r += dir) {
             TGridCellStore::TRowTexts row = StoredRowTexts(r);
             for (int c = band; (last - c) * dir >= 0; c += dir) {
-                prefetch(row, c + 8 * dir);
-                if (matches(row, c, r)) {
-                    if (All) {
-                        (*All)(TPoint(c, r));
-                        // The hook may have rewritten the row.
-                        row = StoredRowTexts(r);
-                        continue;
-                    }
-                    hitCol = c, hitRow = r;
-                    last = c - dir;
+                c = firstMatch(row, r, c, last);
+                if ((last - c) * dir < 0)
                     break;
+                if (All) {
+                    (*All)(TPoint(c, r));
+                    // The hook may have rewritten the row.
+                    row = StoredRowTexts(r);
+                    continue;
                 }
+                hitCol = c, hitRow = r;
+                last = c - dir;
+                break;
             }
             if ((last - band) * dir < 0)
                 break;
@@ -277,9 +312,9 @@ TPoint TProStringGrid::FindInStore(int c1, int c2, int r1, int r2, int StartCol,
 // ---------------------------------------------------------------------------------------------
 // Finding
 
-TPoint TProStringGrid::DoFind(TPoint StartCell, const QString &s, TFindParams P, bool Wide)
+TPoint TProStringGrid::DoFind(TPoint StartCell, const QString &s, TFindParams P, bool Wide,
+                              const std::function<void(TPoint)> *All)
 {
-    const std::function<void(TPoint)> *All = EachHit;
     if (Wide)
         SearchCacheWide = P.Contains(fnMatchCase) ? s : s.toUpper();
     else
@@ -373,7 +408,7 @@ TPoint TProStringGrid::DoFind(TPoint StartCell, const QString &s, TFindParams P,
     };
 
     if (c1 >= 0 && r1 >= 0 && SearchReadsStore(P)) {
-        const TPoint p = FindInStore(c1, c2, r1, r2, c, r, back, byRow, Wide);
+        const TPoint p = FindInStore(c1, c2, r1, r2, c, r, back, byRow, Wide, All);
         if (p.X >= 0) {
             hit(p.X, p.Y);
             return result;
@@ -480,11 +515,7 @@ int TProStringGrid::Replace(const QString &OrigStr, const QString &NewStr, TFind
             if (last.X < 0 || later(at, last))
                 last = at;
         };
-        {
-            EachHit = &each;
-            const TOnExit done([] { EachHit = nullptr; });
-            DoFind(TPoint(-1, -1), OrigStr, FindParams, false);
-        }
+        DoFind(TPoint(-1, -1), OrigStr, FindParams, false, &each);
         if (last.X >= 0)
             FSearchCell = last;
         return count;

@@ -1,6 +1,7 @@
 // Finding cells: scan order, the match flags, the restrictions, replacing and the prefix search.
 #include "tests/progrid/core/grid/GridFixture.h"
 #include <gtest/gtest.h>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <utility>
@@ -270,25 +271,31 @@ TEST(Search, PrefixOfTheSortedColumnInUpperCase)
 
 namespace {
 
+// Every cell of (Cols + 1) x (Rows + 1) holds one of the texts, picked by a fixed sequence from
+// State on, or nothing when the pick (below Spread) lies beyond them.
+template <class TGrid, size_t N>
+void FillPicked(TGrid &g, int Cols, int Rows, const char *const (&Texts)[N], uint32_t State, uint32_t Spread)
+{
+    g.SetColCount(Cols + 1);
+    g.SetRowCount(Rows + 1);
+    for (int r = 0; r <= Rows; ++r)
+        for (int c = 0; c <= Cols; ++c) {
+            State = State * 134775813u + 1u;
+            const uint32_t pick = (State >> 16) % Spread;
+            if (pick < N)
+                g.SetCells(c, r, QString::fromUtf8(Texts[pick]));
+        }
+}
+
 // A grid wider than a band of columns that a search reads at once, with texts of every kind:
 // the search text in either case, 7-bit and accented texts, texts whose upper case is longer,
 // tags, empty cells, merged cells, a hidden column and an ignored one.
 template <class TGrid> void FillMixed(TGrid &g)
 {
-    const int cols = 150, rows = 9;
-    g.SetColCount(cols + 1);
-    g.SetRowCount(rows + 1);
     const char *const texts[] = {"x",        "Cat",     "cat and CAT", "",          "\u00e9cat",   "stra\u00dfe",
                                  "STRASSE",  "<b>c</b>at", "dog",       "scat",      "ca",          "\u00b5cat",
                                  "catalogue", "\"\"",     "\u00c9CAT",  "\u0131cat", "ca\u00dft"};
-    uint32_t state = 99;
-    for (int r = 0; r <= rows; ++r)
-        for (int c = 0; c <= cols; ++c) {
-            state = state * 134775813u + 1u;
-            const uint32_t pick = (state >> 16) % 40;
-            if (pick < std::size(texts))
-                g.SetCells(c, r, QString::fromUtf8(texts[pick]));
-        }
+    FillPicked(g, 150, 9, texts, 99, 40);
     g.MergeCells(70, 3, 3, 2);
     g.HideColumn(90);
     g.IgnoreColumns()->Add(5);
@@ -352,5 +359,68 @@ TEST(Replace, StoredTextsGiveTheReplacementsOfTheCellByCellWalk)
         for (int r = 0; r < plain.RowCount(); ++r)
             for (int c = 0; c < plain.ColCount() + 1; ++c)
                 ASSERT_EQ(plain.GetGridCell(c, r), walked.GetGridCell(c, r)) << s << " at " << c << ", " << r;
+    }
+}
+
+namespace {
+
+// Wider than the first two bands of columns a search reads at once, with a row hidden (and a
+// column, when asked), ignored columns beside hits, and texts whose upper case is not their 7-bit upper case: a
+// ligature, a dotless i, a long s and a sharp s upper-case to 7-bit letters, some of them longer.
+template <class TGrid> void FillWide(TGrid &g, bool HideColumn)
+{
+    const char *const texts[] = {"\uFB01le",  "FILE",     "f\u0131le", "\u017Fite", "site",  "SITE16",
+                                 "stra\u00dfe", "Cat",     "\u00e9cat", "\u00c9CAT", "",     "tile fi",
+                                 "mi\u017F\u017F", "MISS", "x"};
+    FillPicked(g, 600, 6, texts, 7, 100);
+    g.IgnoreColumns()->Add(3);
+    g.IgnoreColumns()->Add(300);
+    if (HideColumn)
+        g.HideColumn(200);
+    g.HideRow(4);
+}
+
+} // namespace
+
+// The stretches of rows a plain grid reads, and the cells it tests in place, give the hits and the
+// replacements of the cell-by-cell walk, however the texts fold.
+TEST(Find, WideAreasGiveTheHitsAndReplacementsOfTheCellByCellWalk)
+{
+    for (const bool hideColumn : {false, true}) {
+        TProStringGrid plain(nullptr);
+        TFindGrid walked;
+        FillWide(plain, hideColumn);
+        FillWide(walked, hideColumn);
+        const char *const searches[] = {"fi", "i", "ss", "site", "\u00e9", "\"\"", "tile fi"};
+        const TFindParams params[] = {{},
+                                      {fnDirectionLeftRight},
+                                      {fnBackward},
+                                      {fnBackward, fnDirectionLeftRight},
+                                      {fnMatchStart},
+                                      {fnMatchFull, fnDirectionLeftRight},
+                                      {fnIncludeHiddenColumns, fnBackward},
+                                      {fnIncludeFixed, fnMatchStart, fnDirectionLeftRight}};
+        size_t found = 0;
+        for (const char *s : searches)
+            for (size_t i = 0; i < std::size(params); ++i) {
+                const QString text = QString::fromUtf8(s);
+                const std::vector<TPoint> hits = AllHits(plain, text, params[i]);
+                EXPECT_EQ(hits, AllHits(walked, text, params[i])) << s << " / params " << i << " / " << hideColumn;
+                found += hits.size();
+            }
+        EXPECT_GT(found, 500u) << found;
+
+        const std::pair<const char *, TFindParams> replacements[] = {
+            {"fi", {}}, {"SS", {fnBackward}}, {"s", {fnDirectionLeftRight}}, {"cat", {fnMatchCase}}, {"i", {fnIncludeFixed}}};
+        for (const auto &[s, p] : replacements) {
+            const QString text = QString::fromUtf8(s);
+            const int n = plain.Replace(text, "\u00e5", p);
+            EXPECT_EQ(n, walked.Replace(text, "\u00e5", p)) << s;
+            EXPECT_GT(n, 0) << s;
+            EXPECT_EQ(plain.SearchCell(), walked.SearchCell()) << s;
+            for (int r = 0; r < plain.RowCount() + plain.NumHiddenRows(); ++r)
+                for (int c = 0; c < plain.ColCount() + plain.NumHiddenColumns(); ++c)
+                    ASSERT_EQ(plain.GetGridCellsEx(c, r), walked.GetGridCellsEx(c, r)) << s << " at " << c << ", " << r;
+        }
     }
 }
