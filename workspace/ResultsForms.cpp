@@ -1,0 +1,201 @@
+#include "workspace/ResultsForms.h"
+#include "framework/rtl/SysUtils.h"
+#include "framework/rtl/System.h"
+#include "workspace/ExcelExport.h"
+#include "workspace/TarvixMain.h"
+
+#include <algorithm>
+
+TEdgesPage AddEdgesPage(TComponent *Owner, TWinControl *Page, const QString &ObservedCaption,
+                        const QString &HistogramCaption, const std::array<const char *, 6> &Names)
+{
+    TEdgesPage p{};
+    p.ObservedGroup = new TGroupBox(Owner);
+    p.ObservedGroup->SetParent(Page);
+    p.ObservedGroup->SetCaption(ObservedCaption);
+    p.ObservedGroup->SetBounds(8, 8, 170, 260);
+    p.HistogramGroup = new TGroupBox(Owner);
+    p.HistogramGroup->SetParent(Page);
+    p.HistogramGroup->SetCaption(HistogramCaption);
+    p.HistogramGroup->SetBounds(184, 8, 330, 260);
+    p.Observed = NewResultMemo(Owner, p.ObservedGroup, Names[0], 6, 20, 158, 232);
+    p.Low = NewResultMemo(Owner, p.HistogramGroup, Names[1], 6, 20, 100, 232);
+    p.High = NewResultMemo(Owner, p.HistogramGroup, Names[2], 110, 20, 100, 232);
+    p.Counts = NewResultMemo(Owner, p.HistogramGroup, Names[3], 214, 20, 100, 232);
+    p.Edges = NewResultMemo(Owner, Page, Names[4], 0, 0, 10, 10);
+    p.Edges->SetVisible(false);
+    p.Block = NewResultMemo(Owner, Page, Names[5], 8, 276, 506, 160);
+    return p;
+}
+
+// ---- Every results window --------------------------------------------------------------------
+
+TResultsForm::TResultsForm(TComponent *AOwner, const char *Name, const QString &Caption, int Width, int Height)
+    : TForm(AOwner)
+{
+    SetName(QLatin1String(Name));
+    SetCaption(Caption);
+    SetPosition(poScreenCenter);
+    SetBounds(0, 0, Width, Height);
+}
+
+void TResultsForm::AddPages(std::initializer_list<std::pair<TTabSheet **, QString>> Pages)
+{
+    PageControl1 = AddResultPages(this, Pages);
+}
+
+void TResultsForm::AddSummaryAndTime(TTabSheet *SummarySheet, TTabSheet *TimeSheet, TScrollStyle Bars)
+{
+    ::AddSummaryAndTime(this, SummarySheet, TimeSheet, Memo1, TimeMemo);
+    if (Bars != ssVertical) Memo1->SetScrollBars(Bars);
+}
+
+void TResultsForm::BeginMenu()
+{
+    SaveDialog1 = new TSaveDialog(this);
+    MainMenu1 = new TMainMenu(this);
+    Save1 = Command<TResultsForm>(MainMenu1->Items(), "Save1", QStringLiteral("&Save"));
+}
+
+TMenuItem *TResultsForm::AddSummaryCommand(const char *Name)
+{
+    return Command(Save1, Name, QStringLiteral("Su&mmary"), &TResultsForm::SaveSummaryClick);
+}
+
+void TResultsForm::EndMenu()
+{
+    Close1 = Command(Save1, "Close1", QStringLiteral("&Close"), &TResultsForm::Close1Click);
+    Help1 = Command(MainMenu1->Items(), "Help1", QStringLiteral("&Help"), &TResultsForm::Help1Click);
+    SetMenu(MainMenu1);
+}
+
+void TResultsForm::SaveSummaryClick(TObject *) { SaveSummaryAs(SaveDialog1, Memo1); }
+
+void TResultsForm::Close1Click(TObject *) { Close(); }
+
+void TResultsForm::Help1Click(TObject *) { Tarvix->RunHelp(); }
+
+void TResultsForm::StampStart()
+{
+    while (TimeMemo->Lines()->Count() < 2) TimeMemo->Lines()->Add(QString());
+    TimeMemo->Lines()->SetStrings(1, QStringLiteral("Start time = ") + TimeToStr(Time()));
+}
+
+void TResultsForm::StampStop() { TimeMemo->Lines()->SetStrings(0, QStringLiteral("Stop time = ") + TimeToStr(Time())); }
+
+QStringList TResultsForm::SummaryHead(const QString &Iterations, int32_t Seed)
+{
+    TProStringGrid *main = Tarvix->MainGrid;
+    return {QStringLiteral("Input file = ") + Tarvix->FileName,
+            QStringLiteral("Rows = ") + IntToStr(main->RowCount() - 1) + QStringLiteral("; Columns = ") +
+                IntToStr(main->ColCount() - 1),
+            QStringLiteral("Iterations = ") + Iterations, QStringLiteral("Random seed = ") + IntToStr(Seed)};
+}
+
+// ---- The pair tables -------------------------------------------------------------------------
+
+TPairwiseResults::TPairwiseResults(TComponent *AOwner, const char *Name, const QString &Caption, const QString &First,
+                                   const QString &Second)
+    : TResultsForm(AOwner, Name, Caption, 720, 520)
+{
+    AddPages({{&InputSheet, QStringLiteral("Input Matrix")},
+              {&SimulationSheet, QStringLiteral("Simulation")},
+              {&PairwiseSheet, QStringLiteral("Pairwise")},
+              {&PairwiseColumnSheet, QStringLiteral("Pairwise Column")},
+              {&OwnPages[0], First},
+              {&OwnPages[1], Second},
+              {&SummarySheet, QStringLiteral("Summary")},
+              {&TimeSheet, QStringLiteral("Time")}});
+    InputGrid = NewResultGrid(this, InputSheet, "InputGrid");
+    SimulationLabel = new TLabel(this);
+    SimulationLabel->SetParent(SimulationSheet);
+    SimulationLabel->SetAlign(alTop);
+    SimulationLabel->SetCaption(QStringLiteral("simulated matrix"));
+    SimulationGrid = NewResultGrid(this, SimulationSheet, "SimulationGrid");
+    ResponseGrid = NewResultGrid(this, PairwiseSheet, "ResponseGrid");
+    ProStringGrid1 = new TProStringGrid(this);
+    ProStringGrid1->SetName(QStringLiteral("ProStringGrid1"));
+    ProStringGrid1->SetParent(PairwiseColumnSheet);
+    ProStringGrid1->SetAlign(alClient);
+    ProStringGrid1->SetColCount(3);
+    ProStringGrid1->SetFixedRows(0);
+    ProStringGrid1->SetFixedCols(0);
+}
+
+void TPairwiseResults::AddSummaryAndMenu()
+{
+    AddSummaryAndTime(SummarySheet, TimeSheet, ssBoth);
+    BeginMenu();
+    Summary1 = AddSummaryCommand("Summary1");
+    const auto add = [this](TMenuItem *Parent, const char *Name, const QString &Caption,
+                            void (TPairwiseResults::*Handler)(TObject *) = nullptr) {
+        return Command(Parent, Name, Caption, Handler);
+    };
+    Pairwise1 = add(Save1, "Pairwise1", QStringLiteral("&Pairwise"));
+    PairwiseSpace1 = add(Pairwise1, "PairwiseSpace1", QStringLiteral("Space delimited (.txt)"),
+                         &TPairwiseResults::PairwiseSpace1Click);
+    PairwiseComma1 = add(Pairwise1, "PairwiseComma1", QStringLiteral("Comma delimited (.txt)"),
+                         &TPairwiseResults::PairwiseComma1Click);
+    PairwiseExcel1 = add(Pairwise1, "PairwiseExcel1", QStringLiteral("Excel (.xls)"),
+                         &TPairwiseResults::PairwiseExcel1Click);
+    PairwiseColumn1 = add(Save1, "PairwiseColumn1", QStringLiteral("Pairwise &Column"));
+    PairwiseColumnSpace1 = add(PairwiseColumn1, "PairwiseColumnSpace1", QStringLiteral("Space delimited (.txt)"),
+                               &TPairwiseResults::PairwiseColumnSpace1Click);
+    PairwiseColumnComma1 = add(PairwiseColumn1, "PairwiseColumnComma1", QStringLiteral("Comma delimited (.txt)"),
+                               &TPairwiseResults::PairwiseColumnComma1Click);
+    PairwiseColumnExcel1 = add(PairwiseColumn1, "PairwiseColumnExcel1", QStringLiteral("Excel (.xls)"),
+                               &TPairwiseResults::PairwiseColumnExcel1Click);
+    EndMenu();
+}
+
+void TPairwiseResults::InputGridDisplay()
+{
+    TProStringGrid *main = Tarvix->MainGrid;
+    InputGrid->SetColCount(main->ColCount());
+    InputGrid->SetRowCount(main->RowCount());
+    for (int r = 0; r < main->RowCount(); ++r)
+        for (int c = 0; c < main->ColCount(); ++c) InputGrid->SetCells(c, r, main->Cells(c, r));
+}
+
+void TPairwiseResults::PairColumnDisplay(int32_t Pairs)
+{
+    const int R = Tarvix->MainGrid->RowCount();
+    ProStringGrid1->SetColCount(3);
+    ProStringGrid1->SetRowCount(std::max(Pairs, 1));
+    ProStringGrid1->SetFixedRows(0);
+    ProStringGrid1->SetFixedCols(0);
+    int i = 0;
+    for (int a = 1; a < R - 1; ++a)
+        for (int b = a + 1; b < R; ++b, ++i) {
+            ProStringGrid1->SetCells(0, i, ResponseGrid->Cells(0, a));
+            ProStringGrid1->SetCells(1, i, ResponseGrid->Cells(b, 0));
+            ProStringGrid1->SetCells(2, i, ResponseGrid->Cells(b, a));
+        }
+}
+
+bool TPairwiseResults::saveGrid(TStringGrid *Grid, bool Comma)
+{
+    SaveDialog1->SetTitle(QStringLiteral("Select a file name."));
+    SaveDialog1->SetFilter(QStringLiteral("Text files(*.txt)|*.txt|All files(*.*)|*.*"));
+    SaveDialog1->SetFileName(QStringLiteral("pairwise.txt"));
+    if (!SaveDialog1->Execute()) return false;
+    try {
+        return Comma ? Tarvix->SaveGridToFileComma(Grid, SaveDialog1->FileName())
+                     : Tarvix->SaveGridToFile(Grid, SaveDialog1->FileName());
+    } catch (const Exception &) {
+        ShowMessage(QStringLiteral("Error saving file."));
+        return false;
+    }
+}
+
+void TPairwiseResults::PairwiseSpace1Click(TObject *) { saveGrid(ResponseGrid, false); }
+
+void TPairwiseResults::PairwiseComma1Click(TObject *) { saveGrid(ResponseGrid, true); }
+
+void TPairwiseResults::PairwiseColumnSpace1Click(TObject *) { saveGrid(ProStringGrid1, false); }
+
+void TPairwiseResults::PairwiseColumnComma1Click(TObject *) { saveGrid(ProStringGrid1, true); }
+
+void TPairwiseResults::PairwiseExcel1Click(TObject *) { ExportExcel->ExportTable(ResponseGrid, 1); }
+
+void TPairwiseResults::PairwiseColumnExcel1Click(TObject *) { ExportExcel->ExportTable(ProStringGrid1, 0); }
