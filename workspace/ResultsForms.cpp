@@ -2,6 +2,7 @@
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/System.h"
 #include "workspace/ExcelExport.h"
+#include "workspace/ProgressSims.h"
 #include "workspace/TarvixMain.h"
 
 #include <algorithm>
@@ -82,6 +83,21 @@ void TResultsForm::StampStart()
 }
 
 void TResultsForm::StampStop() { TimeMemo->Lines()->SetStrings(0, QStringLiteral("Stop time = ") + TimeToStr(Time())); }
+
+void TResultsForm::StartRun(const QString &Title)
+{
+    StartProgress(Title);
+    Progress->SetCaption(QStringLiteral("Simulating...") + ExtractFileName(Tarvix->FileName));
+    Application->ProcessMessages();
+    Tarvix->InterruptFlag = false;
+    StampStart();
+}
+
+void TResultsForm::RefuseRun()
+{
+    ShowMessage(QStringLiteral("Initialization failed."));
+    Tarvix->InterruptFlag = true;
+}
 
 QStringList TResultsForm::SummaryHead(const QString &Iterations, int32_t Seed)
 {

@@ -73,6 +73,10 @@ protected:
     // Line 1 of the time memo: "Start time = "; line 0: "Stop time = ".
     void StampStart();
     void StampStop();
+    // The progress window up for Title and the data file, the stop request cleared, the start time.
+    void StartRun(const QString &Title);
+    // "Initialization failed." and the stop request.
+    static void RefuseRun();
     // The summary's first lines: file, shape, iterations and seed.
     static QStringList SummaryHead(const QString &Iterations, int32_t Seed);
 };

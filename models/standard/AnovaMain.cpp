@@ -9,20 +9,16 @@
 
 TAnovaShell *AnovaShell = nullptr;
 
-TAnovaShell::TAnovaShell(TComponent *AOwner) : TForm(AOwner)
+TAnovaShell::TAnovaShell(TComponent *AOwner)
+    : TResultsForm(AOwner, "AnovaShell", QStringLiteral("Tarvix Professional: ANOVA Results"), 640, 520)
 {
-    SetName(QStringLiteral("AnovaShell"));
-    SetCaption(QStringLiteral("Tarvix Professional: ANOVA Results"));
-    SetPosition(poScreenCenter);
-    SetBounds(0, 0, 640, 520);
-
-    PageControl1 = AddResultPages(this, {{&InputSheet, QStringLiteral("Input Matrix")},
-                                         {&SimulationSheet, QStringLiteral("Simulation")},
-                                         {&ObservedMeansSheet, QStringLiteral("Observed Means")},
-                                         {&SimulatedMeansSheet, QStringLiteral("Simulated Means")},
-                                         {&FRatioSheet, QStringLiteral("Pseudo F-Ratio")},
-                                         {&SummarySheet, QStringLiteral("Summary")},
-                                         {&TimeSheet, QStringLiteral("Time")}});
+    AddPages({{&InputSheet, QStringLiteral("Input Matrix")},
+              {&SimulationSheet, QStringLiteral("Simulation")},
+              {&ObservedMeansSheet, QStringLiteral("Observed Means")},
+              {&SimulatedMeansSheet, QStringLiteral("Simulated Means")},
+              {&FRatioSheet, QStringLiteral("Pseudo F-Ratio")},
+              {&SummarySheet, QStringLiteral("Summary")},
+              {&TimeSheet, QStringLiteral("Time")}});
     AddTwoColumnGrids(this, InputSheet, SimulationSheet, InputGrid, SimulationGrid);
     MeansStringGrid = NewResultGrid(this, ObservedMeansSheet, "MeansStringGrid");
     SimulatedMeansStringGrid = NewResultGrid(this, SimulatedMeansSheet, "SimulatedMeansStringGrid");
@@ -34,17 +30,12 @@ TAnovaShell::TAnovaShell(TComponent *AOwner) : TForm(AOwner)
     FRatioHistogramMemo = page_.Edges;
     FRatioHistogramMemo2 = page_.Counts;
     FRatioMemo = page_.Block;
-    AddSummaryAndTime(this, SummarySheet, TimeSheet, Memo1, TimeMemo);
+    AddSummaryAndTime(SummarySheet, TimeSheet);
 
-    SaveDialog1 = new TSaveDialog(this);
-    MainMenu1 = new TMainMenu(this);
-    TMenuItem *root = MainMenu1->Items();
-    Save1 = AddMenuCommand(this, root, "Save1", QStringLiteral("&Save"));
-    SuMmary1 = AddMenuCommand(this, Save1, "SuMmary1", QStringLiteral("Su&mmary"), &TAnovaShell::SuMmary1Click);
-    N1 = AddMenuCommand(this, Save1, "N1", QStringLiteral("-"));
-    Close1 = AddMenuCommand(this, Save1, "Close1", QStringLiteral("&Close"), &TAnovaShell::Close1Click);
-    Help1 = AddMenuCommand(this, root, "Help1", QStringLiteral("&Help"), &TAnovaShell::Help1Click);
-    SetMenu(MainMenu1);
+    BeginMenu();
+    SuMmary1 = AddSummaryCommand("SuMmary1");
+    N1 = Command<TResultsForm>(Save1, "N1", QStringLiteral("-"));
+    EndMenu();
 }
 
 // ---- The run ---------------------------------------------------------------------------------
@@ -106,12 +97,7 @@ void TAnovaShell::Run()
         ShowMessage(QStringLiteral("Initialization failed."));
         return;
     }
-    StartProgress(QStringLiteral("ANOVA"));
-    Progress->SetCaption(QStringLiteral("Simulating...") + ExtractFileName(Tarvix->FileName));
-    Application->ProcessMessages();
-    Tarvix->InterruptFlag = false;
-    while (TimeMemo->Lines()->Count() < 2) TimeMemo->Lines()->Add(QString());
-    TimeMemo->Lines()->SetStrings(1, QStringLiteral("Start time = ") + TimeToStr(Time()));
+    StartRun(QStringLiteral("ANOVA"));
 
     InitMatrices();
     Do_ObservedAnova(Observed_F);
@@ -154,7 +140,7 @@ void TAnovaShell::Run()
     DisplaySimulated();
     FRatioDisplay();
     SummaryDisplay();
-    TimeMemo->Lines()->SetStrings(0, QStringLiteral("Stop time = ") + TimeToStr(Time()));
+    StampStop();
     PageControl1->SetActivePage(InputSheet);
 
     FinishResultsRun(this, Memo1, Ses_string, fP1, fP2);
@@ -220,12 +206,7 @@ void TAnovaShell::DisplayRowTitles(TStringGrid *Grid)
 void TAnovaShell::SummaryDisplay()
 {
     TProStringGrid *main = Tarvix->MainGrid;
-    QStringList s;
-    s << QStringLiteral("Input file = ") + Tarvix->FileName;
-    s << QStringLiteral("Rows = ") + IntToStr(main->RowCount() - 1) + QStringLiteral("; Columns = ") +
-             IntToStr(main->ColCount() - 1);
-    s << QStringLiteral("Iterations = ") + its;
-    s << QStringLiteral("Random seed = ") + IntToStr(CurrentSeed);
+    QStringList s = SummaryHead(its, CurrentSeed);
     s << QStringLiteral("Analyzed labels column = ") + AnovaOpts->LabelsList->Text();
     s << QStringLiteral("Analyzed variables column = ") + AnovaOpts->YvariableList->Text();
     s << SummaryRule() << QString() << QStringLiteral("INDEX");
@@ -234,11 +215,3 @@ void TAnovaShell::SummaryDisplay()
     s << GridTextLines(main);
     SetMemoLines(Memo1, s);
 }
-
-// ---- Commands --------------------------------------------------------------------------------
-
-void TAnovaShell::SuMmary1Click(TObject *) { SaveSummaryAs(SaveDialog1, Memo1); }
-
-void TAnovaShell::Close1Click(TObject *) { Close(); }
-
-void TAnovaShell::Help1Click(TObject *) { Tarvix->RunHelp(); }

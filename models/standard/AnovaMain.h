@@ -10,27 +10,23 @@
 #include "framework/rtl/Strings.h"
 #include "models/standard/AnovaSims.h"
 #include "workspace/AnalysisSupport.h"
+#include "workspace/ResultsForms.h"
 
 #include <QString>
 #include <cstdint>
 #include <vector>
 
-class TAnovaShell : public TForm
+class TAnovaShell : public TResultsForm
 {
 public:
     explicit TAnovaShell(TComponent *AOwner);
 
-    TPageControl *PageControl1;
     TTabSheet *InputSheet, *SimulationSheet, *ObservedMeansSheet, *SimulatedMeansSheet, *FRatioSheet, *SummarySheet,
         *TimeSheet;
     TStringGrid *InputGrid, *SimulationGrid, *MeansStringGrid, *SimulatedMeansStringGrid;
     TGroupBox *ObservedGroup, *HistogramGroup;
     TMemo *ObservedVarianceMemo, *FRatioHistogramMemo, *FRatioHistogramMemo2, *FRatioMemo;
-    TMemo *Memo1;
-    TMemo *TimeMemo;
-    TSaveDialog *SaveDialog1;
-    TMainMenu *MainMenu1;
-    TMenuItem *Save1, *SuMmary1, *N1, *Close1, *Help1;
+    TMenuItem *SuMmary1, *N1;
 
     // Row labels (shuffled by the iterations), value texts (never shuffled) and values.
     TStringList LabelsList, ValuesList;
@@ -59,13 +55,6 @@ public:
     void SimulationDisplay();
     void DisplayRowTitles(TStringGrid *Grid);
     void SummaryDisplay();
-
-    void SuMmary1Click(TObject *Sender);
-    void Close1Click(TObject *Sender);
-    void Help1Click(TObject *Sender);
-    void SaveSummaryButtonClick(TObject *Sender) { SuMmary1Click(Sender); }
-    void CloseButtonClick(TObject *Sender) { Close1Click(Sender); }
-    void HelpButtonClick(TObject *Sender) { Help1Click(Sender); }
 
 private:
     void groupTable(TStringGrid *Grid);

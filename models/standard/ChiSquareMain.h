@@ -10,27 +10,23 @@
 #include "framework/grids/Grids.h"
 #include "models/standard/ChiSquareSims.h"
 #include "workspace/AnalysisSupport.h"
+#include "workspace/ResultsForms.h"
 #include "workspace/TarvixTypes.h"
 
 #include <QString>
 #include <cstdint>
 #include <vector>
 
-class TChiSquareShell : public TForm
+class TChiSquareShell : public TResultsForm
 {
 public:
     explicit TChiSquareShell(TComponent *AOwner);
 
-    TPageControl *PageControl1;
     TTabSheet *InputSheet, *ExpectedSheet, *SimulationSheet, *ChiSquareSheet, *SummarySheet, *TimeSheet;
     TStringGrid *InputGrid, *ExpectedGrid, *SimulationGrid;
     TGroupBox *ObservedGroup, *HistogramGroup;
     TMemo *ObservedChiSquareMemo, *ChiSquareHistogramMemo, *ChiSquareHistogramMemo2, *ChiSquareMemo;
-    TMemo *Memo1;
-    TMemo *TimeMemo;
-    TSaveDialog *SaveDialog1;
-    TMainMenu *MainMenu1;
-    TMenuItem *Save1, *Summary1, *Close1, *Help1;
+    TMenuItem *Summary1;
 
     Matrix O_Mat, S_Mat;
     Real_Matrix E_Mat;
@@ -67,13 +63,6 @@ public:
     void DisplayColumnTitles(TStringGrid *Grid);
     void DisplayRowTitles(TStringGrid *Grid);
     void SummaryDisplay();
-
-    void Summary1Click(TObject *Sender);
-    void Close1Click(TObject *Sender);
-    void Help1Click(TObject *Sender);
-    void SaveSummaryButtonClick(TObject *Sender) { Summary1Click(Sender); }
-    void CloseButtonClick(TObject *Sender) { Close1Click(Sender); }
-    void HelpButtonClick(TObject *Sender) { Help1Click(Sender); }
 
 private:
     TStatisticPage page_{};
