@@ -255,19 +255,6 @@ TPageControl *AddResultPages(TForm *Form, std::initializer_list<std::pair<TTabSh
     return control;
 }
 
-void AddSummaryAndTime(TComponent *Owner, TTabSheet *SummarySheet, TTabSheet *TimeSheet, TMemo *&Summary,
-                       TMemo *&Time)
-{
-    Summary = NewResultMemo(Owner, SummarySheet, "Memo1", 0, 0, 10, 10);
-    Summary->SetAlign(alClient);
-    Summary->SetReadOnly(false);
-    Summary->SetScrollBars(ssVertical);
-    Summary->SetHint(QStringLiteral("You can annotate and edit this output."));
-    Summary->SetShowHint(true);
-    Time = NewResultMemo(Owner, TimeSheet, "TimeMemo", 0, 0, 10, 10);
-    Time->SetAlign(alClient);
-}
-
 TStatisticPage AddStatisticPage(TComponent *Owner, TWinControl *Page, const QString &ObservedCaption,
                                 const char *ObservedName, const char *EdgesName, const char *CountsName,
                                 const char *BlockName)
@@ -363,11 +350,11 @@ void RegressionChartDisplay(TPointSeries *Points, TLineSeries *Line, std::span<c
     Line->AddXY(XMax, Slope * XMax + b);
 }
 
-void SaveSummaryAs(TSaveDialog *Dialog, TMemo *Summary)
+void SaveSummaryAs(TSaveDialog *Dialog, TMemo *Summary, const QString &FileName)
 {
     Dialog->SetTitle(QStringLiteral("Select a file name."));
     Dialog->SetFilter(QStringLiteral("Text files(*.txt)|*.txt|All files(*.*)|*.*"));
-    Dialog->SetFileName(QStringLiteral("summary.txt"));
+    Dialog->SetFileName(FileName);
     if (!Dialog->Execute()) return;
     try {
         Summary->Lines()->SaveToFile(Dialog->FileName());

@@ -93,9 +93,6 @@ TOptionsPages AddOptionsPages(TForm *Form);
 
 // Results windows: a page control filling Form with one page per caption, in order.
 TPageControl *AddResultPages(TForm *Form, std::initializer_list<std::pair<TTabSheet **, QString>> Pages);
-// The editable "Summary" memo and the "Time" memo.
-void AddSummaryAndTime(TComponent *Owner, TTabSheet *SummarySheet, TTabSheet *TimeSheet, TMemo *&Summary,
-                       TMemo *&Time);
 // A statistic's page: the observed value beside its histogram (edges and counts), the result
 // lines below.
 struct TStatisticPage
@@ -118,8 +115,8 @@ void AddPointsInXOrder(TChartSeries *Series, std::span<const double> X, std::spa
 // means of X and Y, drawn from x = 0 over the means to XMax.
 void RegressionChartDisplay(TPointSeries *Points, TLineSeries *Line, std::span<const double> X,
                             std::span<const double> Y, double Slope, double XMax);
-// "Su&mmary": asks for a file ("summary.txt") and saves the memo's lines there.
-void SaveSummaryAs(TSaveDialog *Dialog, TMemo *Summary);
+// "Su&mmary": asks for a file (FileName offered) and saves the memo's lines there.
+void SaveSummaryAs(TSaveDialog *Dialog, TMemo *Summary, const QString &FileName = QStringLiteral("summary.txt"));
 // The summary's separator: 46 underscores.
 QString SummaryRule();
 // One line per grid row, every cell followed by one space.

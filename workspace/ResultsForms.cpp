@@ -45,10 +45,18 @@ void TResultsForm::AddPages(std::initializer_list<std::pair<TTabSheet **, QStrin
     PageControl1 = AddResultPages(this, Pages);
 }
 
-void TResultsForm::AddSummaryAndTime(TTabSheet *SummarySheet, TTabSheet *TimeSheet, TScrollStyle Bars)
+void TResultsForm::AddSummaryAndTime(TTabSheet *SummarySheet, TTabSheet *TimeSheet, TScrollStyle Bars, bool Hinted)
 {
-    ::AddSummaryAndTime(this, SummarySheet, TimeSheet, Memo1, TimeMemo);
-    if (Bars != ssVertical) Memo1->SetScrollBars(Bars);
+    Memo1 = NewResultMemo(this, SummarySheet, "Memo1", 0, 0, 10, 10);
+    Memo1->SetAlign(alClient);
+    Memo1->SetReadOnly(false);
+    Memo1->SetScrollBars(Bars);
+    if (Hinted) {
+        Memo1->SetHint(QStringLiteral("You can annotate and edit this output."));
+        Memo1->SetShowHint(true);
+    }
+    TimeMemo = NewResultMemo(this, TimeSheet, "TimeMemo", 0, 0, 10, 10);
+    TimeMemo->SetAlign(alClient);
 }
 
 void TResultsForm::BeginMenu()

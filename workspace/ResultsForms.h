@@ -54,8 +54,9 @@ protected:
 
     // PageControl1 filling the form, one page per caption.
     void AddPages(std::initializer_list<std::pair<TTabSheet **, QString>> Pages);
-    // The editable summary memo Memo1 and the time memo.
-    void AddSummaryAndTime(TTabSheet *SummarySheet, TTabSheet *TimeSheet, TScrollStyle Bars = ssVertical);
+    // The editable summary memo Memo1 (with the hint that says so when Hinted) and the time memo.
+    void AddSummaryAndTime(TTabSheet *SummarySheet, TTabSheet *TimeSheet, TScrollStyle Bars = ssVertical,
+                           bool Hinted = true);
     // SaveDialog1, the menu bar and its "&Save"; the commands follow under Save1.
     void BeginMenu();
     // A command of this window (none: no action).
