@@ -3,6 +3,7 @@
 #include "framework/rtl/System.h"
 #include "workspace/ExcelExport.h"
 #include "workspace/ProgressSims.h"
+#include "workspace/TarvixHelpers.h"
 #include "workspace/TarvixMain.h"
 
 #include <algorithm>
@@ -101,6 +102,23 @@ void TResultsForm::StartRun(const QString &Title)
     StampStart();
 }
 
+void TResultsForm::EndRun(const QString &Ses, const QString &P1, const QString &P2)
+{
+    StampStop();
+    PageControl1->SetActivePageIndex(0);
+    FinishResultsRun(this, Memo1, Ses, P1, P2);
+}
+
+void TResultsForm::DisplayColumnTitles(TStringGrid *Grid)
+{
+    for (int c = 0; c < Grid->ColCount(); ++c) Grid->SetCells(c, 0, Tarvix->MainGrid->Cells(c, 0));
+}
+
+void TResultsForm::DisplayRowTitles(TStringGrid *Grid)
+{
+    for (int r = 1; r < Grid->RowCount(); ++r) Grid->SetCells(0, r, Tarvix->MainGrid->Cells(0, r));
+}
+
 void TResultsForm::RefuseRun()
 {
     ShowMessage(QStringLiteral("Initialization failed."));
@@ -114,6 +132,42 @@ QStringList TResultsForm::SummaryHead(const QString &Iterations, int32_t Seed)
             QStringLiteral("Rows = ") + IntToStr(main->RowCount() - 1) + QStringLiteral("; Columns = ") +
                 IntToStr(main->ColCount() - 1),
             QStringLiteral("Iterations = ") + Iterations, QStringLiteral("Random seed = ") + IntToStr(Seed)};
+}
+
+// ---- One statistic ---------------------------------------------------------------------------
+
+void TIndexResults::StatsToStrings()
+{
+    its = IntToStr(iterations_);
+    s_m = FloatToStr75(MFRatios);
+    s_v = FloatToStr75(VFRatios);
+    fP1 = FloatToStr75(FRatioP1);
+    fP2 = FloatToStr75(FRatioP2);
+    s_lf = IntToStr(lFRatio);
+    s_ef = IntToStr(eFRatio);
+    s_gf = IntToStr(gFRatio);
+    Ses_string = FloatToStr75(Ses);
+}
+
+void TIndexResults::ShowIndex(std::span<double> Values)
+{
+    UnpackResultBlock(RealResultBlock(Values, iterations_, Observed_F), MFRatios, VFRatios, FRatioP1, FRatioP2, lFRatio,
+                      eFRatio, gFRatio, Ses, obsFRatio, hstFRatio, hstFRatio2);
+    ShowHistogram(page_, obsFRatio, Observed_F_s, hstFRatio, hstFRatio2);
+    StatsToStrings();
+    SetMemoLines(page_.Block, ResultLines(QStringLiteral("Observed index = "), Observed_F_s,
+                                          QStringLiteral("Mean of simulated indices = "), s_m,
+                                          QStringLiteral("Variance of simulated indices = "), s_v, fP1, fP2));
+}
+
+QStringList TIndexResults::IndexSummaryLines() const
+{
+    QStringList s;
+    s << SummaryRule() << QString() << QStringLiteral("INDEX");
+    s << ::IndexSummaryLines(Observed_F_s, s_m, s_v, fP1, fP2, s_lf, s_ef, s_gf, Ses_string, hstFRatio, hstFRatio2);
+    s << SummaryRule() << QString() << QStringLiteral("INPUT MATRIX:") << QString();
+    s << GridTextLines(Tarvix->MainGrid);
+    return s;
 }
 
 // ---- The pair tables -------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <utility>
 
 // A statistic page of low and high bin edges: the observed value, the histogram's low edges,
@@ -74,12 +75,46 @@ protected:
     // Line 1 of the time memo: "Start time = "; line 0: "Stop time = ".
     void StampStart();
     void StampStop();
+    // The end of a finished run: the stop time, the first page, then the batch summary row and in
+    // batch mode the summary files, otherwise the window (FinishResultsRun).
+    void EndRun(const QString &Ses, const QString &P1, const QString &P2);
+    // The main grid's column titles into row 0 of Grid; its row titles into column 0, rows 1...
+    void DisplayColumnTitles(TStringGrid *Grid);
+    void DisplayRowTitles(TStringGrid *Grid);
     // The progress window up for Title and the data file, the stop request cleared, the start time.
     void StartRun(const QString &Title);
     // "Initialization failed." and the stop request.
     static void RefuseRun();
     // The summary's first lines: file, shape, iterations and seed.
     static QStringList SummaryHead(const QString &Iterations, int32_t Seed);
+};
+
+// A window of one statistic against its simulated values (the ANOVA's pseudo F-ratio, chi-square):
+// the statistic's page, its texts and its blocks of the summary.
+class TIndexResults : public TResultsForm
+{
+public:
+    double Observed_F = 0;
+    QString Observed_F_s;
+    double MFRatios = 0, VFRatios = 0, FRatioP1 = 0, FRatioP2 = 0;
+    int32_t lFRatio = 0, eFRatio = 0, gFRatio = 0;
+    double Ses = 0;
+    int32_t CurrentSeed = 0;
+    QString its, s_m, s_v, fP1, fP2, s_lf, s_ef, s_gf, Ses_string, obsFRatio, hstFRatio, hstFRatio2;
+
+    void StatsToStrings();
+
+protected:
+    using TResultsForm::TResultsForm;
+
+    // The statistic over the first Iterations simulated values against Observed_F: its numbers,
+    // texts, histogram and result lines on the statistic's page.
+    void ShowIndex(std::span<double> Values);
+    // The summary's "INDEX" block and the input matrix after it.
+    QStringList IndexSummaryLines() const;
+
+    TStatisticPage page_{};
+    int32_t iterations_ = 0;
 };
 
 // The pair tables of Niche Overlap and Co-occurrence: the input and the last simulated matrix, the

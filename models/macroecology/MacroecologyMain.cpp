@@ -478,10 +478,7 @@ void TMacroEcology::Run()
         a->shrink_to_fit();
     }
     xSumsTaken_ = false;
-    StampStop();
-    PageControl1->SetActivePage(InputSheet);
-
-    FinishResultsRun(this, Memo1, ses_string, mp1, mp2);
+    EndRun(ses_string, mp1, mp2);
 }
 
 // ---- Displays

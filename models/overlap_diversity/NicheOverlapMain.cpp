@@ -171,9 +171,7 @@ void TNicheOverlap::Run()
     SimVariances = std::move(variances);
 
     ShowResults();
-    StampStop();
-    PageControl1->SetActivePage(InputSheet);
-    FinishResultsRun(this, Memo1, mean_.Ses, mean_.P1, mean_.P2);
+    EndRun(mean_.Ses, mean_.P1, mean_.P2);
 }
 
 void TNicheOverlap::ShowResults()

@@ -254,9 +254,7 @@ void TSizeOverlap::Run()
     SummaryDisplay();
     SimulationDisplay(n, SimulatedNumberLine);
     SegmentsDisplay(Segments, SegmentsNumberLine);
-    StampStop();
-    PageControl1->SetActivePage(InputSheet);
-    FinishResultsRun(this, Memo1, ses_s, P1_s, P2_s);
+    EndRun(ses_s, P1_s, P2_s);
 }
 
 // ---- Displays ----------------------------------------------------------------------------------

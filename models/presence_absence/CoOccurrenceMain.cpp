@@ -364,9 +364,7 @@ void TCoOccurrence::Run()
     }
     Sims.SitesNumberLine.clear();
     Sims.SpeciesNumberLine.clear();
-    StampStop();
-    PageControl1->SetActivePage(InputSheet);
-    FinishResultsRun(this, Memo1, index_.Ses, index_.P1, index_.P2);
+    EndRun(index_.Ses, index_.P1, index_.P2);
 }
 
 // ---- Displays --------------------------------------------------------------------------------
@@ -397,16 +395,6 @@ void TCoOccurrence::SimulationDisplay()
     SimulationGrid->SetRowCount(main->RowCount());
     for (int c = 0; c < main->ColCount() && c < S_Mat.Cols(); ++c)
         for (int r = 0; r < main->RowCount() && r < S_Mat.Rows(); ++r) SimulationGrid->SetCells(c, r, IntToStr(S_Mat[c][r]));
-}
-
-void TCoOccurrence::DisplayColumnTitles(TStringGrid *Grid)
-{
-    for (int c = 0; c < Grid->ColCount(); ++c) Grid->SetCells(c, 0, Tarvix->MainGrid->Cells(c, 0));
-}
-
-void TCoOccurrence::DisplayRowTitles(TStringGrid *Grid)
-{
-    for (int r = 1; r < Grid->RowCount(); ++r) Grid->SetCells(0, r, Tarvix->MainGrid->Cells(0, r));
 }
 
 void TCoOccurrence::DisplayRowInColumnTitles(TStringGrid *Grid)

@@ -62,8 +62,6 @@ public:
     // Display steps of a finished run.
     void StatsToStrings();
     void SimulationDisplay();
-    void DisplayColumnTitles(TStringGrid *Grid);
-    void DisplayRowTitles(TStringGrid *Grid);
     void DisplayRowInColumnTitles(TStringGrid *Grid);
     void MeanDisplay();
     void Split_MeanDisplay();

@@ -215,11 +215,9 @@ void TGroupResults::Run()
     if (grouping == grRows) GuildsDisplay();
     else RegionsDisplay();
     SummaryDisplay();
-    StampStop();
-    PageControl1->SetActivePage(InputSheet);
     PairwiseSheet->SetTabVisible(false);
     const TGroupStatistic &m = Engine.MeanStatistic;
-    FinishResultsRun(this, Memo1, FloatToStr75(m.Ses), FloatToStr75(m.P1), FloatToStr75(m.P2));
+    EndRun(FloatToStr75(m.Ses), FloatToStr75(m.P1), FloatToStr75(m.P2));
 }
 
 // ---- Displays ------------------------------------------------------------------------------
@@ -293,16 +291,6 @@ void TGroupResults::InputGridDisplay()
     InputGrid->SetRowCount(main->RowCount());
     for (int r = 0; r < main->RowCount(); ++r)
         for (int c = 0; c < main->ColCount(); ++c) InputGrid->SetCells(c, r, main->Cells(c, r));
-}
-
-void TGroupResults::DisplayColumnTitles(TStringGrid *Grid)
-{
-    for (int c = 0; c < Grid->ColCount(); ++c) Grid->SetCells(c, 0, Tarvix->MainGrid->Cells(c, 0));
-}
-
-void TGroupResults::DisplayRowTitles(TStringGrid *Grid)
-{
-    for (int r = 1; r < Grid->RowCount(); ++r) Grid->SetCells(0, r, Tarvix->MainGrid->Cells(0, r));
 }
 
 void TGroupResults::SimulationDisplay()

@@ -53,8 +53,6 @@ public:
     void GuildsDisplay();
     void RegionsDisplay();
     void InputGridDisplay();
-    void DisplayColumnTitles(TStringGrid *Grid);
-    void DisplayRowTitles(TStringGrid *Grid);
     // The work grid's current texts into SimulationGrid, titles included.
     void SimulationDisplay();
 

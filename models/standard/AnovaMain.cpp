@@ -10,7 +10,7 @@
 TAnovaShell *AnovaShell = nullptr;
 
 TAnovaShell::TAnovaShell(TComponent *AOwner)
-    : TResultsForm(AOwner, "AnovaShell", QStringLiteral("Tarvix Professional: ANOVA Results"), 640, 520)
+    : TIndexResults(AOwner, "AnovaShell", QStringLiteral("Tarvix Professional: ANOVA Results"), 640, 520)
 {
     AddPages({{&InputSheet, QStringLiteral("Input Matrix")},
               {&SimulationSheet, QStringLiteral("Simulation")},
@@ -130,36 +130,16 @@ void TAnovaShell::Run()
         for (size_t r = 0; r < labelRows_.size(); ++r) labelRows_[r] = static_cast<int32_t>(r);
     }
 
-    UnpackResultBlock(RealResultBlock(ratios, iterations_, Observed_F), MFRatios, VFRatios, FRatioP1, FRatioP2,
-                      lFRatio, eFRatio, gFRatio, Ses, obsFRatio, hstFRatio, hstFRatio2);
-    ShowHistogram(page_, obsFRatio, Observed_F_s, hstFRatio, hstFRatio2);
-    StatsToStrings();
+    ShowIndex(ratios);
     CopyColumnsToGrids(InputGrid, SimulationGrid, labelColumn_, valueColumn_);
     SimulationDisplay();
     DisplayRowTitles(SimulationGrid);
     DisplaySimulated();
-    FRatioDisplay();
     SummaryDisplay();
-    StampStop();
-    PageControl1->SetActivePage(InputSheet);
-
-    FinishResultsRun(this, Memo1, Ses_string, fP1, fP2);
+    EndRun(Ses_string, fP1, fP2);
 }
 
 // ---- Displays --------------------------------------------------------------------------------
-
-void TAnovaShell::StatsToStrings()
-{
-    its = IntToStr(iterations_);
-    s_m = FloatToStr75(MFRatios);
-    s_v = FloatToStr75(VFRatios);
-    fP1 = FloatToStr75(FRatioP1);
-    fP2 = FloatToStr75(FRatioP2);
-    s_lf = IntToStr(lFRatio);
-    s_ef = IntToStr(eFRatio);
-    s_gf = IntToStr(gFRatio);
-    Ses_string = FloatToStr75(Ses);
-}
 
 void TAnovaShell::groupTable(TStringGrid *Grid)
 {
@@ -181,13 +161,6 @@ void TAnovaShell::DisplayObserved() { groupTable(MeansStringGrid); }
 
 void TAnovaShell::DisplaySimulated() { groupTable(SimulatedMeansStringGrid); }
 
-void TAnovaShell::FRatioDisplay()
-{
-    SetMemoLines(FRatioMemo, ResultLines(QStringLiteral("Observed index = "), Observed_F_s,
-                                         QStringLiteral("Mean of simulated indices = "), s_m,
-                                         QStringLiteral("Variance of simulated indices = "), s_v, fP1, fP2));
-}
-
 void TAnovaShell::SimulationDisplay()
 {
     SimulationGrid->SetRowCount(Tarvix->MainGrid->RowCount());
@@ -205,13 +178,9 @@ void TAnovaShell::DisplayRowTitles(TStringGrid *Grid)
 
 void TAnovaShell::SummaryDisplay()
 {
-    TProStringGrid *main = Tarvix->MainGrid;
     QStringList s = SummaryHead(its, CurrentSeed);
     s << QStringLiteral("Analyzed labels column = ") + AnovaOpts->LabelsList->Text();
     s << QStringLiteral("Analyzed variables column = ") + AnovaOpts->YvariableList->Text();
-    s << SummaryRule() << QString() << QStringLiteral("INDEX");
-    s << IndexSummaryLines(Observed_F_s, s_m, s_v, fP1, fP2, s_lf, s_ef, s_gf, Ses_string, hstFRatio, hstFRatio2);
-    s << SummaryRule() << QString() << QStringLiteral("INPUT MATRIX:") << QString();
-    s << GridTextLines(main);
+    s << IndexSummaryLines();
     SetMemoLines(Memo1, s);
 }

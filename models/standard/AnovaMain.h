@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-class TAnovaShell : public TResultsForm
+class TAnovaShell : public TIndexResults
 {
 public:
     explicit TAnovaShell(TComponent *AOwner);
@@ -36,22 +36,15 @@ public:
     std::vector<int32_t> IndividualsList;
     std::vector<double> MeansList, VariancesList;
     double GA = 0;
-    double Observed_F = 0, F = 0;
-    double MFRatios = 0, VFRatios = 0, FRatioP1 = 0, FRatioP2 = 0;
-    int32_t lFRatio = 0, eFRatio = 0, gFRatio = 0;
-    double Ses = 0;
-    int32_t CurrentSeed = 0;
-    QString its, Observed_F_s, s_m, s_v, fP1, fP2, s_lf, s_ef, s_gf, Ses_string, obsFRatio, hstFRatio, hstFRatio2;
+    double F = 0;
 
     void Run();
     bool Init();
     void InitMatrices();
     void ReShuffle();
     void Do_ObservedAnova(double &FRatio);
-    void StatsToStrings();
     void DisplayObserved();
     void DisplaySimulated();
-    void FRatioDisplay();
     void SimulationDisplay();
     void DisplayRowTitles(TStringGrid *Grid);
     void SummaryDisplay();
@@ -59,11 +52,9 @@ public:
 private:
     void groupTable(TStringGrid *Grid);
 
-    TStatisticPage page_{};
     TAnovaCalculator calculator_;
     // The row whose label each row carries now, and that label's group.
     std::vector<int32_t> labelRows_, groupOfRow_, groupOfLabelRow_;
-    int32_t iterations_ = 0;
     int32_t labelColumn_ = 1, valueColumn_ = 2;
 };
 

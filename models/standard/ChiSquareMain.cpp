@@ -25,7 +25,7 @@ void CopyGrid(const TStringGrid *Source, TStringGrid *Dest)
 } // namespace
 
 TChiSquareShell::TChiSquareShell(TComponent *AOwner)
-    : TResultsForm(AOwner, "ChiSquareShell", QStringLiteral("Tarvix Professional: Chi-square Results"), 640, 520)
+    : TIndexResults(AOwner, "ChiSquareShell", QStringLiteral("Tarvix Professional: Chi-square Results"), 640, 520)
 {
     AddPages({{&InputSheet, QStringLiteral("Input Matrix")},
               {&ExpectedSheet, QStringLiteral("Expected Matrix")},
@@ -196,44 +196,17 @@ void TChiSquareShell::Run()
     }
     Progress->Flush();
 
-    UnpackResultBlock(RealResultBlock(list, iterations_, Observed_F), MFRatios, VFRatios, FRatioP1, FRatioP2, lFRatio,
-                      eFRatio, gFRatio, Ses, obsFRatio, hstFRatio, hstFRatio2);
-    ShowHistogram(page_, obsFRatio, Observed_F_s, hstFRatio, hstFRatio2);
-    StatsToStrings();
-    MeanDisplay();
+    ShowIndex(list);
     InputGridDisplay();
     ExpectedGridDisplay();
     SimulationDisplay();
     DisplayColumnTitles(SimulationGrid);
     DisplayRowTitles(SimulationGrid);
     SummaryDisplay();
-    StampStop();
-    PageControl1->SetActivePage(InputSheet);
-
-    FinishResultsRun(this, Memo1, Ses_string, fP1, fP2);
+    EndRun(Ses_string, fP1, fP2);
 }
 
 // ---- Displays --------------------------------------------------------------------------------
-
-void TChiSquareShell::StatsToStrings()
-{
-    its = IntToStr(iterations_);
-    s_m = FloatToStr75(MFRatios);
-    s_v = FloatToStr75(VFRatios);
-    fP1 = FloatToStr75(FRatioP1);
-    fP2 = FloatToStr75(FRatioP2);
-    s_lf = IntToStr(lFRatio);
-    s_ef = IntToStr(eFRatio);
-    s_gf = IntToStr(gFRatio);
-    Ses_string = FloatToStr75(Ses);
-}
-
-void TChiSquareShell::MeanDisplay()
-{
-    SetMemoLines(ChiSquareMemo, ResultLines(QStringLiteral("Observed index = "), Observed_F_s,
-                                            QStringLiteral("Mean of simulated indices = "), s_m,
-                                            QStringLiteral("Variance of simulated indices = "), s_v, fP1, fP2));
-}
 
 void TChiSquareShell::InputGridDisplay() { CopyGrid(Tarvix->MainGrid, InputGrid); }
 
@@ -248,24 +221,10 @@ void TChiSquareShell::SimulationDisplay()
         for (int32_t r = 1; r <= Maxr; ++r) SimulationGrid->SetCells(c, r, IntToStr(S_Mat[c - 1][r - 1]));
 }
 
-void TChiSquareShell::DisplayColumnTitles(TStringGrid *Grid)
-{
-    for (int c = 0; c < Grid->ColCount(); ++c) Grid->SetCells(c, 0, Tarvix->MainGrid->Cells(c, 0));
-}
-
-void TChiSquareShell::DisplayRowTitles(TStringGrid *Grid)
-{
-    for (int r = 1; r < Grid->RowCount(); ++r) Grid->SetCells(0, r, Tarvix->MainGrid->Cells(0, r));
-}
-
 void TChiSquareShell::SummaryDisplay()
 {
-    TProStringGrid *main = Tarvix->MainGrid;
     QStringList s = SummaryHead(its, CurrentSeed);
-    s << SummaryRule() << QString() << QStringLiteral("INDEX");
-    s << IndexSummaryLines(Observed_F_s, s_m, s_v, fP1, fP2, s_lf, s_ef, s_gf, Ses_string, hstFRatio, hstFRatio2);
-    s << SummaryRule() << QString() << QStringLiteral("INPUT MATRIX:") << QString();
-    s << GridTextLines(main);
+    s << IndexSummaryLines();
     s << SummaryRule() << QString() << QStringLiteral("EXPECTED MATRIX:") << QString();
     s << GridTextLines(ExpectedGrid);
     SetMemoLines(Memo1, s);

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <vector>
 
-class TChiSquareShell : public TResultsForm
+class TChiSquareShell : public TIndexResults
 {
 public:
     explicit TChiSquareShell(TComponent *AOwner);
@@ -32,16 +32,7 @@ public:
     Real_Matrix E_Mat;
     int32_t Maxc = 0, Maxr = 0;
     double RVar = 0;
-    double Observed_F = 0;
-    QString Observed_F_s;
-    double MFRatios = 0, VFRatios = 0;
-    double FRatioP1 = 0, FRatioP2 = 0;
-    int32_t lFRatio = 0, eFRatio = 0, gFRatio = 0;
-    double Ses = 0;
-    QString Ses_string;
     std::vector<double> SpeciesNumberLine, SitesNumberLine;
-    int32_t CurrentSeed = 0;
-    QString its, s_m, s_v, fP1, fP2, s_lf, s_ef, s_gf, obsFRatio, hstFRatio, hstFRatio2;
 
     void Run();
     bool Init();
@@ -55,21 +46,15 @@ public:
     void RandomizeColumns();
     void RandomizeRows();
 
-    void StatsToStrings();
-    void MeanDisplay();
     void InputGridDisplay();
     void ExpectedGridDisplay();
     void SimulationDisplay();
-    void DisplayColumnTitles(TStringGrid *Grid);
-    void DisplayRowTitles(TStringGrid *Grid);
     void SummaryDisplay();
 
 private:
-    TStatisticPage page_{};
     TSimContext context_;
     TEventSlice slice_{context_};
     TCumulativeLine rows_, cols_;
-    int32_t iterations_ = 0;
 };
 
 extern TChiSquareShell *ChiSquareShell;

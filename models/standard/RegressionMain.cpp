@@ -147,10 +147,7 @@ void TRegressionShell::Run()
     SimulatedRegressionDisplay(Mmeans);
     xVariableList.clear();
     yVariableList.clear();
-    StampStop();
-    PageControl1->SetActivePage(InputSheet);
-
-    FinishResultsRun(this, Memo1, ses_string, mp1, mp2);
+    EndRun(ses_string, mp1, mp2);
 }
 
 // ---- Displays --------------------------------------------------------------------------------

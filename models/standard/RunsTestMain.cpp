@@ -219,22 +219,7 @@ void TRunsTestShell::Run()
     VarianceDisplay();
     SummaryDisplay();
     releaseArrays();
-    StampStop();
-    PageControl1->SetActivePage(InputSheet);
-
-    Tarvix->BuildBatchSummaryFirstRow();
-    Tarvix->BuildBatchSummaryFile(Tarvix->FileName, M_ses_string, M_mp1, M_mp2);
-    if (Tarvix->BatchSwitch && Tarvix->Flag) {
-        const bool saved = Tarvix->SaveBatchSummary(Memo1);
-        Progress->Close();
-        if (!saved) {
-            ShowMessage(QStringLiteral("Batch processing error."));
-            Tarvix->InterruptFlag = true;
-        }
-        return;
-    }
-    Progress->Close();
-    ShowResultsWindow(this);
+    EndRun(M_ses_string, M_mp1, M_mp2);
 }
 
 // ---- Displays --------------------------------------------------------------------------------
