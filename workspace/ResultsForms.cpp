@@ -6,6 +6,7 @@
 #include "workspace/TarvixHelpers.h"
 #include "workspace/TarvixMain.h"
 
+#include <QFile>
 #include <algorithm>
 
 TEdgesPage AddEdgesPage(TComponent *Owner, TWinControl *Page, const QString &ObservedCaption,
@@ -277,3 +278,77 @@ void TPairwiseResults::PairwiseColumnComma1Click(TObject *) { saveGrid(ProString
 void TPairwiseResults::PairwiseExcel1Click(TObject *) { ExportExcel->ExportTable(ResponseGrid, 1); }
 
 void TPairwiseResults::PairwiseColumnExcel1Click(TObject *) { ExportExcel->ExportTable(ProStringGrid1, 0); }
+
+// ---- The weights editors ---------------------------------------------------------------------
+
+TWeightsEditor::TWeightsEditor(TComponent *AOwner, const char *Name, const QString &Caption, int Width, int Height)
+    : TForm(AOwner)
+{
+    SetName(QLatin1String(Name));
+    SetCaption(Caption);
+    SetPosition(poScreenCenter);
+    SetBounds(0, 0, Width, Height);
+}
+
+void TWeightsEditor::AddMenu()
+{
+    OpenDialog1 = new TOpenDialog(this);
+    SaveDialog1 = new TSaveDialog(this);
+
+    MainMenu1 = new TMainMenu(this);
+    TMenuItem *root = MainMenu1->Items();
+    auto add = [&](const char *Name, const QString &Caption, void (TWeightsEditor::*Handler)(TObject *)) {
+        return AddMenuCommand(this, root, Name, Caption, Handler);
+    };
+    OpenWeights1 = add("OpenWeights1", QStringLiteral("&Open weights"), &TWeightsEditor::OpenWeights1Click);
+    SaveWeights1 = add("SaveWeights1", QStringLiteral("&Save weights"), &TWeightsEditor::SaveWeights1Click);
+    Help1 = add("Help1", QStringLiteral("&Help"), &TWeightsEditor::Help1Click);
+    Help1->SetShortCut(ShortCut(VK_F1, TShiftState{}));
+    ResetDefaults1 = add("ResetDefaults1", QStringLiteral("Reset &Defaults"), &TWeightsEditor::ResetDefaults1Click);
+    UseNewWeights1 = add("UseNewWeights1", QStringLiteral("&Use new weights"), &TWeightsEditor::UseNewWeights1Click);
+    SetMenu(MainMenu1);
+
+    if (Tarvix) CurrentFile = Tarvix->FileName;
+    OnShow = [this](TObject *Sender) { FormShow(Sender); };
+}
+
+bool TWeightsEditor::DataFileChanged()
+{
+    if (!FirstTime && Tarvix->FileName == CurrentFile) return false;
+    FirstTime = false;
+    CurrentFile = Tarvix->FileName;
+    return true;
+}
+
+bool TWeightsEditor::ReadWeightsFile(QByteArray &Bytes)
+{
+    OpenDialog1->SetTitle(QStringLiteral("Select an ASCII file to open."));
+    OpenDialog1->SetFilter(QStringLiteral("Text files(*.txt)|*.txt|All files(*.*)|*.*"));
+    OpenDialog1->SetFileName(QString());
+    if (!OpenDialog1->Execute()) return false;
+    const QString name = OpenDialog1->FileName();
+    QFile f(name);
+    if (!FileExists(name) || !f.open(QIODevice::ReadOnly)) {
+        ShowMessage(QStringLiteral("Error opening file."));
+        return false;
+    }
+    Bytes = f.readAll();
+    return true;
+}
+
+bool TWeightsEditor::AskWeightsFileName()
+{
+    SaveDialog1->SetTitle(QStringLiteral("Select a file name."));
+    SaveDialog1->SetFilter(QStringLiteral("Text files(*.txt)|*.txt|All files(*.*)|*.*"));
+    SaveDialog1->SetFilterIndex(1);
+    SaveDialog1->SetFileName(QStringLiteral("weights.txt"));
+    return SaveDialog1->Execute();
+}
+
+void TWeightsEditor::Help1Click(TObject *)
+{
+    try {
+        Tarvix->RunHelp();
+    } catch (const Exception &) {
+    }
+}

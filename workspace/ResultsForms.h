@@ -12,6 +12,7 @@
 #include "grid/core/base/ProGrid.h"
 #include "workspace/AnalysisSupport.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -158,4 +159,40 @@ protected:
 
 private:
     bool saveGrid(TStringGrid *Grid, bool Comma);
+};
+
+// The weights editors of the user-defined constraints (Niche Overlap's resource states,
+// Co-occurrence's species and sites): the analysis's tables under a menu of "&Open weights",
+// "&Save weights", "&Help" (F1), "Reset &Defaults" and "&Use new weights". The tables are rebuilt
+// on the first show and whenever the data file changed since.
+class TWeightsEditor : public TForm
+{
+public:
+    TMainMenu *MainMenu1;
+    TMenuItem *OpenWeights1, *SaveWeights1, *Help1, *ResetDefaults1, *UseNewWeights1;
+    TOpenDialog *OpenDialog1;
+    TSaveDialog *SaveDialog1;
+
+    bool FirstTime = true;
+    QString CurrentFile;
+
+    virtual void FormShow(TObject *Sender) = 0;
+    virtual void OpenWeights1Click(TObject *Sender) = 0;
+    virtual void SaveWeights1Click(TObject *Sender) = 0;
+    void Help1Click(TObject *Sender);
+    virtual void ResetDefaults1Click(TObject *Sender) = 0;
+    virtual void UseNewWeights1Click(TObject *Sender) = 0;
+
+protected:
+    // Named, captioned and sized, centred on the screen.
+    TWeightsEditor(TComponent *AOwner, const char *Name, const QString &Caption, int Width, int Height);
+    // The dialogs and the menu, after the tables; from here the editor follows the data file.
+    void AddMenu();
+    // True on the first show and after the data file changed, which the editor then takes as seen.
+    bool DataFileChanged();
+    // The bytes of a weights file the user picks; false when cancelled or unreadable (after
+    // "Error opening file.").
+    bool ReadWeightsFile(QByteArray &Bytes);
+    // Asks for the file to save the weights in ("weights.txt" offered); false when cancelled.
+    bool AskWeightsFileName();
 };
