@@ -255,19 +255,28 @@ TPageControl *AddResultPages(TForm *Form, std::initializer_list<std::pair<TTabSh
     return control;
 }
 
+void AddStatisticGroups(TComponent *Owner, TWinControl *Page, const QString &ObservedCaption,
+                        const QString &HistogramCaption, int HistogramWidth, TGroupBox *&Observed,
+                        TGroupBox *&Histogram)
+{
+    Observed = new TGroupBox(Owner);
+    Observed->SetParent(Page);
+    Observed->SetCaption(ObservedCaption);
+    Observed->SetBounds(8, 8, 170, 260);
+    Histogram = new TGroupBox(Owner);
+    Histogram->SetParent(Page);
+    Histogram->SetCaption(HistogramCaption);
+    Histogram->SetBounds(184, 8, HistogramWidth, 260);
+}
+
 TStatisticPage AddStatisticPage(TComponent *Owner, TWinControl *Page, const QString &ObservedCaption,
                                 const char *ObservedName, const char *EdgesName, const char *CountsName,
                                 const char *BlockName)
 {
     TStatisticPage p{};
-    p.ObservedGroup = new TGroupBox(Owner);
-    p.ObservedGroup->SetParent(Page);
-    p.ObservedGroup->SetCaption(ObservedCaption);
-    p.ObservedGroup->SetBounds(8, 8, 170, 260);
-    p.HistogramGroup = new TGroupBox(Owner);
-    p.HistogramGroup->SetParent(Page);
-    p.HistogramGroup->SetCaption(QStringLiteral("Histogram.....................................    # Simulations "));
-    p.HistogramGroup->SetBounds(184, 8, 430, 260);
+    AddStatisticGroups(Owner, Page, ObservedCaption,
+                       QStringLiteral("Histogram.....................................    # Simulations "), 430,
+                       p.ObservedGroup, p.HistogramGroup);
     p.Observed = NewResultMemo(Owner, p.ObservedGroup, ObservedName, 6, 20, 158, 232);
     p.Edges = NewResultMemo(Owner, p.HistogramGroup, EdgesName, 6, 20, 260, 232);
     p.Counts = NewResultMemo(Owner, p.HistogramGroup, CountsName, 272, 20, 150, 232);

@@ -93,6 +93,11 @@ TOptionsPages AddOptionsPages(TForm *Form);
 
 // Results windows: a page control filling Form with one page per caption, in order.
 TPageControl *AddResultPages(TForm *Form, std::initializer_list<std::pair<TTabSheet **, QString>> Pages);
+// The two frames of a statistic's page: "Observed" (8, 8, 170 x 260) and the histogram beside it
+// (184, 8, HistogramWidth x 260).
+void AddStatisticGroups(TComponent *Owner, TWinControl *Page, const QString &ObservedCaption,
+                        const QString &HistogramCaption, int HistogramWidth, TGroupBox *&Observed,
+                        TGroupBox *&Histogram);
 // A statistic's page: the observed value beside its histogram (edges and counts), the result
 // lines below.
 struct TStatisticPage

@@ -5,30 +5,33 @@
 #include "workspace/ProgressSims.h"
 #include "workspace/TarvixHelpers.h"
 #include "workspace/TarvixMain.h"
+#include "workspace/WeightsTable.h"
 
-#include <QFile>
 #include <algorithm>
 
-TEdgesPage AddEdgesPage(TComponent *Owner, TWinControl *Page, const QString &ObservedCaption,
-                        const QString &HistogramCaption, const std::array<const char *, 6> &Names)
+namespace {
+
+void NameAndCentre(TForm *Form, const char *Name, const QString &Caption, int Width, int Height)
 {
-    TEdgesPage p{};
-    p.ObservedGroup = new TGroupBox(Owner);
-    p.ObservedGroup->SetParent(Page);
-    p.ObservedGroup->SetCaption(ObservedCaption);
-    p.ObservedGroup->SetBounds(8, 8, 170, 260);
-    p.HistogramGroup = new TGroupBox(Owner);
-    p.HistogramGroup->SetParent(Page);
-    p.HistogramGroup->SetCaption(HistogramCaption);
-    p.HistogramGroup->SetBounds(184, 8, 330, 260);
-    p.Observed = NewResultMemo(Owner, p.ObservedGroup, Names[0], 6, 20, 158, 232);
-    p.Low = NewResultMemo(Owner, p.HistogramGroup, Names[1], 6, 20, 100, 232);
-    p.High = NewResultMemo(Owner, p.HistogramGroup, Names[2], 110, 20, 100, 232);
-    p.Counts = NewResultMemo(Owner, p.HistogramGroup, Names[3], 214, 20, 100, 232);
-    p.Edges = NewResultMemo(Owner, Page, Names[4], 0, 0, 10, 10);
-    p.Edges->SetVisible(false);
-    p.Block = NewResultMemo(Owner, Page, Names[5], 8, 276, 506, 160);
-    return p;
+    Form->SetName(QLatin1String(Name));
+    Form->SetCaption(Caption);
+    Form->SetPosition(poScreenCenter);
+    Form->SetBounds(0, 0, Width, Height);
+}
+
+} // namespace
+
+void AddEdgesPage(TComponent *Owner, TWinControl *Page, const QString &ObservedCaption,
+                  const QString &HistogramCaption, const std::array<const char *, 6> &Names, const TEdgesPage &P)
+{
+    AddStatisticGroups(Owner, Page, ObservedCaption, HistogramCaption, 330, P.ObservedGroup, P.HistogramGroup);
+    P.Observed = NewResultMemo(Owner, P.ObservedGroup, Names[0], 6, 20, 158, 232);
+    P.Low = NewResultMemo(Owner, P.HistogramGroup, Names[1], 6, 20, 100, 232);
+    P.High = NewResultMemo(Owner, P.HistogramGroup, Names[2], 110, 20, 100, 232);
+    P.Counts = NewResultMemo(Owner, P.HistogramGroup, Names[3], 214, 20, 100, 232);
+    P.Edges = NewResultMemo(Owner, Page, Names[4], 0, 0, 10, 10);
+    P.Edges->SetVisible(false);
+    P.Block = NewResultMemo(Owner, Page, Names[5], 8, 276, 506, 160);
 }
 
 // ---- Every results window --------------------------------------------------------------------
@@ -36,10 +39,7 @@ TEdgesPage AddEdgesPage(TComponent *Owner, TWinControl *Page, const QString &Obs
 TResultsForm::TResultsForm(TComponent *AOwner, const char *Name, const QString &Caption, int Width, int Height)
     : TForm(AOwner)
 {
-    SetName(QLatin1String(Name));
-    SetCaption(Caption);
-    SetPosition(poScreenCenter);
-    SetBounds(0, 0, Width, Height);
+    NameAndCentre(this, Name, Caption, Width, Height);
 }
 
 void TResultsForm::AddPages(std::initializer_list<std::pair<TTabSheet **, QString>> Pages)
@@ -284,10 +284,7 @@ void TPairwiseResults::PairwiseColumnExcel1Click(TObject *) { ExportExcel->Expor
 TWeightsEditor::TWeightsEditor(TComponent *AOwner, const char *Name, const QString &Caption, int Width, int Height)
     : TForm(AOwner)
 {
-    SetName(QLatin1String(Name));
-    SetCaption(Caption);
-    SetPosition(poScreenCenter);
-    SetBounds(0, 0, Width, Height);
+    NameAndCentre(this, Name, Caption, Width, Height);
 }
 
 void TWeightsEditor::AddMenu()
@@ -322,18 +319,8 @@ bool TWeightsEditor::DataFileChanged()
 
 bool TWeightsEditor::ReadWeightsFile(QByteArray &Bytes)
 {
-    OpenDialog1->SetTitle(QStringLiteral("Select an ASCII file to open."));
     OpenDialog1->SetFilter(QStringLiteral("Text files(*.txt)|*.txt|All files(*.*)|*.*"));
-    OpenDialog1->SetFileName(QString());
-    if (!OpenDialog1->Execute()) return false;
-    const QString name = OpenDialog1->FileName();
-    QFile f(name);
-    if (!FileExists(name) || !f.open(QIODevice::ReadOnly)) {
-        ShowMessage(QStringLiteral("Error opening file."));
-        return false;
-    }
-    Bytes = f.readAll();
-    return true;
+    return ReadChosenFile(OpenDialog1, Bytes);
 }
 
 bool TWeightsEditor::AskWeightsFileName()

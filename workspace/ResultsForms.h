@@ -22,15 +22,15 @@
 #include <utility>
 
 // A statistic page of low and high bin edges: the observed value, the histogram's low edges,
-// high edges and counts in a group, the hidden full edges, and the result lines.
+// high edges and counts in a group, the hidden full edges, and the result lines; the memos named
+// in that order.
 struct TEdgesPage
 {
-    TGroupBox *ObservedGroup, *HistogramGroup;
-    TMemo *Observed, *Low, *High, *Counts, *Edges, *Block;
+    TGroupBox *&ObservedGroup, *&HistogramGroup;
+    TMemo *&Observed, *&Low, *&High, *&Counts, *&Edges, *&Block;
 };
-// The memos named Names: observed, low, high, counts, edges, block.
-TEdgesPage AddEdgesPage(TComponent *Owner, TWinControl *Page, const QString &ObservedCaption,
-                        const QString &HistogramCaption, const std::array<const char *, 6> &Names);
+void AddEdgesPage(TComponent *Owner, TWinControl *Page, const QString &ObservedCaption,
+                  const QString &HistogramCaption, const std::array<const char *, 6> &Names, const TEdgesPage &P);
 
 class TResultsForm : public TForm
 {

@@ -26,14 +26,9 @@ struct TPageMemos
 void AddPage(TComponent *Owner, TWinControl *Page, const QString &ObservedCaption, const char *Stem,
              const char *ObservedName, const char *BlockName, const TPageMemos &P)
 {
-    P.ObservedGroup = new TGroupBox(Owner);
-    P.ObservedGroup->SetParent(Page);
-    P.ObservedGroup->SetCaption(ObservedCaption);
-    P.ObservedGroup->SetBounds(8, 8, 170, 260);
-    P.HistogramGroup = new TGroupBox(Owner);
-    P.HistogramGroup->SetParent(Page);
-    P.HistogramGroup->SetCaption(QStringLiteral("Histogram Low.......High.....................    # Simulations "));
-    P.HistogramGroup->SetBounds(184, 8, 470, 260);
+    AddStatisticGroups(Owner, Page, ObservedCaption,
+                       QStringLiteral("Histogram Low.......High.....................    # Simulations "), 470,
+                       P.ObservedGroup, P.HistogramGroup);
     const QString stem = QLatin1String(Stem);
     P.Observed = NewResultMemo(Owner, P.ObservedGroup, ObservedName, 6, 20, 158, 232);
     P.Low =

@@ -21,32 +21,18 @@ TNicheOverlap::TNicheOverlap(TComponent *AOwner)
 {
     MeanSheet = OwnPages[0];
     VarianceSheet = OwnPages[1];
-    const TEdgesPage mean =
-        AddEdgesPage(this, MeanSheet, QStringLiteral("Observed index"),
-                     QStringLiteral("Histogram Low.....  High.....................    # Simulations "),
-                     {"ObservedMeanMemo", "MeanHistogramMemoLow", "MeanHistogramMemoHigh", "MeanHistogramMemo2",
-                      "MeanHistogramMemo", "MeanMemo"});
-    ObservedMeanGroup = mean.ObservedGroup;
-    MeanHistogramGroup = mean.HistogramGroup;
-    ObservedMeanMemo = mean.Observed;
-    MeanHistogramMemoLow = mean.Low;
-    MeanHistogramMemoHigh = mean.High;
-    MeanHistogramMemo2 = mean.Counts;
-    MeanHistogramMemo = mean.Edges;
-    MeanMemo = mean.Block;
-    const TEdgesPage variance =
-        AddEdgesPage(this, VarianceSheet, QStringLiteral("Observed variance"),
-                     QStringLiteral("Histogram Low.....  High... .................    # Simulations "),
-                     {"ObservedVarianceMemo", "VarianceHistogramMemoLow", "VarianceHistogramMemoHigh",
-                      "VarianceHistogramMemo2", "VarianceHistogramMemo", "VarianceMemo"});
-    ObservedVarianceGroup = variance.ObservedGroup;
-    VarianceHistogramGroup = variance.HistogramGroup;
-    ObservedVarianceMemo = variance.Observed;
-    VarianceHistogramMemoLow = variance.Low;
-    VarianceHistogramMemoHigh = variance.High;
-    VarianceHistogramMemo2 = variance.Counts;
-    VarianceHistogramMemo = variance.Edges;
-    VarianceMemo = variance.Block;
+    AddEdgesPage(this, MeanSheet, QStringLiteral("Observed index"),
+                 QStringLiteral("Histogram Low.....  High.....................    # Simulations "),
+                 {"ObservedMeanMemo", "MeanHistogramMemoLow", "MeanHistogramMemoHigh", "MeanHistogramMemo2",
+                  "MeanHistogramMemo", "MeanMemo"},
+                 {ObservedMeanGroup, MeanHistogramGroup, ObservedMeanMemo, MeanHistogramMemoLow, MeanHistogramMemoHigh,
+                  MeanHistogramMemo2, MeanHistogramMemo, MeanMemo});
+    AddEdgesPage(this, VarianceSheet, QStringLiteral("Observed variance"),
+                 QStringLiteral("Histogram Low.....  High... .................    # Simulations "),
+                 {"ObservedVarianceMemo", "VarianceHistogramMemoLow", "VarianceHistogramMemoHigh",
+                  "VarianceHistogramMemo2", "VarianceHistogramMemo", "VarianceMemo"},
+                 {ObservedVarianceGroup, VarianceHistogramGroup, ObservedVarianceMemo, VarianceHistogramMemoLow,
+                  VarianceHistogramMemoHigh, VarianceHistogramMemo2, VarianceHistogramMemo, VarianceMemo});
     AddSummaryAndMenu();
 }
 

@@ -41,30 +41,16 @@ TCoOccurrence::TCoOccurrence(TComponent *AOwner)
     DegenerateSheet = OwnPages[1];
     DegenerateSheet->SetTabVisible(false);
     const QString histogram = QStringLiteral("Histogram Low...  High.................    # Simulations ");
-    const TEdgesPage index =
-        AddEdgesPage(this, IndexSheet, QStringLiteral("Observed index"), histogram,
-                     {"ObservedMeanMemo", "MeanHistogramMemoLow", "MeanHistogramMemoHigh", "MeanHistogramMemo2",
-                      "MeanHistogramMemo", "MeanMemo"});
-    ObservedGroup = index.ObservedGroup;
-    HistogramGroup = index.HistogramGroup;
-    ObservedMeanMemo = index.Observed;
-    MeanHistogramMemoLow = index.Low;
-    MeanHistogramMemoHigh = index.High;
-    MeanHistogramMemo2 = index.Counts;
-    MeanHistogramMemo = index.Edges;
-    MeanMemo = index.Block;
-    const TEdgesPage split = AddEdgesPage(
-        this, DegenerateSheet, QStringLiteral("Observed index"), histogram,
-        {"Split_ObservedMemo", "Split_MeanHistogramMemoLow", "Split_MeanHistogramMemoHigh",
-         "Split_MeanHistogramMemo2", "Split_MeanHistogramMemo", "Split_MeanMemo"});
-    Split_ObservedGroup = split.ObservedGroup;
-    Split_HistogramGroup = split.HistogramGroup;
-    Split_ObservedMemo = split.Observed;
-    Split_MeanHistogramMemoLow = split.Low;
-    Split_MeanHistogramMemoHigh = split.High;
-    Split_MeanHistogramMemo2 = split.Counts;
-    Split_MeanHistogramMemo = split.Edges;
-    Split_MeanMemo = split.Block;
+    AddEdgesPage(this, IndexSheet, QStringLiteral("Observed index"), histogram,
+                 {"ObservedMeanMemo", "MeanHistogramMemoLow", "MeanHistogramMemoHigh", "MeanHistogramMemo2",
+                  "MeanHistogramMemo", "MeanMemo"},
+                 {ObservedGroup, HistogramGroup, ObservedMeanMemo, MeanHistogramMemoLow, MeanHistogramMemoHigh,
+                  MeanHistogramMemo2, MeanHistogramMemo, MeanMemo});
+    AddEdgesPage(this, DegenerateSheet, QStringLiteral("Observed index"), histogram,
+                 {"Split_ObservedMemo", "Split_MeanHistogramMemoLow", "Split_MeanHistogramMemoHigh",
+                  "Split_MeanHistogramMemo2", "Split_MeanHistogramMemo", "Split_MeanMemo"},
+                 {Split_ObservedGroup, Split_HistogramGroup, Split_ObservedMemo, Split_MeanHistogramMemoLow,
+                  Split_MeanHistogramMemoHigh, Split_MeanHistogramMemo2, Split_MeanHistogramMemo, Split_MeanMemo});
     AddSummaryAndMenu();
 }
 

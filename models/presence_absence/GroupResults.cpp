@@ -53,16 +53,12 @@ TGroupResults::TGroupResults(TComponent *AOwner, const char *Name, const QString
     GuildsRegionsGrid = NewResultGrid(this, GuildsRegionsSheet, "GuildsRegionsGrid");
     GuildsRegionsGrid->SetColCount(5);
 
-    const auto page = [this](TTabSheet *Page, const QString &Histogram, const std::array<const char *, 6> &Names,
-                             TMemo *&Observed, TMemo *&Low, TMemo *&High, TMemo *&Counts, TMemo *&Edges,
-                             TMemo *&Block) {
-        const TEdgesPage p = AddEdgesPage(this, Page, QStringLiteral("Observed index"), Histogram, Names);
-        Observed = p.Observed;
-        Low = p.Low;
-        High = p.High;
-        Counts = p.Counts;
-        Edges = p.Edges;
-        Block = p.Block;
+    // The pages' frames are not kept.
+    TGroupBox *observed = nullptr, *histogramGroup = nullptr;
+    const auto page = [&](TTabSheet *Page, const QString &Histogram, const std::array<const char *, 6> &Names,
+                          TMemo *&Observed, TMemo *&Low, TMemo *&High, TMemo *&Counts, TMemo *&Edges, TMemo *&Block) {
+        AddEdgesPage(this, Page, QStringLiteral("Observed index"), Histogram, Names,
+                     {observed, histogramGroup, Observed, Low, High, Counts, Edges, Block});
     };
     const QString histogram = QStringLiteral("Histogram Low...  High.................    # Simulations ");
     page(MeanSheet, histogram,
