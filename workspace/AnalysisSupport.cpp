@@ -151,17 +151,18 @@ TPageControl *AddResultPages(TForm *Form, std::initializer_list<std::pair<TTabSh
     return control;
 }
 
-void AddSummaryAndTime(TComponent *Owner, TTabSheet *SummarySheet, TTabSheet *TimeSheet, TMemo *&Summary,
-                       TMemo *&Time)
+void AddStatisticGroups(TComponent *Owner, TWinControl *Page, const QString &ObservedCaption,
+                        const QString &HistogramCaption, int HistogramWidth, TGroupBox *&Observed,
+                        TGroupBox *&Histogram)
 {
-    Summary = NewResultMemo(Owner, SummarySheet, "Memo1", 0, 0, 10, 10);
-    Summary->SetAlign(alClient);
-    Summary->SetReadOnly(false);
-    Summary->SetScrollBars(ssVertical);
-    Summary->SetHint(QStringLiteral("You can annotate and edit this output."));
-    Summary->SetShowHint(true);
-    Time = NewResultMemo(Owner, TimeSheet, "TimeMemo", 0, 0, 10, 10);
-    Time->SetAlign(alClient);
+    Observed = new TGroupBox(Owner);
+    Observed->SetParent(Page);
+    Observed->SetCaption(ObservedCaption);
+    Observed->SetBounds(8, 8, 170, 260);
+    Histogram = new TGroupBox(Owner);
+    Histogram->SetParent(Page);
+    Histogram->SetCaption(HistogramCaption);
+    Histogram->SetBounds(184, 8, HistogramWidth, 260);
 }
 
 TStatisticPage AddStatisticPage(TComponent *Owner, TWinControl *Page, const QString &ObservedCaption,
@@ -169,14 +170,9 @@ TStatisticPage AddStatisticPage(TComponent *Owner, TWinControl *Page, const QStr
                                 const char *BlockName)
 {
     TStatisticPage p{};
-    p.ObservedGroup = new TGroupBox(Owner);
-    p.ObservedGroup->SetParent(Page);
-    p.ObservedGroup->SetCaption(ObservedCaption);
-    p.ObservedGroup->SetBounds(8, 8, 170, 260);
-    p.HistogramGroup = new TGroupBox(Owner);
-    p.HistogramGroup->SetParent(Page);
-    p.HistogramGroup->SetCaption(QStringLiteral("Histogram.....................................    # Simulations "));
-    p.HistogramGroup->SetBounds(184, 8, 430, 260);
+    AddStatisticGroups(Owner, Page, ObservedCaption,
+                       QStringLiteral("Histogram.....................................    # Simulations "), 430,
+                       p.ObservedGroup, p.HistogramGroup);
     p.Observed = NewResultMemo(Owner, p.ObservedGroup, ObservedName, 6, 20, 158, 232);
     p.Edges = NewResultMemo(Owner, p.HistogramGroup, EdgesName, 6, 20, 260, 232);
     p.Counts = NewResultMemo(Owner, p.HistogramGroup, CountsName, 272, 20, 150, 232);
@@ -259,11 +255,11 @@ void RegressionChartDisplay(TPointSeries *Points, TLineSeries *Line, std::span<c
     Line->AddXY(XMax, Slope * XMax + b);
 }
 
-void SaveSummaryAs(TSaveDialog *Dialog, TMemo *Summary)
+void SaveSummaryAs(TSaveDialog *Dialog, TMemo *Summary, const QString &FileName)
 {
     Dialog->SetTitle(QStringLiteral("Select a file name."));
     Dialog->SetFilter(QStringLiteral("Text files(*.txt)|*.txt|All files(*.*)|*.*"));
-    Dialog->SetFileName(QStringLiteral("summary.txt"));
+    Dialog->SetFileName(FileName);
     if (!Dialog->Execute()) return;
     try {
         Summary->Lines()->SaveToFile(Dialog->FileName());

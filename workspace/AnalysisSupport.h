@@ -64,9 +64,11 @@ QString ItemText(const TComboBox *List, int32_t Index);
 // Results windows and options dialogs: a page control filling Form with one page per caption, in
 // order.
 TPageControl *AddResultPages(TForm *Form, std::initializer_list<std::pair<TTabSheet **, QString>> Pages);
-// The editable "Summary" memo and the "Time" memo.
-void AddSummaryAndTime(TComponent *Owner, TTabSheet *SummarySheet, TTabSheet *TimeSheet, TMemo *&Summary,
-                       TMemo *&Time);
+// The two frames of a statistic's page: "Observed" (8, 8, 170 x 260) and the histogram beside it
+// (184, 8, HistogramWidth x 260).
+void AddStatisticGroups(TComponent *Owner, TWinControl *Page, const QString &ObservedCaption,
+                        const QString &HistogramCaption, int HistogramWidth, TGroupBox *&Observed,
+                        TGroupBox *&Histogram);
 // A statistic's page: the observed value beside its histogram (edges and counts), the result
 // lines below.
 struct TStatisticPage
@@ -89,8 +91,8 @@ void AddPointsInXOrder(TChartSeries *Series, std::span<const double> X, std::spa
 // means of X and Y, drawn from x = 0 over the means to XMax.
 void RegressionChartDisplay(TPointSeries *Points, TLineSeries *Line, std::span<const double> X,
                             std::span<const double> Y, double Slope, double XMax);
-// "Su&mmary": asks for a file ("summary.txt") and saves the memo's lines there.
-void SaveSummaryAs(TSaveDialog *Dialog, TMemo *Summary);
+// "Su&mmary": asks for a file (FileName offered) and saves the memo's lines there.
+void SaveSummaryAs(TSaveDialog *Dialog, TMemo *Summary, const QString &FileName = QStringLiteral("summary.txt"));
 // The summary's separator: 46 underscores.
 QString SummaryRule();
 // One line per grid row, every cell followed by one space.

@@ -4,6 +4,8 @@
 #include "framework/grids/Grids.h"
 #include "framework/rtl/SysUtils.h"
 
+#include <QFile>
+
 bool CheckWeightsTable(TStringGrid *Grid)
 {
     for (int r = 1; r < Grid->RowCount(); ++r)
@@ -11,5 +13,20 @@ bool CheckWeightsTable(TStringGrid *Grid)
             ShowMessage(QStringLiteral("Weights must be > 0 \r\nerror row: ") + IntToStr(r));
             return false;
         }
+    return true;
+}
+
+bool ReadChosenFile(TOpenDialog *Dialog, QByteArray &Bytes)
+{
+    Dialog->SetTitle(QStringLiteral("Select an ASCII file to open."));
+    Dialog->SetFileName(QString());
+    if (!Dialog->Execute()) return false;
+    const QString name = Dialog->FileName();
+    QFile f(name);
+    if (!FileExists(name) || !f.open(QIODevice::ReadOnly)) {
+        ShowMessage(QStringLiteral("Error opening file."));
+        return false;
+    }
+    Bytes = f.readAll();
     return true;
 }

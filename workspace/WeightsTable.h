@@ -3,7 +3,14 @@
 // parse of cell and weight texts are in TarvixHelpers.
 #include "workspace/TarvixHelpers.h"
 
+#include <QByteArray>
+
+class TOpenDialog;
 class TStringGrid;
+
+// The bytes of a text file picked in Dialog ("Select an ASCII file to open."); false when
+// cancelled, or after "Error opening file." when it cannot be read.
+bool ReadChosenFile(TOpenDialog *Dialog, QByteArray &Bytes);
 
 // True when the weight in column 1 of every row 1.. is > 0; otherwise shows
 // "Weights must be > 0 \r\nerror row: " with the first bad row and fails.

@@ -26,14 +26,9 @@ struct TPageMemos
 void AddPage(TComponent *Owner, TWinControl *Page, const QString &ObservedCaption, const char *Stem,
              const char *ObservedName, const char *BlockName, const TPageMemos &P)
 {
-    P.ObservedGroup = new TGroupBox(Owner);
-    P.ObservedGroup->SetParent(Page);
-    P.ObservedGroup->SetCaption(ObservedCaption);
-    P.ObservedGroup->SetBounds(8, 8, 170, 260);
-    P.HistogramGroup = new TGroupBox(Owner);
-    P.HistogramGroup->SetParent(Page);
-    P.HistogramGroup->SetCaption(QStringLiteral("Histogram Low.......High.....................    # Simulations "));
-    P.HistogramGroup->SetBounds(184, 8, 470, 260);
+    AddStatisticGroups(Owner, Page, ObservedCaption,
+                       QStringLiteral("Histogram Low.......High.....................    # Simulations "), 470,
+                       P.ObservedGroup, P.HistogramGroup);
     const QString stem = QLatin1String(Stem);
     P.Observed = NewResultMemo(Owner, P.ObservedGroup, ObservedName, 6, 20, 158, 232);
     P.Low =
@@ -188,25 +183,21 @@ const char *const DispersionArrow = "...........>";
 
 }  // namespace
 
-TMacroEcology::TMacroEcology(TComponent *AOwner) : TForm(AOwner)
+TMacroEcology::TMacroEcology(TComponent *AOwner)
+    : TResultsForm(AOwner, "MacroEcology", QStringLiteral("Tarvix -- Macroecology Results"), 800, 540)
 {
-    SetName(QStringLiteral("MacroEcology"));
-    SetCaption(QStringLiteral("Tarvix -- Macroecology Results"));
-    SetPosition(poScreenCenter);
-    SetBounds(0, 0, 800, 540);
-
-    PageControl1 = AddResultPages(this, {{&InputSheet, QStringLiteral("Input Matrix")},
-                                         {&SimulationSheet, QStringLiteral("Simulation")},
-                                         {&DispersionSheet, QStringLiteral("Dispersion")},
-                                         {&SlopeSheet, QStringLiteral("Regression Slope")},
-                                         {&RegressionChartsSheet, QStringLiteral("Regression Charts")},
-                                         {&MeanSheet, QStringLiteral("Shape # of Points")},
-                                         {&SquaresSheet, QStringLiteral("Shape Sum of Squares")},
-                                         {&BoundaryMeanSheet, QStringLiteral("Boundary # of Points")},
-                                         {&BoundarySquaresSheet, QStringLiteral("Boundary Sum of Squares")},
-                                         {&BoundaryChartsSheet, QStringLiteral("Boundary Charts")},
-                                         {&SummarySheet, QStringLiteral("Summary")},
-                                         {&TimeSheet, QStringLiteral("Time")}});
+    AddPages({{&InputSheet, QStringLiteral("Input Matrix")},
+              {&SimulationSheet, QStringLiteral("Simulation")},
+              {&DispersionSheet, QStringLiteral("Dispersion")},
+              {&SlopeSheet, QStringLiteral("Regression Slope")},
+              {&RegressionChartsSheet, QStringLiteral("Regression Charts")},
+              {&MeanSheet, QStringLiteral("Shape # of Points")},
+              {&SquaresSheet, QStringLiteral("Shape Sum of Squares")},
+              {&BoundaryMeanSheet, QStringLiteral("Boundary # of Points")},
+              {&BoundarySquaresSheet, QStringLiteral("Boundary Sum of Squares")},
+              {&BoundaryChartsSheet, QStringLiteral("Boundary Charts")},
+              {&SummarySheet, QStringLiteral("Summary")},
+              {&TimeSheet, QStringLiteral("Time")}});
     AddTwoColumnGrids(this, InputSheet, SimulationSheet, InputGrid, SimulationGrid);
     StandardizedGrid = NewResultGrid(this, SimulationSheet, "StandardizedGrid");
     StandardizedGrid->SetVisible(false);
@@ -241,17 +232,12 @@ TMacroEcology::TMacroEcology(TComponent *AOwner) : TForm(AOwner)
              BoundarySquaresMemo, BoundarySquaresHistogramMemo});
     Chart1 = NewPointLineChart(this, BoundaryChartsSheet, QStringLiteral("Observed"), 8, Series1, Series2);
     Chart2 = NewPointLineChart(this, BoundaryChartsSheet, QStringLiteral("Simulated"), 316, Series3, Series4);
-    AddSummaryAndTime(this, SummarySheet, TimeSheet, Memo1, TimeMemo);
+    AddSummaryAndTime(SummarySheet, TimeSheet);
 
-    SaveDialog1 = new TSaveDialog(this);
-    MainMenu1 = new TMainMenu(this);
-    TMenuItem *root = MainMenu1->Items();
-    Save1 = AddMenuCommand(this, root, "Save1", QStringLiteral("&Save"));
-    Summary1 = AddMenuCommand(this, Save1, "Summary1", QStringLiteral("Su&mmary"), &TMacroEcology::Summary1Click);
-    N1 = AddMenuCommand(this, Save1, "N1", QStringLiteral("-"));
-    Close1 = AddMenuCommand(this, Save1, "Close1", QStringLiteral("&Close"), &TMacroEcology::Close1Click);
-    Help1 = AddMenuCommand(this, root, "Help1", QStringLiteral("&Help"), &TMacroEcology::Help1Click);
-    SetMenu(MainMenu1);
+    BeginMenu();
+    Summary1 = AddSummaryCommand("Summary1");
+    N1 = Command<TResultsForm>(Save1, "N1", QStringLiteral("-"));
+    EndMenu();
 
     context_.ShowMessage = [](const QString &Text) { ShowMessage(Text); };
 }
@@ -385,16 +371,10 @@ void TMacroEcology::InitMatrices()
 void TMacroEcology::Run()
 {
     if (!Init()) {
-        ShowMessage(QStringLiteral("Initialization failed."));
-        Tarvix->InterruptFlag = true;
+        RefuseRun();
         return;
     }
-    StartProgress(QStringLiteral("Macro Ecology"));
-    Progress->SetCaption(QStringLiteral("Simulating...") + ExtractFileName(Tarvix->FileName));
-    Application->ProcessMessages();
-    Tarvix->InterruptFlag = false;
-    while (TimeMemo->Lines()->Count() < 2) TimeMemo->Lines()->Add(QString());
-    TimeMemo->Lines()->SetStrings(1, QStringLiteral("Start time = ") + TimeToStr(Time()));
+    StartRun(QStringLiteral("Macro Ecology"));
 
     InitMatrices();
     InputGridDisplay();
@@ -493,10 +473,7 @@ void TMacroEcology::Run()
         a->shrink_to_fit();
     }
     xSumsTaken_ = false;
-    TimeMemo->Lines()->SetStrings(0, QStringLiteral("Stop time = ") + TimeToStr(Time()));
-    PageControl1->SetActivePage(InputSheet);
-
-    FinishResultsRun(this, Memo1, ses_string, mp1, mp2);
+    EndRun(ses_string, mp1, mp2);
 }
 
 // ---- Displays
@@ -681,12 +658,3 @@ void TMacroEcology::SimulatedRegressionDisplay(double Slope)
 {
     RegressionChartDisplay(Series7, Series8, xVariableList, yVariableList, Slope, largestObservedX());
 }
-
-// ---- Commands
-// --------------------------------------------------------------------------------------
-
-void TMacroEcology::Summary1Click(TObject *) { SaveSummaryAs(SaveDialog1, Memo1); }
-
-void TMacroEcology::Close1Click(TObject *) { Close(); }
-
-void TMacroEcology::Help1Click(TObject *) { Tarvix->RunHelp(); }

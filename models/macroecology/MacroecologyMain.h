@@ -10,18 +10,18 @@
 #include "framework/controls/StdCtrls.h"
 #include "framework/grids/Grids.h"
 #include "models/macroecology/MacroecologySims.h"
+#include "workspace/ResultsForms.h"
 #include "workspace/SimContext.h"
 
 #include <QString>
 #include <cstdint>
 #include <vector>
 
-class TMacroEcology : public TForm
+class TMacroEcology : public TResultsForm
 {
 public:
     explicit TMacroEcology(TComponent *AOwner);
 
-    TPageControl *PageControl1;
     TTabSheet *InputSheet, *SimulationSheet, *DispersionSheet, *SlopeSheet, *RegressionChartsSheet, *MeanSheet,
         *SquaresSheet, *BoundaryMeanSheet, *BoundarySquaresSheet, *BoundaryChartsSheet, *SummarySheet, *TimeSheet;
     TStringGrid *InputGrid, *SimulationGrid, *StandardizedGrid;
@@ -47,11 +47,7 @@ public:
     TChart *Chart1, *Chart2, *Chart3, *Chart4;
     TPointSeries *Series1, *Series3, *Series5, *Series7;
     TLineSeries *Series2, *Series4, *Series6, *Series8;
-    TMemo *Memo1;
-    TMemo *TimeMemo;
-    TSaveDialog *SaveDialog1;
-    TMainMenu *MainMenu1;
-    TMenuItem *Save1, *Summary1, *N1, *Close1, *Help1;
+    TMenuItem *Summary1, *N1;
 
     // The cloud (observed, or randomized during an iteration) and the observed
     // values sorted.
@@ -139,13 +135,6 @@ public:
     void SimulatedChartDisplay();
     void ObservedRegressionDisplay(double Slope);
     void SimulatedRegressionDisplay(double Slope);
-
-    void Summary1Click(TObject *Sender);
-    void Close1Click(TObject *Sender);
-    void Help1Click(TObject *Sender);
-    void SaveSummaryButtonClick(TObject *Sender) { Summary1Click(Sender); }
-    void CloseButtonClick(TObject *Sender) { Close1Click(Sender); }
-    void HelpButtonClick(TObject *Sender) { Help1Click(Sender); }
 
 private:
     void statistics(bool Asymmetric, int32_t &WithinSpace, double &Coefficient, double &SumSquares, double &Variance,

@@ -5,7 +5,6 @@
 #include "models/overlap_diversity/NicheOverlapOpts.h"
 #include "models/overlap_diversity/NicheOverlapUserDefined.h"
 #include "workspace/AnalysisSupport.h"
-#include "workspace/ExcelExport.h"
 #include "workspace/ProgressSims.h"
 #include "workspace/TarvixHelpers.h"
 #include "workspace/TarvixMain.h"
@@ -16,121 +15,25 @@
 
 TNicheOverlap *NicheOverlap = nullptr;
 
-namespace {
-
-const QString kTextFilter = QStringLiteral("Text files(*.txt)|*.txt|All files(*.*)|*.*");
-const QString kRule = QString(46, QLatin1Char('_'));
-
-// Line k of a memo, empty past its end.
-TGroupBox *NewGroup(TComponent *Owner, TWinControl *Parent, const QString &Caption, int Left, int Width)
+TNicheOverlap::TNicheOverlap(TComponent *AOwner)
+    : TPairwiseResults(AOwner, "NicheOverlap", QStringLiteral("Tarvix Professional: Niche Overlap Results"),
+                       QStringLiteral("Mean"), QStringLiteral("Variance"))
 {
-    auto *g = new TGroupBox(Owner);
-    g->SetParent(Parent);
-    g->SetCaption(Caption);
-    g->SetBounds(Left, 8, Width, 260);
-    return g;
-}
-
-} // namespace
-
-TNicheOverlap::TNicheOverlap(TComponent *AOwner) : TForm(AOwner)
-{
-    SetName(QStringLiteral("NicheOverlap"));
-    SetCaption(QStringLiteral("Tarvix Professional: Niche Overlap Results"));
-    SetPosition(poScreenCenter);
-    SetBounds(0, 0, 720, 520);
-
-    PageControl1 = new TPageControl(this);
-    PageControl1->SetParent(this);
-    PageControl1->SetAlign(alClient);
-    auto sheet = [this](const QString &Caption) {
-        auto *s = new TTabSheet(this);
-        s->SetPageControl(PageControl1);
-        s->SetCaption(Caption);
-        return s;
-    };
-    InputSheet = sheet(QStringLiteral("Input Matrix"));
-    SimulationSheet = sheet(QStringLiteral("Simulation"));
-    PairwiseSheet = sheet(QStringLiteral("Pairwise"));
-    PairwiseColumnSheet = sheet(QStringLiteral("Pairwise Column"));
-    MeanSheet = sheet(QStringLiteral("Mean"));
-    VarianceSheet = sheet(QStringLiteral("Variance"));
-    SummarySheet = sheet(QStringLiteral("Summary"));
-    TimeSheet = sheet(QStringLiteral("Time"));
-
-    InputGrid = NewResultGrid(this, InputSheet, "InputGrid");
-    SimulationLabel = new TLabel(this);
-    SimulationLabel->SetParent(SimulationSheet);
-    SimulationLabel->SetAlign(alTop);
-    SimulationLabel->SetCaption(QStringLiteral("simulated matrix"));
-    SimulationGrid = NewResultGrid(this, SimulationSheet, "SimulationGrid");
-    ResponseGrid = NewResultGrid(this, PairwiseSheet, "ResponseGrid");
-    ProStringGrid1 = new TProStringGrid(this);
-    ProStringGrid1->SetName(QStringLiteral("ProStringGrid1"));
-    ProStringGrid1->SetParent(PairwiseColumnSheet);
-    ProStringGrid1->SetAlign(alClient);
-    ProStringGrid1->SetColCount(3);
-    ProStringGrid1->SetFixedRows(0);
-    ProStringGrid1->SetFixedCols(0);
-
-    ObservedMeanGroup = NewGroup(this, MeanSheet, QStringLiteral("Observed index"), 8, 170);
-    MeanHistogramGroup =
-        NewGroup(this, MeanSheet, QStringLiteral("Histogram Low.....  High.....................    # Simulations "),
-                 184, 330);
-    ObservedMeanMemo = NewResultMemo(this, ObservedMeanGroup, "ObservedMeanMemo", 6, 20, 158, 232);
-    MeanHistogramMemoLow = NewResultMemo(this, MeanHistogramGroup, "MeanHistogramMemoLow", 6, 20, 100, 232);
-    MeanHistogramMemoHigh = NewResultMemo(this, MeanHistogramGroup, "MeanHistogramMemoHigh", 110, 20, 100, 232);
-    MeanHistogramMemo2 = NewResultMemo(this, MeanHistogramGroup, "MeanHistogramMemo2", 214, 20, 100, 232);
-    MeanHistogramMemo = NewResultMemo(this, MeanSheet, "MeanHistogramMemo", 0, 0, 10, 10);
-    MeanHistogramMemo->SetVisible(false);
-    MeanMemo = NewResultMemo(this, MeanSheet, "MeanMemo", 8, 276, 506, 160);
-
-    ObservedVarianceGroup = NewGroup(this, VarianceSheet, QStringLiteral("Observed variance"), 8, 170);
-    VarianceHistogramGroup =
-        NewGroup(this, VarianceSheet, QStringLiteral("Histogram Low.....  High... .................    # Simulations "),
-                 184, 330);
-    ObservedVarianceMemo = NewResultMemo(this, ObservedVarianceGroup, "ObservedVarianceMemo", 6, 20, 158, 232);
-    VarianceHistogramMemoLow = NewResultMemo(this, VarianceHistogramGroup, "VarianceHistogramMemoLow", 6, 20, 100, 232);
-    VarianceHistogramMemoHigh = NewResultMemo(this, VarianceHistogramGroup, "VarianceHistogramMemoHigh", 110, 20, 100, 232);
-    VarianceHistogramMemo2 = NewResultMemo(this, VarianceHistogramGroup, "VarianceHistogramMemo2", 214, 20, 100, 232);
-    VarianceHistogramMemo = NewResultMemo(this, VarianceSheet, "VarianceHistogramMemo", 0, 0, 10, 10);
-    VarianceHistogramMemo->SetVisible(false);
-    VarianceMemo = NewResultMemo(this, VarianceSheet, "VarianceMemo", 8, 276, 506, 160);
-
-    Memo1 = NewResultMemo(this, SummarySheet, "Memo1", 0, 0, 10, 10);
-    Memo1->SetAlign(alClient);
-    Memo1->SetReadOnly(false);
-    Memo1->SetScrollBars(ssBoth);
-    Memo1->SetHint(QStringLiteral("You can annotate and edit this output."));
-    Memo1->SetShowHint(true);
-    TimeMemo = NewResultMemo(this, TimeSheet, "TimeMemo", 0, 0, 10, 10);
-    TimeMemo->SetAlign(alClient);
-
-    SaveDialog1 = new TSaveDialog(this);
-    MainMenu1 = new TMainMenu(this);
-    auto add = [this](TMenuItem *Parent, const char *Name, const QString &Caption,
-                      void (TNicheOverlap::*Handler)(TObject *) = nullptr) {
-        return AddMenuCommand(this, Parent, Name, Caption, Handler);
-    };
-    TMenuItem *root = MainMenu1->Items();
-    Save1 = add(root, "Save1", QStringLiteral("&Save"));
-    Summary1 = add(Save1, "Summary1", QStringLiteral("Su&mmary"), &TNicheOverlap::Summary1Click);
-    Pairwise1 = add(Save1, "Pairwise1", QStringLiteral("&Pairwise"));
-    PairwiseSpace1 = add(Pairwise1, "PairwiseSpace1", QStringLiteral("Space delimited (.txt)"),
-                         &TNicheOverlap::PairwiseSpace1Click);
-    PairwiseComma1 = add(Pairwise1, "PairwiseComma1", QStringLiteral("Comma delimited (.txt)"),
-                         &TNicheOverlap::PairwiseComma1Click);
-    PairwiseExcel1 = add(Pairwise1, "PairwiseExcel1", QStringLiteral("Excel (.xls)"), &TNicheOverlap::PairwiseExcel1Click);
-    PairwiseColumn1 = add(Save1, "PairwiseColumn1", QStringLiteral("Pairwise &Column"));
-    PairwiseColumnSpace1 = add(PairwiseColumn1, "PairwiseColumnSpace1", QStringLiteral("Space delimited (.txt)"),
-                               &TNicheOverlap::PairwiseColumnSpace1Click);
-    PairwiseColumnComma1 = add(PairwiseColumn1, "PairwiseColumnComma1", QStringLiteral("Comma delimited (.txt)"),
-                               &TNicheOverlap::PairwiseColumnComma1Click);
-    PairwiseColumnExcel1 = add(PairwiseColumn1, "PairwiseColumnExcel1", QStringLiteral("Excel (.xls)"),
-                               &TNicheOverlap::PairwiseColumnExcel1Click);
-    Close1 = add(Save1, "Close1", QStringLiteral("&Close"), &TNicheOverlap::Close1Click);
-    Help1 = add(root, "Help1", QStringLiteral("&Help"), &TNicheOverlap::Help1Click);
-    SetMenu(MainMenu1);
+    MeanSheet = OwnPages[0];
+    VarianceSheet = OwnPages[1];
+    AddEdgesPage(this, MeanSheet, QStringLiteral("Observed index"),
+                 QStringLiteral("Histogram Low.....  High.....................    # Simulations "),
+                 {"ObservedMeanMemo", "MeanHistogramMemoLow", "MeanHistogramMemoHigh", "MeanHistogramMemo2",
+                  "MeanHistogramMemo", "MeanMemo"},
+                 {ObservedMeanGroup, MeanHistogramGroup, ObservedMeanMemo, MeanHistogramMemoLow, MeanHistogramMemoHigh,
+                  MeanHistogramMemo2, MeanHistogramMemo, MeanMemo});
+    AddEdgesPage(this, VarianceSheet, QStringLiteral("Observed variance"),
+                 QStringLiteral("Histogram Low.....  High... .................    # Simulations "),
+                 {"ObservedVarianceMemo", "VarianceHistogramMemoLow", "VarianceHistogramMemoHigh",
+                  "VarianceHistogramMemo2", "VarianceHistogramMemo", "VarianceMemo"},
+                 {ObservedVarianceGroup, VarianceHistogramGroup, ObservedVarianceMemo, VarianceHistogramMemoLow,
+                  VarianceHistogramMemoHigh, VarianceHistogramMemo2, VarianceHistogramMemo, VarianceMemo});
+    AddSummaryAndMenu();
 }
 
 // ---- Matrices and randomizations with the options of the dialog ------------------------------
@@ -203,8 +106,7 @@ bool TNicheOverlap::Init()
 
 void TNicheOverlap::Run()
 {
-    while (TimeMemo->Lines()->Count() < 2) TimeMemo->Lines()->Add(QString());
-    TimeMemo->Lines()->SetStrings(1, QStringLiteral("Start time = ") + TimeToStr(Time()));
+    StampStart();
     if (!Init()) {
         ShowMessage(QStringLiteral("Initialization failed."));
         Tarvix->InterruptFlag = true;
@@ -255,9 +157,7 @@ void TNicheOverlap::Run()
     SimVariances = std::move(variances);
 
     ShowResults();
-    TimeMemo->Lines()->SetStrings(0, QStringLiteral("Stop time = ") + TimeToStr(Time()));
-    PageControl1->SetActivePage(InputSheet);
-    Finish();
+    EndRun(mean_.Ses, mean_.P1, mean_.P2);
 }
 
 void TNicheOverlap::ShowResults()
@@ -296,25 +196,7 @@ void TNicheOverlap::ShowResults()
     SummaryDisplay();
     // The pair tables change only now, so that a stopped run leaves the last results in view.
     ResponseDisplay();
-    PairwiseColumnDisplay();
-}
-
-void TNicheOverlap::Finish()
-{
-    Tarvix->BuildBatchSummaryFirstRow();
-    Tarvix->BuildBatchSummaryFile(Tarvix->FileName, mean_.Ses, mean_.P1, mean_.P2);
-    if (Tarvix->BatchSwitch && Tarvix->Flag) {
-        const bool saved = Tarvix->SaveBatchSummary(Memo1);
-        // Closed after every file: the batch may end here, with nothing left to close it.
-        Progress->Close();
-        if (!saved) {
-            ShowMessage(QStringLiteral("Batch processing error."));
-            Tarvix->InterruptFlag = true;
-        }
-        return;
-    }
-    Progress->Close();
-    ShowResultsWindow(this);
+    PairColumnDisplay(Sims.Row_Pairs);
 }
 
 // ---- Displays --------------------------------------------------------------------------------
@@ -350,15 +232,6 @@ void TNicheOverlap::SimulationDisplay()
         }
 }
 
-void TNicheOverlap::InputGridDisplay()
-{
-    TProStringGrid *main = Tarvix->MainGrid;
-    InputGrid->SetColCount(main->ColCount());
-    InputGrid->SetRowCount(main->RowCount());
-    for (int r = 0; r < main->RowCount(); ++r)
-        for (int c = 0; c < main->ColCount(); ++c) InputGrid->SetCells(c, r, main->Cells(c, r));
-}
-
 void TNicheOverlap::MeanDisplay()
 {
     SetMemoLines(MeanMemo, {QStringLiteral("Observed index = ") + mean_.Observed, QString(),
@@ -381,12 +254,7 @@ void TNicheOverlap::SummaryDisplay()
 {
     TProStringGrid *main = Tarvix->MainGrid;
     const TNicheOverlapOpts *o = NicheOverlapOpts;
-    QStringList s;
-    s << QStringLiteral("Input file = ") + Tarvix->FileName;
-    s << QStringLiteral("Rows = ") + IntToStr(main->RowCount() - 1) + QStringLiteral("; Columns = ") +
-             IntToStr(main->ColCount() - 1);
-    s << QStringLiteral("Iterations = ") + IntToStr(Tarvix->Iterations);
-    s << QStringLiteral("Random seed = ") + IntToStr(CurrentSeed);
+    QStringList s = SummaryHead(IntToStr(Tarvix->Iterations), CurrentSeed);
     s << (o->ResourceStatesGroup->ItemIndex() == rsUserDefined ? QStringLiteral("Resource State = User-defined")
                                                                 : QStringLiteral("Resource State = Equiprobable"));
     s << QStringLiteral("Randomization Algorithm ") + IntToStr(Sims.Algorithm);
@@ -396,7 +264,7 @@ void TNicheOverlap::SummaryDisplay()
                                                           : QStringLiteral("Zero States = Retained"));
     s << (o->IndexGroup->ItemIndex() == niPianka ? QStringLiteral("Pianka Index")
                                                   : QStringLiteral("Czekanowski Index"));
-    s << kRule << QString();
+    s << SummaryRule() << QString();
 
     const auto histogram = [&s](const QString &Header, TMemo *Edges, TMemo *Counts) {
         s << Header << QStringLiteral("Histogram          # Simulations");
@@ -415,7 +283,7 @@ void TNicheOverlap::SummaryDisplay()
     s << QString();
     histogram(QStringLiteral("Simulation frequencies"), MeanHistogramMemo, MeanHistogramMemo2);
 
-    s << kRule << QString();
+    s << SummaryRule() << QString();
     s << QStringLiteral("Observed variance = ") + variance_.Observed << QString();
     s << QStringLiteral("Mean of simulated variances = ") + variance_.Mean;
     s << QStringLiteral("Variance of simulated variances = ") + variance_.Variance;
@@ -429,12 +297,8 @@ void TNicheOverlap::SummaryDisplay()
     s << QString();
     histogram(QStringLiteral("Simulation frequencies:"), VarianceHistogramMemo, VarianceHistogramMemo2);
 
-    s << kRule << QString() << QStringLiteral("INPUT MATRIX:") << QString();
-    for (int r = 0; r < main->RowCount(); ++r) {
-        QString line;
-        for (int c = 0; c < main->ColCount(); ++c) line += main->Cells(c, r) + QLatin1Char(' ');
-        s << line;
-    }
+    s << SummaryRule() << QString() << QStringLiteral("INPUT MATRIX:") << QString();
+    s << GridTextLines(main);
     SetMemoLines(Memo1, s);
 }
 
@@ -452,65 +316,3 @@ void TNicheOverlap::ResponseDisplay()
             ResponseGrid->SetCells(b, a, b > a && k < ObservedPairs.Count() ? ObservedPairs.Strings(k++) : QString());
     }
 }
-
-void TNicheOverlap::PairwiseColumnDisplay()
-{
-    const int R = Tarvix->MainGrid->RowCount();
-    ProStringGrid1->SetColCount(3);
-    ProStringGrid1->SetRowCount(std::max(Sims.Row_Pairs, 1));
-    ProStringGrid1->SetFixedRows(0);
-    ProStringGrid1->SetFixedCols(0);
-    int i = 0;
-    for (int a = 1; a < R - 1; ++a)
-        for (int b = a + 1; b < R; ++b, ++i) {
-            ProStringGrid1->SetCells(0, i, ResponseGrid->Cells(0, a));
-            ProStringGrid1->SetCells(1, i, ResponseGrid->Cells(b, 0));
-            ProStringGrid1->SetCells(2, i, ResponseGrid->Cells(b, a));
-        }
-}
-
-// ---- Menu ------------------------------------------------------------------------------------
-
-void TNicheOverlap::Summary1Click(TObject *)
-{
-    SaveDialog1->SetTitle(QStringLiteral("Select a file name."));
-    SaveDialog1->SetFilter(kTextFilter);
-    SaveDialog1->SetFileName(QStringLiteral("summary.txt"));
-    if (!SaveDialog1->Execute()) return;
-    try {
-        Memo1->Lines()->SaveToFile(SaveDialog1->FileName());
-    } catch (const Exception &) {
-        ShowMessage(QStringLiteral("Error saving file."));
-    }
-}
-
-bool TNicheOverlap::saveGrid(TStringGrid *Grid, bool Comma)
-{
-    SaveDialog1->SetTitle(QStringLiteral("Select a file name."));
-    SaveDialog1->SetFilter(kTextFilter);
-    SaveDialog1->SetFileName(QStringLiteral("pairwise.txt"));
-    if (!SaveDialog1->Execute()) return false;
-    try {
-        return Comma ? Tarvix->SaveGridToFileComma(Grid, SaveDialog1->FileName())
-                     : Tarvix->SaveGridToFile(Grid, SaveDialog1->FileName());
-    } catch (const Exception &) {
-        ShowMessage(QStringLiteral("Error saving file."));
-        return false;
-    }
-}
-
-void TNicheOverlap::PairwiseSpace1Click(TObject *) { saveGrid(ResponseGrid, false); }
-
-void TNicheOverlap::PairwiseComma1Click(TObject *) { saveGrid(ResponseGrid, true); }
-
-void TNicheOverlap::PairwiseColumnSpace1Click(TObject *) { saveGrid(ProStringGrid1, false); }
-
-void TNicheOverlap::PairwiseColumnComma1Click(TObject *) { saveGrid(ProStringGrid1, true); }
-
-void TNicheOverlap::PairwiseExcel1Click(TObject *) { ExportExcel->ExportTable(ResponseGrid, 1); }
-
-void TNicheOverlap::PairwiseColumnExcel1Click(TObject *) { ExportExcel->ExportTable(ProStringGrid1, 0); }
-
-void TNicheOverlap::Close1Click(TObject *) { Close(); }
-
-void TNicheOverlap::Help1Click(TObject *) { Tarvix->RunHelp(); }

@@ -2,43 +2,26 @@
 // The Niche Overlap run and its results window: the mean and the variance of the pairwise niche
 // overlaps of the main grid's resource-use matrix against those of randomized matrices.
 #include "framework/controls/ComCtrls.h"
-#include "framework/controls/Dialogs.h"
-#include "framework/controls/Forms.h"
-#include "framework/controls/Menus.h"
 #include "framework/controls/StdCtrls.h"
-#include "framework/grids/Grids.h"
 #include "framework/rtl/Strings.h"
-#include "grid/core/base/ProGrid.h"
 #include "models/overlap_diversity/NicheOverlapSims.h"
+#include "workspace/ResultsForms.h"
 
 #include <QString>
 #include <cstdint>
 #include <vector>
 
-class TNicheOverlap : public TForm
+class TNicheOverlap : public TPairwiseResults
 {
 public:
     explicit TNicheOverlap(TComponent *AOwner);
 
-    TPageControl *PageControl1;
-    TTabSheet *InputSheet, *SimulationSheet, *PairwiseSheet, *PairwiseColumnSheet, *MeanSheet, *VarianceSheet,
-        *SummarySheet, *TimeSheet;
-    TStringGrid *InputGrid;
-    TLabel *SimulationLabel;
-    TStringGrid *SimulationGrid;
-    TStringGrid *ResponseGrid;
-    TProStringGrid *ProStringGrid1;
+    TTabSheet *MeanSheet, *VarianceSheet;
     TGroupBox *ObservedMeanGroup, *MeanHistogramGroup, *ObservedVarianceGroup, *VarianceHistogramGroup;
     TMemo *MeanMemo, *ObservedMeanMemo, *MeanHistogramMemoLow, *MeanHistogramMemoHigh, *MeanHistogramMemo2,
         *MeanHistogramMemo;
     TMemo *VarianceMemo, *ObservedVarianceMemo, *VarianceHistogramMemoLow, *VarianceHistogramMemoHigh,
         *VarianceHistogramMemo2, *VarianceHistogramMemo;
-    TMemo *Memo1;
-    TMemo *TimeMemo;
-    TSaveDialog *SaveDialog1;
-    TMainMenu *MainMenu1;
-    TMenuItem *Save1, *Summary1, *Pairwise1, *PairwiseSpace1, *PairwiseComma1, *PairwiseExcel1, *PairwiseColumn1,
-        *PairwiseColumnSpace1, *PairwiseColumnComma1, *PairwiseColumnExcel1, *Close1, *Help1;
 
     // The matrices, the pair count and the randomizations of the run.
     TNicheOverlapSims Sims;
@@ -79,23 +62,10 @@ public:
     void ShowResults();
     void StatsToStrings();
     void SimulationDisplay();
-    void InputGridDisplay();
     void MeanDisplay();
     void VarianceDisplay();
     void SummaryDisplay();
     void ResponseDisplay();
-    void PairwiseColumnDisplay();
-
-    void Summary1Click(TObject *Sender);
-    void PairwiseSpace1Click(TObject *Sender);
-    void PairwiseComma1Click(TObject *Sender);
-    void PairwiseColumnSpace1Click(TObject *Sender);
-    void PairwiseColumnComma1Click(TObject *Sender);
-    // The pair table with its title row and column as a workbook; the pair column table plain.
-    void PairwiseExcel1Click(TObject *Sender);
-    void PairwiseColumnExcel1Click(TObject *Sender);
-    void Close1Click(TObject *Sender);
-    void Help1Click(TObject *Sender);
 
 private:
     // The texts of one statistic's block.
@@ -104,9 +74,6 @@ private:
         QString Observed, Mean, Variance, P1, P2, Ses, Position;
         QString Edges, Low, High, Counts;
     };
-    // Shows the form, or saves the batch summary in batch mode.
-    void Finish();
-    bool saveGrid(TStringGrid *Grid, bool Comma);
     int32_t index() const;
 
     TBlockText mean_, variance_;

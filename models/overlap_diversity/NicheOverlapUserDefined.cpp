@@ -2,29 +2,18 @@
 #include "models/overlap_diversity/NicheOverlapUserDefined.h"
 #include "framework/rtl/CodePage.h"
 #include "framework/rtl/SysUtils.h"
-#include "workspace/AnalysisSupport.h"
 #include "workspace/TarvixMain.h"
 #include "workspace/WeightsTable.h"
 
-#include <QFile>
 #include <QSaveFile>
 
 TNicheOverlapUserDefined *NicheOverlapUserDefined = nullptr;
 
-namespace {
-
-const QString kTextFilter = QStringLiteral("Text files(*.txt)|*.txt|All files(*.*)|*.*");
-
-} // namespace
-
-TNicheOverlapUserDefined::TNicheOverlapUserDefined(TComponent *AOwner) : TForm(AOwner)
-{
-    SetName(QStringLiteral("NicheOverlapUserDefined"));
-    SetCaption(QStringLiteral("Tarvix Professional: Niche Overlap user-defined weights"));
-    SetPosition(poScreenCenter);
+TNicheOverlapUserDefined::TNicheOverlapUserDefined(TComponent *AOwner)
     // Wide enough for the whole menu bar.
-    SetBounds(0, 0, 480, 420);
-
+    : TWeightsEditor(AOwner, "NicheOverlapUserDefined",
+                     QStringLiteral("Tarvix Professional: Niche Overlap user-defined weights"), 480, 420)
+{
     SitesWeightsGrid = new TStringGrid(this);
     SitesWeightsGrid->SetName(QStringLiteral("SitesWeightsGrid"));
     SitesWeightsGrid->SetParent(this);
@@ -33,35 +22,12 @@ TNicheOverlapUserDefined::TNicheOverlapUserDefined(TComponent *AOwner) : TForm(A
     SitesWeightsGrid->SetFixedCols(0);
     SitesWeightsGrid->SetOptions(SitesWeightsGrid->Options() + goEditing);
 
-    OpenDialog1 = new TOpenDialog(this);
-    SaveDialog1 = new TSaveDialog(this);
-
-    MainMenu1 = new TMainMenu(this);
-    TMenuItem *root = MainMenu1->Items();
-    auto add = [&](const char *Name, const QString &Caption, void (TNicheOverlapUserDefined::*Handler)(TObject *)) {
-        return AddMenuCommand(this, root, Name, Caption, Handler);
-    };
-    OpenWeights1 = add("OpenWeights1", QStringLiteral("&Open weights"), &TNicheOverlapUserDefined::OpenWeights1Click);
-    SaveWeights1 = add("SaveWeights1", QStringLiteral("&Save weights"), &TNicheOverlapUserDefined::SaveWeights1Click);
-    Help1 = add("Help1", QStringLiteral("&Help"), &TNicheOverlapUserDefined::Help1Click);
-    Help1->SetShortCut(ShortCut(VK_F1, TShiftState{}));
-    ResetDefaults1 =
-        add("ResetDefaults1", QStringLiteral("Reset &Defaults"), &TNicheOverlapUserDefined::ResetDefaults1Click);
-    UseNewWeights1 =
-        add("UseNewWeights1", QStringLiteral("&Use new weights"), &TNicheOverlapUserDefined::UseNewWeights1Click);
-    SetMenu(MainMenu1);
-
-    if (Tarvix) CurrentFile = Tarvix->FileName;
-    OnShow = [this](TObject *Sender) { FormShow(Sender); };
+    AddMenu();
 }
 
 void TNicheOverlapUserDefined::FormShow(TObject *)
 {
-    if (FirstTime || Tarvix->FileName != CurrentFile) {
-        SetColumns();
-        FirstTime = false;
-        CurrentFile = Tarvix->FileName;
-    }
+    if (DataFileChanged()) SetColumns();
     SetCaption(QStringLiteral("Edit sites weights"));
 }
 
@@ -88,18 +54,10 @@ std::vector<double> TNicheOverlapUserDefined::Weights() const
 
 void TNicheOverlapUserDefined::OpenWeightsFile()
 {
-    OpenDialog1->SetTitle(QStringLiteral("Select an ASCII file to open."));
-    OpenDialog1->SetFilter(kTextFilter);
-    OpenDialog1->SetFileName(QString());
-    if (!OpenDialog1->Execute()) return;
-    const QString name = OpenDialog1->FileName();
-    QFile f(name);
-    if (!FileExists(name) || !f.open(QIODevice::ReadOnly)) {
-        ShowMessage(QStringLiteral("Error opening file."));
-        return;
-    }
+    QByteArray bytes;
+    if (!ReadWeightsFile(bytes)) return;
     TStringGrid *g = SitesWeightsGrid;
-    ReadWeightsTable(f.readAll(), g);
+    ReadWeightsTable(bytes, g);
     // This dialog ends every line with a space: the empty cells after it are no column of the
     // table, or each save and open would add one.
     const auto lastColumnEmpty = [g] {
@@ -122,11 +80,7 @@ void TNicheOverlapUserDefined::OpenWeightsFile()
 
 bool TNicheOverlapUserDefined::SaveWeightsFile()
 {
-    SaveDialog1->SetTitle(QStringLiteral("Select a file name."));
-    SaveDialog1->SetFilter(kTextFilter);
-    SaveDialog1->SetFilterIndex(1);
-    SaveDialog1->SetFileName(QStringLiteral("weights.txt"));
-    if (!SaveDialog1->Execute()) return false;
+    if (!AskWeightsFileName()) return false;
     try {
         QByteArray text;
         for (int r = 0; r < SitesWeightsGrid->RowCount(); ++r) {
@@ -151,14 +105,6 @@ bool TNicheOverlapUserDefined::TestUserDefined() { return CheckWeightsTable(Site
 void TNicheOverlapUserDefined::OpenWeights1Click(TObject *) { OpenWeightsFile(); }
 
 void TNicheOverlapUserDefined::SaveWeights1Click(TObject *) { SaveWeightsFile(); }
-
-void TNicheOverlapUserDefined::Help1Click(TObject *)
-{
-    try {
-        Tarvix->RunHelp();
-    } catch (const Exception &) {
-    }
-}
 
 void TNicheOverlapUserDefined::ResetDefaults1Click(TObject *)
 {

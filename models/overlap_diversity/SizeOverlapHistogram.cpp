@@ -6,8 +6,9 @@
 #include "workspace/AnalysisSupport.h"
 #include "workspace/TarvixHelpers.h"
 #include "workspace/TarvixMain.h"
+#include "workspace/WeightsTable.h"
 
-#include <QFile>
+#include <QByteArray>
 
 TSizeOverLapUD3 *SizeOverLapUD3 = nullptr;
 TSizeOverLapUD4 *SizeOverLapUD4 = nullptr;
@@ -147,16 +148,9 @@ void TSizeOverLapUD3::Button1Click(TObject *)
 
 bool TSizeOverLapUD3::OpenHistogramFile()
 {
-    OpenDialog1->SetTitle(QStringLiteral("Select an ASCII file to open."));
-    OpenDialog1->SetFileName(QString());
-    if (!OpenDialog1->Execute()) return false;
-    const QString name = OpenDialog1->FileName();
-    QFile f(name);
-    if (!FileExists(name) || !f.open(QIODevice::ReadOnly)) {
-        ShowMessage(QStringLiteral("Error opening file."));
-        return false;
-    }
-    ReadWeightsTable(f.readAll(), SpeciesHistogramGrid);
+    QByteArray bytes;
+    if (!ReadChosenFile(OpenDialog1, bytes)) return false;
+    ReadWeightsTable(bytes, SpeciesHistogramGrid);
     // The title "Colonization Weight" splits in two cells; the table keeps its three columns.
     SpeciesHistogramGrid->SetColCount(3);
     FixTitleRow(SpeciesHistogramGrid);

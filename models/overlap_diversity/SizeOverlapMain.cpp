@@ -17,7 +17,6 @@ TSizeOverlap *SizeOverlap = nullptr;
 
 namespace {
 
-const QString kTextFilter = QStringLiteral("Text files(*.txt)|*.txt|All files(*.*)|*.*");
 const QString kRule = QString(46, QLatin1Char('_'));
 const QString kHistogramCaption = QStringLiteral("Histogram Low... High...................    # Simulations ");
 
@@ -41,29 +40,16 @@ TGroupBox *NewGroup(TComponent *Owner, TWinControl *Parent, const QString &Capti
 
 } // namespace
 
-TSizeOverlap::TSizeOverlap(TComponent *AOwner) : TForm(AOwner)
+TSizeOverlap::TSizeOverlap(TComponent *AOwner)
+    : TResultsForm(AOwner, "SizeOverlap", QStringLiteral("Tarvix -- Size Overlap Results"), 720, 540)
 {
-    SetName(QStringLiteral("SizeOverlap"));
-    SetCaption(QStringLiteral("Tarvix -- Size Overlap Results"));
-    SetPosition(poScreenCenter);
-    SetBounds(0, 0, 720, 540);
-
-    PageControl1 = new TPageControl(this);
-    PageControl1->SetParent(this);
-    PageControl1->SetAlign(alClient);
-    auto sheet = [this](const QString &Caption) {
-        auto *s = new TTabSheet(this);
-        s->SetPageControl(PageControl1);
-        s->SetCaption(Caption);
-        return s;
-    };
-    InputSheet = sheet(QStringLiteral("Input Column"));
-    SimulationSheet = sheet(QStringLiteral("Simulation"));
-    SegmentsSheet = sheet(QStringLiteral("Simulation Segments"));
-    SizeHistogramSheet = sheet(QStringLiteral("Size Histogram"));
-    SizeOverlapSheet = sheet(QStringLiteral("Size Overlap"));
-    SummarySheet = sheet(QStringLiteral("Summary"));
-    TimeSheet = sheet(QStringLiteral("Time"));
+    AddPages({{&InputSheet, QStringLiteral("Input Column")},
+              {&SimulationSheet, QStringLiteral("Simulation")},
+              {&SegmentsSheet, QStringLiteral("Simulation Segments")},
+              {&SizeHistogramSheet, QStringLiteral("Size Histogram")},
+              {&SizeOverlapSheet, QStringLiteral("Size Overlap")},
+              {&SummarySheet, QStringLiteral("Summary")},
+              {&TimeSheet, QStringLiteral("Time")}});
 
     InputColumnGrid = NewGrid(this, InputSheet, "InputColumnGrid");
     InputColumnGrid->SetHint(QStringLiteral("Input column"));
@@ -89,26 +75,12 @@ TSizeOverlap::TSizeOverlap(TComponent *AOwner) : TForm(AOwner)
     MeanHistogramMemo->SetVisible(false);
     MeanMemo = NewResultMemo(this, SizeOverlapSheet, "MeanMemo", 8, 276, 596, 160);
 
-    Memo1 = NewResultMemo(this, SummarySheet, "Memo1", 0, 0, 10, 10);
-    Memo1->SetAlign(alClient);
-    Memo1->SetReadOnly(false);
-    Memo1->SetScrollBars(ssVertical);
-    TimeMemo = NewResultMemo(this, TimeSheet, "TimeMemo", 0, 0, 10, 10);
-    TimeMemo->SetAlign(alClient);
+    AddSummaryAndTime(SummarySheet, TimeSheet, ssVertical, false);
 
-    SaveDialog1 = new TSaveDialog(this);
-    MainMenu1 = new TMainMenu(this);
-    auto add = [this](TMenuItem *Parent, const char *Name, const QString &Caption,
-                      void (TSizeOverlap::*Handler)(TObject *) = nullptr) {
-        return AddMenuCommand(this, Parent, Name, Caption, Handler);
-    };
-    TMenuItem *root = MainMenu1->Items();
-    Save1 = add(root, "Save1", QStringLiteral("&Save"));
-    SuMmary1 = add(Save1, "SuMmary1", QStringLiteral("Su&mmary"), &TSizeOverlap::SuMmary1Click);
-    N1 = add(Save1, "N1", QStringLiteral("-"));
-    Close1 = add(Save1, "Close1", QStringLiteral("&Close"), &TSizeOverlap::Close1Click);
-    Help1 = add(root, "Help1", QStringLiteral("&Help"), &TSizeOverlap::Help1Click);
-    SetMenu(MainMenu1);
+    BeginMenu();
+    SuMmary1 = AddSummaryCommand("SuMmary1");
+    N1 = Command<TResultsForm>(Save1, "N1", QStringLiteral("-"));
+    EndMenu();
 }
 
 // ---- The run -----------------------------------------------------------------------------------
@@ -192,12 +164,7 @@ void TSizeOverlap::Run()
         Tarvix->InterruptFlag = true;
         return;
     }
-    StartProgress(QStringLiteral("Size Overlap"));
-    Progress->SetCaption(QStringLiteral("Simulating...") + ExtractFileName(Tarvix->FileName));
-    Application->ProcessMessages();
-    Tarvix->InterruptFlag = false;
-    while (TimeMemo->Lines()->Count() < 2) TimeMemo->Lines()->Add(QString());
-    TimeMemo->Lines()->SetStrings(1, QStringLiteral("Start time = ") + TimeToStr(Time()));
+    StartRun(QStringLiteral("Size Overlap"));
 
     const int32_t c = SizeOverlapOpts->AnalysedColumn();
     const int32_t n = NonZeroRows = CountPositiveSizes(c);
@@ -287,27 +254,7 @@ void TSizeOverlap::Run()
     SummaryDisplay();
     SimulationDisplay(n, SimulatedNumberLine);
     SegmentsDisplay(Segments, SegmentsNumberLine);
-    TimeMemo->Lines()->SetStrings(0, QStringLiteral("Stop time = ") + TimeToStr(Time()));
-    PageControl1->SetActivePage(InputSheet);
-    Finish();
-}
-
-void TSizeOverlap::Finish()
-{
-    Tarvix->BuildBatchSummaryFirstRow();
-    Tarvix->BuildBatchSummaryFile(Tarvix->FileName, ses_s, P1_s, P2_s);
-    if (Tarvix->BatchSwitch && Tarvix->Flag) {
-        const bool saved = Tarvix->SaveBatchSummary(Memo1);
-        // Closed after every file: the batch may end here, with nothing left to close it.
-        Progress->Close();
-        if (!saved) {
-            ShowMessage(QStringLiteral("Batch processing error."));
-            Tarvix->InterruptFlag = true;
-        }
-        return;
-    }
-    Progress->Close();
-    ShowResultsWindow(this);
+    EndRun(ses_s, P1_s, P2_s);
 }
 
 // ---- Displays ----------------------------------------------------------------------------------
@@ -406,29 +353,4 @@ void TSizeOverlap::SegmentsDisplay(int32_t Count, const std::vector<double> &Seg
 
 // ---- Menu --------------------------------------------------------------------------------------
 
-void TSizeOverlap::SaveSummary(const QString &FileName)
-{
-    SaveDialog1->SetTitle(QStringLiteral("Select a file name."));
-    SaveDialog1->SetFilter(kTextFilter);
-    SaveDialog1->SetFileName(FileName);
-    if (!SaveDialog1->Execute()) return;
-    try {
-        Memo1->Lines()->SaveToFile(SaveDialog1->FileName());
-    } catch (const Exception &) {
-        ShowMessage(QStringLiteral("Error saving file."));
-    }
-}
-
-void TSizeOverlap::SuMmary1Click(TObject *) { SaveSummary(QStringLiteral("summary.txt")); }
-
-void TSizeOverlap::SaveSummaryButtonClick(TObject *) { SaveSummary(QStringLiteral("summary.txt")); }
-
-void TSizeOverlap::SaveButtonClick(TObject *) { SaveSummary(QString()); }
-
-void TSizeOverlap::Close1Click(TObject *) { Close(); }
-
-void TSizeOverlap::CloseButtonClick(TObject *) { Close(); }
-
-void TSizeOverlap::Help1Click(TObject *) { Tarvix->RunHelp(); }
-
-void TSizeOverlap::HelpButtonClick(TObject *) { Tarvix->RunHelp(); }
+void TSizeOverlap::SaveButtonClick(TObject *) { SaveSummaryAs(SaveDialog1, Memo1, QString()); }

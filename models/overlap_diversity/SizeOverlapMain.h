@@ -8,17 +8,17 @@
 #include "framework/controls/StdCtrls.h"
 #include "framework/grids/Grids.h"
 #include "models/overlap_diversity/SizeOverlapSims.h"
+#include "workspace/ResultsForms.h"
 
 #include <QString>
 #include <cstdint>
 #include <vector>
 
-class TSizeOverlap : public TForm
+class TSizeOverlap : public TResultsForm
 {
 public:
     explicit TSizeOverlap(TComponent *AOwner);
 
-    TPageControl *PageControl1;
     TTabSheet *InputSheet, *SimulationSheet, *SegmentsSheet, *SizeHistogramSheet, *SizeOverlapSheet, *SummarySheet,
         *TimeSheet;
     TStringGrid *InputColumnGrid, *SimulationGrid, *SegmentsGrid;
@@ -28,11 +28,7 @@ public:
     TGroupBox *ObservedGroup, *HistogramGroup;
     TMemo *ObservedMeanMemo, *MeanMemo, *MeanHistogramMemoLow, *MeanHistogramMemoHigh, *MeanHistogramMemo2,
         *MeanHistogramMemo;
-    TMemo *Memo1;
-    TMemo *TimeMemo;
-    TSaveDialog *SaveDialog1;
-    TMainMenu *MainMenu1;
-    TMenuItem *Save1, *SuMmary1, *N1, *Close1, *Help1;
+    TMenuItem *SuMmary1, *N1;
 
     // The size routines of the run; they keep the source parameters the summary reports.
     TSizeOverlapSims Sims;
@@ -58,23 +54,14 @@ public:
     void SimulationDisplay(int32_t n, const std::vector<double> &Line);
     void SegmentsDisplay(int32_t Count, const std::vector<double> &Segment);
 
-    void SuMmary1Click(TObject *Sender);
-    void Close1Click(TObject *Sender);
-    void Help1Click(TObject *Sender);
     // Not bound to a control.
-    void SaveSummaryButtonClick(TObject *Sender);
     void SaveButtonClick(TObject *Sender);
-    void CloseButtonClick(TObject *Sender);
-    void HelpButtonClick(TObject *Sender);
 
 private:
     // Reads the options, the user parameters and the histogram table into the size routines.
     void ReadChoices();
     // Ends a run that failed: progress window closed, stop request set.
     void Abort(const QString &Message);
-    void SaveSummary(const QString &FileName);
-    // Shows the window, or saves the batch summary in batch mode.
-    void Finish();
     // Edge columns of the size histogram.
     QString shLow_, shHigh_;
     QString low_, high_;

@@ -149,15 +149,31 @@ void TSizeOverLapParameters::FormClose(TObject *, TCloseAction &)
     }
 }
 
-TSizeOverLapUD1::TSizeOverLapUD1(TComponent *AOwner)
-    : TSizeOverLapParameters(AOwner, {"SizeOverLapUD1", QStringLiteral("Tarvix Professional: Untransformed end points"),
-                                      QStringLiteral("Minimum:"), QStringLiteral("Maximum:"), QStringLiteral("0"),
-                                      QStringLiteral("1"), QStringLiteral("&Use new end points"), true, false})
+TSizeEndPoints::TSizeEndPoints(TComponent *AOwner, const char *Name, const QString &Caption, bool Transformed)
+    : TSizeOverLapParameters(AOwner, {Name, Caption, QStringLiteral("Minimum:"), QStringLiteral("Maximum:"),
+                                      QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("&Use new end points"),
+                                      true, Transformed})
 {
     MinimumEdit = edit1_;
     MaximumEdit = edit2_;
     MinimumEdit->SetName(QStringLiteral("MinimumEdit"));
     MaximumEdit->SetName(QStringLiteral("MaximumEdit"));
+}
+
+TSizeNormalLaw::TSizeNormalLaw(TComponent *AOwner, const char *Name, const QString &Caption, bool Transformed)
+    : TSizeOverLapParameters(AOwner, {Name, Caption, QStringLiteral("Mean:"), QStringLiteral("Std. Deviation:"),
+                                      QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("&Use new distribution"),
+                                      false, Transformed})
+{
+    MeanEdit = edit1_;
+    SDEdit = edit2_;
+    MeanEdit->SetName(QStringLiteral("MeanEdit"));
+    SDEdit->SetName(QStringLiteral("SDEdit"));
+}
+
+TSizeOverLapUD1::TSizeOverLapUD1(TComponent *AOwner)
+    : TSizeEndPoints(AOwner, "SizeOverLapUD1", QStringLiteral("Tarvix Professional: Untransformed end points"), false)
+{
 }
 
 bool TSizeOverLapUD1::TestUserInput()
@@ -168,14 +184,8 @@ bool TSizeOverLapUD1::TestUserInput()
 }
 
 TSizeOverLapUD5::TSizeOverLapUD5(TComponent *AOwner)
-    : TSizeOverLapParameters(AOwner, {"SizeOverLapUD5", QStringLiteral("Tarvix Professional: Transformed end points"),
-                                      QStringLiteral("Minimum:"), QStringLiteral("Maximum:"), QStringLiteral("0"),
-                                      QStringLiteral("1"), QStringLiteral("&Use new end points"), true, true})
+    : TSizeEndPoints(AOwner, "SizeOverLapUD5", QStringLiteral("Tarvix Professional: Transformed end points"), true)
 {
-    MinimumEdit = edit1_;
-    MaximumEdit = edit2_;
-    MinimumEdit->SetName(QStringLiteral("MinimumEdit"));
-    MaximumEdit->SetName(QStringLiteral("MaximumEdit"));
 }
 
 bool TSizeOverLapUD5::TestUserInput()
@@ -184,15 +194,9 @@ bool TSizeOverLapUD5::TestUserInput()
 }
 
 TSizeOverLapUD2::TSizeOverLapUD2(TComponent *AOwner)
-    : TSizeOverLapParameters(AOwner,
-                             {"SizeOverLapUD2", QStringLiteral("Tarvix Professional: Untransformed normal distribution"),
-                              QStringLiteral("Mean:"), QStringLiteral("Std. Deviation:"), QStringLiteral("5"),
-                              QStringLiteral("1"), QStringLiteral("&Use new distribution"), false, false})
+    : TSizeNormalLaw(AOwner, "SizeOverLapUD2", QStringLiteral("Tarvix Professional: Untransformed normal distribution"),
+                     false)
 {
-    MeanEdit = edit1_;
-    SDEdit = edit2_;
-    MeanEdit->SetName(QStringLiteral("MeanEdit"));
-    SDEdit->SetName(QStringLiteral("SDEdit"));
 }
 
 bool TSizeOverLapUD2::TestInput()
@@ -202,15 +206,9 @@ bool TSizeOverLapUD2::TestInput()
 }
 
 TSizeOverLapUD6::TSizeOverLapUD6(TComponent *AOwner)
-    : TSizeOverLapParameters(AOwner,
-                             {"SizeOverLapUD6", QStringLiteral("Tarvix Professional: Transformed normal distribution "),
-                              QStringLiteral("Mean:"), QStringLiteral("Std. Deviation:"), QStringLiteral("5"),
-                              QStringLiteral("1"), QStringLiteral("&Use new distribution"), false, true})
+    : TSizeNormalLaw(AOwner, "SizeOverLapUD6", QStringLiteral("Tarvix Professional: Transformed normal distribution "),
+                     true)
 {
-    MeanEdit = edit1_;
-    SDEdit = edit2_;
-    MeanEdit->SetName(QStringLiteral("MeanEdit"));
-    SDEdit->SetName(QStringLiteral("SDEdit"));
 }
 
 bool TSizeOverLapUD6::TestInput() { return Check(Value(SDEdit) > 0, "Standard deviation must be > 0 "); }

@@ -54,40 +54,56 @@ private:
     void closeForInit();
 };
 
-class TSizeOverLapUD1 : public TSizeOverLapParameters
+// The end points of a uniform law: raw (UD1) and transformed (UD5).
+class TSizeEndPoints : public TSizeOverLapParameters
+{
+public:
+    TEdit *MinimumEdit, *MaximumEdit;
+    virtual bool TestUserInput() = 0;
+    bool Test() override { return TestUserInput(); }
+
+protected:
+    TSizeEndPoints(TComponent *AOwner, const char *Name, const QString &Caption, bool Transformed);
+};
+
+// The mean and standard deviation of a normal law: raw (UD2) and transformed (UD6).
+class TSizeNormalLaw : public TSizeOverLapParameters
+{
+public:
+    TEdit *MeanEdit, *SDEdit;
+    virtual bool TestInput() = 0;
+    bool Test() override { return TestInput(); }
+
+protected:
+    TSizeNormalLaw(TComponent *AOwner, const char *Name, const QString &Caption, bool Transformed);
+};
+
+class TSizeOverLapUD1 : public TSizeEndPoints
 {
 public:
     explicit TSizeOverLapUD1(TComponent *AOwner);
-    TEdit *MinimumEdit, *MaximumEdit;
-    bool TestUserInput();
-    bool Test() override { return TestUserInput(); }
+    bool TestUserInput() override;
 };
 
-class TSizeOverLapUD2 : public TSizeOverLapParameters
+class TSizeOverLapUD2 : public TSizeNormalLaw
 {
 public:
     explicit TSizeOverLapUD2(TComponent *AOwner);
-    TEdit *MeanEdit, *SDEdit;
-    bool TestInput();
-    bool Test() override { return TestInput(); }
+    bool TestInput() override;
 };
 
-class TSizeOverLapUD5 : public TSizeOverLapParameters
+class TSizeOverLapUD5 : public TSizeEndPoints
 {
 public:
     explicit TSizeOverLapUD5(TComponent *AOwner);
-    TEdit *MinimumEdit, *MaximumEdit;
-    bool TestUserInput();
-    bool Test() override { return TestUserInput(); }
+    bool TestUserInput() override;
 };
 
-class TSizeOverLapUD6 : public TSizeOverLapParameters
+class TSizeOverLapUD6 : public TSizeNormalLaw
 {
 public:
     explicit TSizeOverLapUD6(TComponent *AOwner);
-    TEdit *MeanEdit, *SDEdit;
-    bool TestInput();
-    bool Test() override { return TestInput(); }
+    bool TestInput() override;
 };
 
 // The four dialogs' edits read with the real parse, as the size routines take them; the

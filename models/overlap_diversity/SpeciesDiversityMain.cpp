@@ -63,29 +63,17 @@ bool Accumulation() { return SpeciesDiversityOpts->RandomizationGroup->ItemIndex
 
 } // namespace
 
-TSpeciesDiversity::TSpeciesDiversity(TComponent *AOwner) : TForm(AOwner)
+TSpeciesDiversity::TSpeciesDiversity(TComponent *AOwner)
+    : TResultsForm(AOwner, "SpeciesDiversity", QStringLiteral("Tarvix Professional: Species Diversity Results"), 720,
+                   480)
 {
-    SetName(QStringLiteral("SpeciesDiversity"));
-    SetCaption(QStringLiteral("Tarvix Professional: Species Diversity Results"));
-    SetPosition(poScreenCenter);
-    SetBounds(0, 0, 720, 480);
-
-    PageControl1 = new TPageControl(this);
-    PageControl1->SetParent(this);
-    PageControl1->SetAlign(alClient);
-    auto sheet = [this](const QString &Caption) {
-        auto *s = new TTabSheet(this);
-        s->SetPageControl(PageControl1);
-        s->SetCaption(Caption);
-        return s;
-    };
-    InputSheet = sheet(QStringLiteral("Input"));
-    SimulationSheet = sheet(QStringLiteral("Simulation"));
-    DiversityCurveSheet = sheet(QStringLiteral("Diversity Curve"));
-    AbundanceCurveSheet = sheet(QStringLiteral("Abundance Curve "));
-    SummarySheet = sheet(QStringLiteral("Summary"));
-    DebugSheet = sheet(QStringLiteral("Debug"));
-    TimeSheet = sheet(QStringLiteral("Time"));
+    AddPages({{&InputSheet, QStringLiteral("Input")},
+              {&SimulationSheet, QStringLiteral("Simulation")},
+              {&DiversityCurveSheet, QStringLiteral("Diversity Curve")},
+              {&AbundanceCurveSheet, QStringLiteral("Abundance Curve ")},
+              {&SummarySheet, QStringLiteral("Summary")},
+              {&DebugSheet, QStringLiteral("Debug")},
+              {&TimeSheet, QStringLiteral("Time")}});
     DebugSheet->SetTabVisible(false);
 
     InputColumnStringGrid = NewGrid(this, InputSheet, "InputColumnStringGrid", 2, QStringLiteral("Input column"));
@@ -107,15 +95,12 @@ TSpeciesDiversity::TSpeciesDiversity(TComponent *AOwner) : TForm(AOwner)
     DebugMemo = NewMemo(this, DebugSheet, "DebugMemo");
     TimeMemo = NewMemo(this, TimeSheet, "TimeMemo");
 
-    SaveDialog1 = new TSaveDialog(this);
+    BeginMenu();
     SaveDialog1->SetFilter(kTextFilter);
-    MainMenu1 = new TMainMenu(this);
     auto add = [this](TMenuItem *Parent, const char *Name, const QString &Caption,
                       void (TSpeciesDiversity::*Handler)(TObject *) = nullptr) {
         return AddMenuCommand(this, Parent, Name, Caption, Handler);
     };
-    TMenuItem *root = MainMenu1->Items();
-    Save1 = add(root, "Save1", QStringLiteral("&Save"));
     SuMmary1 = add(Save1, "SuMmary1", QStringLiteral("Su&mmary"), &TSpeciesDiversity::SuMmary1Click);
     Diversitycurve1 = add(Save1, "Diversitycurve1", QStringLiteral("&Diversity curve"));
     Spacedelimitedtxt1 = add(Diversitycurve1, "Spacedelimitedtxt1", QStringLiteral("Space delimited (.txt)"),
@@ -130,10 +115,8 @@ TSpeciesDiversity::TSpeciesDiversity(TComponent *AOwner) : TForm(AOwner)
                              &TSpeciesDiversity::Commadelimitedtxt2Click);
     Excelxls2 = add(Abundancecurve1, "Excelxls2", QStringLiteral("Excel (.xls)"), &TSpeciesDiversity::Excelxls2Click);
     N1 = add(Save1, "N1", QStringLiteral("-"));
-    Close1 = add(Save1, "Close1", QStringLiteral("&Close"), &TSpeciesDiversity::Close1Click);
-    Help1 = add(root, "Help1", QStringLiteral("&Help"), &TSpeciesDiversity::Help1Click);
     Abundancecurve1->SetEnabled(false);
-    SetMenu(MainMenu1);
+    EndMenu();
 }
 
 // ---- Reading the data ------------------------------------------------------------------------
@@ -663,16 +646,8 @@ void TSpeciesDiversity::Excelxls1Click(TObject *) { ExportExcel->ExportTable(Div
 
 void TSpeciesDiversity::Excelxls2Click(TObject *) { ExportExcel->ExportTable(DiversityCurveStringGrid2, 1); }
 
-void TSpeciesDiversity::Close1Click(TObject *) { Close(); }
-
-void TSpeciesDiversity::Help1Click(TObject *) { Tarvix->RunHelp(); }
-
 void TSpeciesDiversity::SaveButtonClick(TObject *Sender) { SuMmary1Click(Sender); }
 
 void TSpeciesDiversity::SaveDiversityButtonClick(TObject *Sender) { Spacedelimitedtxt1Click(Sender); }
 
 void TSpeciesDiversity::SaveAbundanceButtonClick(TObject *Sender) { Spacedelimitedtxt2Click(Sender); }
-
-void TSpeciesDiversity::CloseButtonClick(TObject *Sender) { Close1Click(Sender); }
-
-void TSpeciesDiversity::HelpButtonClick(TObject *Sender) { Help1Click(Sender); }

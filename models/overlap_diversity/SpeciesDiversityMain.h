@@ -3,12 +3,11 @@
 // mean, median, variance and 95% limits of a diversity index over random subsets of the data
 // (rarefaction and accumulation curves, by individuals of one column or by samples).
 #include "framework/controls/ComCtrls.h"
-#include "framework/controls/Dialogs.h"
-#include "framework/controls/Forms.h"
 #include "framework/controls/Menus.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/grids/Grids.h"
 #include "models/overlap_diversity/SpeciesDiversitySims.h"
+#include "workspace/ResultsForms.h"
 #include "workspace/TarvixTypes.h"
 
 #include <QString>
@@ -16,25 +15,20 @@
 #include <span>
 #include <vector>
 
-class TSpeciesDiversity : public TForm
+class TSpeciesDiversity : public TResultsForm
 {
 public:
     explicit TSpeciesDiversity(TComponent *AOwner);
 
-    TPageControl *PageControl1;
     TTabSheet *InputSheet, *SimulationSheet, *DiversityCurveSheet, *AbundanceCurveSheet, *SummarySheet, *DebugSheet,
         *TimeSheet;
     TStringGrid *InputColumnStringGrid;
     TStringGrid *SimulationStringGrid;
     TStringGrid *DiversityCurveStringGrid;
     TStringGrid *DiversityCurveStringGrid2;
-    TMemo *Memo1;
     TMemo *DebugMemo;
-    TMemo *TimeMemo;
-    TSaveDialog *SaveDialog1;
-    TMainMenu *MainMenu1;
-    TMenuItem *Save1, *SuMmary1, *Diversitycurve1, *Spacedelimitedtxt1, *Commadelimitedtxt1, *Excelxls1;
-    TMenuItem *Abundancecurve1, *Spacedelimitedtxt2, *Commadelimitedtxt2, *Excelxls2, *N1, *Close1, *Help1;
+    TMenuItem *SuMmary1, *Diversitycurve1, *Spacedelimitedtxt1, *Commadelimitedtxt1, *Excelxls1;
+    TMenuItem *Abundancecurve1, *Spacedelimitedtxt2, *Commadelimitedtxt2, *Excelxls2, *N1;
 
     // Indices, levels and draws; its fields indexResult, NonZeroRows, individualsCount and
     // NumLevels are the window's.
@@ -87,14 +81,10 @@ public:
     // A curve as a workbook, its first row and column fixed.
     void Excelxls1Click(TObject *Sender);
     void Excelxls2Click(TObject *Sender);
-    void Close1Click(TObject *Sender);
-    void Help1Click(TObject *Sender);
-    // The same as "Su&mmary", the two space-delimited curve items, "&Close" and "&Help".
+    // The same as "Su&mmary" and the two space-delimited curve items.
     void SaveButtonClick(TObject *Sender);
     void SaveDiversityButtonClick(TObject *Sender);
     void SaveAbundanceButtonClick(TObject *Sender);
-    void CloseButtonClick(TObject *Sender);
-    void HelpButtonClick(TObject *Sender);
 
 private:
     // Every cell followed by the delimiter, trailing blanks trimmed, CR LF; false when the

@@ -6,7 +6,6 @@
 #include "models/presence_absence/CoOccurrenceUserDefined.h"
 #include "models/presence_absence/SwapChainIndex.h"
 #include "workspace/AnalysisSupport.h"
-#include "workspace/ExcelExport.h"
 #include "workspace/ProgressSims.h"
 #include "workspace/TarvixHelpers.h"
 #include "workspace/TarvixMain.h"
@@ -19,14 +18,10 @@ TCoOccurrence *CoOccurrence = nullptr;
 
 namespace {
 
-const QString kTextFilter = QStringLiteral("Text files(*.txt)|*.txt|All files(*.*)|*.*");
-const QString kRule = QString(46, QLatin1Char('_'));
-
 bool RangeMode() { return Tarvix->RangeCoOccurrence == 1; }
 int32_t IndexChoice() { return CoOccurrenceOpts->CurrentList()->ItemIndex(); }
 bool ExcludeEmptySites() { return CoOccurrenceOpts->PatternGroup->ItemIndex() == 1; }
 
-// Line k of a memo, empty past its end.
 // Column 1 of a weights table, rows 1.., as numbers.
 std::vector<double> WeightsOf(TStringGrid *Grid)
 {
@@ -38,108 +33,25 @@ std::vector<double> WeightsOf(TStringGrid *Grid)
 
 } // namespace
 
-TCoOccurrence::TCoOccurrence(TComponent *AOwner) : TForm(AOwner)
+TCoOccurrence::TCoOccurrence(TComponent *AOwner)
+    : TPairwiseResults(AOwner, "CoOccurrence", QStringLiteral("Tarvix Professional: Co-occurrence Results"),
+                       QStringLiteral("Index"), QStringLiteral("Degenerate Index"))
 {
-    SetName(QStringLiteral("CoOccurrence"));
-    SetCaption(QStringLiteral("Tarvix Professional: Co-occurrence Results"));
-    SetPosition(poScreenCenter);
-    SetBounds(0, 0, 720, 520);
-
-    PageControl1 = new TPageControl(this);
-    PageControl1->SetParent(this);
-    PageControl1->SetAlign(alClient);
-    auto sheet = [this](const QString &Caption) {
-        auto *s = new TTabSheet(this);
-        s->SetPageControl(PageControl1);
-        s->SetCaption(Caption);
-        return s;
-    };
-    InputSheet = sheet(QStringLiteral("Input Matrix"));
-    SimulationSheet = sheet(QStringLiteral("Simulation"));
-    PairwiseSheet = sheet(QStringLiteral("Pairwise"));
-    PairwiseColumnSheet = sheet(QStringLiteral("Pairwise Column"));
-    IndexSheet = sheet(QStringLiteral("Index"));
-    DegenerateSheet = sheet(QStringLiteral("Degenerate Index"));
-    SummarySheet = sheet(QStringLiteral("Summary"));
-    TimeSheet = sheet(QStringLiteral("Time"));
+    IndexSheet = OwnPages[0];
+    DegenerateSheet = OwnPages[1];
     DegenerateSheet->SetTabVisible(false);
-
-    InputGrid = NewResultGrid(this, InputSheet, "InputGrid");
-    SimulationLabel = new TLabel(this);
-    SimulationLabel->SetParent(SimulationSheet);
-    SimulationLabel->SetAlign(alTop);
-    SimulationLabel->SetCaption(QStringLiteral("simulated matrix"));
-    SimulationGrid = NewResultGrid(this, SimulationSheet, "SimulationGrid");
-    ResponseGrid = NewResultGrid(this, PairwiseSheet, "ResponseGrid");
-    ProStringGrid1 = new TProStringGrid(this);
-    ProStringGrid1->SetName(QStringLiteral("ProStringGrid1"));
-    ProStringGrid1->SetParent(PairwiseColumnSheet);
-    ProStringGrid1->SetAlign(alClient);
-    ProStringGrid1->SetColCount(3);
-    ProStringGrid1->SetFixedRows(0);
-    ProStringGrid1->SetFixedCols(0);
-
-    auto statisticPage = [this](TTabSheet *Page, TGroupBox *&Observed, TGroupBox *&Histogram, const char *Prefix,
-                                TMemo *&ObservedMemo, TMemo *&Low, TMemo *&High, TMemo *&Counts, TMemo *&Edges,
-                                TMemo *&Block) {
-        const QString p = QLatin1String(Prefix);
-        auto name = [&](const char *n) { return (p + QLatin1String(n)).toLatin1(); };
-        Observed = new TGroupBox(this);
-        Observed->SetParent(Page);
-        Observed->SetCaption(QStringLiteral("Observed index"));
-        Observed->SetBounds(8, 8, 170, 260);
-        Histogram = new TGroupBox(this);
-        Histogram->SetParent(Page);
-        Histogram->SetCaption(QStringLiteral("Histogram Low...  High.................    # Simulations "));
-        Histogram->SetBounds(184, 8, 330, 260);
-        ObservedMemo = NewResultMemo(this, Observed, p.isEmpty() ? "ObservedMeanMemo" : "Split_ObservedMemo", 6, 20, 158, 232);
-        Low = NewResultMemo(this, Histogram, name("MeanHistogramMemoLow").constData(), 6, 20, 100, 232);
-        High = NewResultMemo(this, Histogram, name("MeanHistogramMemoHigh").constData(), 110, 20, 100, 232);
-        Counts = NewResultMemo(this, Histogram, name("MeanHistogramMemo2").constData(), 214, 20, 100, 232);
-        Edges = NewResultMemo(this, Page, name("MeanHistogramMemo").constData(), 0, 0, 10, 10);
-        Edges->SetVisible(false);
-        Block = NewResultMemo(this, Page, name("MeanMemo").constData(), 8, 276, 506, 160);
-    };
-    statisticPage(IndexSheet, ObservedGroup, HistogramGroup, "", ObservedMeanMemo, MeanHistogramMemoLow,
-                  MeanHistogramMemoHigh, MeanHistogramMemo2, MeanHistogramMemo, MeanMemo);
-    statisticPage(DegenerateSheet, Split_ObservedGroup, Split_HistogramGroup, "Split_", Split_ObservedMemo,
-                  Split_MeanHistogramMemoLow, Split_MeanHistogramMemoHigh, Split_MeanHistogramMemo2,
-                  Split_MeanHistogramMemo, Split_MeanMemo);
-
-    Memo1 = NewResultMemo(this, SummarySheet, "Memo1", 0, 0, 10, 10);
-    Memo1->SetAlign(alClient);
-    Memo1->SetReadOnly(false);
-    Memo1->SetScrollBars(ssBoth);
-    Memo1->SetHint(QStringLiteral("You can annotate and edit this output."));
-    Memo1->SetShowHint(true);
-    TimeMemo = NewResultMemo(this, TimeSheet, "TimeMemo", 0, 0, 10, 10);
-    TimeMemo->SetAlign(alClient);
-
-    SaveDialog1 = new TSaveDialog(this);
-    MainMenu1 = new TMainMenu(this);
-    auto add = [this](TMenuItem *Parent, const char *Name, const QString &Caption,
-                      void (TCoOccurrence::*Handler)(TObject *) = nullptr) {
-        return AddMenuCommand(this, Parent, Name, Caption, Handler);
-    };
-    TMenuItem *root = MainMenu1->Items();
-    Save1 = add(root, "Save1", QStringLiteral("&Save"));
-    Summary1 = add(Save1, "Summary1", QStringLiteral("Su&mmary"), &TCoOccurrence::Summary1Click);
-    Pairwise1 = add(Save1, "Pairwise1", QStringLiteral("&Pairwise"));
-    PairwiseSpace1 = add(Pairwise1, "PairwiseSpace1", QStringLiteral("Space delimited (.txt)"),
-                         &TCoOccurrence::PairwiseSpace1Click);
-    PairwiseComma1 = add(Pairwise1, "PairwiseComma1", QStringLiteral("Comma delimited (.txt)"),
-                         &TCoOccurrence::PairwiseComma1Click);
-    PairwiseExcel1 = add(Pairwise1, "PairwiseExcel1", QStringLiteral("Excel (.xls)"), &TCoOccurrence::PairwiseExcel1Click);
-    PairwiseColumn1 = add(Save1, "PairwiseColumn1", QStringLiteral("Pairwise &Column"));
-    PairwiseColumnSpace1 = add(PairwiseColumn1, "PairwiseColumnSpace1", QStringLiteral("Space delimited (.txt)"),
-                               &TCoOccurrence::PairwiseColumnSpace1Click);
-    PairwiseColumnComma1 = add(PairwiseColumn1, "PairwiseColumnComma1", QStringLiteral("Comma delimited (.txt)"),
-                               &TCoOccurrence::PairwiseColumnComma1Click);
-    PairwiseColumnExcel1 = add(PairwiseColumn1, "PairwiseColumnExcel1", QStringLiteral("Excel (.xls)"),
-                               &TCoOccurrence::PairwiseColumnExcel1Click);
-    Close1 = add(Save1, "Close1", QStringLiteral("&Close"), &TCoOccurrence::Close1Click);
-    Help1 = add(root, "Help1", QStringLiteral("&Help"), &TCoOccurrence::Help1Click);
-    SetMenu(MainMenu1);
+    const QString histogram = QStringLiteral("Histogram Low...  High.................    # Simulations ");
+    AddEdgesPage(this, IndexSheet, QStringLiteral("Observed index"), histogram,
+                 {"ObservedMeanMemo", "MeanHistogramMemoLow", "MeanHistogramMemoHigh", "MeanHistogramMemo2",
+                  "MeanHistogramMemo", "MeanMemo"},
+                 {ObservedGroup, HistogramGroup, ObservedMeanMemo, MeanHistogramMemoLow, MeanHistogramMemoHigh,
+                  MeanHistogramMemo2, MeanHistogramMemo, MeanMemo});
+    AddEdgesPage(this, DegenerateSheet, QStringLiteral("Observed index"), histogram,
+                 {"Split_ObservedMemo", "Split_MeanHistogramMemoLow", "Split_MeanHistogramMemoHigh",
+                  "Split_MeanHistogramMemo2", "Split_MeanHistogramMemo", "Split_MeanMemo"},
+                 {Split_ObservedGroup, Split_HistogramGroup, Split_ObservedMemo, Split_MeanHistogramMemoLow,
+                  Split_MeanHistogramMemoHigh, Split_MeanHistogramMemo2, Split_MeanHistogramMemo, Split_MeanMemo});
+    AddSummaryAndMenu();
 }
 
 // ---- The run ---------------------------------------------------------------------------------
@@ -288,8 +200,7 @@ void TCoOccurrence::Run()
 {
     if (!CheckUserWeightCounts()) return;
     InitGlobalVariables();
-    while (TimeMemo->Lines()->Count() < 2) TimeMemo->Lines()->Add(QString());
-    TimeMemo->Lines()->SetStrings(1, QStringLiteral("Start time = ") + TimeToStr(Time()));
+    StampStart();
     if (!Init()) return;
 
     StartProgress(RangeMode() ? QStringLiteral("Range Overlap") : QStringLiteral("Co-occurrence"));
@@ -435,31 +346,11 @@ void TCoOccurrence::Run()
         DisplayRowInColumnTitles(ResponseGrid);
         DisplayRowTitles(ResponseGrid);
         ResponseDisplay(observedPairs);
-        PairwiseColumnDisplay();
+        PairColumnDisplay(Row_Pairs);
     }
     Sims.SitesNumberLine.clear();
     Sims.SpeciesNumberLine.clear();
-    TimeMemo->Lines()->SetStrings(0, QStringLiteral("Stop time = ") + TimeToStr(Time()));
-    PageControl1->SetActivePage(InputSheet);
-    Finish();
-}
-
-void TCoOccurrence::Finish()
-{
-    Tarvix->BuildBatchSummaryFirstRow();
-    Tarvix->BuildBatchSummaryFile(Tarvix->FileName, index_.Ses, index_.P1, index_.P2);
-    if (Tarvix->BatchSwitch && Tarvix->Flag) {
-        const bool saved = Tarvix->SaveBatchSummary(Memo1);
-        // Closed after every file: the batch may end here, with nothing left to close it.
-        Progress->Close();
-        if (!saved) {
-            ShowMessage(QStringLiteral("Batch processing error."));
-            Tarvix->InterruptFlag = true;
-        }
-        return;
-    }
-    Progress->Close();
-    ShowResultsWindow(this);
+    EndRun(index_.Ses, index_.P1, index_.P2);
 }
 
 // ---- Displays --------------------------------------------------------------------------------
@@ -492,28 +383,9 @@ void TCoOccurrence::SimulationDisplay()
         for (int r = 0; r < main->RowCount() && r < S_Mat.Rows(); ++r) SimulationGrid->SetCells(c, r, IntToStr(S_Mat[c][r]));
 }
 
-void TCoOccurrence::DisplayColumnTitles(TStringGrid *Grid)
-{
-    for (int c = 0; c < Grid->ColCount(); ++c) Grid->SetCells(c, 0, Tarvix->MainGrid->Cells(c, 0));
-}
-
-void TCoOccurrence::DisplayRowTitles(TStringGrid *Grid)
-{
-    for (int r = 1; r < Grid->RowCount(); ++r) Grid->SetCells(0, r, Tarvix->MainGrid->Cells(0, r));
-}
-
 void TCoOccurrence::DisplayRowInColumnTitles(TStringGrid *Grid)
 {
     for (int c = 0; c < Grid->ColCount(); ++c) Grid->SetCells(c, 0, Tarvix->MainGrid->Cells(0, c));
-}
-
-void TCoOccurrence::InputGridDisplay()
-{
-    TProStringGrid *main = Tarvix->MainGrid;
-    InputGrid->SetColCount(main->ColCount());
-    InputGrid->SetRowCount(main->RowCount());
-    for (int r = 0; r < main->RowCount(); ++r)
-        for (int c = 0; c < main->ColCount(); ++c) InputGrid->SetCells(c, r, main->Cells(c, r));
 }
 
 namespace {
@@ -546,12 +418,7 @@ void TCoOccurrence::SummaryDisplay()
 {
     TProStringGrid *main = Tarvix->MainGrid;
     const TCoOccurrenceOpts *o = CoOccurrenceOpts;
-    QStringList s;
-    s << QStringLiteral("Input file = ") + Tarvix->FileName;
-    s << QStringLiteral("Rows = ") + IntToStr(main->RowCount() - 1) + QStringLiteral("; Columns = ") +
-             IntToStr(main->ColCount() - 1);
-    s << QStringLiteral("Iterations = ") + IntToStr(Iterations);
-    s << QStringLiteral("Random seed = ") + IntToStr(CurrentSeed);
+    QStringList s = SummaryHead(IntToStr(Iterations), CurrentSeed);
     const int rows = o->RowGroup->ItemIndex(), cols = o->ColumnGroup->ItemIndex();
     QString rowText;
     switch (rows) {
@@ -583,7 +450,7 @@ void TCoOccurrence::SummaryDisplay()
     s << (ExcludeEmptySites() ? QStringLiteral("Pattern = Exclude") : QStringLiteral("Pattern = Include"));
 
     const auto block = [&](const QString &Title, const TBlockText &T, TMemo *Edges, TMemo *Counts) {
-        s << kRule << QString() << Title;
+        s << SummaryRule() << QString() << Title;
         s << QStringLiteral("Observed index = ") + T.Observed;
         s << QStringLiteral("Mean of simulated indices = ") + T.Mean;
         s << QStringLiteral("Variance of simulated indices = ") + T.Variance;
@@ -600,12 +467,8 @@ void TCoOccurrence::SummaryDisplay()
     };
     block(QStringLiteral("INDEX"), index_, MeanHistogramMemo, MeanHistogramMemo2);
     block(QStringLiteral("DEGENERATE INDEX"), split_, Split_MeanHistogramMemo, Split_MeanHistogramMemo2);
-    s << kRule << QString() << QStringLiteral("INPUT MATRIX:") << QString();
-    for (int r = 0; r < main->RowCount(); ++r) {
-        QString line;
-        for (int c = 0; c < main->ColCount(); ++c) line += main->Cells(c, r) + QLatin1Char(' ');
-        s << line;
-    }
+    s << SummaryRule() << QString() << QStringLiteral("INPUT MATRIX:") << QString();
+    s << GridTextLines(main);
     SetMemoLines(Memo1, s);
 }
 
@@ -633,71 +496,3 @@ void TCoOccurrence::ResponseDisplay(std::span<const double> PairList)
             ResponseGrid->SetCells(b, a, text);
         }
 }
-
-void TCoOccurrence::PairwiseColumnDisplay()
-{
-    const int R = Tarvix->MainGrid->RowCount();
-    ProStringGrid1->SetColCount(3);
-    ProStringGrid1->SetRowCount(std::max(Row_Pairs, 1));
-    ProStringGrid1->SetFixedRows(0);
-    ProStringGrid1->SetFixedCols(0);
-    int i = 0;
-    for (int a = 1; a < R - 1; ++a)
-        for (int b = a + 1; b < R; ++b, ++i) {
-            ProStringGrid1->SetCells(0, i, ResponseGrid->Cells(0, a));
-            ProStringGrid1->SetCells(1, i, ResponseGrid->Cells(b, 0));
-            ProStringGrid1->SetCells(2, i, ResponseGrid->Cells(b, a));
-        }
-}
-
-// ---- Menu ------------------------------------------------------------------------------------
-
-void TCoOccurrence::Summary1Click(TObject *)
-{
-    SaveDialog1->SetTitle(QStringLiteral("Select a file name."));
-    SaveDialog1->SetFilter(kTextFilter);
-    SaveDialog1->SetFileName(QStringLiteral("summary.txt"));
-    if (!SaveDialog1->Execute()) return;
-    try {
-        Memo1->Lines()->SaveToFile(SaveDialog1->FileName());
-    } catch (const Exception &) {
-        ShowMessage(QStringLiteral("Error saving file."));
-    }
-}
-
-bool TCoOccurrence::saveGrid(TStringGrid *Grid, bool Comma, const QString &DefaultName)
-{
-    SaveDialog1->SetTitle(QStringLiteral("Select a file name."));
-    SaveDialog1->SetFilter(kTextFilter);
-    SaveDialog1->SetFileName(DefaultName);
-    if (!SaveDialog1->Execute()) return false;
-    try {
-        return Comma ? Tarvix->SaveGridToFileComma(Grid, SaveDialog1->FileName())
-                     : Tarvix->SaveGridToFile(Grid, SaveDialog1->FileName());
-    } catch (const Exception &) {
-        ShowMessage(QStringLiteral("Error saving file."));
-        return false;
-    }
-}
-
-void TCoOccurrence::PairwiseSpace1Click(TObject *) { saveGrid(ResponseGrid, false, QStringLiteral("pairwise.txt")); }
-
-void TCoOccurrence::PairwiseComma1Click(TObject *) { saveGrid(ResponseGrid, true, QStringLiteral("pairwise.txt")); }
-
-void TCoOccurrence::PairwiseColumnSpace1Click(TObject *)
-{
-    saveGrid(ProStringGrid1, false, QStringLiteral("pairwise.txt"));
-}
-
-void TCoOccurrence::PairwiseColumnComma1Click(TObject *)
-{
-    saveGrid(ProStringGrid1, true, QStringLiteral("pairwise.txt"));
-}
-
-void TCoOccurrence::PairwiseExcel1Click(TObject *) { ExportExcel->ExportTable(ResponseGrid, 1); }
-
-void TCoOccurrence::PairwiseColumnExcel1Click(TObject *) { ExportExcel->ExportTable(ProStringGrid1, 0); }
-
-void TCoOccurrence::Close1Click(TObject *) { Close(); }
-
-void TCoOccurrence::Help1Click(TObject *) { Tarvix->RunHelp(); }

@@ -2,13 +2,10 @@
 // The Co-occurrence and Range Overlap run and its results window: the observed index of the
 // main grid's presence-absence matrix against the same index on simulated matrices.
 #include "framework/controls/ComCtrls.h"
-#include "framework/controls/Dialogs.h"
-#include "framework/controls/Forms.h"
-#include "framework/controls/Menus.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/grids/Grids.h"
-#include "grid/core/base/ProGrid.h"
 #include "models/presence_absence/CoOccurrenceSims.h"
+#include "workspace/ResultsForms.h"
 #include "workspace/TarvixTypes.h"
 
 #include <QString>
@@ -16,30 +13,17 @@
 #include <span>
 #include <vector>
 
-class TCoOccurrence : public TForm
+class TCoOccurrence : public TPairwiseResults
 {
 public:
     explicit TCoOccurrence(TComponent *AOwner);
 
-    TPageControl *PageControl1;
-    TTabSheet *InputSheet, *SimulationSheet, *PairwiseSheet, *PairwiseColumnSheet, *IndexSheet, *DegenerateSheet,
-        *SummarySheet, *TimeSheet;
-    TStringGrid *InputGrid;
-    TLabel *SimulationLabel;
-    TStringGrid *SimulationGrid;
-    TStringGrid *ResponseGrid;
-    TProStringGrid *ProStringGrid1;
+    TTabSheet *IndexSheet, *DegenerateSheet;
     TGroupBox *ObservedGroup, *HistogramGroup, *Split_ObservedGroup, *Split_HistogramGroup;
     TMemo *ObservedMeanMemo, *MeanHistogramMemoLow, *MeanHistogramMemoHigh, *MeanHistogramMemo2, *MeanHistogramMemo,
         *MeanMemo;
     TMemo *Split_ObservedMemo, *Split_MeanHistogramMemoLow, *Split_MeanHistogramMemoHigh, *Split_MeanHistogramMemo2,
         *Split_MeanHistogramMemo, *Split_MeanMemo;
-    TMemo *Memo1;
-    TMemo *TimeMemo;
-    TSaveDialog *SaveDialog1;
-    TMainMenu *MainMenu1;
-    TMenuItem *Save1, *Summary1, *Pairwise1, *PairwiseSpace1, *PairwiseComma1, *PairwiseExcel1, *PairwiseColumn1,
-        *PairwiseColumnSpace1, *PairwiseColumnComma1, *PairwiseColumnExcel1, *Close1, *Help1;
 
     // The generators of the run; they keep the sequential-swap chain and the weight vectors.
     TCoOccurrenceSims Sims;
@@ -78,26 +62,11 @@ public:
     // Display steps of a finished run.
     void StatsToStrings();
     void SimulationDisplay();
-    void DisplayColumnTitles(TStringGrid *Grid);
-    void DisplayRowTitles(TStringGrid *Grid);
     void DisplayRowInColumnTitles(TStringGrid *Grid);
-    void InputGridDisplay();
     void MeanDisplay();
     void Split_MeanDisplay();
     void SummaryDisplay();
     void ResponseDisplay(std::span<const double> PairList);
-    void PairwiseColumnDisplay();
-
-    void Summary1Click(TObject *Sender);
-    void PairwiseSpace1Click(TObject *Sender);
-    void PairwiseComma1Click(TObject *Sender);
-    void PairwiseColumnSpace1Click(TObject *Sender);
-    void PairwiseColumnComma1Click(TObject *Sender);
-    // The pair table with its title row and column as a workbook; the pair column table plain.
-    void PairwiseExcel1Click(TObject *Sender);
-    void PairwiseColumnExcel1Click(TObject *Sender);
-    void Close1Click(TObject *Sender);
-    void Help1Click(TObject *Sender);
 
 private:
     // The texts of one statistic's block, shared by the index and the degenerate index.
@@ -114,9 +83,6 @@ private:
     double MatrixIndex(std::span<double> PairList, Matrix &M, double *PairVariance);
     TPresenceIndex IndexInUse() const;
     bool PairwiseShown() const;
-    // Shows the form, or saves the batch summary in batch mode.
-    void Finish();
-    bool saveGrid(TStringGrid *Grid, bool Comma, const QString &DefaultName);
 
     // Grid species row of each live species, in order; pair values of the live species are
     // written back under these rows.

@@ -5,7 +5,6 @@
 #include "workspace/TarvixMain.h"
 #include "workspace/WeightsTable.h"
 
-#include <QFile>
 #include <QStringList>
 #include <algorithm>
 
@@ -13,7 +12,6 @@ TCoOccurrenceUserDefined *CoOccurrenceUserDefined = nullptr;
 
 namespace {
 
-const QString kTextFilter = QStringLiteral("Text files(*.txt)|*.txt|All files(*.*)|*.*");
 const QString kDefaultWeight = QStringLiteral("1.0");
 
 void InitWeightsGrid(TStringGrid *G, TForm *Owner, const char *Name)
@@ -28,37 +26,17 @@ void InitWeightsGrid(TStringGrid *G, TForm *Owner, const char *Name)
 
 } // namespace
 
-TCoOccurrenceUserDefined::TCoOccurrenceUserDefined(TComponent *AOwner) : TForm(AOwner)
+TCoOccurrenceUserDefined::TCoOccurrenceUserDefined(TComponent *AOwner)
+    : TWeightsEditor(AOwner, "CoOccurrenceUserDefined",
+                     QStringLiteral("Tarvix Professional: Co-occurrence user-defined weights"), 470, 420)
 {
-    SetName(QStringLiteral("CoOccurrenceUserDefined"));
-    SetCaption(QStringLiteral("Tarvix Professional: Co-occurrence user-defined weights"));
-    SetPosition(poScreenCenter);
-    SetBounds(0, 0, 470, 420);
-
     SpeciesWeightsGrid = new TStringGrid(this);
     InitWeightsGrid(SpeciesWeightsGrid, this, "SpeciesWeightsGrid");
     SitesWeightsGrid = new TStringGrid(this);
     InitWeightsGrid(SitesWeightsGrid, this, "SitesWeightsGrid");
     SitesWeightsGrid->SetVisible(false);
 
-    OpenDialog1 = new TOpenDialog(this);
-    SaveDialog1 = new TSaveDialog(this);
-
-    MainMenu1 = new TMainMenu(this);
-    TMenuItem *root = MainMenu1->Items();
-    auto add = [&](const char *Name, const QString &Caption, void (TCoOccurrenceUserDefined::*Handler)(TObject *)) {
-        return AddMenuCommand(this, root, Name, Caption, Handler);
-    };
-    OpenWeights1 = add("OpenWeights1", QStringLiteral("&Open weights"), &TCoOccurrenceUserDefined::OpenWeights1Click);
-    SaveWeights1 = add("SaveWeights1", QStringLiteral("&Save weights"), &TCoOccurrenceUserDefined::SaveWeights1Click);
-    Help1 = add("Help1", QStringLiteral("&Help"), &TCoOccurrenceUserDefined::Help1Click);
-    Help1->SetShortCut(ShortCut(VK_F1, TShiftState{}));
-    ResetDefaults1 = add("ResetDefaults1", QStringLiteral("Reset &Defaults"), &TCoOccurrenceUserDefined::ResetDefaults1Click);
-    UseNewWeights1 = add("UseNewWeights1", QStringLiteral("&Use new weights"), &TCoOccurrenceUserDefined::UseNewWeights1Click);
-    SetMenu(MainMenu1);
-
-    if (Tarvix) CurrentFile = Tarvix->FileName;
-    OnShow = [this](TObject *Sender) { FormShow(Sender); };
+    AddMenu();
 }
 
 TStringGrid *TCoOccurrenceUserDefined::ActiveGrid() const
@@ -68,11 +46,9 @@ TStringGrid *TCoOccurrenceUserDefined::ActiveGrid() const
 
 void TCoOccurrenceUserDefined::FormShow(TObject *)
 {
-    if (FirstTime || Tarvix->FileName != CurrentFile) {
+    if (DataFileChanged()) {
         SetDefaults();
         SetColumns();
-        FirstTime = false;
-        CurrentFile = Tarvix->FileName;
     }
     const bool sites = ActiveGrid() == SitesWeightsGrid;
     SetCaption(sites ? QStringLiteral("Edit sites weights") : QStringLiteral("Edit species weights"));
@@ -123,17 +99,8 @@ void TCoOccurrenceUserDefined::SetColumns()
 
 void TCoOccurrenceUserDefined::OpenWeightsFile(TStringGrid *Grid)
 {
-    OpenDialog1->SetTitle(QStringLiteral("Select an ASCII file to open."));
-    OpenDialog1->SetFilter(kTextFilter);
-    OpenDialog1->SetFileName(QString());
-    if (!OpenDialog1->Execute()) return;
-    const QString name = OpenDialog1->FileName();
-    QFile f(name);
-    if (!FileExists(name) || !f.open(QIODevice::ReadOnly)) {
-        ShowMessage(QStringLiteral("Error opening file."));
-        return;
-    }
-    const QByteArray bytes = f.readAll();
+    QByteArray bytes;
+    if (!ReadWeightsFile(bytes)) return;
     ReadWeightsTable(bytes, Grid);
     for (TStringGrid *g : {SpeciesWeightsGrid, SitesWeightsGrid}) {
         g->SetFixedCols(0);
@@ -160,11 +127,7 @@ void TCoOccurrenceUserDefined::OpenWeightsFile(TStringGrid *Grid)
 
 void TCoOccurrenceUserDefined::SaveWeightsFile(TStringGrid *Grid)
 {
-    SaveDialog1->SetTitle(QStringLiteral("Select a file name."));
-    SaveDialog1->SetFilter(kTextFilter);
-    SaveDialog1->SetFilterIndex(1);
-    SaveDialog1->SetFileName(QStringLiteral("weights.txt"));
-    if (!SaveDialog1->Execute()) return;
+    if (!AskWeightsFileName()) return;
     try {
         Tarvix->SaveGridToFile(Grid, SaveDialog1->FileName());
     } catch (const Exception &) {
@@ -177,14 +140,6 @@ bool TCoOccurrenceUserDefined::TestUserDefined(TStringGrid *Grid) { return Check
 void TCoOccurrenceUserDefined::OpenWeights1Click(TObject *) { OpenWeightsFile(ActiveGrid()); }
 
 void TCoOccurrenceUserDefined::SaveWeights1Click(TObject *) { SaveWeightsFile(ActiveGrid()); }
-
-void TCoOccurrenceUserDefined::Help1Click(TObject *)
-{
-    try {
-        Tarvix->RunHelp();
-    } catch (const Exception &) {
-    }
-}
 
 void TCoOccurrenceUserDefined::ResetDefaults1Click(TObject *)
 {

@@ -1,36 +1,25 @@
 #pragma once
 // The weights editor of the user-defined row and column constraints: one weight per species and
 // one per site, edited in two tables and kept in weights files ("weights.txt").
-#include "framework/controls/Dialogs.h"
 #include "framework/controls/Forms.h"
-#include "framework/controls/Menus.h"
 #include "framework/grids/Grids.h"
-#include "workspace/AnalysisSupport.h"
+#include "workspace/ResultsForms.h"
 
 #include <QString>
 
-class TCoOccurrenceUserDefined : public TForm
+class TCoOccurrenceUserDefined : public TWeightsEditor
 {
 public:
     explicit TCoOccurrenceUserDefined(TComponent *AOwner);
 
     TStringGrid *SpeciesWeightsGrid;
     TStringGrid *SitesWeightsGrid;
-    TMainMenu *MainMenu1;
-    TMenuItem *OpenWeights1, *SaveWeights1, *Help1, *ResetDefaults1, *UseNewWeights1;
-    TOpenDialog *OpenDialog1;
-    TSaveDialog *SaveDialog1;
 
-    // The tables are rebuilt on the first show and whenever the data file changed since.
-    bool FirstTime = true;
-    QString CurrentFile;
-
-    void FormShow(TObject *Sender);
-    void OpenWeights1Click(TObject *Sender);
-    void SaveWeights1Click(TObject *Sender);
-    void Help1Click(TObject *Sender);
-    void ResetDefaults1Click(TObject *Sender);
-    void UseNewWeights1Click(TObject *Sender);
+    void FormShow(TObject *Sender) override;
+    void OpenWeights1Click(TObject *Sender) override;
+    void SaveWeights1Click(TObject *Sender) override;
+    void ResetDefaults1Click(TObject *Sender) override;
+    void UseNewWeights1Click(TObject *Sender) override;
 
     // Species table with "1.0" weights and the main grid's species names.
     void SetDefaults();

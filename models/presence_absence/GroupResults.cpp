@@ -8,29 +8,9 @@
 #include "workspace/TarvixHelpers.h"
 #include "workspace/TarvixMain.h"
 
+#include <array>
+
 namespace {
-
-const QString kTextFilter = QStringLiteral("Text files(*.txt)|*.txt|All files(*.*)|*.*");
-
-TMemo *NewMemo(TComponent *Owner, TWinControl *Parent, const QString &Name, int Left, int Top, int Width, int Height)
-{
-    auto *m = new TMemo(Owner);
-    m->SetName(Name);
-    m->SetParent(Parent);
-    m->SetBounds(Left, Top, Width, Height);
-    m->SetReadOnly(true);
-    m->SetWordWrap(false);
-    return m;
-}
-
-TStringGrid *NewGrid(TComponent *Owner, TWinControl *Parent, const char *Name)
-{
-    auto *g = new TStringGrid(Owner);
-    g->SetName(QLatin1String(Name));
-    g->SetParent(Parent);
-    g->SetAlign(alClient);
-    return g;
-}
 
 void SetLines(TMemo *M, const QStringList &Lines)
 {
@@ -52,97 +32,56 @@ int32_t OptionInt(const QString &Text)
 } // namespace
 
 TGroupResults::TGroupResults(TComponent *AOwner, const char *Name, const QString &Caption, const QString &TableTab)
-    : TForm(AOwner)
+    : TResultsForm(AOwner, Name, Caption, 720, 520)
 {
-    SetName(QLatin1String(Name));
-    SetCaption(Caption);
-    SetPosition(poScreenCenter);
-    SetBounds(0, 0, 720, 520);
-
-    PageControl1 = new TPageControl(this);
-    PageControl1->SetParent(this);
-    PageControl1->SetAlign(alClient);
-    auto sheet = [this](const QString &Title) {
-        auto *s = new TTabSheet(this);
-        s->SetPageControl(PageControl1);
-        s->SetCaption(Title);
-        return s;
-    };
-    InputSheet = sheet(QStringLiteral("Input Matrix"));
-    SimulationSheet = sheet(QStringLiteral("Simulation"));
-    GuildsRegionsSheet = sheet(TableTab);
-    PairwiseSheet = sheet(QStringLiteral("Pairwise"));
-    MeanSheet = sheet(QStringLiteral("Mean"));
-    VarianceSheet = sheet(QStringLiteral("Variance"));
-    FavoredStatesSheet = sheet(QStringLiteral("Favored States"));
-    SummarySheet = sheet(QStringLiteral("Summary"));
-    DiagnosticsSheet = sheet(QStringLiteral("Diagnostics"));
-    TimeSheet = sheet(QStringLiteral("Time"));
+    AddPages({{&InputSheet, QStringLiteral("Input Matrix")},
+              {&SimulationSheet, QStringLiteral("Simulation")},
+              {&GuildsRegionsSheet, TableTab},
+              {&PairwiseSheet, QStringLiteral("Pairwise")},
+              {&MeanSheet, QStringLiteral("Mean")},
+              {&VarianceSheet, QStringLiteral("Variance")},
+              {&FavoredStatesSheet, QStringLiteral("Favored States")},
+              {&SummarySheet, QStringLiteral("Summary")},
+              {&DiagnosticsSheet, QStringLiteral("Diagnostics")},
+              {&TimeSheet, QStringLiteral("Time")}});
     PairwiseSheet->SetTabVisible(false);
     FavoredStatesSheet->SetTabVisible(false);
     DiagnosticsSheet->SetTabVisible(false);
 
-    InputGrid = NewGrid(this, InputSheet, "InputGrid");
-    SimulationGrid = NewGrid(this, SimulationSheet, "SimulationGrid");
-    GuildsRegionsGrid = NewGrid(this, GuildsRegionsSheet, "GuildsRegionsGrid");
+    InputGrid = NewResultGrid(this, InputSheet, "InputGrid");
+    SimulationGrid = NewResultGrid(this, SimulationSheet, "SimulationGrid");
+    GuildsRegionsGrid = NewResultGrid(this, GuildsRegionsSheet, "GuildsRegionsGrid");
     GuildsRegionsGrid->SetColCount(5);
 
-    auto page = [this](TTabSheet *Page, const char *Observed, const char *Low, const char *High, const char *Counts,
-                       const char *Edges, const char *Block, TMemo *&ObservedMemo, TMemo *&LowMemo, TMemo *&HighMemo,
-                       TMemo *&CountsMemo, TMemo *&EdgesMemo, TMemo *&BlockMemo) {
-        auto *observed = new TGroupBox(this);
-        observed->SetParent(Page);
-        observed->SetCaption(QStringLiteral("Observed index"));
-        observed->SetBounds(8, 8, 170, 260);
-        auto *histogram = new TGroupBox(this);
-        histogram->SetParent(Page);
-        histogram->SetCaption(QStringLiteral("Histogram Low...  High.................    # Simulations "));
-        histogram->SetBounds(184, 8, 330, 260);
-        ObservedMemo = NewMemo(this, observed, QLatin1String(Observed), 6, 20, 158, 232);
-        LowMemo = NewMemo(this, histogram, QLatin1String(Low), 6, 20, 100, 232);
-        HighMemo = NewMemo(this, histogram, QLatin1String(High), 110, 20, 100, 232);
-        CountsMemo = NewMemo(this, histogram, QLatin1String(Counts), 214, 20, 100, 232);
-        EdgesMemo = NewMemo(this, Page, QLatin1String(Edges), 0, 0, 10, 10);
-        EdgesMemo->SetVisible(false);
-        BlockMemo = NewMemo(this, Page, QLatin1String(Block), 8, 276, 506, 160);
-        return histogram;
+    // The pages' frames are not kept.
+    TGroupBox *observed = nullptr, *histogramGroup = nullptr;
+    const auto page = [&](TTabSheet *Page, const QString &Histogram, const std::array<const char *, 6> &Names,
+                          TMemo *&Observed, TMemo *&Low, TMemo *&High, TMemo *&Counts, TMemo *&Edges, TMemo *&Block) {
+        AddEdgesPage(this, Page, QStringLiteral("Observed index"), Histogram, Names,
+                     {observed, histogramGroup, Observed, Low, High, Counts, Edges, Block});
     };
-    page(MeanSheet, "ObservedMeanMemo", "MeanHistogramMemoLow", "MeanHistogramMemoHigh", "MeanHistogramMemo2",
-         "MeanHistogramMemo", "MeanMemo", ObservedMeanMemo, MeanHistogramMemoLow, MeanHistogramMemoHigh,
-         MeanHistogramMemo2, MeanHistogramMemo, MeanMemo);
-    page(VarianceSheet, "ObservedVarianceMemo", "VarianceHistogramMemoLow", "VarianceHistogramMemoHigh",
-         "VarianceHistogramMemo2", "VarianceHistogramMemo", "VarianceMemo", ObservedVarianceMemo,
-         VarianceHistogramMemoLow, VarianceHistogramMemoHigh, VarianceHistogramMemo2, VarianceHistogramMemo,
-         VarianceMemo)
-        ->SetCaption(QStringLiteral("Histogram Low... High.................    # Simulations "));
-    page(FavoredStatesSheet, "ObservedFavoredStatesMemo", "FSHistogramMemoLow", "FSHistogramMemoHigh",
-         "FavoredStatesHistogramMemo2", "FavoredStatesHistogramMemo", "FavoredStatesMemo", ObservedFavoredStatesMemo,
-         FSHistogramMemoLow, FSHistogramMemoHigh, FavoredStatesHistogramMemo2, FavoredStatesHistogramMemo,
-         FavoredStatesMemo);
+    const QString histogram = QStringLiteral("Histogram Low...  High.................    # Simulations ");
+    page(MeanSheet, histogram,
+         {"ObservedMeanMemo", "MeanHistogramMemoLow", "MeanHistogramMemoHigh", "MeanHistogramMemo2",
+          "MeanHistogramMemo", "MeanMemo"},
+         ObservedMeanMemo, MeanHistogramMemoLow, MeanHistogramMemoHigh, MeanHistogramMemo2, MeanHistogramMemo,
+         MeanMemo);
+    page(VarianceSheet, QStringLiteral("Histogram Low... High.................    # Simulations "),
+         {"ObservedVarianceMemo", "VarianceHistogramMemoLow", "VarianceHistogramMemoHigh", "VarianceHistogramMemo2",
+          "VarianceHistogramMemo", "VarianceMemo"},
+         ObservedVarianceMemo, VarianceHistogramMemoLow, VarianceHistogramMemoHigh, VarianceHistogramMemo2,
+         VarianceHistogramMemo, VarianceMemo);
+    page(FavoredStatesSheet, histogram,
+         {"ObservedFavoredStatesMemo", "FSHistogramMemoLow", "FSHistogramMemoHigh", "FavoredStatesHistogramMemo2",
+          "FavoredStatesHistogramMemo", "FavoredStatesMemo"},
+         ObservedFavoredStatesMemo, FSHistogramMemoLow, FSHistogramMemoHigh, FavoredStatesHistogramMemo2,
+         FavoredStatesHistogramMemo, FavoredStatesMemo);
 
-    Memo1 = NewMemo(this, SummarySheet, QStringLiteral("Memo1"), 0, 0, 10, 10);
-    Memo1->SetAlign(alClient);
-    Memo1->SetReadOnly(false);
-    Memo1->SetScrollBars(ssBoth);
-    Memo1->SetHint(QStringLiteral("You can annotate and edit this output."));
-    Memo1->SetShowHint(true);
-    TimeMemo = NewMemo(this, TimeSheet, QStringLiteral("TimeMemo"), 0, 0, 10, 10);
-    TimeMemo->SetAlign(alClient);
+    AddSummaryAndTime(SummarySheet, TimeSheet, ssBoth);
 
-    SaveDialog1 = new TSaveDialog(this);
-    MainMenu1 = new TMainMenu(this);
-    TMenuItem *root = MainMenu1->Items();
-    Save1 = AddCommand(root, "Save1", QStringLiteral("&Save"));
-    SuMmary1 = AddCommand(Save1, "SuMmary1", QStringLiteral("Su&mmary"), &TGroupResults::SuMmary1Click);
-    Close1 = AddCommand(Save1, "Close1", QStringLiteral("&Close"), &TGroupResults::Close1Click);
-    Help1 = AddCommand(root, "Help1", QStringLiteral("&Help"), &TGroupResults::Help1Click);
-    SetMenu(MainMenu1);
-}
-
-TMenuItem *TGroupResults::AddCommand(TMenuItem *Parent, const char *Name, const QString &Caption,
-                                     void (TGroupResults::*Handler)(TObject *))
-{
-    return AddMenuCommand(this, Parent, Name, Caption, Handler);
+    BeginMenu();
+    SuMmary1 = AddSummaryCommand("SuMmary1");
+    EndMenu();
 }
 
 int32_t TGroupResults::GroupingItem() const { return Options()->Grouping->ItemIndex() == grColumns ? grColumns : grRows; }
@@ -187,8 +126,7 @@ void TGroupResults::Run()
     // The work grid: a parsed copy of the main grid that the randomizations rearrange.
     Engine.Sims.Work.Assign(main->ColCount(), main->RowCount(), [main](int32_t c, int32_t r) { return main->Cells(c, r); });
     meanP1 = meanP2 = varianceP1 = varianceP2 = favoredStatesP1 = favoredStatesP2 = 0;
-    while (TimeMemo->Lines()->Count() < 2) TimeMemo->Lines()->Add(QString());
-    TimeMemo->Lines()->SetStrings(1, QStringLiteral("Start time = ") + TimeToStr(Time()));
+    StampStart();
     if (!Init()) return;
 
     StartProgress(ModelName());
@@ -273,28 +211,9 @@ void TGroupResults::Run()
     if (grouping == grRows) GuildsDisplay();
     else RegionsDisplay();
     SummaryDisplay();
-    TimeMemo->Lines()->SetStrings(0, QStringLiteral("Stop time = ") + TimeToStr(Time()));
-    PageControl1->SetActivePage(InputSheet);
     PairwiseSheet->SetTabVisible(false);
-    Finish();
-}
-
-void TGroupResults::Finish()
-{
-    Tarvix->BuildBatchSummaryFirstRow();
     const TGroupStatistic &m = Engine.MeanStatistic;
-    Tarvix->BuildBatchSummaryFile(Tarvix->FileName, FloatToStr75(m.Ses), FloatToStr75(m.P1), FloatToStr75(m.P2));
-    if (Tarvix->BatchSwitch && Tarvix->Flag) {
-        const bool saved = Tarvix->SaveBatchSummary(Memo1);
-        Progress->Close();
-        if (!saved) {
-            ShowMessage(QStringLiteral("Batch processing error."));
-            Tarvix->InterruptFlag = true;
-        }
-        return;
-    }
-    Progress->Close();
-    ShowResultsWindow(this);
+    EndRun(FloatToStr75(m.Ses), FloatToStr75(m.P1), FloatToStr75(m.P2));
 }
 
 // ---- Displays ------------------------------------------------------------------------------
@@ -370,16 +289,6 @@ void TGroupResults::InputGridDisplay()
         for (int c = 0; c < main->ColCount(); ++c) InputGrid->SetCells(c, r, main->Cells(c, r));
 }
 
-void TGroupResults::DisplayColumnTitles(TStringGrid *Grid)
-{
-    for (int c = 0; c < Grid->ColCount(); ++c) Grid->SetCells(c, 0, Tarvix->MainGrid->Cells(c, 0));
-}
-
-void TGroupResults::DisplayRowTitles(TStringGrid *Grid)
-{
-    for (int r = 1; r < Grid->RowCount(); ++r) Grid->SetCells(0, r, Tarvix->MainGrid->Cells(0, r));
-}
-
 void TGroupResults::SimulationDisplay()
 {
     const TWorkGrid &w = Engine.Sims.Work;
@@ -416,22 +325,3 @@ void TGroupResults::SummaryDisplay()
     }
     SetLines(Memo1, GroupSummaryLines(s));
 }
-
-// ---- Menu ----------------------------------------------------------------------------------
-
-void TGroupResults::SuMmary1Click(TObject *)
-{
-    SaveDialog1->SetTitle(QStringLiteral("Select a file name."));
-    SaveDialog1->SetFilter(kTextFilter);
-    SaveDialog1->SetFileName(QStringLiteral("summary.txt"));
-    if (!SaveDialog1->Execute()) return;
-    try {
-        Memo1->Lines()->SaveToFile(SaveDialog1->FileName());
-    } catch (const Exception &) {
-        ShowMessage(QStringLiteral("Error saving file."));
-    }
-}
-
-void TGroupResults::Close1Click(TObject *) { Close(); }
-
-void TGroupResults::Help1Click(TObject *) { Tarvix->RunHelp(); }

@@ -3,12 +3,10 @@
 // index of every labelled group of the data against the same after each randomization, summed up
 // by the mean and the variance of the group indices across groups.
 #include "framework/controls/ComCtrls.h"
-#include "framework/controls/Dialogs.h"
-#include "framework/controls/Forms.h"
-#include "framework/controls/Menus.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/grids/Grids.h"
 #include "models/presence_absence/GroupSims.h"
+#include "workspace/ResultsForms.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,10 +15,9 @@
 
 class TGroupOpts;
 
-class TGroupResults : public TForm
+class TGroupResults : public TResultsForm
 {
 public:
-    TPageControl *PageControl1;
     TTabSheet *InputSheet, *SimulationSheet, *GuildsRegionsSheet, *PairwiseSheet, *MeanSheet, *VarianceSheet,
         *FavoredStatesSheet, *SummarySheet, *DiagnosticsSheet, *TimeSheet;
     TStringGrid *InputGrid, *SimulationGrid, *GuildsRegionsGrid;
@@ -30,10 +27,7 @@ public:
         *VarianceHistogramMemo, *VarianceMemo;
     TMemo *ObservedFavoredStatesMemo, *FSHistogramMemoLow, *FSHistogramMemoHigh, *FavoredStatesHistogramMemo2,
         *FavoredStatesHistogramMemo, *FavoredStatesMemo;
-    TMemo *Memo1, *TimeMemo;
-    TSaveDialog *SaveDialog1;
-    TMainMenu *MainMenu1;
-    TMenuItem *Save1, *SuMmary1, *Close1, *Help1;
+    TMenuItem *SuMmary1;
 
     // The engine of the run: work grid, labels, shuffles, per-iteration values and statistics.
     TGroupRun Engine;
@@ -59,19 +53,11 @@ public:
     void GuildsDisplay();
     void RegionsDisplay();
     void InputGridDisplay();
-    void DisplayColumnTitles(TStringGrid *Grid);
-    void DisplayRowTitles(TStringGrid *Grid);
     // The work grid's current texts into SimulationGrid, titles included.
     void SimulationDisplay();
 
-    void SuMmary1Click(TObject *Sender);
-    void Close1Click(TObject *Sender);
-    void Help1Click(TObject *Sender);
-
 protected:
     TGroupResults(TComponent *AOwner, const char *Name, const QString &Caption, const QString &TableTab);
-    TMenuItem *AddCommand(TMenuItem *Parent, const char *Name, const QString &Caption,
-                          void (TGroupResults::*Handler)(TObject *) = nullptr);
 
     // What differs between the analyses.
     virtual TGroupOpts *Options() const = 0;
@@ -96,5 +82,4 @@ protected:
 
 private:
     void GroupTableDisplay(const QString &FirstHeader);
-    void Finish();
 };

@@ -9,20 +9,16 @@
 
 TAnovaShell *AnovaShell = nullptr;
 
-TAnovaShell::TAnovaShell(TComponent *AOwner) : TForm(AOwner)
+TAnovaShell::TAnovaShell(TComponent *AOwner)
+    : TIndexResults(AOwner, "AnovaShell", QStringLiteral("Tarvix Professional: ANOVA Results"), 640, 520)
 {
-    SetName(QStringLiteral("AnovaShell"));
-    SetCaption(QStringLiteral("Tarvix Professional: ANOVA Results"));
-    SetPosition(poScreenCenter);
-    SetBounds(0, 0, 640, 520);
-
-    PageControl1 = AddResultPages(this, {{&InputSheet, QStringLiteral("Input Matrix")},
-                                         {&SimulationSheet, QStringLiteral("Simulation")},
-                                         {&ObservedMeansSheet, QStringLiteral("Observed Means")},
-                                         {&SimulatedMeansSheet, QStringLiteral("Simulated Means")},
-                                         {&FRatioSheet, QStringLiteral("Pseudo F-Ratio")},
-                                         {&SummarySheet, QStringLiteral("Summary")},
-                                         {&TimeSheet, QStringLiteral("Time")}});
+    AddPages({{&InputSheet, QStringLiteral("Input Matrix")},
+              {&SimulationSheet, QStringLiteral("Simulation")},
+              {&ObservedMeansSheet, QStringLiteral("Observed Means")},
+              {&SimulatedMeansSheet, QStringLiteral("Simulated Means")},
+              {&FRatioSheet, QStringLiteral("Pseudo F-Ratio")},
+              {&SummarySheet, QStringLiteral("Summary")},
+              {&TimeSheet, QStringLiteral("Time")}});
     AddTwoColumnGrids(this, InputSheet, SimulationSheet, InputGrid, SimulationGrid);
     MeansStringGrid = NewResultGrid(this, ObservedMeansSheet, "MeansStringGrid");
     SimulatedMeansStringGrid = NewResultGrid(this, SimulatedMeansSheet, "SimulatedMeansStringGrid");
@@ -34,17 +30,12 @@ TAnovaShell::TAnovaShell(TComponent *AOwner) : TForm(AOwner)
     FRatioHistogramMemo = page_.Edges;
     FRatioHistogramMemo2 = page_.Counts;
     FRatioMemo = page_.Block;
-    AddSummaryAndTime(this, SummarySheet, TimeSheet, Memo1, TimeMemo);
+    AddSummaryAndTime(SummarySheet, TimeSheet);
 
-    SaveDialog1 = new TSaveDialog(this);
-    MainMenu1 = new TMainMenu(this);
-    TMenuItem *root = MainMenu1->Items();
-    Save1 = AddMenuCommand(this, root, "Save1", QStringLiteral("&Save"));
-    SuMmary1 = AddMenuCommand(this, Save1, "SuMmary1", QStringLiteral("Su&mmary"), &TAnovaShell::SuMmary1Click);
-    N1 = AddMenuCommand(this, Save1, "N1", QStringLiteral("-"));
-    Close1 = AddMenuCommand(this, Save1, "Close1", QStringLiteral("&Close"), &TAnovaShell::Close1Click);
-    Help1 = AddMenuCommand(this, root, "Help1", QStringLiteral("&Help"), &TAnovaShell::Help1Click);
-    SetMenu(MainMenu1);
+    BeginMenu();
+    SuMmary1 = AddSummaryCommand("SuMmary1");
+    N1 = Command<TResultsForm>(Save1, "N1", QStringLiteral("-"));
+    EndMenu();
 }
 
 // ---- The run ---------------------------------------------------------------------------------
@@ -106,12 +97,7 @@ void TAnovaShell::Run()
         ShowMessage(QStringLiteral("Initialization failed."));
         return;
     }
-    StartProgress(QStringLiteral("ANOVA"));
-    Progress->SetCaption(QStringLiteral("Simulating...") + ExtractFileName(Tarvix->FileName));
-    Application->ProcessMessages();
-    Tarvix->InterruptFlag = false;
-    while (TimeMemo->Lines()->Count() < 2) TimeMemo->Lines()->Add(QString());
-    TimeMemo->Lines()->SetStrings(1, QStringLiteral("Start time = ") + TimeToStr(Time()));
+    StartRun(QStringLiteral("ANOVA"));
 
     InitMatrices();
     Do_ObservedAnova(Observed_F);
@@ -144,36 +130,16 @@ void TAnovaShell::Run()
         for (size_t r = 0; r < labelRows_.size(); ++r) labelRows_[r] = static_cast<int32_t>(r);
     }
 
-    UnpackResultBlock(RealResultBlock(ratios, iterations_, Observed_F), MFRatios, VFRatios, FRatioP1, FRatioP2,
-                      lFRatio, eFRatio, gFRatio, Ses, obsFRatio, hstFRatio, hstFRatio2);
-    ShowHistogram(page_, obsFRatio, Observed_F_s, hstFRatio, hstFRatio2);
-    StatsToStrings();
+    ShowIndex(ratios);
     CopyColumnsToGrids(InputGrid, SimulationGrid, labelColumn_, valueColumn_);
     SimulationDisplay();
     DisplayRowTitles(SimulationGrid);
     DisplaySimulated();
-    FRatioDisplay();
     SummaryDisplay();
-    TimeMemo->Lines()->SetStrings(0, QStringLiteral("Stop time = ") + TimeToStr(Time()));
-    PageControl1->SetActivePage(InputSheet);
-
-    FinishResultsRun(this, Memo1, Ses_string, fP1, fP2);
+    EndRun(Ses_string, fP1, fP2);
 }
 
 // ---- Displays --------------------------------------------------------------------------------
-
-void TAnovaShell::StatsToStrings()
-{
-    its = IntToStr(iterations_);
-    s_m = FloatToStr75(MFRatios);
-    s_v = FloatToStr75(VFRatios);
-    fP1 = FloatToStr75(FRatioP1);
-    fP2 = FloatToStr75(FRatioP2);
-    s_lf = IntToStr(lFRatio);
-    s_ef = IntToStr(eFRatio);
-    s_gf = IntToStr(gFRatio);
-    Ses_string = FloatToStr75(Ses);
-}
 
 void TAnovaShell::groupTable(TStringGrid *Grid)
 {
@@ -195,13 +161,6 @@ void TAnovaShell::DisplayObserved() { groupTable(MeansStringGrid); }
 
 void TAnovaShell::DisplaySimulated() { groupTable(SimulatedMeansStringGrid); }
 
-void TAnovaShell::FRatioDisplay()
-{
-    SetMemoLines(FRatioMemo, ResultLines(QStringLiteral("Observed index = "), Observed_F_s,
-                                         QStringLiteral("Mean of simulated indices = "), s_m,
-                                         QStringLiteral("Variance of simulated indices = "), s_v, fP1, fP2));
-}
-
 void TAnovaShell::SimulationDisplay()
 {
     SimulationGrid->SetRowCount(Tarvix->MainGrid->RowCount());
@@ -219,26 +178,9 @@ void TAnovaShell::DisplayRowTitles(TStringGrid *Grid)
 
 void TAnovaShell::SummaryDisplay()
 {
-    TProStringGrid *main = Tarvix->MainGrid;
-    QStringList s;
-    s << QStringLiteral("Input file = ") + Tarvix->FileName;
-    s << QStringLiteral("Rows = ") + IntToStr(main->RowCount() - 1) + QStringLiteral("; Columns = ") +
-             IntToStr(main->ColCount() - 1);
-    s << QStringLiteral("Iterations = ") + its;
-    s << QStringLiteral("Random seed = ") + IntToStr(CurrentSeed);
+    QStringList s = SummaryHead(its, CurrentSeed);
     s << QStringLiteral("Analyzed labels column = ") + AnovaOpts->LabelsList->Text();
     s << QStringLiteral("Analyzed variables column = ") + AnovaOpts->YvariableList->Text();
-    s << SummaryRule() << QString() << QStringLiteral("INDEX");
-    s << IndexSummaryLines(Observed_F_s, s_m, s_v, fP1, fP2, s_lf, s_ef, s_gf, Ses_string, hstFRatio, hstFRatio2);
-    s << SummaryRule() << QString() << QStringLiteral("INPUT MATRIX:") << QString();
-    s << GridTextLines(main);
+    s << IndexSummaryLines();
     SetMemoLines(Memo1, s);
 }
-
-// ---- Commands --------------------------------------------------------------------------------
-
-void TAnovaShell::SuMmary1Click(TObject *) { SaveSummaryAs(SaveDialog1, Memo1); }
-
-void TAnovaShell::Close1Click(TObject *) { Close(); }
-
-void TAnovaShell::Help1Click(TObject *) { Tarvix->RunHelp(); }

@@ -14,7 +14,6 @@ TChiSquareShell *ChiSquareShell = nullptr;
 
 namespace {
 
-
 void CopyGrid(const TStringGrid *Source, TStringGrid *Dest)
 {
     Dest->SetRowCount(Source->RowCount());
@@ -25,19 +24,15 @@ void CopyGrid(const TStringGrid *Source, TStringGrid *Dest)
 
 } // namespace
 
-TChiSquareShell::TChiSquareShell(TComponent *AOwner) : TForm(AOwner)
+TChiSquareShell::TChiSquareShell(TComponent *AOwner)
+    : TIndexResults(AOwner, "ChiSquareShell", QStringLiteral("Tarvix Professional: Chi-square Results"), 640, 520)
 {
-    SetName(QStringLiteral("ChiSquareShell"));
-    SetCaption(QStringLiteral("Tarvix Professional: Chi-square Results"));
-    SetPosition(poScreenCenter);
-    SetBounds(0, 0, 640, 520);
-
-    PageControl1 = AddResultPages(this, {{&InputSheet, QStringLiteral("Input Matrix")},
-                                         {&ExpectedSheet, QStringLiteral("Expected Matrix")},
-                                         {&SimulationSheet, QStringLiteral("Simulated Matrix")},
-                                         {&ChiSquareSheet, QStringLiteral("Chi-square")},
-                                         {&SummarySheet, QStringLiteral("Summary")},
-                                         {&TimeSheet, QStringLiteral("Time")}});
+    AddPages({{&InputSheet, QStringLiteral("Input Matrix")},
+              {&ExpectedSheet, QStringLiteral("Expected Matrix")},
+              {&SimulationSheet, QStringLiteral("Simulated Matrix")},
+              {&ChiSquareSheet, QStringLiteral("Chi-square")},
+              {&SummarySheet, QStringLiteral("Summary")},
+              {&TimeSheet, QStringLiteral("Time")}});
     InputGrid = NewResultGrid(this, InputSheet, "InputGrid");
     InputGrid->SetHint(QStringLiteral("Original data matrix"));
     ExpectedGrid = NewResultGrid(this, ExpectedSheet, "ExpectedGrid");
@@ -53,16 +48,11 @@ TChiSquareShell::TChiSquareShell(TComponent *AOwner) : TForm(AOwner)
     ChiSquareHistogramMemo = page_.Edges;
     ChiSquareHistogramMemo2 = page_.Counts;
     ChiSquareMemo = page_.Block;
-    AddSummaryAndTime(this, SummarySheet, TimeSheet, Memo1, TimeMemo);
+    AddSummaryAndTime(SummarySheet, TimeSheet);
 
-    SaveDialog1 = new TSaveDialog(this);
-    MainMenu1 = new TMainMenu(this);
-    TMenuItem *root = MainMenu1->Items();
-    Save1 = AddMenuCommand(this, root, "Save1", QStringLiteral("&Save"));
-    Summary1 = AddMenuCommand(this, Save1, "Summary1", QStringLiteral("Su&mmary"), &TChiSquareShell::Summary1Click);
-    Close1 = AddMenuCommand(this, Save1, "Close1", QStringLiteral("&Close"), &TChiSquareShell::Close1Click);
-    Help1 = AddMenuCommand(this, root, "Help1", QStringLiteral("&Help"), &TChiSquareShell::Help1Click);
-    SetMenu(MainMenu1);
+    BeginMenu();
+    Summary1 = AddSummaryCommand("Summary1");
+    EndMenu();
 }
 
 // ---- The run ---------------------------------------------------------------------------------
@@ -153,8 +143,7 @@ void TChiSquareShell::RandomizeRows() { RandomizeRowTotals(S_Mat, ChiSquareOpts-
 void TChiSquareShell::Run()
 {
     if (!Init()) {
-        ShowMessage(QStringLiteral("Initialization failed."));
-        Tarvix->InterruptFlag = true;
+        RefuseRun();
         return;
     }
     InitMatrices();
@@ -180,8 +169,7 @@ void TChiSquareShell::Run()
     context_.InterruptFlag = &Tarvix->InterruptFlag;
     context_.ProcessMessages = [] { Application->ProcessMessages(); };
     context_.ShowMessage = [](const QString &Text) { ShowMessage(Text); };
-    while (TimeMemo->Lines()->Count() < 2) TimeMemo->Lines()->Add(QString());
-    TimeMemo->Lines()->SetStrings(1, QStringLiteral("Start time = ") + TimeToStr(Time()));
+    StampStart();
 
     std::vector<double> list(static_cast<size_t>(iterations_));
     const bool saveMatrices = ChiSquareOpts->SaveMatrixCheckBox->Checked();
@@ -208,44 +196,17 @@ void TChiSquareShell::Run()
     }
     Progress->Flush();
 
-    UnpackResultBlock(RealResultBlock(list, iterations_, Observed_F), MFRatios, VFRatios, FRatioP1, FRatioP2, lFRatio,
-                      eFRatio, gFRatio, Ses, obsFRatio, hstFRatio, hstFRatio2);
-    ShowHistogram(page_, obsFRatio, Observed_F_s, hstFRatio, hstFRatio2);
-    StatsToStrings();
-    MeanDisplay();
+    ShowIndex(list);
     InputGridDisplay();
     ExpectedGridDisplay();
     SimulationDisplay();
     DisplayColumnTitles(SimulationGrid);
     DisplayRowTitles(SimulationGrid);
     SummaryDisplay();
-    TimeMemo->Lines()->SetStrings(0, QStringLiteral("Stop time = ") + TimeToStr(Time()));
-    PageControl1->SetActivePage(InputSheet);
-
-    FinishResultsRun(this, Memo1, Ses_string, fP1, fP2);
+    EndRun(Ses_string, fP1, fP2);
 }
 
 // ---- Displays --------------------------------------------------------------------------------
-
-void TChiSquareShell::StatsToStrings()
-{
-    its = IntToStr(iterations_);
-    s_m = FloatToStr75(MFRatios);
-    s_v = FloatToStr75(VFRatios);
-    fP1 = FloatToStr75(FRatioP1);
-    fP2 = FloatToStr75(FRatioP2);
-    s_lf = IntToStr(lFRatio);
-    s_ef = IntToStr(eFRatio);
-    s_gf = IntToStr(gFRatio);
-    Ses_string = FloatToStr75(Ses);
-}
-
-void TChiSquareShell::MeanDisplay()
-{
-    SetMemoLines(ChiSquareMemo, ResultLines(QStringLiteral("Observed index = "), Observed_F_s,
-                                            QStringLiteral("Mean of simulated indices = "), s_m,
-                                            QStringLiteral("Variance of simulated indices = "), s_v, fP1, fP2));
-}
 
 void TChiSquareShell::InputGridDisplay() { CopyGrid(Tarvix->MainGrid, InputGrid); }
 
@@ -260,38 +221,11 @@ void TChiSquareShell::SimulationDisplay()
         for (int32_t r = 1; r <= Maxr; ++r) SimulationGrid->SetCells(c, r, IntToStr(S_Mat[c - 1][r - 1]));
 }
 
-void TChiSquareShell::DisplayColumnTitles(TStringGrid *Grid)
-{
-    for (int c = 0; c < Grid->ColCount(); ++c) Grid->SetCells(c, 0, Tarvix->MainGrid->Cells(c, 0));
-}
-
-void TChiSquareShell::DisplayRowTitles(TStringGrid *Grid)
-{
-    for (int r = 1; r < Grid->RowCount(); ++r) Grid->SetCells(0, r, Tarvix->MainGrid->Cells(0, r));
-}
-
 void TChiSquareShell::SummaryDisplay()
 {
-    TProStringGrid *main = Tarvix->MainGrid;
-    QStringList s;
-    s << QStringLiteral("Input file = ") + Tarvix->FileName;
-    s << QStringLiteral("Rows = ") + IntToStr(main->RowCount() - 1) + QStringLiteral("; Columns = ") +
-             IntToStr(main->ColCount() - 1);
-    s << QStringLiteral("Iterations = ") + its;
-    s << QStringLiteral("Random seed = ") + IntToStr(CurrentSeed);
-    s << SummaryRule() << QString() << QStringLiteral("INDEX");
-    s << IndexSummaryLines(Observed_F_s, s_m, s_v, fP1, fP2, s_lf, s_ef, s_gf, Ses_string, hstFRatio, hstFRatio2);
-    s << SummaryRule() << QString() << QStringLiteral("INPUT MATRIX:") << QString();
-    s << GridTextLines(main);
+    QStringList s = SummaryHead(its, CurrentSeed);
+    s << IndexSummaryLines();
     s << SummaryRule() << QString() << QStringLiteral("EXPECTED MATRIX:") << QString();
     s << GridTextLines(ExpectedGrid);
     SetMemoLines(Memo1, s);
 }
-
-// ---- Commands --------------------------------------------------------------------------------
-
-void TChiSquareShell::Summary1Click(TObject *) { SaveSummaryAs(SaveDialog1, Memo1); }
-
-void TChiSquareShell::Close1Click(TObject *) { Close(); }
-
-void TChiSquareShell::Help1Click(TObject *) { Tarvix->RunHelp(); }

@@ -10,22 +10,17 @@
 
 TRegressionShell *RegressionShell = nullptr;
 
-
-TRegressionShell::TRegressionShell(TComponent *AOwner) : TForm(AOwner)
+TRegressionShell::TRegressionShell(TComponent *AOwner)
+    : TResultsForm(AOwner, "RegressionShell", QStringLiteral("Tarvix Professional: Regression Results"), 640, 520)
 {
-    SetName(QStringLiteral("RegressionShell"));
-    SetCaption(QStringLiteral("Tarvix Professional: Regression Results"));
-    SetPosition(poScreenCenter);
-    SetBounds(0, 0, 640, 520);
-
-    PageControl1 = AddResultPages(this, {{&InputSheet, QStringLiteral("Input Matrix")},
-                                         {&SimulationSheet, QStringLiteral("Simulation")},
-                                         {&ChartsSheet, QStringLiteral("Charts")},
-                                         {&InterceptSheet, QStringLiteral("Intercept")},
-                                         {&SlopeSheet, QStringLiteral("Slope")},
-                                         {&RSheet, QStringLiteral("r")},
-                                         {&SummarySheet, QStringLiteral("Summary")},
-                                         {&TimeSheet, QStringLiteral("Time")}});
+    AddPages({{&InputSheet, QStringLiteral("Input Matrix")},
+              {&SimulationSheet, QStringLiteral("Simulation")},
+              {&ChartsSheet, QStringLiteral("Charts")},
+              {&InterceptSheet, QStringLiteral("Intercept")},
+              {&SlopeSheet, QStringLiteral("Slope")},
+              {&RSheet, QStringLiteral("r")},
+              {&SummarySheet, QStringLiteral("Summary")},
+              {&TimeSheet, QStringLiteral("Time")}});
     AddTwoColumnGrids(this, InputSheet, SimulationSheet, InputGrid, SimulationGrid);
     Chart3 = NewPointLineChart(this, ChartsSheet, QStringLiteral("Observed"), 8, Series5, Series6);
     Chart4 = NewPointLineChart(this, ChartsSheet, QStringLiteral("Simulated"), 316, Series7, Series8);
@@ -51,17 +46,12 @@ TRegressionShell::TRegressionShell(TComponent *AOwner) : TForm(AOwner)
                      SlopeHistogramMemo2, SlopeMemo);
     pages_[2] = page(RSheet, "Observed r", "ObservedRMemo", "RHistogramMemo", "RHistogramMemo2", "RMemo",
                      RObservedGroup, RHistogramGroup, ObservedRMemo, RHistogramMemo, RHistogramMemo2, RMemo);
-    AddSummaryAndTime(this, SummarySheet, TimeSheet, Memo1, TimeMemo);
+    AddSummaryAndTime(SummarySheet, TimeSheet);
 
-    SaveDialog1 = new TSaveDialog(this);
-    MainMenu1 = new TMainMenu(this);
-    TMenuItem *root = MainMenu1->Items();
-    Save1 = AddMenuCommand(this, root, "Save1", QStringLiteral("&Save"));
-    SuMmary1 = AddMenuCommand(this, Save1, "SuMmary1", QStringLiteral("Su&mmary"), &TRegressionShell::SuMmary1Click);
-    N1 = AddMenuCommand(this, Save1, "N1", QStringLiteral("-"));
-    Close1 = AddMenuCommand(this, Save1, "Close1", QStringLiteral("&Close"), &TRegressionShell::Close1Click);
-    Help1 = AddMenuCommand(this, root, "Help1", QStringLiteral("&Help"), &TRegressionShell::Help1Click);
-    SetMenu(MainMenu1);
+    BeginMenu();
+    SuMmary1 = AddSummaryCommand("SuMmary1");
+    N1 = Command<TResultsForm>(Save1, "N1", QStringLiteral("-"));
+    EndMenu();
 }
 
 // ---- The run ---------------------------------------------------------------------------------
@@ -105,16 +95,10 @@ void TRegressionShell::RandomizeLists() { RandomSwapShuffle(std::span<double>(yV
 void TRegressionShell::Run()
 {
     if (!Init()) {
-        ShowMessage(QStringLiteral("Initialization failed."));
-        Tarvix->InterruptFlag = true;
+        RefuseRun();
         return;
     }
-    StartProgress(QStringLiteral("Regression"));
-    Progress->SetCaption(QStringLiteral("Simulating...") + ExtractFileName(Tarvix->FileName));
-    Application->ProcessMessages();
-    Tarvix->InterruptFlag = false;
-    while (TimeMemo->Lines()->Count() < 2) TimeMemo->Lines()->Add(QString());
-    TimeMemo->Lines()->SetStrings(1, QStringLiteral("Start time = ") + TimeToStr(Time()));
+    StartRun(QStringLiteral("Regression"));
 
     InitMatrices();
     Observed_Coefficient = Observed_Intercept = Observed_cc = 0;
@@ -163,10 +147,7 @@ void TRegressionShell::Run()
     SimulatedRegressionDisplay(Mmeans);
     xVariableList.clear();
     yVariableList.clear();
-    TimeMemo->Lines()->SetStrings(0, QStringLiteral("Stop time = ") + TimeToStr(Time()));
-    PageControl1->SetActivePage(InputSheet);
-
-    FinishResultsRun(this, Memo1, ses_string, mp1, mp2);
+    EndRun(ses_string, mp1, mp2);
 }
 
 // ---- Displays --------------------------------------------------------------------------------
@@ -275,11 +256,3 @@ void TRegressionShell::SummaryDisplay()
     s << GridTextLines(Tarvix->MainGrid);
     SetMemoLines(Memo1, s);
 }
-
-// ---- Commands --------------------------------------------------------------------------------
-
-void TRegressionShell::SuMmary1Click(TObject *) { SaveSummaryAs(SaveDialog1, Memo1); }
-
-void TRegressionShell::Close1Click(TObject *) { Close(); }
-
-void TRegressionShell::Help1Click(TObject *) { Tarvix->RunHelp(); }

@@ -9,18 +9,18 @@
 #include "framework/controls/StdCtrls.h"
 #include "framework/grids/Grids.h"
 #include "workspace/AnalysisSupport.h"
+#include "workspace/ResultsForms.h"
 
 #include <QString>
 #include <cstdint>
 #include <array>
 #include <vector>
 
-class TRegressionShell : public TForm
+class TRegressionShell : public TResultsForm
 {
 public:
     explicit TRegressionShell(TComponent *AOwner);
 
-    TPageControl *PageControl1;
     TTabSheet *InputSheet, *SimulationSheet, *ChartsSheet, *InterceptSheet, *SlopeSheet, *RSheet, *SummarySheet,
         *TimeSheet;
     TStringGrid *InputGrid, *SimulationGrid;
@@ -32,11 +32,7 @@ public:
     TMemo *ObservedInterceptMemo, *InterceptHistogramMemo, *InterceptHistogramMemo2, *InterceptMemo;
     TMemo *ObservedSlopeMemo, *SlopeHistogramMemo, *SlopeHistogramMemo2, *SlopeMemo;
     TMemo *ObservedRMemo, *RHistogramMemo, *RHistogramMemo2, *RMemo;
-    TMemo *Memo1;
-    TMemo *TimeMemo;
-    TSaveDialog *SaveDialog1;
-    TMainMenu *MainMenu1;
-    TMenuItem *Save1, *SuMmary1, *N1, *Close1, *Help1;
+    TMenuItem *SuMmary1, *N1;
 
     std::vector<double> xVariableList, yVariableList, XVarsSorted;
     std::vector<double> SimCOEfficients, SimIntercepts, SimCCs;
@@ -70,13 +66,6 @@ public:
     void SimulationDisplay();
     void ObservedRegressionDisplay(double Slope);
     void SimulatedRegressionDisplay(double Slope);
-
-    void SuMmary1Click(TObject *Sender);
-    void Close1Click(TObject *Sender);
-    void Help1Click(TObject *Sender);
-    void SaveSummaryButtonClick(TObject *Sender) { SuMmary1Click(Sender); }
-    void CloseButtonClick(TObject *Sender) { Close1Click(Sender); }
-    void HelpButtonClick(TObject *Sender) { Help1Click(Sender); }
 
 private:
     TStatisticPage pages_[3]{};

@@ -13,20 +13,16 @@
 
 TRunsTestShell *RunsTestShell = nullptr;
 
-TRunsTestShell::TRunsTestShell(TComponent *AOwner) : TForm(AOwner)
+TRunsTestShell::TRunsTestShell(TComponent *AOwner)
+    : TResultsForm(AOwner, "RunsTestShell", QStringLiteral("Tarvix Professional: Runs Test Results"), 640, 520)
 {
-    SetName(QStringLiteral("RunsTestShell"));
-    SetCaption(QStringLiteral("Tarvix Professional: Runs Test Results"));
-    SetPosition(poScreenCenter);
-    SetBounds(0, 0, 640, 520);
-
-    PageControl1 = AddResultPages(this, {{&InputSheet, QStringLiteral("Input Matrix")},
-                                         {&SimulationSheet, QStringLiteral("Simulation")},
-                                         {&LongestRunSheet, QStringLiteral("Length of Longest Run")},
-                                         {&MeanSheet, QStringLiteral("Mean")},
-                                         {&VarianceSheet, QStringLiteral("Variance")},
-                                         {&SummarySheet, QStringLiteral("Summary")},
-                                         {&TimeSheet, QStringLiteral("Time")}});
+    AddPages({{&InputSheet, QStringLiteral("Input Matrix")},
+              {&SimulationSheet, QStringLiteral("Simulation")},
+              {&LongestRunSheet, QStringLiteral("Length of Longest Run")},
+              {&MeanSheet, QStringLiteral("Mean")},
+              {&VarianceSheet, QStringLiteral("Variance")},
+              {&SummarySheet, QStringLiteral("Summary")},
+              {&TimeSheet, QStringLiteral("Time")}});
     InputGrid = NewResultGrid(this, InputSheet, "InputGrid");
     SimulationGrid = NewResultGrid(this, SimulationSheet, "SimulationGrid");
     InputGrid->SetColCount(3);
@@ -52,16 +48,11 @@ TRunsTestShell::TRunsTestShell(TComponent *AOwner) : TForm(AOwner)
          MeanMemo);
     bind(variancePage_, VarianceObservedGroup, VarianceHistogramGroup, ObservedRMemo, VarianceHistogramMemo,
          VarianceHistogramMemo2, VarianceMemo);
-    AddSummaryAndTime(this, SummarySheet, TimeSheet, Memo1, TimeMemo);
+    AddSummaryAndTime(SummarySheet, TimeSheet);
 
-    SaveDialog1 = new TSaveDialog(this);
-    MainMenu1 = new TMainMenu(this);
-    TMenuItem *root = MainMenu1->Items();
-    Save1 = AddMenuCommand(this, root, "Save1", QStringLiteral("&Save"));
-    Summary1 = AddMenuCommand(this, Save1, "Summary1", QStringLiteral("Su&mmary"), &TRunsTestShell::SaveSummaryButtonClick);
-    Close1 = AddMenuCommand(this, Save1, "Close1", QStringLiteral("&Close"), &TRunsTestShell::CloseButtonClick);
-    Help1 = AddMenuCommand(this, root, "Help1", QStringLiteral("&Help"), &TRunsTestShell::HelpButtonClick);
-    SetMenu(MainMenu1);
+    BeginMenu();
+    Summary1 = AddSummaryCommand("Summary1");
+    EndMenu();
 }
 
 TRunsSampling TRunsTestShell::sampling() const
@@ -172,16 +163,10 @@ void TRunsTestShell::releaseArrays()
 void TRunsTestShell::Run()
 {
     if (!Init()) {
-        ShowMessage(QStringLiteral("Initialization failed."));
-        Tarvix->InterruptFlag = true;
+        RefuseRun();
         return;
     }
-    StartProgress(QStringLiteral("Runs Test"));
-    Progress->SetCaption(QStringLiteral("Simulating...") + ExtractFileName(Tarvix->FileName));
-    Application->ProcessMessages();
-    Tarvix->InterruptFlag = false;
-    while (TimeMemo->Lines()->Count() < 2) TimeMemo->Lines()->Add(QString());
-    TimeMemo->Lines()->SetStrings(1, QStringLiteral("Start time = ") + TimeToStr(Time()));
+    StartRun(QStringLiteral("Runs Test"));
 
     const auto stop = [] {
         Progress->Close();
@@ -234,22 +219,7 @@ void TRunsTestShell::Run()
     VarianceDisplay();
     SummaryDisplay();
     releaseArrays();
-    TimeMemo->Lines()->SetStrings(0, QStringLiteral("Stop time = ") + TimeToStr(Time()));
-    PageControl1->SetActivePage(InputSheet);
-
-    Tarvix->BuildBatchSummaryFirstRow();
-    Tarvix->BuildBatchSummaryFile(Tarvix->FileName, M_ses_string, M_mp1, M_mp2);
-    if (Tarvix->BatchSwitch && Tarvix->Flag) {
-        const bool saved = Tarvix->SaveBatchSummary(Memo1);
-        Progress->Close();
-        if (!saved) {
-            ShowMessage(QStringLiteral("Batch processing error."));
-            Tarvix->InterruptFlag = true;
-        }
-        return;
-    }
-    Progress->Close();
-    ShowResultsWindow(this);
+    EndRun(M_ses_string, M_mp1, M_mp2);
 }
 
 // ---- Displays --------------------------------------------------------------------------------
@@ -375,11 +345,3 @@ void TRunsTestShell::SummaryDisplay()
     s << GridTextLines(main);
     SetMemoLines(Memo1, s);
 }
-
-// ---- Commands --------------------------------------------------------------------------------
-
-void TRunsTestShell::SaveSummaryButtonClick(TObject *) { SaveSummaryAs(SaveDialog1, Memo1); }
-
-void TRunsTestShell::CloseButtonClick(TObject *) { Close(); }
-
-void TRunsTestShell::HelpButtonClick(TObject *) { Tarvix->RunHelp(); }

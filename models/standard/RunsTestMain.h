@@ -9,18 +9,18 @@
 #include "framework/grids/Grids.h"
 #include "models/standard/RunsTestSims.h"
 #include "workspace/AnalysisSupport.h"
+#include "workspace/ResultsForms.h"
 
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <vector>
 
-class TRunsTestShell : public TForm
+class TRunsTestShell : public TResultsForm
 {
 public:
     explicit TRunsTestShell(TComponent *AOwner);
 
-    TPageControl *PageControl1;
     TTabSheet *InputSheet, *SimulationSheet, *LongestRunSheet, *MeanSheet, *VarianceSheet, *SummarySheet, *TimeSheet;
     TStringGrid *InputGrid, *SimulationGrid;
     TGroupBox *LongestRunObservedGroup, *LongestRunHistogramGroup, *MeanObservedGroup, *MeanHistogramGroup,
@@ -28,11 +28,7 @@ public:
     TMemo *ObservedLongestRunMemo, *LongestRunHistogramMemo, *LongestRunHistogramMemo2, *LongestRunMemo;
     TMemo *ObservedMeanMemo, *MeanHistogramMemo, *MeanHistogramMemo2, *MeanMemo;
     TMemo *ObservedRMemo, *VarianceHistogramMemo, *VarianceHistogramMemo2, *VarianceMemo;
-    TMemo *Memo1;
-    TMemo *TimeMemo;
-    TSaveDialog *SaveDialog1;
-    TMainMenu *MainMenu1;
-    TMenuItem *Save1, *Summary1, *Close1, *Help1;
+    TMenuItem *Summary1;
 
     // The sequence along X (rebuilt by every run).
     std::vector<double> xVariableList, xVarsSorted;
@@ -74,10 +70,6 @@ public:
     void VarianceDisplay();
     void SimulationDisplay();
     void SummaryDisplay();
-
-    void SaveSummaryButtonClick(TObject *Sender);
-    void CloseButtonClick(TObject *Sender);
-    void HelpButtonClick(TObject *Sender);
 
 private:
     TRunsSampling sampling() const;

@@ -1,0 +1,198 @@
+#pragma once
+// What every results window holds and does: its page control, the summary and time memos, the
+// save dialog and the menu bar's "&Save" ... "&Close" / "&Help", the time stamps and the summary's
+// head. The windows of Niche Overlap and Co-occurrence share their pair tables besides
+// (TPairwiseResults). An analysis's window derives one of these and adds only its own pages.
+#include "framework/controls/ComCtrls.h"
+#include "framework/controls/Dialogs.h"
+#include "framework/controls/Forms.h"
+#include "framework/controls/Menus.h"
+#include "framework/controls/StdCtrls.h"
+#include "framework/grids/Grids.h"
+#include "grid/core/base/ProGrid.h"
+#include "workspace/AnalysisSupport.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <utility>
+
+// A statistic page of low and high bin edges: the observed value, the histogram's low edges,
+// high edges and counts in a group, the hidden full edges, and the result lines; the memos named
+// in that order.
+struct TEdgesPage
+{
+    TGroupBox *&ObservedGroup, *&HistogramGroup;
+    TMemo *&Observed, *&Low, *&High, *&Counts, *&Edges, *&Block;
+};
+void AddEdgesPage(TComponent *Owner, TWinControl *Page, const QString &ObservedCaption,
+                  const QString &HistogramCaption, const std::array<const char *, 6> &Names, const TEdgesPage &P);
+
+class TResultsForm : public TForm
+{
+public:
+    TPageControl *PageControl1 = nullptr;
+    TMemo *Memo1 = nullptr;
+    TMemo *TimeMemo = nullptr;
+    TSaveDialog *SaveDialog1 = nullptr;
+    TMainMenu *MainMenu1 = nullptr;
+    TMenuItem *Save1 = nullptr, *Close1 = nullptr, *Help1 = nullptr;
+
+    // "Su&mmary": the summary memo to a file.
+    void SaveSummaryClick(TObject *Sender);
+    void Close1Click(TObject *Sender);
+    void Help1Click(TObject *Sender);
+    void SaveSummaryButtonClick(TObject *Sender) { SaveSummaryClick(Sender); }
+    void CloseButtonClick(TObject *Sender) { Close1Click(Sender); }
+    void HelpButtonClick(TObject *Sender) { Help1Click(Sender); }
+
+protected:
+    // Named, captioned and sized, centred on the screen.
+    TResultsForm(TComponent *AOwner, const char *Name, const QString &Caption, int Width, int Height);
+
+    // PageControl1 filling the form, one page per caption.
+    void AddPages(std::initializer_list<std::pair<TTabSheet **, QString>> Pages);
+    // The editable summary memo Memo1 (with the hint that says so when Hinted) and the time memo.
+    void AddSummaryAndTime(TTabSheet *SummarySheet, TTabSheet *TimeSheet, TScrollStyle Bars = ssVertical,
+                           bool Hinted = true);
+    // SaveDialog1, the menu bar and its "&Save"; the commands follow under Save1.
+    void BeginMenu();
+    // A command of this window (none: no action).
+    template <typename TF>
+    TMenuItem *Command(TMenuItem *Parent, const char *Name, const QString &Caption,
+                       void (TF::*Handler)(TObject *) = nullptr)
+    {
+        return AddMenuCommand(static_cast<TF *>(this), Parent, Name, Caption, Handler);
+    }
+    // "Su&mmary" under Save1, named Name.
+    TMenuItem *AddSummaryCommand(const char *Name);
+    // "&Close" under Save1 and "&Help" on the bar; the menu shows.
+    void EndMenu();
+
+    // Line 1 of the time memo: "Start time = "; line 0: "Stop time = ".
+    void StampStart();
+    void StampStop();
+    // The end of a finished run: the stop time, the first page, then the batch summary row and in
+    // batch mode the summary files, otherwise the window (FinishResultsRun).
+    void EndRun(const QString &Ses, const QString &P1, const QString &P2);
+    // The main grid's column titles into row 0 of Grid; its row titles into column 0, rows 1...
+    void DisplayColumnTitles(TStringGrid *Grid);
+    void DisplayRowTitles(TStringGrid *Grid);
+    // The progress window up for Title and the data file, the stop request cleared, the start time.
+    void StartRun(const QString &Title);
+    // "Initialization failed." and the stop request.
+    static void RefuseRun();
+    // The summary's first lines: file, shape, iterations and seed.
+    static QStringList SummaryHead(const QString &Iterations, int32_t Seed);
+};
+
+// A window of one statistic against its simulated values (the ANOVA's pseudo F-ratio, chi-square):
+// the statistic's page, its texts and its blocks of the summary.
+class TIndexResults : public TResultsForm
+{
+public:
+    double Observed_F = 0;
+    QString Observed_F_s;
+    double MFRatios = 0, VFRatios = 0, FRatioP1 = 0, FRatioP2 = 0;
+    int32_t lFRatio = 0, eFRatio = 0, gFRatio = 0;
+    double Ses = 0;
+    int32_t CurrentSeed = 0;
+    QString its, s_m, s_v, fP1, fP2, s_lf, s_ef, s_gf, Ses_string, obsFRatio, hstFRatio, hstFRatio2;
+
+    void StatsToStrings();
+
+protected:
+    using TResultsForm::TResultsForm;
+
+    // The statistic over the first Iterations simulated values against Observed_F: its numbers,
+    // texts, histogram and result lines on the statistic's page.
+    void ShowIndex(std::span<double> Values);
+    // The summary's "INDEX" block and the input matrix after it.
+    QStringList IndexSummaryLines() const;
+
+    TStatisticPage page_{};
+    int32_t iterations_ = 0;
+};
+
+// The pair tables of Niche Overlap and Co-occurrence: the input and the last simulated matrix, the
+// pair values as a table ("Pairwise") and as a column ("Pairwise Column"), two statistic pages of
+// the analysis's own between them, the summary and the time; "&Save" holds the summary and both
+// pair tables as space or comma delimited text or as a workbook.
+class TPairwiseResults : public TResultsForm
+{
+public:
+    TTabSheet *InputSheet, *SimulationSheet, *PairwiseSheet, *PairwiseColumnSheet;
+    TTabSheet *SummarySheet, *TimeSheet;
+    TStringGrid *InputGrid;
+    TLabel *SimulationLabel;
+    TStringGrid *SimulationGrid;
+    TStringGrid *ResponseGrid;
+    TProStringGrid *ProStringGrid1;
+    TMenuItem *Summary1, *Pairwise1, *PairwiseSpace1, *PairwiseComma1, *PairwiseExcel1, *PairwiseColumn1,
+        *PairwiseColumnSpace1, *PairwiseColumnComma1, *PairwiseColumnExcel1;
+
+    void PairwiseSpace1Click(TObject *Sender);
+    void PairwiseComma1Click(TObject *Sender);
+    void PairwiseColumnSpace1Click(TObject *Sender);
+    void PairwiseColumnComma1Click(TObject *Sender);
+    // The pair table with its title row and column as a workbook; the pair column table plain.
+    void PairwiseExcel1Click(TObject *Sender);
+    void PairwiseColumnExcel1Click(TObject *Sender);
+
+protected:
+    // The window up to its own two statistic pages, captioned First and Second (OwnPages).
+    TPairwiseResults(TComponent *AOwner, const char *Name, const QString &Caption, const QString &First,
+                     const QString &Second);
+    // The summary, the time and the menu, after the statistic pages.
+    void AddSummaryAndMenu();
+
+    // The main grid into InputGrid.
+    void InputGridDisplay();
+    // ProStringGrid1 as one row per pair of ResponseGrid: the two species and their value.
+    void PairColumnDisplay(int32_t Pairs);
+
+    TTabSheet *OwnPages[2] = {};
+
+private:
+    bool saveGrid(TStringGrid *Grid, bool Comma);
+};
+
+// The weights editors of the user-defined constraints (Niche Overlap's resource states,
+// Co-occurrence's species and sites): the analysis's tables under a menu of "&Open weights",
+// "&Save weights", "&Help" (F1), "Reset &Defaults" and "&Use new weights". The tables are rebuilt
+// on the first show and whenever the data file changed since.
+class TWeightsEditor : public TForm
+{
+public:
+    TMainMenu *MainMenu1;
+    TMenuItem *OpenWeights1, *SaveWeights1, *Help1, *ResetDefaults1, *UseNewWeights1;
+    TOpenDialog *OpenDialog1;
+    TSaveDialog *SaveDialog1;
+
+    bool FirstTime = true;
+    QString CurrentFile;
+
+    virtual void FormShow(TObject *Sender) = 0;
+    virtual void OpenWeights1Click(TObject *Sender) = 0;
+    virtual void SaveWeights1Click(TObject *Sender) = 0;
+    void Help1Click(TObject *Sender);
+    virtual void ResetDefaults1Click(TObject *Sender) = 0;
+    virtual void UseNewWeights1Click(TObject *Sender) = 0;
+
+protected:
+    // Named, captioned and sized, centred on the screen.
+    TWeightsEditor(TComponent *AOwner, const char *Name, const QString &Caption, int Width, int Height);
+    // The dialogs and the menu, after the tables; from here the editor follows the data file.
+    void AddMenu();
+    // True on the first show and after the data file changed, which the editor then takes as seen.
+    bool DataFileChanged();
+    // The bytes of a weights file the user picks; false when cancelled or unreadable (after
+    // "Error opening file.").
+    bool ReadWeightsFile(QByteArray &Bytes);
+    // Asks for the file to save the weights in ("weights.txt" offered); false when cancelled.
+    bool AskWeightsFileName();
+};
