@@ -67,12 +67,6 @@ TBaseRecord::~TBaseRecord()
     }
 }
 
-void TBaseRecord::CheckSize(int32_t MinSize) const
-{
-    if (DataSize < MinSize)
-        Invalid();
-}
-
 void TBaseRecord::Invalid() const { throw Exception(Format(QString::fromLatin1(SInvalidRecord), {int(Id)})); }
 
 void TBaseRecord::ReplaceData(PArrayOfByte NewData, int32_t NewSize)

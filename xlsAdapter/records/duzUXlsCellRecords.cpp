@@ -62,12 +62,11 @@ void SaveLastOfRun(TOle2File *Workbook, const uint8_t *Data, int32_t EntrySize)
 // Cell Index of a MUL record's data as a record of its own: row, column, then its entry.
 template <class T> TCellRecord *ExtractCell(uint16_t aId, int32_t EntrySize, const uint8_t *Data, int32_t Index)
 {
-    const int32_t size = 4 + EntrySize;
-    T *r = new T(aId, TCellRecord::InlineData(), size);
-    SetWord(r->Data, 0, GetWord(Data, 0));
-    SetWord(r->Data, 2, GetWord(Data, 2) + Index);
-    std::memcpy(r->Data + 4, Data + 4 + EntrySize * Index, size_t(EntrySize));
-    return r;
+    uint8_t bytes[TCellRecord::InlineSize];
+    SetWord(bytes, 0, GetWord(Data, 0));
+    SetWord(bytes, 2, GetWord(Data, 2) + Index);
+    std::memcpy(bytes + 4, Data + 4 + EntrySize * Index, size_t(EntrySize));
+    return new T(aId, TCellRecord::TInline{bytes, 4 + EntrySize});
 }
 
 } // namespace

@@ -54,6 +54,7 @@ class TRKRecord : public TCellRecord
 {
     TARVIX_XLS_RECORD(TRKRecord)
     TRKRecord(uint16_t aId, PArrayOfByte aData, int32_t aDataSize);
+    explicit TRKRecord(uint16_t aId, const TInline &Bytes) : TCellRecord(aId, Bytes) { CheckSize(10); }
     static TRKRecord *CreateFromData(uint16_t aRow, uint16_t aCol, uint16_t aXF);
 
     Variant Value() const override;

@@ -224,17 +224,22 @@ int32_t TCellList::DefaultXF(int32_t Row, int32_t Col)
     return 15;
 }
 
-void TCellList::GetValueX2(int32_t Row, int32_t Col, TXlsCellValue &V, TRTFRunList *RTFRuns)
+TCellRecord *TCellList::CellAt(int32_t Row, int32_t Col)
 {
     CheckRowCol(Row, Col);
+    int32_t index;
+    TCellRecordList *cells = Row < Count() ? RowOrNull(Row) : nullptr;
+    return cells && cells->Find(Col, index) ? cells->Items(index) : nullptr;
+}
+
+void TCellList::GetValueX2(int32_t Row, int32_t Col, TXlsCellValue &V, TRTFRunList *RTFRuns)
+{
+    const TCellRecord *cell = CellAt(Row, Col);
     if (RTFRuns)
         RTFRuns->clear();
     V = TXlsCellValue();
-    int32_t index;
-    TCellRecordList *cells = Row < Count() ? RowOrNull(Row) : nullptr;
-    if (!cells || !cells->Find(Col, index))
+    if (!cell)
         return;
-    const TCellRecord *cell = cells->Items(index);
     V.XF = cell->XF();
     V.IsFormula = IsFormula(cell);
     // Only texts with runs need the rich string; every other cell is its value.
@@ -256,14 +261,22 @@ TXlsCellValue TCellList::GetValue(int32_t Row, int32_t Col)
     return v;
 }
 
+Variant TCellList::ValueAt(int32_t Row, int32_t Col)
+{
+    const TCellRecord *cell = CellAt(Row, Col);
+    if (!cell)
+        return Variant();
+    if (cell->Id == xlr_LABELSST)
+        return Variant(static_cast<const TLabelSSTRecord *>(cell)->AsRichString().Value);
+    if (cell->Id == xlr_RSTRING)
+        return Variant(static_cast<const TRStringRecord *>(cell)->AsRichString().Value);
+    return cell->Value();
+}
+
 int32_t TCellList::GetXF(int32_t Row, int32_t Col)
 {
-    CheckRowCol(Row, Col);
-    int32_t index;
-    TCellRecordList *cells = Row < Count() ? RowOrNull(Row) : nullptr;
-    if (!cells || !cells->Find(Col, index))
-        return TXlsCellValue().XF;
-    return cells->Items(index)->XF();
+    const TCellRecord *cell = CellAt(Row, Col);
+    return cell ? cell->XF() : TXlsCellValue().XF;
 }
 
 void TCellList::SetValueX2(int32_t Row, int32_t Col, const TXlsCellValue &Value, const TRTFRunList *RTFRuns,
@@ -594,9 +607,26 @@ void TCells::CheckLoadedCells()
 
 void TCells::AddMultipleCells(TMultipleValueRecord *aRecord)
 {
+    if (aRecord->Eof())
+        return;
+    // The first cell goes in as any other; the rest follow it in its row, column after column,
+    // and go in together (a run ends at the sheet's last column: one batch, as a rule).
+    TCellRecord *first = aRecord->ExtractOneRecord();
+    const int32_t row = first->Row();
+    AddCell(first, row);
+    TCellRecord *rest[256];
     while (!aRecord->Eof()) {
-        TCellRecord *cell = aRecord->ExtractOneRecord();
-        AddCell(cell, cell->Row());
+        int n = 0;
+        try {
+            while (n < 256 && !aRecord->Eof())
+                rest[n++] = aRecord->ExtractOneRecord();
+        } catch (...) {
+            for (int i = 0; i < n; ++i)
+                delete rest[i];
+            throw;
+        }
+        FLastCol = rest[n - 1]->Column();
+        FCellList->Items(row)->AppendCells(rest, n);
     }
 }
 
