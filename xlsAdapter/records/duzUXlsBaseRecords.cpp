@@ -29,7 +29,7 @@ thread_local const uint8_t *InlineSource = nullptr;
 // TBaseRecord
 
 TBaseRecord::TBaseRecord(uint16_t aId, PArrayOfByte aData, int32_t aDataSize)
-    : Id(aId), Data(aDataSize > 0 ? aData : nullptr), DataSize(uint16_t(aDataSize))
+    : Data(aDataSize > 0 ? aData : nullptr), Id(aId), DataSize(uint16_t(aDataSize))
 {
     // Bytes behind the record, or inside a cell (which points Data at them itself), go with it.
     if (aData == InlineMarker || aData == BehindMarker) {

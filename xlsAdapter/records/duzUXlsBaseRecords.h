@@ -87,10 +87,12 @@ public:
     // Data bytes of the logical record (this record and its CONTINUE records).
     virtual int32_t TotalSizeNoHeaders() const;
 
-    uint16_t Id;
+    // The pointers first and the small fields after them, so that a cell with its bytes inside
+    // it takes 48 bytes (a sheet holds them by the hundred thousand).
     PArrayOfByte Data;
-    uint16_t DataSize;
     TContinueRecord *Continue = nullptr;
+    uint16_t Id;
+    uint16_t DataSize;
 
 protected:
     // A record whose bytes the derived class keeps inside itself and points Data at.
@@ -98,7 +100,7 @@ protected:
     {
     };
     TBaseRecord(uint16_t aId, int32_t aDataSize, TBytesInside)
-        : Id(aId), Data(nullptr), DataSize(uint16_t(aDataSize)), FOwnsData(false)
+        : Data(nullptr), Id(aId), DataSize(uint16_t(aDataSize)), FOwnsData(false)
     {
     }
 

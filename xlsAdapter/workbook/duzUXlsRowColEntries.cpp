@@ -31,12 +31,18 @@ bool IsFormula(const TBaseRowColRecord *r) { return r->Id == xlr_FORMULA; }
 
 TFormulaRecord *FormulaOf(TCellRecord *r) { return r && IsFormula(r) ? static_cast<TFormulaRecord *>(r) : nullptr; }
 
-void CheckRowCol(int32_t Row, int32_t Col)
+[[noreturn]] void InvalidRowCol(int32_t Row, int32_t Col)
 {
     if (Row < 0 || Row > 65535)
         throw Exception(Format(QString::fromLatin1(SInvalidRow), {Row}));
-    if (Col < 0 || Col > 255)
-        throw Exception(Format(QString::fromLatin1(SInvalidColumn), {Col}));
+    throw Exception(Format(QString::fromLatin1(SInvalidColumn), {Col}));
+}
+
+// Asked for every cell read or written: the test alone is inline.
+inline void CheckRowCol(int32_t Row, int32_t Col)
+{
+    if (uint32_t(Row) > 65535 || uint32_t(Col) > 255)
+        InvalidRowCol(Row, Col);
 }
 
 } // namespace
