@@ -275,13 +275,16 @@ void TCellRecordList::InsertCell(int Index, TCellRecord *aRecord)
 void TCellRecordList::AppendCells(TCellRecord *const *Cells, int n)
 {
     TListSlots &Slots = Storage();
+    const size_t base = Slots.size();
     int i = 0;
-    const TCellRecord *last = Count() > 0 ? Items(Count() - 1) : nullptr;
+    const TCellRecord *last = base > 0 ? Items(int(base) - 1) : nullptr;
     try {
+        // The slots are made at once, not doubled cell by cell.
+        Slots.resize(base + size_t(n));
         for (; i < n; ++i) {
             TCellRecord *c = Cells[i];
-            Sorted = Slots.empty() || (Sorted && last && c && last->Column() < c->Column());
-            Slots.push_back(c);
+            Sorted = base + size_t(i) == 0 || (Sorted && last && c && last->Column() < c->Column());
+            Slots.set(base + size_t(i), c);
             last = c;
             if (!c)
                 continue;
@@ -292,6 +295,7 @@ void TCellRecordList::AppendCells(TCellRecord *const *Cells, int n)
             AdaptSize(c->TotalSize());
         }
     } catch (...) {
+        Slots.resize(base + size_t(i));
         for (; i < n; ++i)
             delete Cells[i];
         throw;

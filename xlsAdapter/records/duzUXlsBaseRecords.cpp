@@ -52,10 +52,8 @@ TBaseRecord::TBaseRecord(uint16_t aId, PArrayOfByte aData, int32_t aDataSize)
     }
 }
 
-TBaseRecord::~TBaseRecord()
+void TBaseRecord::FreeContinues()
 {
-    if (FOwnsData)
-        delete[] Data;
     // Long chains are freed one by one rather than recursively.
     TContinueRecord *c = Continue;
     Continue = nullptr;

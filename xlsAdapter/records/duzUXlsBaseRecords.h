@@ -57,7 +57,14 @@ class TBaseRecord : public TObject
 public:
     // Takes ownership of aData (exactly aDataSize bytes, nil for 0), also when it fails.
     TBaseRecord(uint16_t aId, PArrayOfByte aData, int32_t aDataSize);
-    ~TBaseRecord() override;
+    // Inline: a sheet's cells go by the hundred thousand, most with nothing to free.
+    ~TBaseRecord() override
+    {
+        if (FOwnsData)
+            delete[] Data;
+        if (Continue)
+            FreeContinues();
+    }
 
     // A record of class T holding a copy of aDataSize bytes at aSrc (zeros for nil). The bytes live
     // in the record's own allocation (a cell's inside it, when they fit): a workbook reads and
@@ -115,6 +122,8 @@ protected:
     }
     // The data argument of a record made by operator new(Size, TWithBytes): the bytes behind it.
     static PArrayOfByte BytesBehind();
+    // Frees the CONTINUE chain.
+    void FreeContinues();
     // Fails with "Record with ID 0x%x is invalid" when DataSize < MinSize.
     void CheckSize(int32_t MinSize) const
     {

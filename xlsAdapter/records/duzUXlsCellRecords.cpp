@@ -69,6 +69,21 @@ template <class T> TCellRecord *ExtractCell(uint16_t aId, int32_t EntrySize, con
     return new T(aId, TCellRecord::TInline{bytes, 4 + EntrySize});
 }
 
+// Cells taken one by one until Max or the end, without a call through the class for each.
+template <class FEof, class FExtract> int ExtractCells(TCellRecord **Out, int Max, FEof &&AtEnd, FExtract &&Extract)
+{
+    int n = 0;
+    try {
+        while (n < Max && !AtEnd())
+            Out[n++] = Extract();
+    } catch (...) {
+        for (int i = 0; i < n; ++i)
+            delete Out[i];
+        throw;
+    }
+    return n;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -256,10 +271,22 @@ TCellRecord *TMulBlankRecord::ExtractOneRecord()
     return ExtractCell<TBlankRecord>(xlr_BLANK, 2, Data, CurrentCol++);
 }
 
+int TMulBlankRecord::ExtractRecords(TCellRecord **Out, int Max)
+{
+    return ExtractCells(Out, Max, [this] { return TMulBlankRecord::Eof(); },
+                        [this] { return TMulBlankRecord::ExtractOneRecord(); });
+}
+
 TCellRecord *TMulRKRecord::ExtractOneRecord()
 {
     if (Eof())
         ErrorReadingRecord();
     CheckNextColumn();
     return ExtractCell<TRKRecord>(xlr_RK, 6, Data, CurrentCol++);
+}
+
+int TMulRKRecord::ExtractRecords(TCellRecord **Out, int Max)
+{
+    return ExtractCells(Out, Max, [this] { return TMulRKRecord::Eof(); },
+                        [this] { return TMulRKRecord::ExtractOneRecord(); });
 }

@@ -621,16 +621,7 @@ void TCells::AddMultipleCells(TMultipleValueRecord *aRecord)
     const int32_t row = first->Row();
     AddCell(first, row);
     TCellRecord *rest[256];
-    while (!aRecord->Eof()) {
-        int n = 0;
-        try {
-            while (n < 256 && !aRecord->Eof())
-                rest[n++] = aRecord->ExtractOneRecord();
-        } catch (...) {
-            for (int i = 0; i < n; ++i)
-                delete rest[i];
-            throw;
-        }
+    while (const int n = aRecord->ExtractRecords(rest, 256)) {
         FLastCol = rest[n - 1]->Column();
         FCellList->Items(row)->AppendCells(rest, n);
     }
