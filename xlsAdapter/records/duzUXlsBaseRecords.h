@@ -179,7 +179,6 @@ protected:
     TBaseRowColRecord(uint16_t aId, int32_t aDataSize, TBytesInside Inside) : TBaseRecord(aId, aDataSize, Inside) {}
 
 public:
-
     uint16_t Row() const { return GetWord(Data, 0); }
     void SetRow(int32_t v) { SetWord(Data, 0, v); }
     uint16_t Column() const { return GetWord(Data, 2); }
@@ -206,8 +205,8 @@ class TCellRecord : public TBaseRowColRecord
     static constexpr int32_t InlineSize = 16;
     // The data argument of a cell whose bytes live inside it: a copy of those at Src, else zeros.
     static PArrayOfByte InlineData(const uint8_t *Src = nullptr);
-    // A cell of aDataSize (6 .. InlineSize) bytes copied from Src into the record itself: the
-    // short way of a sheet's runs, which make their cells by the thousand.
+    // A cell of Size (6 .. InlineSize) bytes copied from Src into the record itself: the short
+    // way of a sheet's runs, which make their cells by the thousand.
     struct TInline
     {
         const uint8_t *Src;
