@@ -25,7 +25,11 @@ TXlsCellValue TXLSFile::GetCellDataX(int32_t aRow, int32_t aColOffset)
     return CellsOf(ws)->GetValue(aRow - 1, aColOffset + FirstColumn);
 }
 
-Variant TXLSFile::GetCellData(int32_t aRow, int32_t aColOffset) { return GetCellDataX(aRow, aColOffset).Value; }
+Variant TXLSFile::GetCellData(int32_t aRow, int32_t aColOffset)
+{
+    TWorkSheet *ws = ActiveWorkSheet();
+    return ws ? CellsOf(ws)->ValueAt(aRow - 1, aColOffset + FirstColumn) : Variant();
+}
 
 void TXLSFile::GetCellDataX2(int32_t aRow, int32_t aColOffset, TXlsCellValue &v, TRTFRunList &RTFRuns)
 {

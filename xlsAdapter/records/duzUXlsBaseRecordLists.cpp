@@ -58,15 +58,24 @@ void TBaseRecordList::Clear()
     }
     bool Any = false;
     while (!Slots.empty()) {
-        void *p = Slots.back();
-        if (!p) {
+        if (!Slots.back()) {
             Slots.resize(size_t(PrevAssigned(Count() - 1) + 1));
             continue;
         }
-        Slots.pop_back();
+        // The last block's slots leave at once (a row of a sheet holds hundreds of cells), then
+        // their records go, last first.
+        constexpr size_t Block = TListSlots::Block;
+        void *gone[Block];
+        size_t k = 0;
+        const size_t n = Slots.size(), from = (n - 1) / Block * Block;
+        for (size_t i = n; i-- > from;)
+            if (void *p = Slots[i])
+                gone[k++] = p;
+        Slots.resize(from);
         Any = true;
         if (OwnsObjects())
-            delete static_cast<TObject *>(p);
+            for (size_t i = 0; i < k; ++i)
+                delete static_cast<TObject *>(gone[i]);
     }
     Slots.shrink_to_fit();
     FTotalSize = 0;
@@ -147,13 +156,13 @@ bool TBaseRowColRecordList::Find(int32_t aItem, int32_t &Index)
     // row filled from its first column the column is its own index (the first one holding it
     // when the one before holds a smaller column).
     if (const int n = Count(); n > 0) {
-        if (key(n - 1) < aItem) {
-            Index = n;
-            return false;
-        }
         if (aItem >= 0 && aItem < n && key(aItem) == aItem && (aItem == 0 || key(aItem - 1) < aItem)) {
             Index = aItem;
             return true;
+        }
+        if (key(n - 1) < aItem) {
+            Index = n;
+            return false;
         }
     }
     return FindSortedKey(Count(), aItem, key, Index);
@@ -261,6 +270,36 @@ void TCellRecordList::InsertCell(int Index, TCellRecord *aRecord)
     if (known)
         FSize += CellsSize(Index - 1, Index + 1) - before;
     FSizeKnown = known;
+}
+
+void TCellRecordList::AppendCells(TCellRecord *const *Cells, int n)
+{
+    TListSlots &Slots = Storage();
+    const size_t base = Slots.size();
+    int i = 0;
+    const TCellRecord *last = base > 0 ? Items(int(base) - 1) : nullptr;
+    try {
+        // The slots are made at once, not doubled cell by cell.
+        Slots.resize(base + size_t(n));
+        for (; i < n; ++i) {
+            TCellRecord *c = Cells[i];
+            Sorted = base + size_t(i) == 0 || (Sorted && last && c && last->Column() < c->Column());
+            Slots.set(base + size_t(i), c);
+            last = c;
+            if (!c)
+                continue;
+            // What Notify counts of an added record.
+            FVariableCells += FixedSizeCell(c) ? 0 : 1;
+            if (!FEditing)
+                FSizeKnown = false;
+            AdaptSize(c->TotalSize());
+        }
+    } catch (...) {
+        Slots.resize(base + size_t(i));
+        for (; i < n; ++i)
+            delete Cells[i];
+        throw;
+    }
 }
 
 void TCellRecordList::DeleteCell(int Index)

@@ -111,6 +111,9 @@ public:
     // At the position Find gave; the row's size follows from the cells around Index.
     void InsertCell(int Index, TCellRecord *aRecord);
     void DeleteCell(int Index);
+    // Appends the cells as Add would one by one, without telling Notify of each (a sheet's runs
+    // come by the thousand); the list takes them all, also when it fails.
+    void AppendCells(TCellRecord *const *Cells, int n);
 
     int64_t GetTotalSize() override { return FixTotalSize(false); }
     int64_t FixTotalSize(bool NeedsRecalc);

@@ -29,7 +29,7 @@ thread_local const uint8_t *InlineSource = nullptr;
 // TBaseRecord
 
 TBaseRecord::TBaseRecord(uint16_t aId, PArrayOfByte aData, int32_t aDataSize)
-    : Id(aId), Data(aDataSize > 0 ? aData : nullptr), DataSize(uint16_t(aDataSize))
+    : Data(aDataSize > 0 ? aData : nullptr), Id(aId), DataSize(uint16_t(aDataSize))
 {
     // Bytes behind the record, or inside a cell (which points Data at them itself), go with it.
     if (aData == InlineMarker || aData == BehindMarker) {
@@ -52,10 +52,8 @@ TBaseRecord::TBaseRecord(uint16_t aId, PArrayOfByte aData, int32_t aDataSize)
     }
 }
 
-TBaseRecord::~TBaseRecord()
+void TBaseRecord::FreeContinues()
 {
-    if (FOwnsData)
-        delete[] Data;
     // Long chains are freed one by one rather than recursively.
     TContinueRecord *c = Continue;
     Continue = nullptr;
@@ -65,12 +63,6 @@ TBaseRecord::~TBaseRecord()
         delete c;
         c = next;
     }
-}
-
-void TBaseRecord::CheckSize(int32_t MinSize) const
-{
-    if (DataSize < MinSize)
-        Invalid();
 }
 
 void TBaseRecord::Invalid() const { throw Exception(Format(QString::fromLatin1(SInvalidRecord), {int(Id)})); }

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -56,7 +57,14 @@ class TBaseRecord : public TObject
 public:
     // Takes ownership of aData (exactly aDataSize bytes, nil for 0), also when it fails.
     TBaseRecord(uint16_t aId, PArrayOfByte aData, int32_t aDataSize);
-    ~TBaseRecord() override;
+    // Inline: a sheet's cells go by the hundred thousand, most with nothing to free.
+    ~TBaseRecord() override
+    {
+        if (FOwnsData)
+            delete[] Data;
+        if (Continue)
+            FreeContinues();
+    }
 
     // A record of class T holding a copy of aDataSize bytes at aSrc (zeros for nil). The bytes live
     // in the record's own allocation (a cell's inside it, when they fit): a workbook reads and
@@ -86,12 +94,23 @@ public:
     // Data bytes of the logical record (this record and its CONTINUE records).
     virtual int32_t TotalSizeNoHeaders() const;
 
-    uint16_t Id;
+    // The pointers first and the small fields after them, so that a cell with its bytes inside
+    // it takes 48 bytes (a sheet holds them by the hundred thousand).
     PArrayOfByte Data;
-    uint16_t DataSize;
     TContinueRecord *Continue = nullptr;
+    uint16_t Id;
+    uint16_t DataSize;
 
 protected:
+    // A record whose bytes the derived class keeps inside itself and points Data at.
+    struct TBytesInside
+    {
+    };
+    TBaseRecord(uint16_t aId, int32_t aDataSize, TBytesInside)
+        : Data(nullptr), Id(aId), DataSize(uint16_t(aDataSize)), FOwnsData(false)
+    {
+    }
+
     // False while Data lies inside the record itself.
     bool FOwnsData = true;
 
@@ -103,8 +122,14 @@ protected:
     }
     // The data argument of a record made by operator new(Size, TWithBytes): the bytes behind it.
     static PArrayOfByte BytesBehind();
+    // Frees the CONTINUE chain.
+    void FreeContinues();
     // Fails with "Record with ID 0x%x is invalid" when DataSize < MinSize.
-    void CheckSize(int32_t MinSize) const;
+    void CheckSize(int32_t MinSize) const
+    {
+        if (DataSize < MinSize)
+            Invalid();
+    }
     [[noreturn]] void Invalid() const;
     // Replaces the data with a buffer of NewSize bytes (nil for 0).
     void ReplaceData(PArrayOfByte NewData, int32_t NewSize);
@@ -150,6 +175,10 @@ class TBaseRowColRecord : public TBaseRecord
     TARVIX_XLS_RECORD(TBaseRowColRecord)
     TBaseRowColRecord(uint16_t aId, PArrayOfByte aData, int32_t aDataSize);
 
+protected:
+    TBaseRowColRecord(uint16_t aId, int32_t aDataSize, TBytesInside Inside) : TBaseRecord(aId, aDataSize, Inside) {}
+
+public:
     uint16_t Row() const { return GetWord(Data, 0); }
     void SetRow(int32_t v) { SetWord(Data, 0, v); }
     uint16_t Column() const { return GetWord(Data, 2); }
@@ -176,6 +205,21 @@ class TCellRecord : public TBaseRowColRecord
     static constexpr int32_t InlineSize = 16;
     // The data argument of a cell whose bytes live inside it: a copy of those at Src, else zeros.
     static PArrayOfByte InlineData(const uint8_t *Src = nullptr);
+    // A cell of Size (6 .. InlineSize) bytes copied from Src into the record itself: the short
+    // way of a sheet's runs, which make their cells by the thousand.
+    struct TInline
+    {
+        const uint8_t *Src;
+        int32_t Size;
+    };
+    explicit TCellRecord(uint16_t aId, const TInline &Bytes) : TBaseRowColRecord(aId, Bytes.Size, TBytesInside{})
+    {
+        std::memset(FInline, 0, sizeof FInline);
+        std::memcpy(FInline, Bytes.Src, size_t(std::clamp<int32_t>(Bytes.Size, 0, InlineSize)));
+        Data = FInline;
+        if (Bytes.Size < 6 || Bytes.Size > InlineSize || Column() > 255)
+            Invalid();
+    }
 
     uint16_t XF() const { return GetWord(Data, 4); }
     void SetXF(int32_t v) { SetWord(Data, 4, v); }

@@ -62,12 +62,26 @@ void SaveLastOfRun(TOle2File *Workbook, const uint8_t *Data, int32_t EntrySize)
 // Cell Index of a MUL record's data as a record of its own: row, column, then its entry.
 template <class T> TCellRecord *ExtractCell(uint16_t aId, int32_t EntrySize, const uint8_t *Data, int32_t Index)
 {
-    const int32_t size = 4 + EntrySize;
-    T *r = new T(aId, TCellRecord::InlineData(), size);
-    SetWord(r->Data, 0, GetWord(Data, 0));
-    SetWord(r->Data, 2, GetWord(Data, 2) + Index);
-    std::memcpy(r->Data + 4, Data + 4 + EntrySize * Index, size_t(EntrySize));
-    return r;
+    uint8_t bytes[TCellRecord::InlineSize];
+    SetWord(bytes, 0, GetWord(Data, 0));
+    SetWord(bytes, 2, GetWord(Data, 2) + Index);
+    std::memcpy(bytes + 4, Data + 4 + EntrySize * Index, size_t(EntrySize));
+    return new T(aId, TCellRecord::TInline{bytes, 4 + EntrySize});
+}
+
+// Cells taken one by one until Max or the end, without a call through the class for each.
+template <class FEof, class FExtract> int ExtractCells(TCellRecord **Out, int Max, FEof &&AtEnd, FExtract &&Extract)
+{
+    int n = 0;
+    try {
+        while (n < Max && !AtEnd())
+            Out[n++] = Extract();
+    } catch (...) {
+        for (int i = 0; i < n; ++i)
+            delete Out[i];
+        throw;
+    }
+    return n;
 }
 
 } // namespace
@@ -257,10 +271,22 @@ TCellRecord *TMulBlankRecord::ExtractOneRecord()
     return ExtractCell<TBlankRecord>(xlr_BLANK, 2, Data, CurrentCol++);
 }
 
+int TMulBlankRecord::ExtractRecords(TCellRecord **Out, int Max)
+{
+    return ExtractCells(Out, Max, [this] { return TMulBlankRecord::Eof(); },
+                        [this] { return TMulBlankRecord::ExtractOneRecord(); });
+}
+
 TCellRecord *TMulRKRecord::ExtractOneRecord()
 {
     if (Eof())
         ErrorReadingRecord();
     CheckNextColumn();
     return ExtractCell<TRKRecord>(xlr_RK, 6, Data, CurrentCol++);
+}
+
+int TMulRKRecord::ExtractRecords(TCellRecord **Out, int Max)
+{
+    return ExtractCells(Out, Max, [this] { return TMulRKRecord::Eof(); },
+                        [this] { return TMulRKRecord::ExtractOneRecord(); });
 }

@@ -54,6 +54,7 @@ class TRKRecord : public TCellRecord
 {
     TARVIX_XLS_RECORD(TRKRecord)
     TRKRecord(uint16_t aId, PArrayOfByte aData, int32_t aDataSize);
+    explicit TRKRecord(uint16_t aId, const TInline &Bytes) : TCellRecord(aId, Bytes) { CheckSize(10); }
     static TRKRecord *CreateFromData(uint16_t aRow, uint16_t aCol, uint16_t aXF);
 
     Variant Value() const override;
@@ -79,6 +80,9 @@ public:
     virtual bool Eof() const = 0;
     // The next cell as a new record of its own.
     virtual TCellRecord *ExtractOneRecord() = 0;
+    // The next cells, at most Max of them, into Out as ExtractOneRecord makes them one by one;
+    // how many. Those made go again when one fails.
+    virtual int ExtractRecords(TCellRecord **Out, int Max) = 0;
 
 protected:
     // Refuses the record when its next cell lies past the last column.
@@ -92,6 +96,7 @@ class TMulBlankRecord : public TMultipleValueRecord
     using TMultipleValueRecord::TMultipleValueRecord;
     bool Eof() const override { return CurrentCol * 2 + 6 >= DataSize; }
     TCellRecord *ExtractOneRecord() override;
+    int ExtractRecords(TCellRecord **Out, int Max) override;
 };
 
 class TMulRKRecord : public TMultipleValueRecord
@@ -100,4 +105,5 @@ class TMulRKRecord : public TMultipleValueRecord
     using TMultipleValueRecord::TMultipleValueRecord;
     bool Eof() const override { return CurrentCol * 6 + 10 >= DataSize; }
     TCellRecord *ExtractOneRecord() override;
+    int ExtractRecords(TCellRecord **Out, int Max) override;
 };

@@ -31,12 +31,18 @@ bool IsFormula(const TBaseRowColRecord *r) { return r->Id == xlr_FORMULA; }
 
 TFormulaRecord *FormulaOf(TCellRecord *r) { return r && IsFormula(r) ? static_cast<TFormulaRecord *>(r) : nullptr; }
 
-void CheckRowCol(int32_t Row, int32_t Col)
+[[noreturn]] void InvalidRowCol(int32_t Row, int32_t Col)
 {
     if (Row < 0 || Row > 65535)
         throw Exception(Format(QString::fromLatin1(SInvalidRow), {Row}));
-    if (Col < 0 || Col > 255)
-        throw Exception(Format(QString::fromLatin1(SInvalidColumn), {Col}));
+    throw Exception(Format(QString::fromLatin1(SInvalidColumn), {Col}));
+}
+
+// Asked for every cell read or written: the test alone is inline.
+inline void CheckRowCol(int32_t Row, int32_t Col)
+{
+    if (uint32_t(Row) > 65535 || uint32_t(Col) > 255)
+        InvalidRowCol(Row, Col);
 }
 
 } // namespace
@@ -224,17 +230,22 @@ int32_t TCellList::DefaultXF(int32_t Row, int32_t Col)
     return 15;
 }
 
-void TCellList::GetValueX2(int32_t Row, int32_t Col, TXlsCellValue &V, TRTFRunList *RTFRuns)
+TCellRecord *TCellList::CellAt(int32_t Row, int32_t Col)
 {
     CheckRowCol(Row, Col);
+    int32_t index;
+    TCellRecordList *cells = Row < Count() ? RowOrNull(Row) : nullptr;
+    return cells && cells->Find(Col, index) ? cells->Items(index) : nullptr;
+}
+
+void TCellList::GetValueX2(int32_t Row, int32_t Col, TXlsCellValue &V, TRTFRunList *RTFRuns)
+{
+    const TCellRecord *cell = CellAt(Row, Col);
     if (RTFRuns)
         RTFRuns->clear();
     V = TXlsCellValue();
-    int32_t index;
-    TCellRecordList *cells = Row < Count() ? RowOrNull(Row) : nullptr;
-    if (!cells || !cells->Find(Col, index))
+    if (!cell)
         return;
-    const TCellRecord *cell = cells->Items(index);
     V.XF = cell->XF();
     V.IsFormula = IsFormula(cell);
     // Only texts with runs need the rich string; every other cell is its value.
@@ -256,14 +267,22 @@ TXlsCellValue TCellList::GetValue(int32_t Row, int32_t Col)
     return v;
 }
 
+Variant TCellList::ValueAt(int32_t Row, int32_t Col)
+{
+    const TCellRecord *cell = CellAt(Row, Col);
+    if (!cell)
+        return Variant();
+    if (cell->Id == xlr_LABELSST)
+        return Variant(static_cast<const TLabelSSTRecord *>(cell)->AsRichString().Value);
+    if (cell->Id == xlr_RSTRING)
+        return Variant(static_cast<const TRStringRecord *>(cell)->AsRichString().Value);
+    return cell->Value();
+}
+
 int32_t TCellList::GetXF(int32_t Row, int32_t Col)
 {
-    CheckRowCol(Row, Col);
-    int32_t index;
-    TCellRecordList *cells = Row < Count() ? RowOrNull(Row) : nullptr;
-    if (!cells || !cells->Find(Col, index))
-        return TXlsCellValue().XF;
-    return cells->Items(index)->XF();
+    const TCellRecord *cell = CellAt(Row, Col);
+    return cell ? cell->XF() : TXlsCellValue().XF;
 }
 
 void TCellList::SetValueX2(int32_t Row, int32_t Col, const TXlsCellValue &Value, const TRTFRunList *RTFRuns,
@@ -594,9 +613,17 @@ void TCells::CheckLoadedCells()
 
 void TCells::AddMultipleCells(TMultipleValueRecord *aRecord)
 {
-    while (!aRecord->Eof()) {
-        TCellRecord *cell = aRecord->ExtractOneRecord();
-        AddCell(cell, cell->Row());
+    if (aRecord->Eof())
+        return;
+    // The first cell goes in as any other; the rest follow it in its row, column after column,
+    // and go in together (a run ends at the sheet's last column: one batch, as a rule).
+    TCellRecord *first = aRecord->ExtractOneRecord();
+    const int32_t row = first->Row();
+    AddCell(first, row);
+    TCellRecord *rest[256];
+    while (const int n = aRecord->ExtractRecords(rest, 256)) {
+        FLastCol = rest[n - 1]->Column();
+        FCellList->Items(row)->AppendCells(rest, n);
     }
 }
 

@@ -74,6 +74,8 @@ public:
     // "Invalid Row (%d)" or "Invalid Column (%d)" outside the sheet.
     void GetValueX2(int32_t Row, int32_t Col, TXlsCellValue &V, TRTFRunList *RTFRuns);
     TXlsCellValue GetValue(int32_t Row, int32_t Col);
+    // GetValue's value alone: reading a whole sheet asks for nothing more.
+    Variant ValueAt(int32_t Row, int32_t Col);
     // GetValue's XF, without reading the value.
     int32_t GetXF(int32_t Row, int32_t Col);
     void SetValueX2(int32_t Row, int32_t Col, const TXlsCellValue &Value, const TRTFRunList *RTFRuns,
@@ -115,6 +117,9 @@ protected:
     TBaseRowColRecordList *NewRowList() const override { return new TCellRecordList(); }
 
 private:
+    // The cell at (Row, Col), nil for none; "Invalid Row (%d)" or "Invalid Column (%d)" outside
+    // the sheet.
+    TCellRecord *CellAt(int32_t Row, int32_t Col);
     // The row's format when the row has one, else the column's, else 15.
     int32_t DefaultXF(int32_t Row, int32_t Col);
     // The ARRAY (or TABLE) record's data of the formula at (Row, Col).

@@ -464,6 +464,49 @@ TEST(CellStore, LoadingSplitsMultipleRecordsAndFixesRows)
     EXPECT_EQ(c.Saved(), bytes);
 }
 
+// Runs read into a row that already holds a cell right of them (the row is put in order once the
+// sheet is read), then a cell in the middle of the MULRK changed to a number without a short form:
+// the row reads every value and saves as the cells alone and the rest of the runs joined (the ROW
+// record made for the row spans the edited cell only, as an edit widens it).
+TEST(CellStore, RunsReadIntoARowOutOfOrderThenEditedInTheMiddle)
+{
+    Store s;
+    s.cells.AddRow(TRowRecord::CreateStandard(3));
+    s.cells.AddCell(Make<TRKRecord>(0x027E, Le16(3) + Le16(10) + Le16(15) + Le32(5 << 2 | 2)).release(), 3);
+    QByteArray run = Le16(3) + Le16(2);
+    for (int v = 1; v <= 4; ++v)
+        run += Le16(15 + v) + Le32(uint32_t(v) << 2 | 2);
+    auto mulrk = Make<TMulRKRecord>(0x00BD, run + Le16(5));
+    s.cells.AddMultipleCells(mulrk.get());
+    auto mulblank = Make<TMulBlankRecord>(0x00BE, Le16(3) + Le16(6) + Le16(21) + Le16(22) + Le16(7));
+    s.cells.AddMultipleCells(mulblank.get());
+    s.cells.CheckLoadedCells();
+    s.cells.FixRows();
+    for (int c = 2; c <= 5; ++c) {
+        EXPECT_EQ(s.list.GetValue(3, c).Value, Variant(double(c - 1))) << c;
+        EXPECT_EQ(s.list.GetValue(3, c).XF, 14 + c) << c;
+    }
+    EXPECT_EQ(s.list.GetValue(3, 7).XF, 22);
+    EXPECT_EQ(s.list.GetValue(3, 10).Value, Variant(5.0));
+    EXPECT_EQ(s.list.ValueAt(3, 10), Variant(5.0));
+    EXPECT_EQ(s.list.ValueAt(3, 8), Variant());
+
+    s.Set(3, 3, Variant(1.0 / 3));
+    const QByteArray number = [] {
+        QByteArray d(8, 0);
+        const double v = 1.0 / 3;
+        std::memcpy(d.data(), &v, 8);
+        return Record(0x0203, Le16(3) + Le16(3) + Le16(17) + d);
+    }();
+    const QByteArray expected = Dimensions(3, 4, 0, 11) + Row(3, 0, 4) + RK(3, 2, 1 << 2 | 2, 16) + number
+                                + Record(0x00BD, Le16(3) + Le16(4) + Le16(18) + Le32(3 << 2 | 2) + Le16(19)
+                                                     + Le32(4 << 2 | 2) + Le16(5))
+                                + Record(0x00BE, Le16(3) + Le16(6) + Le16(21) + Le16(22) + Le16(7))
+                                + RK(3, 10, 5 << 2 | 2);
+    EXPECT_EQ(s.Saved(), expected);
+    EXPECT_EQ(s.cells.TotalSize(), expected.size());
+}
+
 // Rows as a file gives them: cells in column order, dense or with gaps, out of order, a column
 // twice (a damaged file), and then a cell added before the others of a row that was read. Each
 // column reads the value of its first cell (cells of one column in the order they came), as a
