@@ -214,7 +214,8 @@ TPoint TProStringGrid::FindInStore(int c1, int c2, int r1, int r2, int StartCol,
     };
     // The first cell from c to last (stepping by dir) of the row that matches; last + dir when
     // none does. The cells of a row without objects, in columns as stored, are tested in place.
-    auto firstMatch = [&](const TGridCellStore::TRowTexts &Row, int r, int c, int last) {
+    // Going on after a hit, the texts ahead have been asked for already.
+    auto firstMatch = [&](const TGridCellStore::TRowTexts &Row, int r, int c, int last, bool GoingOn = false) {
         const int end = last + dir;
         if (!folded || !real.empty() || Row.HasObjects) {
             for (; (last - c) * dir >= 0; c += dir)
@@ -222,8 +223,9 @@ TPoint TProStringGrid::FindInStore(int c1, int c2, int r1, int r2, int StartCol,
                     return c;
             return end;
         }
-        for (int k = 0; k < kAhead && (last - c - k * dir) * dir >= 0; ++k)
-            prefetch(Row, c + k * dir);
+        if (!GoingOn)
+            for (int k = 0; k < kAhead && (last - c - k * dir) * dir >= 0; ++k)
+                prefetch(Row, c + k * dir);
         for (; (last - c) * dir >= 0; c += dir) {
             prefetch(Row, c + kAhead * dir);
             if (c >= Row.Count) {
@@ -247,8 +249,8 @@ TPoint TProStringGrid::FindInStore(int c1, int c2, int r1, int r2, int StartCol,
         const int lastC = Back ? c1 : c2;
         for (int r = StartRow, c = StartCol; inside(r, r1, r2); r += dir, c = firstC) {
             TGridCellStore::TRowTexts row = StoredRowTexts(r);
-            for (; inside(c, c1, c2); c += dir) {
-                c = firstMatch(row, r, c, lastC);
+            for (const int start = c; inside(c, c1, c2); c += dir) {
+                c = firstMatch(row, r, c, lastC, c != start);
                 if (!inside(c, c1, c2))
                     break;
                 if (ignored[size_t(c - c1)])
@@ -286,7 +288,7 @@ TPoint TProStringGrid::FindInStore(int c1, int c2, int r1, int r2, int StartCol,
         for (int r = firstR; inside(r, r1, r2); r += dir) {
             TGridCellStore::TRowTexts row = StoredRowTexts(r);
             for (int c = band; (last - c) * dir >= 0; c += dir) {
-                c = firstMatch(row, r, c, last);
+                c = firstMatch(row, r, c, last, c != band);
                 if ((last - c) * dir < 0)
                     break;
                 if (All) {
