@@ -1,17 +1,15 @@
 // Opening a matrix file of one long line in the grid (LoadFromCSV on a fresh grid after Clear, as
 // the main window opens a matrix) beside a plain split of the same file into a vector of strings
-// (read, decode, cut at the blanks). Both start cold every time: the file is read again and the
+// (read, decode with Qt's Latin-1 decoder, cut at the blanks; no code of the program's own). Both start cold every time: the file is read again and the
 // grid or the vector is new. Lines of 1.25 and 2.5 million cells: the grid should stay within
 // 3 times the plain split, and its time per cell flat. The ratios are printed at the end.
 #include "bench/BenchMain.h"
-#include "framework/rtl/CodePage.h"
+#include "bench/BenchPlainSplit.h"
 #include "grid/core/base/ProGrid.h"
-#include <QFile>
 #include <QTemporaryDir>
 #include "bench/BenchRatio.h"
 
 #include <benchmark/benchmark.h>
-#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -26,43 +24,11 @@ std::map<int, QString> g_files;
 // Thousands of cells on the line.
 constexpr int kSizes[] = {1250, 2500};
 
-// "0" and "1" cells cut by single blanks, ended by CR LF.
 QString WriteLine(int Cells)
 {
-    QByteArray text;
-    text.reserve(qsizetype(Cells) * 2 + 2);
-    uint32_t state = 4321;
-    for (int c = 0; c < Cells; ++c) {
-        if (c > 0)
-            text += ' ';
-        state = state * 134775813u + 1u;
-        text += (state >> 31) ? '1' : '0';
-    }
-    text += "\r\n";
     const QString path = g_dir->filePath(QStringLiteral("line%1.txt").arg(Cells));
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(text);
+    WriteZeroOneLines(path, 1, Cells);
     return path;
-}
-
-std::vector<QString> PlainSplit(const QString &FileName)
-{
-    QFile f(FileName);
-    f.open(QIODevice::ReadOnly);
-    const QString text = AnsiToString(f.readAll());
-    std::vector<QString> cells;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i <= n; ++i) {
-        const QChar c = i < n ? text[i] : QChar('\n');
-        if (c == QChar(' ') || c == QChar('\r') || c == QChar('\n')) {
-            if (i > start)
-                cells.push_back(text.mid(start, i - start));
-            start = i + 1;
-        }
-    }
-    return cells;
 }
 
 void BM_PlainSplit(benchmark::State &state)

@@ -8,14 +8,13 @@
 // titles). The ratio open / plain split is printed at the end (goal: 3 or less).
 #include "bench/BenchForms.h"
 #include "bench/BenchMain.h"
+#include "bench/BenchPlainSplit.h"
 #include "bench/BenchRatio.h"
 #include "framework/controls/UiSeam.h"
 #include "workspace/TarvixMain.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -28,43 +27,9 @@ QString g_file;
 
 QString WriteMatrix()
 {
-    QByteArray text;
-    text.reserve(qsizetype(kCells) * 4 + 4);
-    uint32_t state = 4321;
-    for (int line = 0; line < 2; ++line) {
-        for (int c = 0; c < kCells; ++c) {
-            if (c > 0)
-                text += ' ';
-            state = state * 134775813u + 1u;
-            text += (state >> 31) ? '1' : '0';
-        }
-        text += "\r\n";
-    }
     const QString path = g_dir->filePath(QStringLiteral("matrix.txt"));
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(text);
+    WriteZeroOneLines(path, 2, kCells);
     return path;
-}
-
-std::vector<QString> PlainSplit(const QString &FileName)
-{
-    QFile f(FileName);
-    f.open(QIODevice::ReadOnly);
-    const QString text = QString::fromLatin1(f.readAll());
-    std::vector<QString> cells;
-    const char16_t *p = reinterpret_cast<const char16_t *>(text.utf16());
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= n; ++i) {
-        const char16_t c = i < n ? p[i] : u'\n';
-        if (c == u' ' || c == u'\r' || c == u'\n') {
-            if (i > start)
-                cells.emplace_back(reinterpret_cast<const QChar *>(p + start), i - start);
-            start = i + 1;
-        }
-    }
-    return cells;
 }
 
 void BM_PlainSplit(benchmark::State &state)
