@@ -134,7 +134,7 @@ private:
 class TByteOut
 {
 public:
-    TByteOut(TXmlCharset &Charset, bool Utf8) : FCharset(Charset), FUtf8(Utf8) {}
+    explicit TByteOut(TXmlCharset &Charset) : FCharset(Charset), FUtf8(Charset.Utf8()) {}
     // Structural pieces (names, line ends) meet the cells only at ASCII characters, so each is
     // encoded alone, once.
     using TPiece = QByteArray;
@@ -481,7 +481,7 @@ void TProStringGrid::SaveToXML(const QString &FileName, const QString &ListDescr
     };
     QByteArray bytes;
     if (charset.Bytewise()) {
-        TByteOut out(charset, charset.Utf8());
+        TByteOut out(charset);
         bytes = write(out);
     } else {
         TTextOut out(charset);
