@@ -194,12 +194,17 @@ void SaveWithDialog(TTarvix *T, bool (TTarvix::*Writer)(TStringGrid *, const QSt
     T->SaveDialog1->SetFileName(QStringLiteral("data"));
     T->SaveDialog1->SetDefaultExt(QStringLiteral("txt"));
     if (T->SaveDialog1->Execute()) {
-        T->FileName = T->SaveDialog1->FileName();
+        const QString chosen = T->SaveDialog1->FileName();
+        bool written = false;
         try {
-            (T->*Writer)(T->MainGrid, T->FileName);
+            written = (T->*Writer)(T->MainGrid, chosen);
         } catch (const Exception &) {
             ShowMessage(QStringLiteral("Error saving file."));
         }
+        // The matrix takes the name of a file that holds it, never of one that could not be
+        // written: the summaries and the next direct save go by this name.
+        if (written)
+            T->FileName = chosen;
     }
     T->SetCaption(QStringLiteral("Tarvix Professional ") + T->FileName);
 }

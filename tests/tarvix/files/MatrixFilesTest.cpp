@@ -2,6 +2,7 @@
 #include "framework/controls/UiSeam.h"
 #include "framework/rtl/CodePage.h"
 #include "models/presence_absence/CoOccurrenceUserDefined.h"
+#include "tests/tarvix/cooccurrence/Fixture.h"
 #include "tests/tarvix/workspace/MainWindowFixture.h"
 
 #include <QDir>
@@ -460,4 +461,64 @@ TEST_F(MatrixFiles, SaveCommandsAskForANameOnlyWhenNeeded)
     EXPECT_EQ(script.RecordsOf(TUiKind::SaveFile).size(), 1u);
     EXPECT_EQ(Read("c.txt"), "species,s1\r\na,0\r\n");
     EXPECT_EQ(Tarvix->FileName, Path("c.txt"));
+}
+
+namespace {
+
+// The main window with the co-occurrence forms, whose summary names the data file.
+class FailedTextSaves : public CoOccurrenceFixture
+{
+protected:
+    // A save through Item to a place that cannot be written: one message, and the matrix keeps
+    // Name in its field and its caption.
+    void SaveNowhere(TMenuItem *Item, const QString &Name)
+    {
+        TUiScript script;
+        // A folder that is a plain file: nobody, root included, can write under it.
+        script.FileNameNext(Path("plain.txt") + "/data.txt");
+        Item->Click();
+        EXPECT_EQ(script.RecordsOf(TUiKind::SaveFile).size(), 1u) << Item->Name().toStdString();
+        EXPECT_EQ(script.Messages(), QStringList{"Error writing file."}) << Item->Name().toStdString();
+        EXPECT_EQ(Tarvix->FileName, Name) << Item->Name().toStdString();
+        EXPECT_EQ(Tarvix->Caption(), "Tarvix Professional " + Name) << Item->Name().toStdString();
+    }
+};
+
+}  // namespace
+
+TEST_F(FailedTextSaves, KeepTheMatrixNameForCaptionSummaryAndTheNextSave)
+{
+    Write("plain.txt", "x");
+    SetMatrix({{1, 0, 1}, {0, 1, 1}, {1, 1, 0}});
+    const QString untitled = Tarvix->FileName;
+    // A new matrix: the direct save and its Save As twin ask for a name, as the comma save does.
+    for (TMenuItem *item : {Tarvix->Spacedelimitedtxt1, Tarvix->Space1, Tarvix->Commadelimitedtxt2})
+        SaveNowhere(item, untitled);
+
+    const QString sipoo = Write("sipoo.txt", "species s1 s2 s3\r\nsp1 1 0 1\r\nsp2 0 1 1\r\nsp3 1 1 0\r\n");
+    {
+        TUiScript script;
+        script.FileNameNext(sipoo);
+        Tarvix->Spacedelimitedtext1->Click();
+    }
+    for (TMenuItem *item : {Tarvix->Commadelimitedtxt2, Tarvix->Commadelimitedtxt3})
+        SaveNowhere(item, sipoo);
+
+    // The direct save writes the file the matrix came from, without asking.
+    Tarvix->MainGrid->SetCells(1, 1, "0");
+    {
+        TUiScript script;
+        Tarvix->Spacedelimitedtxt1->Click();
+        EXPECT_TRUE(script.Records().empty()) << script.Messages().join('|').toStdString();
+    }
+    EXPECT_EQ(Read("sipoo.txt"), "species s1 s2 s3\r\nsp1 0 0 1\r\nsp2 0 1 1\r\nsp3 1 1 0\r\n");
+    EXPECT_EQ(Read("plain.txt"), "x");
+
+    WhileShown(CoOccurrence, [] {
+        WhileShown(CoOccurrenceOpts, [] { Tarvix->CoOccurrence1->Click(); }, [] {
+            SetOptions("3", "1");
+            CoOccurrenceOpts->Run1->Click();
+        });
+    });
+    EXPECT_EQ(Lines(CoOccurrence->Memo1).value(0), "Input file = " + sipoo);
 }
