@@ -369,7 +369,7 @@ bool TProGridExcelIO::ConfirmOverwrite(const QString &FileName)
     return MessageDlg(Format(FOptions->ExportOverwriteMessage(), {FileName}), mtConfirmation, mbYesNo) == mrYes;
 }
 
-void TProGridExcelIO::XLSExport(const QString &FileName, const QString &SheetName, int SheetPos, int SelectSheet,
+bool TProGridExcelIO::XLSExport(const QString &FileName, const QString &SheetName, int SheetPos, int SelectSheet,
                                 TInsertInSheet InsertInSheet)
 {
     TProStringGrid *Grid = CurrentGrid();
@@ -384,7 +384,7 @@ void TProGridExcelIO::XLSExport(const QString &FileName, const QString &SheetNam
     case omWarn:
         if (Exists) {
             if (!ConfirmOverwrite(FileName))
-                return;
+                return false;
             Replace = true;
         }
         break;
@@ -468,6 +468,7 @@ void TProGridExcelIO::XLSExport(const QString &FileName, const QString &SheetNam
 
     if (O.ExportShowInExcel())
         ShellExecute(0, QStringLiteral("open"), FileName, QString(), QString(), SW_SHOWNORMAL);
+    return true;
 }
 
 // ---- Sheet export -------------------------------------------------------------------------------

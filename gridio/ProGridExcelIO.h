@@ -114,8 +114,9 @@ public:
     // SheetPos -1, a new workbook of one sheet per grid sheet, each named like it; otherwise a new workbook, or with omNever an existing one, into the
     // sheet named SheetName (cleared or overwritten) or else into a new sheet at SheetPos (1-based;
     // outside the sheets, after the last). SelectSheet is the tab the file opens on. The file on
-    // disk is replaced only by a complete new one; any failure leaves it as it was.
-    void XLSExport(const QString &FileName, const QString &SheetName, int SheetPos, int SelectSheet,
+    // disk is replaced only by a complete new one; any failure leaves it as it was. False when the
+    // overwrite question was answered No and nothing was written.
+    bool XLSExport(const QString &FileName, const QString &SheetName, int SheetPos, int SelectSheet,
                    TInsertInSheet InsertInSheet);
 
     // The grid and the workbook control exclude each other: setting one clears the other.

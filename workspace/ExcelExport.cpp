@@ -52,15 +52,13 @@ void CloseExcelStatus()
 bool WriteWorkbook(TProGridExcelIO *IO, const QString &FileName)
 {
     ShowExcelStatus(QStringLiteral("Exporting to Excel file: ") + ExtractFileName(FileName));
-    bool written = true;
+    bool written = false;
     try {
-        IO->XLSExport(FileName, QString(), -1, 1, InsertInSheet_Clear);
+        written = IO->XLSExport(FileName, QString(), -1, 1, InsertInSheet_Clear);
     } catch (const std::exception &) {
         // Exception, and the library's own (a refused allocation) alike: the file stays as it was.
-        written = false;
-    }
-    if (!written)
         ShowMessage(QStringLiteral("Error saving file."));
+    }
     CloseExcelStatus();
     return written;
 }

@@ -32,8 +32,8 @@ extern TExportExcel *ExportExcel;
 void SetUpWorkbookComponent(TProGridExcelIO *IO, TProStringGrid *Grid, bool ShowInExcel);
 // The save dialog of every workbook export: the chosen name, or nothing when cancelled.
 std::optional<QString> AskWorkbookName(TSaveDialog *Dialog);
-// Writes IO's grid to FileName under the status window; false, after "Error saving file.", when
-// the export failed.
+// Writes IO's grid to FileName under the status window; false when nothing was written: after
+// "Error saving file." when the export failed, or when the user would not replace the file.
 bool WriteWorkbook(TProGridExcelIO *IO, const QString &FileName);
 // The status window with Caption and its bar at 0 of 0; Close hides it again. Either does nothing
 // when the status window does not exist.

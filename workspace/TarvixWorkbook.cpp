@@ -55,9 +55,11 @@ void TTarvix::Excelxls2Click(TObject *)
     const std::optional<QString> name = AskWorkbookName(SaveDialog1);
     if (!name)
         return;
+    // The matrix is named after the workbook only once the workbook holds it.
+    if (!WriteWorkbook(ProGridExcelIO1, *name))
+        return;
     FileName = *name;
     workbookFileName_ = *name;
-    WriteWorkbook(ProGridExcelIO1, FileName);
 }
 
 void TTarvix::Excelxls3Click(TObject *Sender) { Excelxls2Click(Sender); }

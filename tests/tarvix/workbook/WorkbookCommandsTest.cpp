@@ -307,6 +307,56 @@ TEST_F(WorkbookCommands, OverwriteRefusedOrFailedLeavesTheOldFile)
     }
 }
 
+// An export that writes nothing, failed or refused, leaves the matrix under its text file's name:
+// About file and the caption name it, and the direct save still writes that file without asking.
+TEST_F(WorkbookCommands, ExportThatWritesNothingKeepsTheMatrixName)
+{
+    Write("plain.txt", "x");
+    Write("old.xls", "old contents");
+    const QString mine = Path("mine.txt");
+    {
+        TUiScript script;
+        script.FileNameNext(mine);
+        Tarvix->Space1->Click();
+    }
+    ASSERT_EQ(Tarvix->FileName, mine);
+    const QString caption = Tarvix->Caption();
+    struct Case
+    {
+        const char *Name;
+        QString Target;
+        bool Refuse;
+        QString Message;
+        QString Cell;
+    };
+    const Case cases[] = {
+        // A folder that is a plain file: nobody, root included, can write under it.
+        {"unwritable", Path("plain.txt") + "/data.xls", false, "Error saving file.", "71"},
+        {"refused", Path("old.xls"), true, QString("File %1 already exists\rOk to overwrite ?").arg(Path("old.xls")),
+         "72"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TUiScript script;
+        script.FileNameNext(c.Target);
+        if (c.Refuse) script.AnswerNext(mrNo);
+        Tarvix->Excelxls2->Click();
+        EXPECT_EQ(script.Messages(), QStringList{c.Message});
+        EXPECT_EQ(Tarvix->FileName, mine);
+        EXPECT_EQ(Tarvix->Caption(), caption);
+        QTimer::singleShot(0, [] { TarvixRedoMatrix->Button1->Click(); });
+        Tarvix->About2->Click();
+        EXPECT_EQ(TarvixRedoMatrix->Caption(), "About " + mine);
+
+        Tarvix->MainGrid->SetCells(1, 1, c.Cell);
+        Tarvix->Spacedelimitedtxt1->Click();
+        EXPECT_EQ(script.RecordsOf(TUiKind::SaveFile).size(), 1u);
+        EXPECT_TRUE(Read("mine.txt").contains(" " + c.Cell.toUtf8() + " "));
+    }
+    EXPECT_EQ(Read("old.xls"), "old contents");
+    EXPECT_EQ(Read("plain.txt"), "x");
+}
+
 // Each results window's "Excel (.xls)" item writes its table as it stands, title row and column
 // fixed for the square tables; a one-row table keeps its one row scrolling.
 TEST_F(WorkbookCommands, ResultsWindowsWriteTheirTables)
