@@ -1,5 +1,6 @@
 // The Species Diversity results window and its run.
 #include "models/overlap_diversity/SpeciesDiversityMain.h"
+#include "framework/rtl/Exceptions.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/System.h"
 #include "models/overlap_diversity/SpeciesDiversityLevels.h"
@@ -600,7 +601,12 @@ bool TSpeciesDiversity::saveCurve(TStringGrid *Grid, const QString &Delimiter, c
     SaveDialog1->SetFileName(DefaultName);
     if (!SaveDialog1->Execute()) return false;
     composeCurve(Grid, Delimiter);
-    DebugMemo->Lines()->SaveToFile(SaveDialog1->FileName());
+    try {
+        DebugMemo->Lines()->SaveToFile(SaveDialog1->FileName());
+    } catch (const Exception &) {
+        ShowMessage(QStringLiteral("Error saving file."));
+        return false;
+    }
     return true;
 }
 
@@ -614,13 +620,7 @@ void TSpeciesDiversity::SaveDiversityCurveBatch()
     }
 }
 
-void TSpeciesDiversity::SuMmary1Click(TObject *)
-{
-    SaveDialog1->SetTitle(QStringLiteral("Select a file name."));
-    SaveDialog1->SetFilter(kTextFilter);
-    SaveDialog1->SetFileName(QStringLiteral("summary.txt"));
-    if (SaveDialog1->Execute()) Memo1->Lines()->SaveToFile(SaveDialog1->FileName());
-}
+void TSpeciesDiversity::SuMmary1Click(TObject *) { SaveSummaryAs(SaveDialog1, Memo1); }
 
 void TSpeciesDiversity::Spacedelimitedtxt1Click(TObject *)
 {

@@ -320,6 +320,26 @@ TEST_F(Run, SummaryAndTheSameSeedGivesTheSameCurves)
     EXPECT_TRUE(Read("sum.txt").endsWith("\r\n9\r\n"));
 }
 
+// Every text save of the window that cannot write its file says so and keeps the error to itself.
+TEST_F(Run, SavesThatCannotWriteSaySo)
+{
+    SetMatrix({{3, 0, 1, 0, 2}, {0, 2, 2, 1, 0}, {1, 1, 0, 0, 1}});
+    Options(5, "4", diRichness, daAccumulation, suSamples);
+    ASSERT_TRUE(RunAnalysis());
+    ASSERT_TRUE(w()->Abundancecurve1->Enabled());
+    Write("plain.txt", "x");
+    for (TMenuItem *item : {w()->SuMmary1, w()->Spacedelimitedtxt1, w()->Commadelimitedtxt1, w()->Spacedelimitedtxt2,
+                            w()->Commadelimitedtxt2}) {
+        SCOPED_TRACE(item->Name().toStdString());
+        TUiScript ui;
+        // A folder that is a plain file: nobody, root included, can write under it.
+        ui.FileNameNext(Path("plain.txt") + "/out.txt");
+        EXPECT_NO_THROW(item->Click());
+        EXPECT_EQ(ui.Messages(), QStringList{"Error saving file."});
+    }
+    EXPECT_EQ(Read("plain.txt"), "x");
+}
+
 TEST_F(Run, AccumulationTakesUserLevelsInAscendingOrder)
 {
     SetColumn({9, 1, 1, 1});
