@@ -309,12 +309,12 @@ void TWeightsEditor::AddMenu()
     OnShow = [this](TObject *Sender) { FormShow(Sender); };
 }
 
-bool TWeightsEditor::DataFileChanged()
+void TWeightsEditor::FollowDataFile()
 {
-    if (!FirstTime && Tarvix->FileName == CurrentFile) return false;
+    if (!FirstTime && Tarvix->FileName == CurrentFile) return;
     FirstTime = false;
     CurrentFile = Tarvix->FileName;
-    return true;
+    RebuildTables();
 }
 
 bool TWeightsEditor::ReadWeightsFile(QByteArray &Bytes)

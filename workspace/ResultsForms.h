@@ -164,7 +164,7 @@ private:
 // The weights editors of the user-defined constraints (Niche Overlap's resource states,
 // Co-occurrence's species and sites): the analysis's tables under a menu of "&Open weights",
 // "&Save weights", "&Help" (F1), "Reset &Defaults" and "&Use new weights". The tables are rebuilt
-// on the first show and whenever the data file changed since.
+// on the first show, and at a show or a run whenever the data file changed since.
 class TWeightsEditor : public TForm
 {
 public:
@@ -183,13 +183,18 @@ public:
     virtual void ResetDefaults1Click(TObject *Sender) = 0;
     virtual void UseNewWeights1Click(TObject *Sender) = 0;
 
+    // The tables rebuilt with "1.0" weights when they were never built or were built for another
+    // data file; a run calls it before it reads them, as the show does: the weights of one file's
+    // species and sites mean nothing for another's.
+    void FollowDataFile();
+
 protected:
     // Named, captioned and sized, centred on the screen.
     TWeightsEditor(TComponent *AOwner, const char *Name, const QString &Caption, int Width, int Height);
     // The dialogs and the menu, after the tables; from here the editor follows the data file.
     void AddMenu();
-    // True on the first show and after the data file changed, which the editor then takes as seen.
-    bool DataFileChanged();
+    // Every table of the editor with "1.0" weights and the main grid's names.
+    virtual void RebuildTables() = 0;
     // The bytes of a weights file the user picks; false when cancelled or unreadable (after
     // "Error opening file.").
     bool ReadWeightsFile(QByteArray &Bytes);

@@ -59,6 +59,8 @@ void TNicheOverlap::ImplementResourceState()
 
 void TNicheOverlap::UserDefined()
 {
+    // Weights entered for another data file give way to the defaults.
+    if (NicheOverlapUserDefined) NicheOverlapUserDefined->FollowDataFile();
     Sims.UserDefined(NicheOverlapUserDefined ? NicheOverlapUserDefined->Weights() : std::vector<double>{});
 }
 

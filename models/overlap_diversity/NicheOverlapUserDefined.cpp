@@ -27,7 +27,7 @@ TNicheOverlapUserDefined::TNicheOverlapUserDefined(TComponent *AOwner)
 
 void TNicheOverlapUserDefined::FormShow(TObject *)
 {
-    if (DataFileChanged()) SetColumns();
+    FollowDataFile();
     SetCaption(QStringLiteral("Edit sites weights"));
 }
 
@@ -44,6 +44,8 @@ void TNicheOverlapUserDefined::SetColumns()
     g->SetCells(1, 0, QStringLiteral("Weights"));
     if (g->RowCount() > 1) g->SetFixedRows(1);
 }
+
+void TNicheOverlapUserDefined::RebuildTables() { SetColumns(); }
 
 std::vector<double> TNicheOverlapUserDefined::Weights() const
 {

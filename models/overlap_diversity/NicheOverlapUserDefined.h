@@ -25,6 +25,7 @@ public:
 
     // The main grid's column titles with "1.0" weights.
     void SetColumns();
+    void RebuildTables() override;
     void OpenWeightsFile();
     // Every cell followed by one space, CR LF after every row; false when nothing was written.
     bool SaveWeightsFile();

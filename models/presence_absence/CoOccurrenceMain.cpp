@@ -75,15 +75,20 @@ void TCoOccurrence::InitGlobalVariables()
 
 bool TCoOccurrence::CheckUserWeightCounts()
 {
+    const bool userRows = CoOccurrenceOpts->RowGroup->ItemIndex() == cnUserDefined;
+    const bool userColumns = CoOccurrenceOpts->ColumnGroup->ItemIndex() == cnUserDefined;
+    // Weights entered for another data file (the last one of a batch, or the one open before)
+    // give way to the defaults; weights kept for this file are checked as they stand.
+    if ((userRows || userColumns) && CoOccurrenceUserDefined) CoOccurrenceUserDefined->FollowDataFile();
     bool ok = true;
     TProStringGrid *main = Tarvix->MainGrid;
     auto rows = [](TStringGrid *g) { return g ? g->RowCount() : 0; };
-    if (CoOccurrenceOpts->ColumnGroup->ItemIndex() == cnUserDefined &&
+    if (userColumns &&
         main->ColCount() != rows(CoOccurrenceUserDefined ? CoOccurrenceUserDefined->SitesWeightsGrid : nullptr)) {
         ShowMessage(QStringLiteral("Column Count <> SitesWeightsGrid Row Count. Aborting simulation."));
         ok = false;
     }
-    if (CoOccurrenceOpts->RowGroup->ItemIndex() == cnUserDefined &&
+    if (userRows &&
         main->RowCount() != rows(CoOccurrenceUserDefined ? CoOccurrenceUserDefined->SpeciesWeightsGrid : nullptr)) {
         ShowMessage(QStringLiteral("Row Count <> SpeciesWeightsGrid Row Count. Aborting simulation."));
         ok = false;

@@ -54,6 +54,8 @@ public:
     // False, after one message, when a data cell holds a text that is no number.
     bool InitMatrices();
     void InitGlobalVariables();
+    // With a user-defined constraint: the weights follow the data file, and a table whose length
+    // is not the matrix's refuses the run with one message for each.
     bool CheckUserWeightCounts();
     void Calculate_Row_Pairs();
     void Do_Observed(int32_t Pairs, std::span<double> PairList, Matrix &M);

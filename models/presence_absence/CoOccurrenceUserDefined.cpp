@@ -46,16 +46,19 @@ TStringGrid *TCoOccurrenceUserDefined::ActiveGrid() const
 
 void TCoOccurrenceUserDefined::FormShow(TObject *)
 {
-    if (DataFileChanged()) {
-        SetDefaults();
-        SetColumns();
-    }
+    FollowDataFile();
     const bool sites = ActiveGrid() == SitesWeightsGrid;
     SetCaption(sites ? QStringLiteral("Edit sites weights") : QStringLiteral("Edit species weights"));
     SitesWeightsGrid->SetVisible(sites);
     SpeciesWeightsGrid->SetVisible(!sites);
     FitNames(SitesWeightsGrid);
     FitNames(SpeciesWeightsGrid);
+}
+
+void TCoOccurrenceUserDefined::RebuildTables()
+{
+    SetDefaults();
+    SetColumns();
 }
 
 void TCoOccurrenceUserDefined::FitNames(TStringGrid *Grid)

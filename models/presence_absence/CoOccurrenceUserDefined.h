@@ -29,6 +29,7 @@ public:
     void SaveWeightsFile(TStringGrid *Grid);
     // True when every weight of rows 1.. is > 0; otherwise names the first bad row and fails.
     bool TestUserDefined(TStringGrid *Grid);
+    void RebuildTables() override;
     // The table the options dialog asked for.
     TStringGrid *ActiveGrid() const;
     // Widens the name column of a table to its longest name, so that no name is cut.

@@ -62,3 +62,60 @@ TEST_F(Analyze, BatchWritesARowSummaryAndMatricesPerFile)
     EXPECT_TRUE(FileBytes("Sim3.txt").startsWith(last == "c.txt" ? "species s1 s2\r\n" : "species s1 s2 s3\r\n"));
     EXPECT_FALSE(Progress->Visible());
 }
+
+namespace AnalyzeTest {
+
+QStringList Column(TStringGrid *g, int c)
+{
+    QStringList out;
+    for (int r = 0; r < g->RowCount(); ++r) out << g->Cells(c, r);
+    return out;
+}
+
+} // namespace AnalyzeTest
+
+// Weights edited for one data file give way to "1.0" for another, opened or read by the batch:
+// the run goes on with rows still User-Defined.
+TEST_F(Analyze, UserWeightsGiveWayToDefaultsForAnotherFile)
+{
+    using AnalyzeTest::Column;
+    const QString sipoo = Write("sipoo.txt", "species s1 s2 s3\r\nsp1 1 0 1\r\nsp2 0 1 1\r\nsp3 1 1 0\r\n");
+    const QString other = Write("other.txt", "species a b c\r\nx1 1 0 1\r\nx2 0 1 1\r\nx3 1 1 0\r\nx4 0 1 1\r\n");
+    TStringGrid *species = CoOccurrenceUserDefined->SpeciesWeightsGrid;
+    TUiScript ui;
+    ui.FileNameNext(sipoo).FileNameNext(other);
+    Tarvix->Spacedelimitedtext1->Click();
+    Start(Tarvix->CoOccurrence1, [species] {
+        SetOptions("5", "1");
+        WhileShown(CoOccurrenceUserDefined, [] { CoOccurrenceOpts->RowGroup->SetItemIndex(cnUserDefined); },
+                   [species] {
+                       species->SetCells(1, 2, "2.5");
+                       CoOccurrenceUserDefined->UseNewWeights1->Click();
+                   });
+    });
+    ASSERT_EQ(Column(species, 1), QStringList({"Weights", "1.0", "2.5", "1.0"}));
+
+    Tarvix->Spacedelimitedtext1->Click();
+    ASSERT_EQ(Tarvix->FileName, other);
+    Start(Tarvix->CoOccurrence1);
+    EXPECT_TRUE(ui.Messages().isEmpty()) << ui.Messages().join('|').toStdString();
+    EXPECT_FALSE(Tarvix->InterruptFlag);
+    EXPECT_EQ(Lines(CoOccurrence->Memo1).value(0), "Input file = " + other);
+    EXPECT_EQ(CoOccurrenceOpts->RowGroup->ItemIndex(), cnUserDefined);
+    EXPECT_EQ(Column(species, 0), QStringList({"Species", "x1", "x2", "x3", "x4"}));
+    EXPECT_EQ(Column(species, 1), QStringList({"Weights", "1.0", "1.0", "1.0", "1.0"}));
+
+    // In batch mode each file is another file; a third size shows it.
+    Write("wide.txt", "species a b\r\ny1 1 0\r\ny2 0 1\r\n");
+    Tarvix->Batch1->Click();
+    ASSERT_TRUE(Tarvix->BatchSwitch);
+    Start(Tarvix->CoOccurrence1);
+    EXPECT_TRUE(ui.Messages().isEmpty()) << ui.Messages().join('|').toStdString();
+    EXPECT_FALSE(Tarvix->InterruptFlag);
+    TStringGrid *b = Tarvix->BatchGrid;
+    QStringList names;
+    for (int r = 1; r < b->RowCount(); ++r) names << b->Cells(0, r);
+    names.sort();
+    EXPECT_EQ(names, QStringList({"other.txt", "sipoo.txt", "wide.txt"}));
+    EXPECT_EQ(Column(species, 1).mid(1), QStringList(Tarvix->MainGrid->RowCount() - 1, "1.0"));
+}

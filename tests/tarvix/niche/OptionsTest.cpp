@@ -214,3 +214,37 @@ TEST_F(Analyze, BatchWritesARowAndMatricesPerFile)
     EXPECT_TRUE(QFile::exists("Sim3.txt"));
     EXPECT_FALSE(Progress->Visible());
 }
+
+// Weights edited for one data file give way to "1.0" for another: its run with User-defined
+// resource states observes what an Equiprobable run does.
+TEST_F(Analyze, UserWeightsGiveWayToDefaultsForAnotherFile)
+{
+    const QString a = Write("a.txt", "species s1 s2 s3\r\nsp1 1 0 1\r\nsp2 0 1 1\r\nsp3 1 1 0\r\n");
+    const QString b = Write("b.txt", "species t1 t2 t3 t4\r\nsp1 1 0 1 2\r\nsp2 0 1 1 1\r\nsp3 1 1 0 3\r\n");
+    TStringGrid *sites = NicheOverlapUserDefined->SitesWeightsGrid;
+    TUiScript ui;
+    ui.FileNameNext(a).FileNameNext(b);
+    Tarvix->Spacedelimitedtext1->Click();
+    Start([sites] {
+        NicheOverlapOpts->IterationsEdit->SetText("3");
+        NicheOverlapOpts->RandomSeedEdit->SetText("1");
+        WhileShown(NicheOverlapUserDefined,
+                   [] { NicheOverlapOpts->ResourceStatesGroup->SetItemIndex(rsUserDefined); }, [sites] {
+                       sites->SetCells(1, 3, "4");
+                       NicheOverlapUserDefined->UseNewWeights1->Click();
+                   });
+    });
+    ASSERT_EQ(Column(sites, 1), QStringList({"Weights", "1.0", "1.0", "4"}));
+
+    Tarvix->Spacedelimitedtext1->Click();
+    ASSERT_EQ(Tarvix->FileName, b);
+    Start();
+    const double userDefined = NicheOverlap->Mean;
+    EXPECT_TRUE(ui.Messages().isEmpty()) << ui.Messages().join('|').toStdString();
+    EXPECT_EQ(Value(Summary(), "Resource State = "), "User-defined");
+    EXPECT_EQ(Column(sites, 0), QStringList({"Sites", "t1", "t2", "t3", "t4"}));
+    EXPECT_EQ(Column(sites, 1), QStringList({"Weights", "1.0", "1.0", "1.0", "1.0"}));
+    Start([] { NicheOverlapOpts->ResourceStatesGroup->SetItemIndex(rsEquiprobable); });
+    EXPECT_EQ(Value(Summary(), "Resource State = "), "Equiprobable");
+    EXPECT_EQ(NicheOverlap->Mean, userDefined);
+}
