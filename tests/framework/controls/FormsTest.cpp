@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QMenu>
 #include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -140,6 +141,61 @@ TEST(Menu, ShortcutFiresOnlyWhenItemAndParentsAreEnabledAndComesBeforeTheControl
 
     // The menu is laid out above the client area.
     EXPECT_GT(form.Height() - form.ClientHeight(), 0);
+}
+
+// An item that holds a submenu opens it by its shortcut; of two items sharing a shortcut, the one
+// that can be reached takes it.
+TEST(Menu, ShortcutOfAnItemWithASubmenuOpensItAndASharedShortcutGoesToTheReachableItem)
+{
+    TForm form(nullptr);
+    auto *menu = new TMainMenu(&form);
+    const auto item = [&](TMenuItem *Parent, const char *Caption, const char *Keys = "") {
+        auto *i = new TMenuItem(&form);
+        i->SetCaption(Caption);
+        i->SetShortCut(TextToShortCut(Keys));
+        Parent->Add(i);
+        return i;
+    };
+    TMenuItem *file = item(menu->Items(), "&File");
+    TMenuItem *folder = item(file, "&Folder", "Ctrl+D");
+    TMenuItem *open = item(file, "&Open", "Ctrl+O");
+    item(open, "-");
+    TMenuItem *text = item(open, "&Text");
+    TMenuItem *edit = item(menu->Items(), "&Edit");
+    TMenuItem *draw = item(edit, "&Draw", "Ctrl+D");
+    TMenuItem *dots = item(draw, "&Dots");
+    form.SetMenu(menu);
+    auto *box = new TEdit(&form);
+    box->SetParent(&form);
+    form.Show();
+    form.Widget()->activateWindow();
+    box->SetFocus();
+    QCoreApplication::processEvents();
+    int folders = 0;
+    folder->OnClick = [&](TObject *) { ++folders; };
+    const auto closePopups = [] {
+        while (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+        QCoreApplication::processEvents();
+    };
+
+    QTest::keyClick(box->Widget(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_TRUE(file->Action()->menu()->isVisible());
+    EXPECT_EQ(QApplication::activePopupWidget(), open->Action()->menu());
+    EXPECT_EQ(open->Action()->menu()->activeAction(), text->Action());  // past the line
+    closePopups();
+
+    folder->SetVisible(false);
+    QTest::keyClick(box->Widget(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::activePopupWidget(), draw->Action()->menu());
+    EXPECT_EQ(draw->Action()->menu()->activeAction(), dots->Action());
+    closePopups();
+
+    folder->SetVisible(true);
+    QTest::keyClick(box->Widget(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(folders, 1);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(box->Text().isEmpty());
 }
 
 // Alt and a letter or digit that neither the menu nor a control takes types nothing, in every kind
