@@ -685,7 +685,12 @@ bool TControlBridge::keyPress(QObject *obj, QKeyEvent *ke)
     }
     if (!c->nativeInput_)
         return true;
-    if (text.isEmpty() || passed == text) {
+    if (text.isEmpty() && !ke->text().isEmpty() && shift.Contains(ssAlt) && !shift.Contains(ssCtrl)) {
+        // Alt and a character that no menu or control took: the widget sees the key but types
+        // nothing. Ctrl+Alt stays a typed character, as AltGr is on the keyboards that need it.
+        QKeyEvent bare(QEvent::KeyPress, ke->key(), mods, QString(), ke->isAutoRepeat(), ke->count());
+        sendNative(obj, &bare);
+    } else if (text.isEmpty() || passed == text) {
         sendNative(obj, ke);
     } else if (!passed.isEmpty()) {
         QKeyEvent changed(QEvent::KeyPress, passed.size() == 1 ? passed[0].toUpper().unicode() : 0, mods, passed);

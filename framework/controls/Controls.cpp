@@ -1,5 +1,6 @@
 #include "framework/controls/Controls.h"
 #include "framework/controls/Activation.h"
+#include "framework/controls/ComCtrls.h"
 #include "framework/controls/ControlBridge.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/Menus.h"
@@ -295,10 +296,19 @@ void TControl::SetVisible(bool v)
         parent_->Realign();
 }
 
+// A page control shows only its active page: what lies on another can neither be seen, nor
+// focused, nor take a key.
+static bool shownByParent(const TControl *c)
+{
+    auto *sheet = dynamic_cast<const TTabSheet *>(c);
+    TPageControl *pages = sheet ? sheet->PageControl() : nullptr;
+    return !pages || pages->ActivePage() == sheet;
+}
+
 bool TControl::Showing() const
 {
     for (const TControl *c = this; c; c = c->parent_) {
-        if (!c->visible_)
+        if (!c->visible_ || !shownByParent(c))
             return false;
         if (!c->parent_)
             return dynamic_cast<const TCustomForm *>(c) != nullptr || (c->widget_ && c->widget_->isVisible());
@@ -941,7 +951,7 @@ void TWinControl::GetTabOrderList(std::vector<TWinControl *> &List) const
 bool TWinControl::CanFocus() const
 {
     for (const TControl *c = this; c; c = c->Parent())
-        if (!c->Visible() || !c->Enabled())
+        if (!c->Visible() || !c->Enabled() || !shownByParent(c))
             return false;
     return GetParentForm() != nullptr;
 }
@@ -1063,9 +1073,11 @@ void TWinControl::Dispatch(TMessage &Message)
     case WM_GETDLGCODE: Message.Result = GetDlgCode(); break;
     case CM_DIALOGKEY:
     case CM_DIALOGCHAR:
-        // Offered to every child until one takes it.
+        // Offered to every child on view until one takes it: a hidden control, or one on a page
+        // that does not show, acts on no key.
         for (size_t i = 0; i < controls_.size() && Message.Result == 0; ++i)
-            controls_[i]->DeliverMessage(Message);
+            if (controls_[i]->Visible() && shownByParent(controls_[i]))
+                controls_[i]->DeliverMessage(Message);
         break;
     default: TControl::Dispatch(Message); break;
     }

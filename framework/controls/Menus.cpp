@@ -332,27 +332,64 @@ void TMenu::setContainer(QWidget *w)
     items_->container_ = w;
 }
 
+static void openSubmenu(TMainMenu *Menu, const std::vector<TMenuItem *> &Chain)
+{
+    // The bar's menu down, each menu of the way shown in turn, the last one's first entry
+    // picked for the arrows.
+    if (Chain.empty())
+        return;
+    Menu->MenuBar()->setActiveAction(Chain.front()->Action());
+    for (size_t k = 1; k < Chain.size(); ++k)
+        if (QMenu *menu = Chain[k - 1]->Action()->menu())
+            menu->setActiveAction(Chain[k]->Action());
+    if (QMenu *menu = Chain.back()->Action()->menu())
+        for (QAction *a : menu->actions())
+            if (a->isVisible() && a->isEnabled() && !a->isSeparator()) {
+                menu->setActiveAction(a);
+                break;
+            }
+}
+
+// Every item of this shortcut, in menu order.
+static void collectShortCut(TMenuItem *Item, TShortCut sc, std::vector<TMenuItem *> &Found)
+{
+    for (int i = 0; i < Item->Count(); ++i) {
+        TMenuItem *sub = Item->Items(i);
+        if (sub->ShortCut() == sc)
+            Found.push_back(sub);
+        collectShortCut(sub, sc, Found);
+    }
+}
+
 bool TMenu::IsShortCut(Word Key, TShiftState Shift)
 {
     const TShortCut sc = ::ShortCut(Key, Shift * TShiftState{ssShift, ssCtrl, ssAlt});
-    TMenuItem *item = FindItem(sc);
-    if (!item || item == items_)
+    if (sc == 0)
         return false;
-    // The item and every parent must be reachable; parents hear the click first, as when
-    // the user opens them, so that they can update their sub-items.
-    std::vector<TMenuItem *> chain;
-    for (TMenuItem *i = item; i && i != items_; i = i->Parent())
-        chain.insert(chain.begin(), i);
-    for (TMenuItem *i : chain)
-        if (!i->Enabled() || !i->Visible())
-            return false;
-    for (size_t k = 0; k + 1 < chain.size(); ++k) {
-        chain[k]->Click();
-        if (!chain[k + 1]->Enabled() || !chain[k + 1]->Visible())
-            return false;
+    // Two items may share a shortcut when no more than one of them can be reached at a time:
+    // the first that can is the one.
+    std::vector<TMenuItem *> found;
+    collectShortCut(items_, sc, found);
+    for (TMenuItem *item : found) {
+        // The item and every parent must be reachable; parents hear the click first, as when
+        // the user opens them, so that they can update their sub-items.
+        std::vector<TMenuItem *> chain;
+        for (TMenuItem *i = item; i && i != items_; i = i->Parent())
+            chain.insert(chain.begin(), i);
+        if (std::any_of(chain.begin(), chain.end(), [](TMenuItem *i) { return !i->Enabled() || !i->Visible(); }))
+            continue;
+        for (size_t k = 0; k + 1 < chain.size(); ++k) {
+            chain[k]->Click();
+            if (!chain[k + 1]->Enabled() || !chain[k + 1]->Visible())
+                return false;
+        }
+        item->Click();
+        // An item that holds a submenu opens it, as a click on it does.
+        if (auto *bar = dynamic_cast<TMainMenu *>(this); bar && item->Count() > 0)
+            openSubmenu(bar, chain);
+        return true;
     }
-    item->Click();
-    return true;
+    return false;
 }
 
 TMainMenu::TMainMenu(TComponent *AOwner) : TMenu(AOwner), bar_(new QMenuBar)
@@ -394,14 +431,8 @@ bool TMainMenu::OpenLetter(Word Key)
         item->Click();
         return true;
     }
-    // As the bar's own letter opens it: the menu down, its first entry picked for the arrows.
-    bar_->setActiveAction(item->Action());
-    if (QMenu *menu = item->Action()->menu())
-        for (QAction *a : menu->actions())
-            if (a->isVisible() && a->isEnabled() && !a->isSeparator()) {
-                menu->setActiveAction(a);
-                break;
-            }
+    // As the bar's own letter opens it.
+    openSubmenu(this, {item});
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "framework/controls/FileCtrl.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/Mask.h"
+#include "framework/controls/StdCtrls.h"
 #include "framework/controls/Tabs.h"
 #include "tests/common/TestSupport.h"
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 #include <vector>
@@ -91,6 +93,94 @@ TEST(PageControl, SheetsAreTabsAndOnlyTheUserFiresOnChange)
     EXPECT_EQ(pc->PageCount(), 2);
     EXPECT_EQ(pc->Tabs()->count(), 2);
     EXPECT_EQ(pc->Pages(0), sheets[0]);
+}
+
+namespace comctrlstest {
+
+// An edit that takes Alt+Q as the letter of its caption.
+class LetterEdit : public TEdit
+{
+public:
+    using TEdit::TEdit;
+    int Taken = 0;
+    void Dispatch(TMessage &Message) override
+    {
+        if (Message.Msg == CM_DIALOGCHAR && Message.CharCode() == 'Q') {
+            ++Taken;
+            Message.Result = 1;
+            return;
+        }
+        TEdit::Dispatch(Message);
+    }
+};
+
+// The names of the controls Tab (or Shift+Tab) stops at, one per press.
+QStringList TabStops(TForm &Form, bool Back, int Presses)
+{
+    QStringList stops;
+    for (int i = 0; i < Presses; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Back ? Qt::Key_Backtab : Qt::Key_Tab,
+                        Back ? Qt::ShiftModifier : Qt::NoModifier);
+        QString name = QStringLiteral("?");
+        for (int k = 0; k < Form.ComponentCount(); ++k)
+            if (auto *c = dynamic_cast<TWinControl *>(Form.Components(k)); c && c->Widget() &&
+                (c->Widget() == QApplication::focusWidget() || c->Widget()->isAncestorOf(QApplication::focusWidget())))
+                name = c->Name();
+        stops << name;
+    }
+    return stops;
+}
+
+}  // namespace comctrlstest
+
+// A page control shows one page at a time: what lies on another is not Showing and cannot take
+// the focus, Tab and Shift+Tab go round what shows, and an Alt letter does not reach it.
+TEST(PageControl, ControlsOfAPageNotOnViewTakeNoFocusAndNoKey)
+{
+    using namespace comctrlstest;
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 320, 200);
+    auto *pages = new TPageControl(&form);
+    pages->SetName("pages");
+    pages->SetParent(&form);
+    pages->SetAlign(alClient);
+    TTabSheet *sheets[2];
+    for (int i = 0; i < 2; ++i) {
+        sheets[i] = new TTabSheet(&form);
+        sheets[i]->SetPageControl(pages);
+        sheets[i]->SetCaption(i == 0 ? "One" : "Two");
+    }
+    const auto edit = [&](auto *e, const char *Name, TTabSheet *Sheet, int Top) {
+        e->SetName(Name);
+        e->SetParent(Sheet);
+        e->SetTop(Top);
+        return e;
+    };
+    TEdit *a1 = edit(new TEdit(&form), "a1", sheets[0], 10);
+    edit(new TEdit(&form), "a2", sheets[0], 40);
+    LetterEdit *b1 = edit(new LetterEdit(&form), "b1", sheets[1], 10);
+    TEdit *b2 = edit(new TEdit(&form), "b2", sheets[1], 40);
+    form.Show();
+    form.Widget()->activateWindow();
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(a1->Showing());
+    EXPECT_TRUE(a1->CanFocus());
+    EXPECT_FALSE(b1->Showing());
+    EXPECT_FALSE(b1->CanFocus());
+    a1->SetFocus();
+    EXPECT_EQ(TabStops(form, false, 6), QStringList({"a2", "pages", "a1", "a2", "pages", "a1"}));
+    EXPECT_EQ(TabStops(form, true, 6), QStringList({"pages", "a2", "a1", "pages", "a2", "a1"}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::AltModifier);
+    EXPECT_EQ(b1->Taken, 0);
+
+    pages->Tabs()->tabBar()->setCurrentIndex(1);  // as a click on the tab
+    EXPECT_TRUE(b1->CanFocus());
+    EXPECT_FALSE(a1->CanFocus());
+    b2->SetFocus();
+    EXPECT_EQ(TabStops(form, false, 3), QStringList({"pages", "b1", "b2"}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::AltModifier);
+    EXPECT_EQ(b1->Taken, 1);
 }
 
 // A results window shows and hides pages while it is hidden, then shows itself: its tab bar must

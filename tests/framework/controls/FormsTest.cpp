@@ -1,6 +1,7 @@
 // Forms, modal loops, menus, the exception barrier, dialogs and the shell seam.
 #include "framework/controls/Dialogs.h"
 #include "framework/controls/Forms.h"
+#include "framework/controls/Mask.h"
 #include "framework/controls/Menus.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/controls/UiSeam.h"
@@ -13,6 +14,8 @@
 #include <QScreen>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QMenu>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -138,6 +141,103 @@ TEST(Menu, ShortcutFiresOnlyWhenItemAndParentsAreEnabledAndComesBeforeTheControl
 
     // The menu is laid out above the client area.
     EXPECT_GT(form.Height() - form.ClientHeight(), 0);
+}
+
+// An item that holds a submenu opens it by its shortcut; of two items sharing a shortcut, the one
+// that can be reached takes it.
+TEST(Menu, ShortcutOfAnItemWithASubmenuOpensItAndASharedShortcutGoesToTheReachableItem)
+{
+    TForm form(nullptr);
+    auto *menu = new TMainMenu(&form);
+    const auto item = [&](TMenuItem *Parent, const char *Caption, const char *Keys = "") {
+        auto *i = new TMenuItem(&form);
+        i->SetCaption(Caption);
+        i->SetShortCut(TextToShortCut(Keys));
+        Parent->Add(i);
+        return i;
+    };
+    TMenuItem *file = item(menu->Items(), "&File");
+    TMenuItem *folder = item(file, "&Folder", "Ctrl+D");
+    TMenuItem *open = item(file, "&Open", "Ctrl+O");
+    item(open, "-");
+    TMenuItem *text = item(open, "&Text");
+    TMenuItem *edit = item(menu->Items(), "&Edit");
+    TMenuItem *draw = item(edit, "&Draw", "Ctrl+D");
+    TMenuItem *dots = item(draw, "&Dots");
+    form.SetMenu(menu);
+    auto *box = new TEdit(&form);
+    box->SetParent(&form);
+    form.Show();
+    form.Widget()->activateWindow();
+    box->SetFocus();
+    QCoreApplication::processEvents();
+    int folders = 0;
+    folder->OnClick = [&](TObject *) { ++folders; };
+    const auto closePopups = [] {
+        while (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+        QCoreApplication::processEvents();
+    };
+
+    QTest::keyClick(box->Widget(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_TRUE(file->Action()->menu()->isVisible());
+    EXPECT_EQ(QApplication::activePopupWidget(), open->Action()->menu());
+    EXPECT_EQ(open->Action()->menu()->activeAction(), text->Action());  // past the line
+    closePopups();
+
+    folder->SetVisible(false);
+    QTest::keyClick(box->Widget(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::activePopupWidget(), draw->Action()->menu());
+    EXPECT_EQ(draw->Action()->menu()->activeAction(), dots->Action());
+    closePopups();
+
+    folder->SetVisible(true);
+    QTest::keyClick(box->Widget(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(folders, 1);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(box->Text().isEmpty());
+}
+
+// Alt and a letter or digit that neither the menu nor a control takes types nothing, in every kind
+// of edit; Ctrl+Alt, which some keyboards use for their third characters (AltGr), still types.
+TEST(Form, AnAltLetterThatNothingTakesTypesNothing)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    auto *menu = new TMainMenu(&form);
+    auto *file = new TMenuItem(&form);
+    file->SetCaption("&File");
+    menu->Items()->Add(file);
+    form.SetMenu(menu);
+    auto *edit = new TEdit(&form);
+    auto *masked = new TMaskEdit(&form);
+    masked->SetEditMask("999999;1; ");
+    auto *memo = new TMemo(&form);
+    int top = 0;
+    for (TWinControl *c : std::initializer_list<TWinControl *>{edit, masked, memo}) {
+        c->SetParent(&form);
+        c->SetTop(top += 40);
+    }
+    form.Show();
+    form.Widget()->activateWindow();
+    QCoreApplication::processEvents();
+    const auto typeIn = [](TWinControl *c, Qt::Key Key, Qt::KeyboardModifiers Mods, const QString &Text) {
+        c->SetFocus();
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Key, Text, Mods);
+    };
+    edit->SetText("12");
+    masked->SetText("12");
+    memo->Lines()->SetText("12");
+    for (TWinControl *c : std::initializer_list<TWinControl *>{edit, masked, memo}) {
+        const QString before = c == memo ? memo->Lines()->Text() : c->Text();
+        typeIn(c, Qt::Key_Q, Qt::AltModifier, "q");
+        typeIn(c, Qt::Key_Q, Qt::AltModifier | Qt::ShiftModifier, "Q");
+        typeIn(c, Qt::Key_5, Qt::AltModifier, "5");
+        EXPECT_EQ(c == memo ? memo->Lines()->Text() : c->Text(), before) << c->ClassName().toStdString();
+    }
+    edit->SetText("");
+    typeIn(edit, Qt::Key_Q, Qt::AltModifier | Qt::ControlModifier, "@");
+    EXPECT_EQ(edit->Text(), "@");
 }
 
 // Disabled menus and controls are drawn greyed, whatever font colour the form gives them: the

@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QTest>
 #include <QWidget>
 #include <QWindow>
+#include <utility>
 #include <gtest/gtest.h>
 
 namespace {
@@ -68,4 +70,22 @@ TEST_F(MainWindowFixture, TabAfterTypingCommitsAndTheNextKeysGoToTheNextCell)
     PressOnMainWindow(Qt::Key_Return, "\r");
     EXPECT_EQ(g->Cells(3, 2), "7");
     EXPECT_EQ(g->Cells(2, 2), "6");
+}
+
+// Alt and a letter or digit that no menu takes, typed while a cell is edited, types nothing.
+TEST_F(MainWindowFixture, AnAltLetterThatNoMenuTakesTypesNothingInACell)
+{
+    Tarvix->Show();
+    Tarvix->Widget()->activateWindow();
+    QCoreApplication::processEvents();
+    TProStringGrid *g = Tarvix->MainGrid;
+    const TRect cell = g->CellRect(2, 2);
+    mouseClick(g->ClientWidget(), QPoint(cell.Left + 5, cell.Top + 5));
+    QCoreApplication::processEvents();
+    PressOnMainWindow(Qt::Key_8, "8");
+    ASSERT_NE(QApplication::focusWidget(), g->Widget()) << "no editor opened";
+    for (const auto &[key, text] : {std::pair{Qt::Key_Q, "q"}, std::pair{Qt::Key_W, "w"}, std::pair{Qt::Key_5, "5"}})
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), key, QString::fromLatin1(text), Qt::AltModifier);
+    PressOnMainWindow(Qt::Key_Return, "\r");
+    EXPECT_EQ(g->Cells(2, 2), "8");
 }

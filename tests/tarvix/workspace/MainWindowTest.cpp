@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QTest>
 #include <QRegularExpression>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -137,6 +139,45 @@ TEST_F(MainWindowFixture, CtrlCTogglesTheTitleRowLock)
     ctrl(Qt::Key_R);
     EXPECT_FALSE(Tarvix->LockRowTitles->Checked());
     EXPECT_EQ(Tarvix->MainGrid->FixedCols(), 0);
+}
+
+// Ctrl+O, Ctrl+S and Ctrl+D stand beside items that hold submenus: each key opens its item's
+// submenu in its menu, as a click on the item does, the first entry picked, and changes nothing.
+TEST_F(MainWindowFixture, ShortcutsOfSubmenuItemsOpenTheirSubmenus)
+{
+    Tarvix->Show();
+    Tarvix->Widget()->activateWindow();
+    QCoreApplication::processEvents();
+    const QString matrix = Shape(Tarvix->MainGrid);
+    const QString caption = Tarvix->Caption();
+    const struct
+    {
+        Qt::Key Key;
+        TMenuItem *Menu, *Item;
+    } cases[] = {
+        {Qt::Key_O, Tarvix->File1, Tarvix->Open1},
+        {Qt::Key_S, Tarvix->File1, Tarvix->Save1},
+        {Qt::Key_D, Tarvix->Edit1, Tarvix->Randomizematrix1},
+    };
+    for (const auto &c : cases) {
+        const std::string key = "Ctrl+" + QString(QChar(c.Key)).toStdString();
+        TUiScript script;
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << key;
+        QTest::keyClick(focus, c.Key, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QMenu *menu = c.Menu->Action()->menu(), *sub = c.Item->Action()->menu();
+        EXPECT_TRUE(menu->isVisible()) << key;
+        EXPECT_EQ(menu->activeAction(), c.Item->Action()) << key;
+        EXPECT_EQ(QApplication::activePopupWidget(), sub) << key;
+        EXPECT_EQ(sub->activeAction(), c.Item->Items(0)->Action()) << key;
+        while (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(script.Messages().isEmpty()) << key;
+        EXPECT_EQ(Shape(Tarvix->MainGrid), matrix) << key;
+        EXPECT_EQ(Tarvix->Caption(), caption) << key;
+    }
 }
 
 TEST_F(MainWindowFixture, LocksOnAOneRowGridAreRefused)
