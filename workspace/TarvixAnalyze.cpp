@@ -1,7 +1,9 @@
 // The Analyze menu: every analysis is started the same way, once or once per file of the batch
 // list; batch mode on and off, and the batch summary table with its files.
 #include "framework/controls/Messages.h"
+#include "framework/grids/Grids.h"
 #include "framework/rtl/SysUtils.h"
+#include "grid/core/base/ProGrid.h"
 #include "workspace/ChangeDirectory.h"
 #include "workspace/TarvixHelpers.h"
 #include "workspace/TarvixMain.h"
@@ -14,11 +16,20 @@ const QString kExpectedGridError = QStringLiteral("Expected Grid 0 error: ");
 
 // Keeps the commands that could pull the matrix or the run state from under a running analysis
 // out of reach while it runs; a close asked for meanwhile follows once it has stopped.
+// The matrix takes no edit either: the analyses read it while their loops let the user's input
+// through, and again for the summary at the end. An edit open when the command starts ends
+// first, as a click elsewhere would end it, so that the run reads what the grid shows.
 class TAnalysisRun
 {
 public:
     explicit TAnalysisRun(TTarvix &T) : t_(T)
     {
+        TProStringGrid *grid = t_.MainGrid;
+        grid->EndPendingEdit(false);
+        gridEditing_ = grid->Options().Contains(goEditing);
+        TGridOptions locked = grid->Options();
+        locked.Exclude(goEditing);
+        grid->SetOptions(locked);
         t_.running_ = true;
         for (size_t i = 0; i < menus_.size(); ++i) {
             menus_[i] = {items()[i], items()[i]->Enabled()};
@@ -30,6 +41,12 @@ public:
     {
         for (const auto &[item, enabled] : menus_)
             item->SetEnabled(enabled);
+        TGridOptions options = t_.MainGrid->Options();
+        if (gridEditing_)
+            options.Include(goEditing);
+        else
+            options.Exclude(goEditing);
+        t_.MainGrid->SetOptions(options);
         t_.running_ = false;
         if (t_.closeAfterRun_)
             PostMessage(t_.Handle(), WM_CLOSE);
@@ -43,6 +60,7 @@ private:
 
     TTarvix &t_;
     std::array<std::pair<TMenuItem *, bool>, 3> menus_{};
+    bool gridEditing_ = false;
 };
 
 struct TTarvix::TAnalyzeSteps

@@ -88,21 +88,23 @@ protected:
         Action();
     }
 
-    // Clicks the progress window's abort button once the simulation loop has begun. The click is
-    // queued like a user's, and queued again until then, so it lands inside the loop however fast
-    // the loop runs.
-    static void AbortOnceTheLoopRuns(int Tries = 100000)
+    // Runs Step once the simulation loop has begun. It is queued like a user's input, and queued
+    // again until then, so it happens inside the loop however fast the loop runs.
+    static void OnceTheLoopRuns(const std::function<void()> &Step, int Tries = 100000)
     {
         QMetaObject::invokeMethod(
             qApp,
-            [Tries] {
+            [Step, Tries] {
                 if (Progress->Visible() && Progress->IterationsDone() > 0)
-                    Progress->InterruptButton->Click();
+                    Step();
                 else if (Tries > 0)
-                    AbortOnceTheLoopRuns(Tries - 1);
+                    OnceTheLoopRuns(Step, Tries - 1);
             },
             Qt::QueuedConnection);
     }
+
+    // Clicks the progress window's abort button once the simulation loop has begun.
+    static void AbortOnceTheLoopRuns() { OnceTheLoopRuns([] { Progress->InterruptButton->Click(); }); }
 
     QString Path(const QString &Name) const { return QDir(dir.path()).absoluteFilePath(Name); }
 
