@@ -47,7 +47,6 @@ private:
 
 struct TTarvix::TAnalyzeSteps
 {
-    bool ClearSummary = true;
     bool TakeChecked = true;
     bool ResetCountAfterDialog = false;
     bool BringForward = true;
@@ -120,8 +119,8 @@ void TTarvix::analyze(TAnalysisKind Kind, const TAnalyzeSteps &Steps)
     if (running_ || !link.Opts || !link.Opts())
         return;
     TAnalysisRun run(*this);
-    if (Steps.ClearSummary)
-        ClearBatchGrid();
+    // Every analysis starts its own table: rows of another analysis would read as this one's.
+    ClearBatchGrid();
     BatchFileCount = 0;
     InterruptFlag = false;
     RunSim = false;
@@ -185,7 +184,7 @@ void TTarvix::SpeciesOverlap1Click(TObject *) { analyze(akSpeciesOverlap, {}); }
 
 void TTarvix::SpeciesDiversity1Click(TObject *)
 {
-    analyze(akSpeciesDiversity, {.ClearSummary = false, .TakeChecked = false, .FileCheck = [this] {
+    analyze(akSpeciesDiversity, {.TakeChecked = false, .FileCheck = [this] {
                                      if (!CheckDiversityLimits()) {
                                          ShowMessage(QStringLiteral("File error: ") + FileName);
                                          Flag = false;

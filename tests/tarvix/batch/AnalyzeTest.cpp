@@ -75,16 +75,16 @@ TEST_F(Analyze, AnalysisNotYetThereDoesNothing)
     EXPECT_TRUE(script.Records().empty());
 }
 
-TEST_F(Analyze, SpeciesDiversityKeepsTheSummaryAndChecksEveryFile)
+TEST_F(Analyze, SpeciesDiversityEmptiesTheSummaryAndChecksEveryFile)
 {
     Tarvix->Analyses[akSpeciesDiversity] = LinkAnalysis(TestOpts, TestResults);
     Tarvix->Analyses[akGuildStructure] = {};
     TestOpts->SaveMatrixCheckBox->SetChecked(true);
-    Tarvix->BuildBatchSummaryFile("kept.txt", "n/a", "n/a", "n/a");
+    Tarvix->BuildBatchSummaryFile("old.txt", "n/a", "n/a", "n/a");
     Tarvix->SpeciesDiversity1->Click();
     EXPECT_FALSE(Tarvix->Checked);
-    EXPECT_EQ(Tarvix->BatchGrid->Cells(0, 1), "kept.txt");
-    EXPECT_EQ(Tarvix->BatchGrid->RowCount(), 3);
+    EXPECT_EQ(SummaryRows(), (QStringList{"FileName Standard-Effect LowerTailP UpperTailP",
+                                          "Untitled.txt 1.50000 0.25000 0.75000"}));
 
     // 101 sites is past the limit: the file is refused before the analysis sees it.
     QByteArray wide = "species";
@@ -204,6 +204,27 @@ TEST_F(Analyze, SummaryThatCannotBeSavedEndsTheBatch)
     EXPECT_EQ(script.Messages(), (QStringList{"Error writing file.", "Error saving batch summary...Aborting.",
                                               "Batch processing error."}));
     EXPECT_TRUE(Tarvix->InterruptFlag);
+}
+
+// Co-occurrence, then Species Diversity over the same files: the table and its file hold the
+// second analysis alone.
+TEST_F(Analyze, ABatchSummaryHoldsOneAnalysis)
+{
+    Tarvix->Analyses[akCoOccurrence] = LinkAnalysis(TestOpts, TestResults);
+    Tarvix->Analyses[akSpeciesDiversity] = LinkAnalysis(TestOpts, TestResults);
+    const QStringList files{"a.txt", "b.txt", "c.txt", "d.txt"};
+    for (const QString &f : files)
+        WriteMatrix(f);
+    BatchOn(files);
+    Tarvix->CoOccurrence1->Click();
+    ASSERT_EQ(Tarvix->BatchGrid->RowCount(), 5);
+    TestResults->Stats = {"n/a", "n/a", "n/a"};
+    Tarvix->SpeciesDiversity1->Click();
+    QStringList rows{"FileName Standard-Effect LowerTailP UpperTailP"};
+    for (const QString &f : files)
+        rows << f + " n/a n/a n/a";
+    EXPECT_EQ(SummaryRows(), rows);
+    EXPECT_EQ(Read("BatchSummary.txt"), (rows.join("\r\n") + "\r\n").toLatin1());
 }
 
 TEST_F(Analyze, MenusAreOutOfReachWhileAnAnalysisRuns)
