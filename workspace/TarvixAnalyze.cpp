@@ -9,6 +9,8 @@
 namespace {
 
 const QString kExpectedGridError = QStringLiteral("Expected Grid 0 error: ");
+const QString kBatchSummaryFile = QStringLiteral("BatchSummary.txt");
+const QString kBatchSummaryFailed = QStringLiteral("Error saving batch summary...Aborting.");
 
 }  // namespace
 
@@ -133,6 +135,10 @@ void TTarvix::analyze(TAnalysisKind Kind, const TAnalyzeSteps &Steps)
         BatchFileCount = 0;
     if (RunSim)
         readOptions(link, Steps.TakeChecked);
+    // A batch run begins its summary file with the header alone, so that the rows of an earlier
+    // batch never pass for this one's, even when its first file is refused.
+    if (BatchSwitch && Flag && !saveBatchGrid())
+        Flag = false;
     if (!BatchSwitch) {
         if (Flag)
             link.Run();
@@ -247,6 +253,9 @@ void TTarvix::chiSquare(const TAnalysisLink &Link)
     Link.Opts()->ShowModal();
     if (RunSim)
         readOptions(Link, true);
+    // The batch's summary file starts afresh here too, after the dialog, not at the read before it.
+    if (BatchSwitch && Flag && !saveBatchGrid())
+        Flag = false;
     if (!BatchSwitch) {
         if (Flag) {
             if (expectedMatrixReady(Link, false)) {
@@ -365,19 +374,23 @@ void TTarvix::BuildBatchSummaryFile(const QString &FName, const QString &Ses, co
 
 bool TTarvix::SaveBatchSummary(TMemo *M)
 {
-    const QString failed = QStringLiteral("Error saving batch summary...Aborting.");
     try {
         M->Lines()->SaveToFile(QStringLiteral("Summary") + ExtractFileName(FileName));
     } catch (const Exception &) {
-        ShowMessage(failed);
+        ShowMessage(kBatchSummaryFailed);
         return false;
     }
+    return saveBatchGrid();
+}
+
+bool TTarvix::saveBatchGrid()
+{
     bool written = false;
     try {
-        written = SaveGridToFile(BatchGrid, QStringLiteral("BatchSummary.txt"));
+        written = SaveGridToFile(BatchGrid, kBatchSummaryFile);
     } catch (const Exception &) {
     }
     if (!written)
-        ShowMessage(failed);
+        ShowMessage(kBatchSummaryFailed);
     return written;
 }
