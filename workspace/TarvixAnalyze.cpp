@@ -11,6 +11,8 @@
 namespace {
 
 const QString kExpectedGridError = QStringLiteral("Expected Grid 0 error: ");
+const QString kBatchSummaryFile = QStringLiteral("BatchSummary.txt");
+const QString kBatchSummaryFailed = QStringLiteral("Error saving batch summary...Aborting.");
 
 }  // namespace
 
@@ -65,7 +67,6 @@ private:
 
 struct TTarvix::TAnalyzeSteps
 {
-    bool ClearSummary = true;
     bool TakeChecked = true;
     bool ResetCountAfterDialog = false;
     bool BringForward = true;
@@ -138,8 +139,8 @@ void TTarvix::analyze(TAnalysisKind Kind, const TAnalyzeSteps &Steps)
     if (running_ || !link.Opts || !link.Opts())
         return;
     TAnalysisRun run(*this);
-    if (Steps.ClearSummary)
-        ClearBatchGrid();
+    // Every analysis starts its own table: rows of another analysis would read as this one's.
+    ClearBatchGrid();
     BatchFileCount = 0;
     InterruptFlag = false;
     RunSim = false;
@@ -152,6 +153,10 @@ void TTarvix::analyze(TAnalysisKind Kind, const TAnalyzeSteps &Steps)
         BatchFileCount = 0;
     if (RunSim)
         readOptions(link, Steps.TakeChecked);
+    // A batch run begins its summary file with the header alone, so that the rows of an earlier
+    // batch never pass for this one's, even when its first file is refused.
+    if (BatchSwitch && Flag && !saveBatchGrid())
+        Flag = false;
     if (!BatchSwitch) {
         if (Flag)
             link.Run();
@@ -203,7 +208,7 @@ void TTarvix::SpeciesOverlap1Click(TObject *) { analyze(akSpeciesOverlap, {}); }
 
 void TTarvix::SpeciesDiversity1Click(TObject *)
 {
-    analyze(akSpeciesDiversity, {.ClearSummary = false, .TakeChecked = false, .FileCheck = [this] {
+    analyze(akSpeciesDiversity, {.TakeChecked = false, .FileCheck = [this] {
                                      if (!CheckDiversityLimits()) {
                                          ShowMessage(QStringLiteral("File error: ") + FileName);
                                          Flag = false;
@@ -266,6 +271,9 @@ void TTarvix::chiSquare(const TAnalysisLink &Link)
     Link.Opts()->ShowModal();
     if (RunSim)
         readOptions(Link, true);
+    // The batch's summary file starts afresh here too, after the dialog, not at the read before it.
+    if (BatchSwitch && Flag && !saveBatchGrid())
+        Flag = false;
     if (!BatchSwitch) {
         if (Flag) {
             if (expectedMatrixReady(Link, false)) {
@@ -384,19 +392,23 @@ void TTarvix::BuildBatchSummaryFile(const QString &FName, const QString &Ses, co
 
 bool TTarvix::SaveBatchSummary(TMemo *M)
 {
-    const QString failed = QStringLiteral("Error saving batch summary...Aborting.");
     try {
         M->Lines()->SaveToFile(QStringLiteral("Summary") + ExtractFileName(FileName));
     } catch (const Exception &) {
-        ShowMessage(failed);
+        ShowMessage(kBatchSummaryFailed);
         return false;
     }
+    return saveBatchGrid();
+}
+
+bool TTarvix::saveBatchGrid()
+{
     bool written = false;
     try {
-        written = SaveGridToFile(BatchGrid, QStringLiteral("BatchSummary.txt"));
+        written = SaveGridToFile(BatchGrid, kBatchSummaryFile);
     } catch (const Exception &) {
     }
     if (!written)
-        ShowMessage(failed);
+        ShowMessage(kBatchSummaryFailed);
     return written;
 }

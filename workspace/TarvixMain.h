@@ -234,6 +234,8 @@ private:
     bool expectedMatrixReady(const TAnalysisLink &Link, bool Calculate = true);
     bool batchMatrixRead();
     void chiSquare(const TAnalysisLink &Link);
+    // Writes BatchGrid to the batch summary file; a failure is reported and gives false.
+    bool saveBatchGrid();
     bool saveColumns(int32_t Sim, const QStringList &Lines);
     bool running_ = false;
     bool closeAfterRun_ = false;

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QMenuBar>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -75,16 +76,16 @@ TEST_F(Analyze, AnalysisNotYetThereDoesNothing)
     EXPECT_TRUE(script.Records().empty());
 }
 
-TEST_F(Analyze, SpeciesDiversityKeepsTheSummaryAndChecksEveryFile)
+TEST_F(Analyze, SpeciesDiversityEmptiesTheSummaryAndChecksEveryFile)
 {
     Tarvix->Analyses[akSpeciesDiversity] = LinkAnalysis(TestOpts, TestResults);
     Tarvix->Analyses[akGuildStructure] = {};
     TestOpts->SaveMatrixCheckBox->SetChecked(true);
-    Tarvix->BuildBatchSummaryFile("kept.txt", "n/a", "n/a", "n/a");
+    Tarvix->BuildBatchSummaryFile("old.txt", "n/a", "n/a", "n/a");
     Tarvix->SpeciesDiversity1->Click();
     EXPECT_FALSE(Tarvix->Checked);
-    EXPECT_EQ(Tarvix->BatchGrid->Cells(0, 1), "kept.txt");
-    EXPECT_EQ(Tarvix->BatchGrid->RowCount(), 3);
+    EXPECT_EQ(SummaryRows(), (QStringList{"FileName Standard-Effect LowerTailP UpperTailP",
+                                          "Untitled.txt 1.50000 0.25000 0.75000"}));
 
     // 101 sites is past the limit: the file is refused before the analysis sees it.
     QByteArray wide = "species";
@@ -192,18 +193,99 @@ TEST_F(Analyze, AnInterruptEndsTheBatchAfterTheCurrentFile)
     EXPECT_EQ(TestResults->Files, (QStringList{"a.txt", "a.txt", "c.txt"}));
 }
 
+// The summary file written at the start of the batch, or the one of a file, that cannot be saved.
 TEST_F(Analyze, SummaryThatCannotBeSavedEndsTheBatch)
 {
     WriteMatrix("a.txt");
     WriteMatrix("c.txt");
-    ASSERT_TRUE(QDir(dir.path()).mkdir("BatchSummary.txt"));
+    struct Case
+    {
+        const char *Blocked;
+        QStringList Analysed;
+        QStringList Messages;
+    };
+    const Case cases[] = {
+        {"BatchSummary.txt", {}, {"Error writing file.", "Error saving batch summary...Aborting."}},
+        {"Summarya.txt", {"a.txt"}, {"Error saving batch summary...Aborting.", "Batch processing error."}},
+    };
     BatchOn({"a.txt", "c.txt"});
-    TUiScript script;
-    RunTest();
-    EXPECT_EQ(TestResults->Files, QStringList{"a.txt"});
-    EXPECT_EQ(script.Messages(), (QStringList{"Error writing file.", "Error saving batch summary...Aborting.",
-                                              "Batch processing error."}));
-    EXPECT_TRUE(Tarvix->InterruptFlag);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Blocked);
+        QFile::remove(Path(c.Blocked));
+        ASSERT_TRUE(QDir(dir.path()).mkdir(c.Blocked));
+        TestResults->Files.clear();
+        TUiScript script;
+        RunTest();
+        EXPECT_EQ(TestResults->Files, c.Analysed);
+        EXPECT_EQ(script.Messages(), c.Messages);
+        EXPECT_EQ(Tarvix->BatchFileCount, c.Analysed.size());
+        ASSERT_TRUE(QDir(dir.path()).rmdir(c.Blocked));
+    }
+}
+
+// Co-occurrence, then Species Diversity over the same files: the table and its file hold the
+// second analysis alone.
+TEST_F(Analyze, ABatchSummaryHoldsOneAnalysis)
+{
+    Tarvix->Analyses[akCoOccurrence] = LinkAnalysis(TestOpts, TestResults);
+    Tarvix->Analyses[akSpeciesDiversity] = LinkAnalysis(TestOpts, TestResults);
+    const QStringList files{"a.txt", "b.txt", "c.txt", "d.txt"};
+    for (const QString &f : files)
+        WriteMatrix(f);
+    BatchOn(files);
+    Tarvix->CoOccurrence1->Click();
+    ASSERT_EQ(Tarvix->BatchGrid->RowCount(), 5);
+    TestResults->Stats = {"n/a", "n/a", "n/a"};
+    Tarvix->SpeciesDiversity1->Click();
+    QStringList rows{"FileName Standard-Effect LowerTailP UpperTailP"};
+    for (const QString &f : files)
+        rows << f + " n/a n/a n/a";
+    EXPECT_EQ(SummaryRows(), rows);
+    EXPECT_EQ(Read("BatchSummary.txt"), (rows.join("\r\n") + "\r\n").toLatin1());
+}
+
+// A batch that analyses nothing leaves a summary file of the header alone, not the rows of the
+// batch before it; a cancelled dialog runs no batch and leaves the file as it was.
+TEST_F(Analyze, ABatchStartsItsSummaryFileAfresh)
+{
+    WriteMatrix("a.txt");
+    WriteMatrix("zero.txt", "0");
+    Write("oneline.txt", "species site1 site2\r\n");
+    const auto analysis = [this] { RunTest(); };
+    const auto chiSquare = [] { Tarvix->ChiSquare1->Click(); };
+    struct Case
+    {
+        const char *Name;
+        QStringList List;
+        std::function<void()> Command;
+        bool Cancel;
+    };
+    const Case cases[] = {
+        {"missing first file", {"gone.txt", "a.txt"}, analysis, false},
+        {"first file of one line", {"oneline.txt", "a.txt"}, analysis, false},
+        // Chi-square reads its first file before its dialog; this one fails the check after it.
+        {"chi-square, first file refused", {"zero.txt", "a.txt"}, chiSquare, false},
+        {"cancelled", {"a.txt"}, analysis, true},
+        {"chi-square cancelled", {"a.txt"}, chiSquare, true},
+    };
+    const QByteArray header = "FileName Standard-Effect LowerTailP UpperTailP\r\n";
+    BatchOn({});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetBatchList({"a.txt"});
+        TestOpts->Answer = TestChiOpts->Answer = true;
+        RunTest();
+        const QByteArray earlier = Read("BatchSummary.txt");
+        ASSERT_EQ(earlier, header + "a.txt 1.50000 0.25000 0.75000\r\n");
+
+        SetBatchList(c.List);
+        TestOpts->Answer = TestChiOpts->Answer = !c.Cancel;
+        TestResults->Files.clear();
+        TUiScript script;
+        c.Command();
+        EXPECT_TRUE(TestResults->Files.isEmpty());
+        EXPECT_EQ(Read("BatchSummary.txt"), c.Cancel ? earlier : header);
+    }
 }
 
 TEST_F(Analyze, MenusAreOutOfReachWhileAnAnalysisRuns)

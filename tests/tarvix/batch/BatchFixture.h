@@ -88,8 +88,7 @@ public:
         if (OnRun)
             OnRun();
         Tarvix->BuildBatchSummaryFirstRow();
-        Tarvix->BuildBatchSummaryFile(Tarvix->FileName, QStringLiteral("1.50000"), QStringLiteral("0.25000"),
-                                      QStringLiteral("0.75000"));
+        Tarvix->BuildBatchSummaryFile(Tarvix->FileName, Stats[0], Stats[1], Stats[2]);
         if (Tarvix->BatchSwitch && Tarvix->Flag && !Tarvix->SaveBatchSummary(Summary)) {
             ShowMessage(QStringLiteral("Batch processing error."));
             Tarvix->InterruptFlag = true;
@@ -97,6 +96,8 @@ public:
     }
 
     TMemo *Summary;
+    // What the summary row gives under Standard-Effect, LowerTailP and UpperTailP.
+    QStringList Stats{QStringLiteral("1.50000"), QStringLiteral("0.25000"), QStringLiteral("0.75000")};
     QStringList Files;
     std::function<void()> OnRun;
 };
