@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <cmath>
 
 using namespace gio;
 
@@ -479,8 +480,9 @@ TEST_F(IO, ASheetsRangeBeyondItsCellsCostsOnlyWhatItHolds)
     EXPECT_EQ(Grid.Cells(2, 1), QString());
     EXPECT_EQ(Grid.CellSpan(3, 5), (TPoint{1, 1}));
     EXPECT_EQ(Grid.RowHeights(3000), 40 + Grid.XYOffset().Y);
-    // The two cells, the area's first cell and the two grid texts.
-    EXPECT_EQ(adapter.Reads, 5);
+    // The two cells, the area's first cell and the two grid texts, and the last cell of each row
+    // the sheet holds once more, for the last column with a value.
+    EXPECT_EQ(adapter.Reads, 7);
 }
 
 // The grid keeps an object for each merged cell: an area of a whole sheet would take millions of
@@ -849,4 +851,25 @@ TEST_F(IO, AResetLeavesAShownGridAsWhenSetOneAtATime)
         EXPECT_TRUE(reset[0] == reset[1]) << setup;
         EXPECT_TRUE(after[0] == after[1]) << setup;
     }
+}
+
+// A blank cell carries only a format: it makes a column where the import brings looks, and none
+// where only texts come.
+TEST_F(IO, BlankCellsPastTheValuesMakeColumnsOnlyForLooks)
+{
+    const QString path = Book([](TXLSFile &F) {
+        F.SetCellValue(1, 1, Variant(1.0));
+        F.SetCellValue(2, 3, Variant(QStringLiteral("c")));
+        TWbFormat f = F.GetFormatList(15);
+        f.FillPattern.Pattern = 2;
+        f.FillPattern.FgColorIndex = 3;
+        F.SetCellFormat(2, 6, F.AddFormat(f));
+    });
+    Comp.XLSImport(path);
+    EXPECT_EQ(Grid.ColCount(), 4);
+    EXPECT_EQ(Grid.Cells(3, 2), QStringLiteral("c"));
+    Comp.Options()->SetImportCellProperties(true);
+    Comp.XLSImport(path);
+    EXPECT_EQ(Grid.ColCount(), 7);
+    EXPECT_NE(Grid.GetColors(6, 2), Grid.GetColors(5, 2));
 }
