@@ -553,6 +553,8 @@ void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
             T = DateTextThatReadsBack(T, V.AsDouble() + D);
         else if (!Kept.empty())
             Kept.erase(CellKey(gc, gr));
+        if (!IsDate && !O.ImportNumberFormats() && IsNumberVariant(V) && V.VType() != varDate)
+            T = XlsGeneralText(V);
 
         const auto PutText = [&] {
             if (IsDate)

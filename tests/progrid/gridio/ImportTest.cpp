@@ -853,6 +853,40 @@ TEST_F(IO, AResetLeavesAShownGridAsWhenSetOneAtATime)
     }
 }
 
+// Without ImportNumberFormats a number goes in whole, whatever its format shows; dates, times and
+// texts still as shown.
+TEST_F(IO, NumbersGoInWholeWithoutTheirNumberFormats)
+{
+    const struct
+    {
+        double Value;
+        const char *Format, *Shown, *Whole;
+    } cases[] = {
+        {0.02, "0.0", "0.0", "0.02"},
+        {1234.5678, "#,##0.00", "1,234.57", "1234.5678"},
+        {0.25, "0%", "25%", "0.25"},
+        {-1.25, "0.0;[Red]-0.0", "-1.3", "-1.25"},
+        {123456789.123, "0.00E+00", "1.23E+08", "123456789.123"},
+        {M_PI, "General", "3.14159265358979", "3.14159265358979"},
+        {40606, "yyyy-mm-dd", "2011-03-04", "2011-03-04"},
+    };
+    const QString path = Book([&](TXLSFile &F) {
+        int c = 1;
+        for (const auto &x : cases)
+            F.SetCellValueX(1, c++, TXlsCellValue{Variant(x.Value), NumberFormat(F, QString::fromLatin1(x.Format)), false});
+        F.SetCellValueX(1, c, TXlsCellValue{Variant(QStringLiteral("0.5")), NumberFormat(F, QStringLiteral("0")), false});
+    });
+    for (const bool formats : {true, false}) {
+        Comp.Options()->SetImportNumberFormats(formats);
+        Comp.XLSImport(path);
+        int c = 1;
+        for (const auto &x : cases)
+            EXPECT_EQ(Grid.Cells(c++, 1), QString::fromLatin1(formats ? x.Shown : x.Whole)) << x.Format << " " << formats;
+        EXPECT_EQ(Grid.Cells(c, 1), QStringLiteral("0.5"));
+    }
+    EXPECT_TRUE(TProGridExcelIO().Options()->ImportNumberFormats());
+}
+
 // A blank cell carries only a format: it makes a column where the import brings looks, and none
 // where only texts come.
 TEST_F(IO, BlankCellsPastTheValuesMakeColumnsOnlyForLooks)
