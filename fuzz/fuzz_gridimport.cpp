@@ -21,6 +21,7 @@ void Options(TProGridExcelIO &io, uint8_t Flags)
     io.Options()->SetImportLockedCellsAsReadonly(Flags & 16);
     io.SetUseUnicode(Flags & 32);
     io.SetZoomSaved(!(Flags & 64));
+    io.Options()->SetImportNumberFormats(!(Flags & 64));
     io.SetGridStartRow(Flags & 128 ? 0 : 1);
 }
 

@@ -60,6 +60,9 @@ public:
     TARVIX_IO_OPTION(bool, ImportCellProperties, false)
     TARVIX_IO_OPTION(bool, ImportCellSizes, true)
     TARVIX_IO_OPTION(bool, ImportCellFormats, true)
+    // With ImportCellFormats: when False, a number that the format shows as no date or time goes
+    // in whole, as general text (15 significant digits), not rounded to what the format shows.
+    TARVIX_IO_OPTION(bool, ImportNumberFormats, true)
     TARVIX_IO_OPTION(bool, ImportClearCells, true)
     TARVIX_IO_OPTION(bool, ImportFormulas, true)
     TARVIX_IO_OPTION(bool, ImportImages, true)

@@ -286,6 +286,24 @@ private:
     int32_t Next = std::numeric_limits<int32_t>::min();
 };
 
+// The last column of the sheet with a cell that holds a value (0 for none), found from each row's
+// last cells; MaxCol is the last column with any cell.
+int32_t LastValueColumn(TExcelFile *File, int32_t MaxRow, int32_t MaxCol)
+{
+    int32_t Last = 0;
+    for (int32_t r = File->NextHeldRow(1); r <= MaxRow && Last < MaxCol; r = File->NextHeldRow(r + 1))
+        for (int32_t i = File->ColIndexCount(r); i >= 1; --i) {
+            const int32_t c = File->ColByIndex(r, i);
+            if (c <= Last)
+                break;
+            if (File->GetCellValueX(r, c).Value.VType() != varEmpty) {
+                Last = c;
+                break;
+            }
+        }
+    return Last;
+}
+
 } // namespace
 
 QString CrLfLineBreaks(const QString &S)
@@ -345,7 +363,11 @@ void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
     }
 
     const int32_t MaxRow = File->MaxRow();
-    const int32_t MaxCol = File->MaxCol();
+    // An import that brings no looks brings nothing of a blank cell: blank cells past the last
+    // value make no columns, as other readers show the sheet (a data matrix would get empty sites).
+    const int32_t MaxCol = O.ImportCellProperties() || O.ImportLockedCellsAsReadonly()
+                               ? File->MaxCol()
+                               : LastValueColumn(File, MaxRow, File->MaxCol());
     // The counts and sizes settle once each time: the scroll range is worked out at the end.
     std::optional<TGridLayout> Sizing(std::in_place, *Grid);
     if (FAutoResizeGrid) {
@@ -531,6 +553,8 @@ void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
             T = DateTextThatReadsBack(T, V.AsDouble() + D);
         else if (!Kept.empty())
             Kept.erase(CellKey(gc, gr));
+        if (!IsDate && !O.ImportNumberFormats() && IsNumberVariant(V) && V.VType() != varDate)
+            T = XlsGeneralText(V);
 
         const auto PutText = [&] {
             if (IsDate)

@@ -80,6 +80,9 @@ TTarvix::TTarvix(TComponent *AOwner) : TForm(AOwner)
     ProGridExcelIO1->SetName(QStringLiteral("ProGridExcelIO1"));
     // Off, as the File menu's switch starts: a save opens nothing until the user turns it on.
     SetUpWorkbookComponent(ProGridExcelIO1, MainGrid, false);
+    // The matrix takes each number the sheet holds, not its shown rounding: a cover of 0.02
+    // under "0.0" is a presence, and 1,234.57 no number at all.
+    ProGridExcelIO1->Options()->SetImportNumberFormats(false);
 
     buildMenus();
 

@@ -554,10 +554,19 @@ int32_t TXLSFile::MaxCol()
     TWorkSheet *ws = ActiveWorkSheet();
     if (!ws)
         return 0;
-    const TRowRecordList *Rows = ws->Cells()->RowList();
+    // The last column with a cell, not the span a ROW record claims: some writers claim every
+    // column of the sheet in each row.
+    const TCellList *Rows = ws->Cells()->CellList();
     int32_t Result = 0;
-    for (int32_t r = Rows->NextAssigned(0); r < Rows->Count(); r = Rows->NextAssigned(r + 1))
-        Result = std::max<int32_t>(Result, Rows->Items(r)->MaxCol());
+    for (int32_t r = Rows->NextAssigned(0); r < Rows->Count(); r = Rows->NextAssigned(r + 1)) {
+        const TCellRecordList *Cells = Rows->RowOrNull(r);
+        const int32_t n = Cells ? Cells->Count() : 0;
+        if (n > 0 && Cells->Sorted)
+            Result = std::max<int32_t>(Result, Cells->Items(n - 1)->Column() + 1);
+        else
+            for (int32_t i = 0; i < n; ++i)
+                Result = std::max<int32_t>(Result, Cells->Items(i)->Column() + 1);
+    }
     return Result;
 }
 

@@ -937,6 +937,8 @@ void XlsFormatValueExt(const Variant &Value, const QString &Format, bool Dates19
     ParsedXlsFormat(Format)->Render(Value, Dates1904, Color, HasDate, HasTime, Result);
 }
 
+QString XlsGeneralText(const Variant &Value) { return GeneralText(Value); }
+
 QString XlsFormatValue(const Variant &Value, const QString &Format, bool Dates1904, int32_t &Color)
 {
     bool hasDate = false;

@@ -41,6 +41,8 @@ private:
 // The parsed form of Format, kept for this thread's later calls.
 std::shared_ptr<const TXlsNumberFormat> ParsedXlsFormat(const QString &Format);
 
+// A value as the General format shows it: a number with up to 15 significant digits.
+QString XlsGeneralText(const Variant &Value);
 QString XlsFormatValue(const Variant &Value, const QString &Format, bool Dates1904, int32_t &Color);
 // HasDate and HasTime start false.
 void XlsFormatValueExt(const Variant &Value, const QString &Format, bool Dates1904, int32_t &Color,

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <cmath>
 
 using namespace gio;
 
@@ -479,8 +480,9 @@ TEST_F(IO, ASheetsRangeBeyondItsCellsCostsOnlyWhatItHolds)
     EXPECT_EQ(Grid.Cells(2, 1), QString());
     EXPECT_EQ(Grid.CellSpan(3, 5), (TPoint{1, 1}));
     EXPECT_EQ(Grid.RowHeights(3000), 40 + Grid.XYOffset().Y);
-    // The two cells, the area's first cell and the two grid texts.
-    EXPECT_EQ(adapter.Reads, 5);
+    // The two cells, the area's first cell and the two grid texts, and the last cell of each row
+    // the sheet holds once more, for the last column with a value.
+    EXPECT_EQ(adapter.Reads, 7);
 }
 
 // The grid keeps an object for each merged cell: an area of a whole sheet would take millions of
@@ -849,4 +851,59 @@ TEST_F(IO, AResetLeavesAShownGridAsWhenSetOneAtATime)
         EXPECT_TRUE(reset[0] == reset[1]) << setup;
         EXPECT_TRUE(after[0] == after[1]) << setup;
     }
+}
+
+// Without ImportNumberFormats a number goes in whole, whatever its format shows; dates, times and
+// texts still as shown.
+TEST_F(IO, NumbersGoInWholeWithoutTheirNumberFormats)
+{
+    const struct
+    {
+        double Value;
+        const char *Format, *Shown, *Whole;
+    } cases[] = {
+        {0.02, "0.0", "0.0", "0.02"},
+        {1234.5678, "#,##0.00", "1,234.57", "1234.5678"},
+        {0.25, "0%", "25%", "0.25"},
+        {-1.25, "0.0;[Red]-0.0", "-1.3", "-1.25"},
+        {123456789.123, "0.00E+00", "1.23E+08", "123456789.123"},
+        {M_PI, "General", "3.14159265358979", "3.14159265358979"},
+        {40606, "yyyy-mm-dd", "2011-03-04", "2011-03-04"},
+    };
+    const QString path = Book([&](TXLSFile &F) {
+        int c = 1;
+        for (const auto &x : cases)
+            F.SetCellValueX(1, c++, TXlsCellValue{Variant(x.Value), NumberFormat(F, QString::fromLatin1(x.Format)), false});
+        F.SetCellValueX(1, c, TXlsCellValue{Variant(QStringLiteral("0.5")), NumberFormat(F, QStringLiteral("0")), false});
+    });
+    for (const bool formats : {true, false}) {
+        Comp.Options()->SetImportNumberFormats(formats);
+        Comp.XLSImport(path);
+        int c = 1;
+        for (const auto &x : cases)
+            EXPECT_EQ(Grid.Cells(c++, 1), QString::fromLatin1(formats ? x.Shown : x.Whole)) << x.Format << " " << formats;
+        EXPECT_EQ(Grid.Cells(c, 1), QStringLiteral("0.5"));
+    }
+    EXPECT_TRUE(TProGridExcelIO().Options()->ImportNumberFormats());
+}
+
+// A blank cell carries only a format: it makes a column where the import brings looks, and none
+// where only texts come.
+TEST_F(IO, BlankCellsPastTheValuesMakeColumnsOnlyForLooks)
+{
+    const QString path = Book([](TXLSFile &F) {
+        F.SetCellValue(1, 1, Variant(1.0));
+        F.SetCellValue(2, 3, Variant(QStringLiteral("c")));
+        TWbFormat f = F.GetFormatList(15);
+        f.FillPattern.Pattern = 2;
+        f.FillPattern.FgColorIndex = 3;
+        F.SetCellFormat(2, 6, F.AddFormat(f));
+    });
+    Comp.XLSImport(path);
+    EXPECT_EQ(Grid.ColCount(), 4);
+    EXPECT_EQ(Grid.Cells(3, 2), QStringLiteral("c"));
+    Comp.Options()->SetImportCellProperties(true);
+    Comp.XLSImport(path);
+    EXPECT_EQ(Grid.ColCount(), 7);
+    EXPECT_NE(Grid.GetColors(6, 2), Grid.GetColors(5, 2));
 }
