@@ -570,8 +570,21 @@ void TCustomGrid::UpdateEdit()
         FInplaceEdit->UpdateContents();
     }
     FInplaceEdit->UpdateLoc(CellRect(editCell_.X, editCell_.Y));
-    if (fresh && Focused() && FInplaceEdit->Widget()->isVisible())
+    if (!fresh || !FInplaceEdit->Widget()->isVisible())
+        return;
+    if (Focused())
         FInplaceEdit->SetFocus();
+    else if (awaitsFocus())
+        // The editor takes the grid's place as the window's focus widget (activating nothing);
+        // left to the grid, the focus would go to the grid and the keys typed would miss the editor.
+        FInplaceEdit->Widget()->setFocus(Qt::OtherFocusReason);
+}
+
+bool TCustomGrid::awaitsFocus() const
+{
+    QWidget *w = Widget();
+    QWidget *top = w ? w->window() : nullptr;
+    return top && !top->isActiveWindow() && top->focusWidget() == w;
 }
 
 void TCustomGrid::InvalidateEditor()

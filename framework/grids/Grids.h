@@ -433,6 +433,9 @@ private:
     void commitEdit();
     // Closes the editor; Write says whether its text goes into the cell.
     void closeEditor(bool Write);
+    // The grid is the focus widget of a window whose activation is still to come (a click that
+    // activates a window reaches the grid first): the focus is the grid's once it comes.
+    bool awaitsFocus() const;
 
     int colCount_ = 5, rowCount_ = 5;
     int fixedCols_ = 1, fixedRows_ = 1;

@@ -1,6 +1,7 @@
 // The main window's grid as a user types into it: keys go to the window, which hands them to the
 // focused control as the window system does.
 #include "tests/common/InputEvents.h"
+#include "tests/common/WindowClicks.h"
 #include "tests/tarvix/workspace/MainWindowFixture.h"
 #include <QApplication>
 #include <QImage>
@@ -8,6 +9,7 @@
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
+#include <functional>
 #include <utility>
 #include <gtest/gtest.h>
 
@@ -35,6 +37,15 @@ int FrameDotsOnTopEdge(TProStringGrid *Grid, int ACol, int ARow)
     for (int x = cell.Left + 2; x < cell.Right - 2; ++x)
         dots += shot.pixel(x, cell.Top) != shot.pixel(x, below.Top);
     return dots;
+}
+
+// A key typed as a user types it: to the widget that has the keyboard focus.
+void TypeKey(Qt::Key Key)
+{
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr) << "no widget has the keyboard focus";
+    QTest::keyClick(focus, Key);
+    QCoreApplication::processEvents();
 }
 
 }  // namespace
@@ -88,4 +99,61 @@ TEST_F(MainWindowFixture, AnAltLetterThatNoMenuTakesTypesNothingInACell)
         QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), key, QString::fromLatin1(text), Qt::AltModifier);
     PressOnMainWindow(Qt::Key_Return, "\r");
     EXPECT_EQ(g->Cells(2, 2), "8");
+}
+
+// However the edit of a cell opens, from the mouse or the keyboard, the next key typed goes into
+// it and Enter stores it.
+TEST_F(MainWindowFixture, TheKeyTypedAfterAnEditOpensGoesIntoTheCell)
+{
+    Tarvix->Show();
+    Tarvix->Widget()->activateWindow();
+    QCoreApplication::processEvents();
+    TProStringGrid *g = Tarvix->MainGrid;
+    QWidget *area = g->ClientWidget();
+    auto at = [&](int ACol, int ARow) {
+        const TRect r = g->CellRect(ACol, ARow);
+        return QPoint(r.Left + 5, r.Top + 5);
+    };
+    // Another window, away from the grid, to take the activation from the main window.
+    QWidget other;
+    other.setGeometry(Tarvix->Widget()->frameGeometry().right() + 50, 0, 40, 40);
+    const struct
+    {
+        const char *Way;
+        int Col, Row;
+        std::function<void(QPoint)> Open;
+    } ways[] = {
+        {"a click on the current cell", 3, 3, [&](QPoint P) { windowClick(area, P); windowClick(area, P); }},
+        {"a double click", 4, 2,
+         [&](QPoint P) {
+             QWindow *window = Tarvix->Widget()->windowHandle();
+             QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, window->mapFromGlobal(area->mapToGlobal(P)));
+             QCoreApplication::processEvents();
+         }},
+        {"typing on a cell", 2, 4, [&](QPoint P) { windowClick(area, P); }},
+        {"F2", 5, 5, [&](QPoint P) { windowClick(area, P); TypeKey(Qt::Key_F2); }},
+        // The click that activates the window reaches the grid before the activation does.
+        {"a click on the current cell of an inactive window", 3, 2,
+         [&](QPoint P) {
+             windowClick(area, P);
+             other.show();
+             other.activateWindow();
+             QCoreApplication::processEvents();
+             ASSERT_FALSE(Tarvix->Widget()->isActiveWindow());
+             windowClick(area, P);
+         }},
+    };
+    for (const auto &w : ways) {
+        SCOPED_TRACE(w.Way);
+        // Another cell is current first, so that the way starts from a plain grid.
+        windowClick(area, at(1, 1));
+        ASSERT_EQ(g->Col(), 1);
+        w.Open(at(w.Col, w.Row));
+        ASSERT_EQ(g->Col(), w.Col);
+        ASSERT_EQ(g->Row(), w.Row);
+        TypeKey(Qt::Key_7);
+        TypeKey(Qt::Key_Return);
+        EXPECT_EQ(g->Cells(w.Col, w.Row), "7");
+        EXPECT_EQ(QApplication::focusWidget(), g->Widget());
+    }
 }
