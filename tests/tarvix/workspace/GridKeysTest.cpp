@@ -1,6 +1,5 @@
 // The main window's grid as a user types into it: keys go to the window, which hands them to the
 // focused control as the window system does.
-#include "tests/common/InputEvents.h"
 #include "tests/common/WindowClicks.h"
 #include "tests/tarvix/workspace/MainWindowFixture.h"
 #include <QApplication>
@@ -57,7 +56,7 @@ TEST_F(MainWindowFixture, TabAfterTypingCommitsAndTheNextKeysGoToTheNextCell)
     QCoreApplication::processEvents();
     TProStringGrid *g = Tarvix->MainGrid;
     const TRect cell = g->CellRect(2, 2);
-    mouseClick(g->ClientWidget(), QPoint(cell.Left + 5, cell.Top + 5));
+    windowClick(g->ClientWidget(), QPoint(cell.Left + 5, cell.Top + 5));
     QCoreApplication::processEvents();
     ASSERT_EQ(g->Col(), 2);
     ASSERT_EQ(g->Row(), 2);
@@ -91,7 +90,7 @@ TEST_F(MainWindowFixture, AnAltLetterThatNoMenuTakesTypesNothingInACell)
     QCoreApplication::processEvents();
     TProStringGrid *g = Tarvix->MainGrid;
     const TRect cell = g->CellRect(2, 2);
-    mouseClick(g->ClientWidget(), QPoint(cell.Left + 5, cell.Top + 5));
+    windowClick(g->ClientWidget(), QPoint(cell.Left + 5, cell.Top + 5));
     QCoreApplication::processEvents();
     PressOnMainWindow(Qt::Key_8, "8");
     ASSERT_NE(QApplication::focusWidget(), g->Widget()) << "no editor opened";
