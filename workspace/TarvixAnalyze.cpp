@@ -26,12 +26,9 @@ class TAnalysisRun
 public:
     explicit TAnalysisRun(TTarvix &T) : t_(T)
     {
-        TProStringGrid *grid = t_.MainGrid;
-        grid->EndPendingEdit(false);
-        gridEditing_ = grid->Options().Contains(goEditing);
-        TGridOptions locked = grid->Options();
-        locked.Exclude(goEditing);
-        grid->SetOptions(locked);
+        t_.MainGrid->EndPendingEdit(false);
+        gridEditing_ = t_.MainGrid->Options().Contains(goEditing);
+        setGridEditing(false);
         t_.running_ = true;
         for (size_t i = 0; i < menus_.size(); ++i) {
             menus_[i] = {items()[i], items()[i]->Enabled()};
@@ -43,12 +40,7 @@ public:
     {
         for (const auto &[item, enabled] : menus_)
             item->SetEnabled(enabled);
-        TGridOptions options = t_.MainGrid->Options();
-        if (gridEditing_)
-            options.Include(goEditing);
-        else
-            options.Exclude(goEditing);
-        t_.MainGrid->SetOptions(options);
+        setGridEditing(gridEditing_);
         t_.running_ = false;
         if (t_.closeAfterRun_)
             PostMessage(t_.Handle(), WM_CLOSE);
@@ -59,6 +51,16 @@ public:
 
 private:
     std::array<TMenuItem *, 3> items() const { return {t_.File1, t_.Edit1, t_.Analyze1}; }
+
+    void setGridEditing(bool On) const
+    {
+        TGridOptions options = t_.MainGrid->Options();
+        if (On)
+            options.Include(goEditing);
+        else
+            options.Exclude(goEditing);
+        t_.MainGrid->SetOptions(options);
+    }
 
     TTarvix &t_;
     std::array<std::pair<TMenuItem *, bool>, 3> menus_{};
@@ -153,10 +155,7 @@ void TTarvix::analyze(TAnalysisKind Kind, const TAnalyzeSteps &Steps)
         BatchFileCount = 0;
     if (RunSim)
         readOptions(link, Steps.TakeChecked);
-    // A batch run begins its summary file with the header alone, so that the rows of an earlier
-    // batch never pass for this one's, even when its first file is refused.
-    if (BatchSwitch && Flag && !saveBatchGrid())
-        Flag = false;
+    beginBatchSummary();
     if (!BatchSwitch) {
         if (Flag)
             link.Run();
@@ -271,9 +270,8 @@ void TTarvix::chiSquare(const TAnalysisLink &Link)
     Link.Opts()->ShowModal();
     if (RunSim)
         readOptions(Link, true);
-    // The batch's summary file starts afresh here too, after the dialog, not at the read before it.
-    if (BatchSwitch && Flag && !saveBatchGrid())
-        Flag = false;
+    // After the dialog, not at the read before it.
+    beginBatchSummary();
     if (!BatchSwitch) {
         if (Flag) {
             if (expectedMatrixReady(Link, false)) {
@@ -399,6 +397,12 @@ bool TTarvix::SaveBatchSummary(TMemo *M)
         return false;
     }
     return saveBatchGrid();
+}
+
+void TTarvix::beginBatchSummary()
+{
+    if (BatchSwitch && Flag && !saveBatchGrid())
+        Flag = false;
 }
 
 bool TTarvix::saveBatchGrid()

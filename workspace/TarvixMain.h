@@ -236,6 +236,10 @@ private:
     void chiSquare(const TAnalysisLink &Link);
     // Writes BatchGrid to the batch summary file; a failure is reported and gives false.
     bool saveBatchGrid();
+    // A batch run that goes ahead begins its summary file with the header alone, so that the rows
+    // of an earlier batch never pass for this one's, even when its first file is refused; a file
+    // that cannot be written stops the batch before its first file.
+    void beginBatchSummary();
     bool saveColumns(int32_t Sim, const QStringList &Lines);
     bool running_ = false;
     bool closeAfterRun_ = false;
