@@ -1,11 +1,7 @@
 // Workbooks saved by other spreadsheet programs, opened as the data matrix through File > Open >
 // Excel: the matrix holds the cells the sheet holds, each number as its cell holds it.
-#include "app/AnalysisLinks.h"
 #include "framework/controls/UiSeam.h"
-#include "models/presence_absence/CoOccurrenceMain.h"
-#include "models/presence_absence/CoOccurrenceOpts.h"
-#include "models/presence_absence/CoOccurrenceUserDefined.h"
-#include "tests/tarvix/workspace/MainWindowFixture.h"
+#include "tests/tarvix/cooccurrence/Fixture.h"
 #include "workspace/ExcelExport.h"
 #include "workspace/progressexcel.h"
 
@@ -18,28 +14,22 @@ namespace WorkbookImportTest {
 
 QString Fixture(const QString &Name) { return TestDataPath(QStringLiteral("xls-import/") + Name); }
 
-class WorkbookImport : public MainWindowFixture
+// The co-occurrence forms and the workbook commands' status and export forms.
+class WorkbookImport : public CoOccurrenceFixture
 {
 protected:
     void SetUp() override
     {
-        MainWindowFixture::SetUp();
+        CoOccurrenceFixture::SetUp();
         Excelstatus = create<TExcelstatus>();
         ExportExcel = create<TExportExcel>();
-        CoOccurrenceUserDefined = create<TCoOccurrenceUserDefined>();
-        CoOccurrenceOpts = create<TCoOccurrenceOpts>();
-        CoOccurrence = create<TCoOccurrence>();
-        LinkAnalyses();
     }
 
     void TearDown() override
     {
-        destroy(CoOccurrence);
-        destroy(CoOccurrenceOpts);
-        destroy(CoOccurrenceUserDefined);
         destroy(ExportExcel);
         destroy(Excelstatus);
-        MainWindowFixture::TearDown();
+        CoOccurrenceFixture::TearDown();
     }
 
     static void Open(TMenuItem *Item, const QString &File)
@@ -71,12 +61,11 @@ protected:
     // The observed C-score of the matrix.
     static QString ObservedCScore()
     {
-        CoOccurrenceOpts->IterationsEdit->SetText(QStringLiteral("10"));
-        CoOccurrenceOpts->RandomSeedEdit->SetText(QStringLiteral("1"));
+        SetOptions(QStringLiteral("10"), QStringLiteral("1"));
         TUiScript script;
-        WhileShown(CoOccurrence, [] { CoOccurrence->Run(); });
+        RunAnalysis();
         EXPECT_TRUE(script.Messages().isEmpty()) << script.Messages().join('\n').toStdString();
-        for (const QString &line : CoOccurrence->Memo1->Lines()->ToStringList())
+        for (const QString &line : Lines(CoOccurrence->Memo1))
             if (line.startsWith(QStringLiteral("Observed index = ")))
                 return line;
         return QStringLiteral("<none>");
