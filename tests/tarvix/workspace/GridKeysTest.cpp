@@ -47,17 +47,30 @@ void TypeKey(Qt::Key Key)
     QCoreApplication::processEvents();
 }
 
-}  // namespace
+// A point inside a cell of the main grid's area.
+QPoint InCell(int ACol, int ARow)
+{
+    const TRect r = Tarvix->MainGrid->CellRect(ACol, ARow);
+    return QPoint(r.Left + 5, r.Top + 5);
+}
 
-TEST_F(MainWindowFixture, TabAfterTypingCommitsAndTheNextKeysGoToTheNextCell)
+// The main window shown and active, and a click through it on a cell of its grid.
+TProStringGrid *ShowAndClickCell(int ACol, int ARow)
 {
     Tarvix->Show();
     Tarvix->Widget()->activateWindow();
     QCoreApplication::processEvents();
     TProStringGrid *g = Tarvix->MainGrid;
-    const TRect cell = g->CellRect(2, 2);
-    windowClick(g->ClientWidget(), QPoint(cell.Left + 5, cell.Top + 5));
+    windowClick(g->ClientWidget(), InCell(ACol, ARow));
     QCoreApplication::processEvents();
+    return g;
+}
+
+}  // namespace
+
+TEST_F(MainWindowFixture, TabAfterTypingCommitsAndTheNextKeysGoToTheNextCell)
+{
+    TProStringGrid *g = ShowAndClickCell(2, 2);
     ASSERT_EQ(g->Col(), 2);
     ASSERT_EQ(g->Row(), 2);
 
@@ -85,13 +98,7 @@ TEST_F(MainWindowFixture, TabAfterTypingCommitsAndTheNextKeysGoToTheNextCell)
 // Alt and a letter or digit that no menu takes, typed while a cell is edited, types nothing.
 TEST_F(MainWindowFixture, AnAltLetterThatNoMenuTakesTypesNothingInACell)
 {
-    Tarvix->Show();
-    Tarvix->Widget()->activateWindow();
-    QCoreApplication::processEvents();
-    TProStringGrid *g = Tarvix->MainGrid;
-    const TRect cell = g->CellRect(2, 2);
-    windowClick(g->ClientWidget(), QPoint(cell.Left + 5, cell.Top + 5));
-    QCoreApplication::processEvents();
+    TProStringGrid *g = ShowAndClickCell(2, 2);
     PressOnMainWindow(Qt::Key_8, "8");
     ASSERT_NE(QApplication::focusWidget(), g->Widget()) << "no editor opened";
     for (const auto &[key, text] : {std::pair{Qt::Key_Q, "q"}, std::pair{Qt::Key_W, "w"}, std::pair{Qt::Key_5, "5"}})
@@ -104,15 +111,8 @@ TEST_F(MainWindowFixture, AnAltLetterThatNoMenuTakesTypesNothingInACell)
 // it and Enter stores it.
 TEST_F(MainWindowFixture, TheKeyTypedAfterAnEditOpensGoesIntoTheCell)
 {
-    Tarvix->Show();
-    Tarvix->Widget()->activateWindow();
-    QCoreApplication::processEvents();
-    TProStringGrid *g = Tarvix->MainGrid;
+    TProStringGrid *g = ShowAndClickCell(1, 1);
     QWidget *area = g->ClientWidget();
-    auto at = [&](int ACol, int ARow) {
-        const TRect r = g->CellRect(ACol, ARow);
-        return QPoint(r.Left + 5, r.Top + 5);
-    };
     // Another window, away from the grid, to take the activation from the main window.
     QWidget other;
     other.setGeometry(Tarvix->Widget()->frameGeometry().right() + 50, 0, 40, 40);
@@ -145,9 +145,9 @@ TEST_F(MainWindowFixture, TheKeyTypedAfterAnEditOpensGoesIntoTheCell)
     for (const auto &w : ways) {
         SCOPED_TRACE(w.Way);
         // Another cell is current first, so that the way starts from a plain grid.
-        windowClick(area, at(1, 1));
+        windowClick(area, InCell(1, 1));
         ASSERT_EQ(g->Col(), 1);
-        w.Open(at(w.Col, w.Row));
+        w.Open(InCell(w.Col, w.Row));
         ASSERT_EQ(g->Col(), w.Col);
         ASSERT_EQ(g->Row(), w.Row);
         TypeKey(Qt::Key_7);
