@@ -1,9 +1,12 @@
 #pragma once
-// Clicks that travel as a user's: to the top-level window under the mouse, which hands them to the
-// widget at that point and moves the keyboard focus the way a click does.
+// Clicks and keys that travel as a user's: a click to the top-level window under the mouse, which
+// hands it to the widget at that point and moves the keyboard focus the way a click does; a key to
+// the widget that has the keyboard focus.
 #include "tests/common/InputEvents.h"
 #include <QApplication>
+#include <QCoreApplication>
 #include <QPoint>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -16,4 +19,14 @@ inline void windowClick(QWidget *W, QPoint P, Qt::KeyboardModifiers Mods = Qt::N
     ASSERT_NE(at, nullptr) << "no window under the point";
     ASSERT_TRUE(at == W || W->isAncestorOf(at)) << "another widget lies under the point";
     ASSERT_TRUE(userClick(global, Mods));
+}
+
+// A key pressed and released as the user types it, to the widget that has the keyboard focus,
+// and what it sets off handled.
+inline void userKey(Qt::Key Key, Qt::KeyboardModifiers Mods = Qt::NoModifier)
+{
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr) << "no widget has the keyboard focus";
+    QTest::keyClick(focus, Key, Mods);
+    QCoreApplication::processEvents();
 }

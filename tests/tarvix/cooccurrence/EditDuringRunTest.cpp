@@ -2,24 +2,13 @@
 // cell of it, and the grid takes edits again, as it did before, however the run ends.
 #include "tests/tarvix/cooccurrence/Fixture.h"
 
-#include "tests/common/InputEvents.h"
 #include "tests/common/WindowClicks.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QTest>
 #include <stdexcept>
 
 namespace EditDuringRunTest {
-
-// A key as the user presses it: to the widget that has the focus.
-void UserKey(Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier)
-{
-    QWidget *focus = QApplication::focusWidget();
-    ASSERT_NE(focus, nullptr);
-    QTest::keyClick(focus, Key, Modifiers);
-    QCoreApplication::processEvents();
-}
 
 // A click on a cell of the main grid, given to the main window at the cell's point.
 void ClickCell(int ACol, int ARow)
@@ -33,8 +22,8 @@ void ClickCell(int ACol, int ARow)
 void TypeOne(int ACol, int ARow)
 {
     ClickCell(ACol, ARow);
-    UserKey(Qt::Key_1);
-    UserKey(Qt::Key_Return);
+    userKey(Qt::Key_1);
+    userKey(Qt::Key_Return);
 }
 
 }  // namespace EditDuringRunTest
@@ -86,17 +75,17 @@ TEST_F(EditDuringRun, EditsTriedDuringTheLoopLeaveTheAnalysedMatrix)
     OnceTheLoopRuns([&] {
         tried = true;
         TypeOne(4, 2);
-        UserKey(Qt::Key_Delete);
-        UserKey(Qt::Key_V, Qt::ControlModifier);
-        UserKey(Qt::Key_Return);
-        UserKey(Qt::Key_X, Qt::ControlModifier);
-        UserKey(Qt::Key_Z, Qt::ControlModifier);
-        UserKey(Qt::Key_Backspace);
-        UserKey(Qt::Key_Return);
+        userKey(Qt::Key_Delete);
+        userKey(Qt::Key_V, Qt::ControlModifier);
+        userKey(Qt::Key_Return);
+        userKey(Qt::Key_X, Qt::ControlModifier);
+        userKey(Qt::Key_Z, Qt::ControlModifier);
+        userKey(Qt::Key_Backspace);
+        userKey(Qt::Key_Return);
         ClickCell(3, 1);
-        UserKey(Qt::Key_F2);
-        UserKey(Qt::Key_9);
-        UserKey(Qt::Key_Return);
+        userKey(Qt::Key_F2);
+        userKey(Qt::Key_9);
+        userKey(Qt::Key_Return);
     });
     Analyze("200");
     ASSERT_TRUE(tried);

@@ -30,6 +30,7 @@
 #include "models/standard/RegressionOpts.h"
 #include "models/standard/RunsTestMain.h"
 #include "models/standard/RunsTestOpts.h"
+#include "tests/common/WindowClicks.h"
 #include "tests/tarvix/workspace/MainWindowFixture.h"
 #include "workspace/ChangeDirectory.h"
 #include "workspace/ExcelExport.h"
@@ -96,13 +97,7 @@ protected:
 
     // A key pressed and released as the user types it: to the widget with the focus, through
     // the shortcuts of its window first.
-    static void UserKey(Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier)
-    {
-        QWidget *focus = QApplication::focusWidget();
-        ASSERT_NE(focus, nullptr);
-        QTest::keyClick(focus, Key, Modifiers);
-        QCoreApplication::processEvents();
-    }
+    static void UserKey(Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) { userKey(Key, Modifiers); }
 
     // The window as the window system makes it the active one when it shows.
     static void Activate(TForm *Form)

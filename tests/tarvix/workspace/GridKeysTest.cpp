@@ -38,15 +38,6 @@ int FrameDotsOnTopEdge(TProStringGrid *Grid, int ACol, int ARow)
     return dots;
 }
 
-// A key typed as a user types it: to the widget that has the keyboard focus.
-void TypeKey(Qt::Key Key)
-{
-    QWidget *focus = QApplication::focusWidget();
-    ASSERT_NE(focus, nullptr) << "no widget has the keyboard focus";
-    QTest::keyClick(focus, Key);
-    QCoreApplication::processEvents();
-}
-
 // A point inside a cell of the main grid's area.
 QPoint InCell(int ACol, int ARow)
 {
@@ -130,7 +121,7 @@ TEST_F(MainWindowFixture, TheKeyTypedAfterAnEditOpensGoesIntoTheCell)
              QCoreApplication::processEvents();
          }},
         {"typing on a cell", 2, 4, [&](QPoint P) { windowClick(area, P); }},
-        {"F2", 5, 5, [&](QPoint P) { windowClick(area, P); TypeKey(Qt::Key_F2); }},
+        {"F2", 5, 5, [&](QPoint P) { windowClick(area, P); userKey(Qt::Key_F2); }},
         // The click that activates the window reaches the grid before the activation does.
         {"a click on the current cell of an inactive window", 3, 2,
          [&](QPoint P) {
@@ -150,8 +141,8 @@ TEST_F(MainWindowFixture, TheKeyTypedAfterAnEditOpensGoesIntoTheCell)
         w.Open(InCell(w.Col, w.Row));
         ASSERT_EQ(g->Col(), w.Col);
         ASSERT_EQ(g->Row(), w.Row);
-        TypeKey(Qt::Key_7);
-        TypeKey(Qt::Key_Return);
+        userKey(Qt::Key_7);
+        userKey(Qt::Key_Return);
         EXPECT_EQ(g->Cells(w.Col, w.Row), "7");
         EXPECT_EQ(QApplication::focusWidget(), g->Widget());
     }
