@@ -21,8 +21,12 @@ void Options(TProGridExcelIO &io, uint8_t Flags)
     io.Options()->SetImportLockedCellsAsReadonly(Flags & 16);
     io.SetUseUnicode(Flags & 32);
     io.SetZoomSaved(!(Flags & 64));
+    // The main window's settings go together: numbers whole and no sizes, from the sheet the file
+    // opens on into the grid's first row.
     io.Options()->SetImportNumberFormats(!(Flags & 64));
+    io.Options()->SetImportCellSizes(!(Flags & 64));
     io.SetGridStartRow(Flags & 128 ? 0 : 1);
+    io.Options()->SetImportActiveSheet(Flags & 128);
 }
 
 void ImportAnyBytes(const uint8_t *Data, size_t Size)

@@ -239,6 +239,8 @@ void TProGridExcelIO::Import(const QString &FileName, int SheetNumber, const QSt
     }
 
     const int Count = File->SheetCount();
+    // The sheet the file opens on, before the names below make each sheet active in turn.
+    const int Opened = File->ActiveSheet();
     FSheetNames.assign(size_t(std::max(Count, 0)), QString());
     FWorkSheetNum = Count;
     const QString Wanted = SheetName ? SheetName->toUpper() : QString();
@@ -257,6 +259,13 @@ void TProGridExcelIO::Import(const QString &FileName, int SheetNumber, const QSt
         InvalidSheetName(*SheetName);
     if (!SheetName)
         Chosen = SheetNumber < 1 ? 1 : SheetNumber;
+    // The sheet a user last looked at is the one meant; one without values (a chart sheet, an
+    // empty one) cannot be, and sheet 1 comes in as without the option.
+    if (!SheetName && SheetNumber < 0 && FOptions->ImportActiveSheet() && Opened > 1 && Opened <= Count) {
+        File->SetActiveSheet(Opened);
+        if (SheetHoldsValue(File))
+            Chosen = Opened;
+    }
     if (Chosen > Count)
         XlsIndexError(Chosen, QStringLiteral("ActiveSheet"), 1, Count);
     File->SetActiveSheet(Chosen);

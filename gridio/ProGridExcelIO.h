@@ -99,8 +99,10 @@ public:
     explicit TProGridExcelIO(TComponent *AOwner = nullptr);
     ~TProGridExcelIO() override;
 
-    // Sheet 1 of the file; with a workbook control attached every sheet, each into a grid sheet of
-    // its name, and then (without ImportActiveSheet) the control's first sheet shows.
+    // Sheet 1 of the file, or with ImportActiveSheet the sheet the file opens on, unless that one
+    // holds no value (an empty or a chart sheet); with a workbook control attached every sheet,
+    // each into a grid sheet of its name, and then (without ImportActiveSheet) the control's first
+    // sheet shows.
     void XLSImport(const QString &FileName);
     // The sheet of that 1-based number; a negative number means sheet 1 (every sheet with a
     // workbook control attached).
@@ -206,6 +208,8 @@ protected:
     // The text files' reader; reads nothing, which leaves the file object without sheets.
     virtual void ImportTextFile(TExcelFile *File, const QString &FileName, QChar Separator);
 
+    // Whether the file's active sheet has a cell that holds a value (a chart sheet has none).
+    static bool SheetHoldsValue(TExcelFile *File);
     // One sheet, the file's active one, into Grid inside one update lock.
     void ImportSheet(TExcelFile *File, TProStringGrid *Grid);
     // The sheet's pictures, Z the zoom factor; one that does not place or load is left out.

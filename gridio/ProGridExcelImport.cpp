@@ -286,18 +286,26 @@ private:
     int32_t Next = std::numeric_limits<int32_t>::min();
 };
 
-// The last column of the sheet with a cell that holds a value (0 for none), found from each row's
-// last cells; MaxCol is the last column with any cell.
-int32_t LastValueColumn(TExcelFile *File, int32_t MaxRow, int32_t MaxCol)
+// The last row and the last column of the sheet with a cell that holds a value (0 for none),
+// found from each row's last cells; MaxCol is the last column with any cell. The last row costs a
+// look at every row the sheet holds, so it is found only when Rows asks for it.
+struct TValueExtent
 {
-    int32_t Last = 0;
-    for (int32_t r = File->NextHeldRow(1); r <= MaxRow && Last < MaxCol; r = File->NextHeldRow(r + 1))
+    int32_t Row = 0;
+    int32_t Col = 0;
+};
+
+TValueExtent ValueExtent(TExcelFile *File, int32_t MaxRow, int32_t MaxCol, bool Rows)
+{
+    TValueExtent Last;
+    for (int32_t r = File->NextHeldRow(1); r <= MaxRow && (Rows || Last.Col < MaxCol); r = File->NextHeldRow(r + 1))
         for (int32_t i = File->ColIndexCount(r); i >= 1; --i) {
             const int32_t c = File->ColByIndex(r, i);
-            if (c <= Last)
+            if (c <= Last.Col && !Rows)
                 break;
             if (File->GetCellValueX(r, c).Value.VType() != varEmpty) {
-                Last = c;
+                Last.Row = r;
+                Last.Col = std::max(Last.Col, c);
                 break;
             }
         }
@@ -305,6 +313,11 @@ int32_t LastValueColumn(TExcelFile *File, int32_t MaxRow, int32_t MaxCol)
 }
 
 } // namespace
+
+bool TProGridExcelIO::SheetHoldsValue(TExcelFile *File)
+{
+    return ValueExtent(File, File->MaxRow(), File->MaxCol(), true).Row > 0;
+}
 
 QString CrLfLineBreaks(const QString &S)
 {
@@ -362,12 +375,19 @@ void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
             Grid->PrintSettings()->Orientation = (p & 2) ? poPortrait : poLandscape;
     }
 
-    const int32_t MaxRow = File->MaxRow();
     // An import that brings no looks brings nothing of a blank cell: blank cells past the last
     // value make no columns, as other readers show the sheet (a data matrix would get empty sites).
-    const int32_t MaxCol = O.ImportCellProperties() || O.ImportLockedCellsAsReadonly()
-                               ? File->MaxCol()
-                               : LastValueColumn(File, MaxRow, File->MaxCol());
+    // Without sizes either, a row record past the last value (a height, a row format) makes no row.
+    const bool Looks = O.ImportCellProperties() || O.ImportLockedCellsAsReadonly();
+    const bool ValueRows = !Looks && !O.ImportCellSizes();
+    int32_t MaxRow = File->MaxRow();
+    int32_t MaxCol = File->MaxCol();
+    if (!Looks) {
+        const TValueExtent Values = ValueExtent(File, MaxRow, MaxCol, ValueRows);
+        MaxCol = Values.Col;
+        if (ValueRows)
+            MaxRow = Values.Row;
+    }
     // The counts and sizes settle once each time: the scroll range is worked out at the end.
     std::optional<TGridLayout> Sizing(std::in_place, *Grid);
     if (FAutoResizeGrid) {

@@ -83,6 +83,11 @@ TTarvix::TTarvix(TComponent *AOwner) : TForm(AOwner)
     // The matrix takes each number the sheet holds, not its shown rounding: a cover of 0.02
     // under "0.0" is a presence, and 1,234.57 no number at all.
     ProGridExcelIO1->Options()->SetImportNumberFormats(false);
+    // The sheet the workbook was saved on, as it opens in a spreadsheet program.
+    ProGridExcelIO1->Options()->SetImportActiveSheet(true);
+    // The grid takes its own sizes after an import; without the sheet's, a row that holds no value
+    // (a height or a fill below the data) makes no species.
+    ProGridExcelIO1->Options()->SetImportCellSizes(false);
 
     buildMenus();
 

@@ -1,5 +1,6 @@
 // The File menu's workbook commands: open, save and save as .xls, and the switch that opens what
 // is saved.
+#include "framework/grids/Grids.h"
 #include "framework/rtl/Exceptions.h"
 #include "framework/rtl/SysUtils.h"
 #include "gridio/ProGridExcelIO.h"
@@ -10,6 +11,19 @@
 #include <QString>
 #include <exception>
 #include <optional>
+
+namespace {
+
+bool HoldsText(TStringGrid *Grid)
+{
+    for (int r = 0; r < Grid->RowCount(); ++r)
+        for (int c = 0; c < Grid->ColCount(); ++c)
+            if (!Grid->Cells(c, r).isEmpty())
+                return true;
+    return false;
+}
+
+} // namespace
 
 void TTarvix::eXcelxls1Click(TObject *)
 {
@@ -29,17 +43,21 @@ void TTarvix::eXcelxls1Click(TObject *)
     // The import may fail after it has begun to fill the grid; the texts are shared, so keeping
     // them costs one pass over the cells.
     const TMatrixSnapshot before(MainGrid);
-    bool imported = true;
+    QString refused;
     try {
         ProGridExcelIO1->XLSImport(chosen);
         MainGrid->SetDefaultColWidth(64);
         MainGrid->SetDefaultRowHeight(22);
+        // The active sheet, or sheet 1 when that holds nothing; an empty grid is no matrix.
+        if (!HoldsText(MainGrid))
+            refused = QStringLiteral("Error opening file: no values on the active sheet or on sheet 1.");
     } catch (const std::exception &) {
-        imported = false;
+        refused = QStringLiteral("Error opening file.");
     }
+    const bool imported = refused.isEmpty();
     if (!imported) {
         before.Restore();
-        ShowMessage(QStringLiteral("Error opening file."));
+        ShowMessage(refused);
     }
     CloseExcelStatus();
     if (!imported)

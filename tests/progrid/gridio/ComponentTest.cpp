@@ -5,6 +5,7 @@
 #include "tests/progrid/xls/file/FileFixture.h"
 
 #include <QFile>
+#include <iterator>
 
 using namespace gio;
 
@@ -285,4 +286,50 @@ TEST_F(IO, SheetsByNumberAndNameAndTheirNames)
     EXPECT_EQ(Comp.SheetNamesCount(), 1);
     EXPECT_EQ(Comp.GetSheetNames(0), QStringLiteral("Only"));
     EXPECT_EQ(Grid.Cells(1, 1), QStringLiteral("untouched"));
+}
+
+// With ImportActiveSheet a grid takes the sheet the file opens on where no sheet is named, unless
+// that one holds no value; a sheet named by number or name comes in as without it.
+TEST_F(IO, TheSheetAFileOpensOnComesInWithImportActiveSheet)
+{
+    const auto saved = [&](int Selected, const QString &Name) {
+        return Book(
+            [Selected](TXLSFile &F) {
+                for (int s = 1; s <= 2; ++s) {
+                    F.SetActiveSheet(s);
+                    F.SetCellValue(1, 1, Variant(QStringLiteral("sheet %1").arg(s)));
+                }
+                F.SelectSheet(Selected);
+            },
+            Name, 3);
+    };
+    const QString second = saved(2, QStringLiteral("second.xls"));
+    const QString empty = saved(3, QStringLiteral("empty.xls"));
+    const QString chart = saved(3, QStringLiteral("chart.xls"));
+    MakeChartSheet(chart, 3);
+
+    const struct
+    {
+        bool Option;
+        std::function<void()> Call;
+        const char *Shown;
+    } cases[] = {
+        {false, [&] { Comp.XLSImport(second); }, "sheet 1"},
+        {true, [&] { Comp.XLSImport(second); }, "sheet 2"},
+        {true, [&] { Comp.XLSImport(second, -1); }, "sheet 2"},
+        {true, [&] { Comp.XLSImport(second, 1); }, "sheet 1"},
+        {true, [&] { Comp.XLSImport(second, 0); }, "sheet 1"},
+        {true, [&] { Comp.XLSImport(second, QStringLiteral("Sheet1")); }, "sheet 1"},
+        {true, [&] { Comp.XLSImport(empty); }, "sheet 1"},
+        {true, [&] { Comp.XLSImport(chart); }, "sheet 1"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        Comp.Options()->SetImportActiveSheet(cases[i].Option);
+        Grid.SetCells(1, 1, QStringLiteral("before"));
+        cases[i].Call();
+        EXPECT_EQ(Grid.Cells(1, 1), QString::fromUtf8(cases[i].Shown));
+    }
+    Comp.LoadSheetNames(chart);
+    EXPECT_EQ(Comp.SheetNamesCount(), 3);
 }

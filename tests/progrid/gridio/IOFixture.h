@@ -6,9 +6,12 @@
 #include "grid/core/base/ProGrid.h"
 #include "gridio/ProGridExcelIO.h"
 #include "tests/common/TestSupport.h"
+#include "tests/progrid/xls/compound/OleFixture.h"
+#include "xlsAdapter/compound/duzUOle2Impl.h"
 #include "xlsAdapter/file/duzUXlsFile.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <functional>
@@ -55,6 +58,36 @@ inline int32_t NumberFormat(TXLSFile &F, const QString &Format)
     TWbFormat f = F.GetFormatList(15);
     f.Format = Format;
     return F.AddFormat(f);
+}
+
+// Rewrites the workbook at Path with its sheet Sheet (1-based) as a chart sheet, as spreadsheet
+// programs save a chart on a tab of its own: the sheet list says chart and the sheet's records
+// begin as a chart's. The file object writes no chart sheets itself.
+inline void MakeChartSheet(const QString &Path, int Sheet)
+{
+    QByteArray wb;
+    {
+        TFileStream in(Path, fmOpenRead);
+        TOle2File src(&in);
+        src.SelectStream(QStringLiteral("Workbook"));
+        char c = 0;
+        while (!src.Eof()) {
+            src.ReadMem(&c, 1);
+            wb.append(c);
+        }
+    }
+    int seen = 0;
+    for (int at = 0; at + 4 <= wb.size(); at += 4 + int(qFromLittleEndian<uint16_t>(wb.constData() + at + 2))) {
+        if (qFromLittleEndian<uint16_t>(wb.constData() + at) != 0x0085 || ++seen != Sheet)
+            continue;
+        const uint32_t bof = ole::Get32(wb, at + 4);
+        wb[at + 4 + 5] = char(0x02);             // BOUNDSHEET: a chart
+        ole::Put16(wb, int64_t(bof) + 6, 0x0020); // its BOF: a chart's
+    }
+    ASSERT_GE(seen, Sheet);
+    QFile out(Path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(ole::Build({ole::Root(), ole::Stream(QStringLiteral("Workbook"), wb)}).Bytes);
 }
 
 class IO : public ::testing::Test

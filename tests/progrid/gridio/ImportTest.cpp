@@ -887,9 +887,9 @@ TEST_F(IO, NumbersGoInWholeWithoutTheirNumberFormats)
     EXPECT_TRUE(TProGridExcelIO().Options()->ImportNumberFormats());
 }
 
-// A blank cell carries only a format: it makes a column where the import brings looks, and none
-// where only texts come.
-TEST_F(IO, BlankCellsPastTheValuesMakeColumnsOnlyForLooks)
+// A blank cell carries only a format, a row record a height or a format: a column where the import
+// brings looks, a row where it brings looks or sizes, none where only texts come.
+TEST_F(IO, BlankCellsAndRowsPastTheValuesMakeColumnsAndRowsOnlyForLooksOrSizes)
 {
     const QString path = Book([](TXLSFile &F) {
         F.SetCellValue(1, 1, Variant(1.0));
@@ -897,13 +897,31 @@ TEST_F(IO, BlankCellsPastTheValuesMakeColumnsOnlyForLooks)
         TWbFormat f = F.GetFormatList(15);
         f.FillPattern.Pattern = 2;
         f.FillPattern.FgColorIndex = 3;
-        F.SetCellFormat(2, 6, F.AddFormat(f));
+        const int32_t filled = F.AddFormat(f);
+        F.SetCellFormat(2, 6, filled);
+        F.SetCellFormat(5, 2, filled);
+        F.SetRowHeight(9, 600);
     });
+    const struct
+    {
+        bool Looks, Sizes;
+        int Rows, Cols;
+    } cases[] = {{false, false, 3, 4}, {false, true, 10, 4}, {true, true, 10, 7}, {true, false, 10, 7}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "looks " << c.Looks << ", sizes " << c.Sizes);
+        Comp.Options()->SetImportCellProperties(c.Looks);
+        Comp.Options()->SetImportCellSizes(c.Sizes);
+        Comp.XLSImport(path);
+        EXPECT_EQ(Grid.RowCount(), c.Rows);
+        EXPECT_EQ(Grid.ColCount(), c.Cols);
+        EXPECT_EQ(Grid.Cells(3, 2), QStringLiteral("c"));
+        if (c.Looks)
+            EXPECT_NE(Grid.GetColors(6, 2), Grid.GetColors(5, 2));
+    }
+    // A locked-cell import brings looks of the blank cells too.
+    Comp.Options()->SetImportCellProperties(false);
+    Comp.Options()->SetImportLockedCellsAsReadonly(true);
     Comp.XLSImport(path);
-    EXPECT_EQ(Grid.ColCount(), 4);
-    EXPECT_EQ(Grid.Cells(3, 2), QStringLiteral("c"));
-    Comp.Options()->SetImportCellProperties(true);
-    Comp.XLSImport(path);
+    EXPECT_EQ(Grid.RowCount(), 10);
     EXPECT_EQ(Grid.ColCount(), 7);
-    EXPECT_NE(Grid.GetColors(6, 2), Grid.GetColors(5, 2));
 }

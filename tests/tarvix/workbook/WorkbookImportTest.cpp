@@ -1,11 +1,14 @@
 // Workbooks saved by other spreadsheet programs, opened as the data matrix through File > Open >
 // Excel: the matrix holds the cells the sheet holds, each number as its cell holds it.
 #include "framework/controls/UiSeam.h"
+#include "tests/progrid/gridio/IOFixture.h"
 #include "tests/tarvix/cooccurrence/Fixture.h"
 #include "workspace/ExcelExport.h"
 #include "workspace/progressexcel.h"
+#include "xlsAdapter/file/duzUXlsFile.h"
 
 #include <QStringList>
+#include <functional>
 #include <cmath>
 #include <optional>
 #include <gtest/gtest.h>
@@ -133,10 +136,150 @@ TEST_F(WorkbookImport, CoOccurrenceOfTheWorkbookIsThatOfItsText)
     EXPECT_EQ(text, "Observed index = 11.50951");
 }
 
+// A workbook written here, by the engine's own file object: sheets of Fill's cells, the one
+// Selected the file opens on.
+QString Written(const QString &Path, int Sheets, int Selected, const std::function<void(TXLSFile &)> &Fill)
+{
+    TXLSFile F(nullptr, true);
+    F.Connect();
+    F.NewFile(Sheets);
+    F.SetActiveSheet(1);
+    Fill(F);
+    F.SelectSheet(Selected);
+    F.Save(true, Path, {}, {});
+    F.Disconnect();
+    return Path;
+}
+
+// Writes Rows (cells joined by "|") from row 1 and column 1 of the file's active sheet, numbers
+// as numbers.
+void PutRows(TXLSFile &F, const QStringList &Rows)
+{
+    for (int r = 0; r < Rows.size(); ++r) {
+        const QStringList cells = Rows[r].split(QLatin1Char('|'));
+        for (int c = 0; c < cells.size(); ++c) {
+            bool number = false;
+            const double v = cells[c].toDouble(&number);
+            F.SetCellValue(r + 1, c + 1, number ? Variant(v) : Variant(cells[c]));
+        }
+    }
+}
+
+const QStringList kBanded = {QStringLiteral("species|s1|s2|s3|s4"), QStringLiteral("sp1|0|0|1|1"),
+                             QStringLiteral("sp2|0|0|1|1"),         QStringLiteral("sp3|0|0|1|1"),
+                             QStringLiteral("sp4|1|0|0|0"),         QStringLiteral("sp5|1|0|0|0")};
+
+// Rows below the data that hold no value (filled blank cells, a row with a height of its own)
+// make no species: the matrix is the data's, as other spreadsheet programs show it, and the
+// C-score is that of the data.
+TEST_F(WorkbookImport, RowsBelowTheDataThatHoldNoValueMakeNoSpecies)
+{
+    QString text = kBanded.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    text.replace(QLatin1Char('|'), QLatin1Char(' '));
+    Open(Tarvix->Spacedelimitedtext1, Write(QStringLiteral("banded.txt"), text.toLatin1()));
+    const QString data = Shape(Tarvix->MainGrid);
+    ASSERT_EQ(data, kBanded.join(QLatin1Char('/')));
+    const QString cScore = ObservedCScore();
+    // (2 x 1) for each of the 6 pairs of a species of s3 and s4 with one of s1, over 10 pairs.
+    EXPECT_EQ(cScore, "Observed index = 1.20000");
+
+    const QString own = Written(Path(QStringLiteral("banded_own.xls")), 1, 1, [](TXLSFile &F) {
+        PutRows(F, kBanded);
+        TWbFormat f = F.GetFormatList(15);
+        f.FillPattern.Pattern = 2;
+        f.FillPattern.FgColorIndex = 13;
+        const int32_t filled = F.AddFormat(f);
+        for (int r = 8; r <= 11; ++r)
+            for (int c = 1; c <= 5; ++c)
+                F.SetCellFormat(r, c, filled);
+        F.SetRowHeight(41, 680);
+        F.SetColumnFormat(9, filled);
+    });
+    for (const QString &file : {Fixture(QStringLiteral("banded_lo.xls")), Fixture(QStringLiteral("banded_gn.xls")), own}) {
+        SCOPED_TRACE(file.toStdString());
+        Tarvix->New1Click(nullptr);
+        OpenWorkbook(file);
+        EXPECT_EQ(Shape(Tarvix->MainGrid), data);
+        EXPECT_EQ(ObservedCScore(), cScore);
+    }
+}
+
+// The sheet a workbook was saved on comes in, as it opens in a spreadsheet program; one that holds
+// no value (an empty sheet, a chart sheet) cannot be the matrix, and sheet 1 comes in.
+TEST_F(WorkbookImport, TheSheetTheWorkbookOpensOnComesIn)
+{
+    OpenWorkbook(Fixture(QStringLiteral("active2_gn.xls")));
+    TProStringGrid *g = Tarvix->MainGrid;
+    EXPECT_EQ(g->RowCount(), 25);
+    EXPECT_EQ(g->ColCount(), 17);
+    EXPECT_EQ(Tarvix->Caption(), QStringLiteral("Tarvix Professional: active2_gn.xls"));
+    EXPECT_EQ(g->Cells(1, 0), QStringLiteral("N"));
+    EXPECT_EQ(g->Cells(14, 0), QStringLiteral("pH"));
+    EXPECT_EQ(g->Cells(0, 1), QStringLiteral("18"));
+    EXPECT_EQ(g->Cells(1, 1), QStringLiteral("19.8"));
+
+    const auto twoSheets = [this](const QString &Name, int Selected, bool SecondHoldsData) {
+        return Written(Path(Name), 3, Selected, [SecondHoldsData](TXLSFile &F) {
+            PutRows(F, {QStringLiteral("species|a"), QStringLiteral("first|1")});
+            F.SetActiveSheet(2);
+            if (SecondHoldsData)
+                PutRows(F, {QStringLiteral("species|b"), QStringLiteral("second|1")});
+        });
+    };
+    const QString chart = twoSheets(QStringLiteral("chart.xls"), 3, true);
+    gio::MakeChartSheet(chart, 3);
+    const struct
+    {
+        QString File;
+        const char *Matrix;
+    } cases[] = {
+        {twoSheets(QStringLiteral("first.xls"), 1, true), "species|a/first|1"},
+        {twoSheets(QStringLiteral("second.xls"), 2, true), "species|b/second|1"},
+        {twoSheets(QStringLiteral("empty.xls"), 2, false), "species|a/first|1"},
+        {chart, "species|a/first|1"},
+        {Fixture(QStringLiteral("vare_lo.xls")), nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.File.toStdString());
+        Tarvix->New1Click(nullptr);
+        OpenWorkbook(c.File);
+        if (c.Matrix)
+            EXPECT_EQ(Shape(g), QString::fromUtf8(c.Matrix));
+        else
+            EXPECT_EQ(g->Cells(0, 44), QStringLiteral("Cladphyl"));
+    }
+}
+
+// A workbook without a value on the sheet it opens on or on sheet 1 holds no matrix: the open says
+// so and the matrix, with its name, stays.
+TEST_F(WorkbookImport, AWorkbookWithoutValuesToTakeKeepsTheMatrix)
+{
+    const QString blank = Written(Path(QStringLiteral("blank.xls")), 2, 2, [](TXLSFile &F) {
+        F.SetRowHeight(3, 600);
+        F.SetActiveSheet(2);
+        F.SetCellFormat(2, 2, F.AddFormat(F.GetFormatList(15)));
+    });
+    const QString chart = Written(Path(QStringLiteral("chartonly.xls")), 2, 2, [](TXLSFile &) {});
+    gio::MakeChartSheet(chart, 2);
+    for (const QString &file : {blank, chart}) {
+        SCOPED_TRACE(file.toStdString());
+        SetMatrix({{1, 0}, {0, 1}});
+        const QString before = Shape(Tarvix->MainGrid);
+        const QString name = Tarvix->FileName;
+        TUiScript script;
+        script.FileNameNext(file);
+        Tarvix->eXcelxls1->Click();
+        EXPECT_EQ(script.Messages(), QStringList{QStringLiteral("Error opening file: no values on the active sheet or on sheet 1.")});
+        EXPECT_EQ(Shape(Tarvix->MainGrid), before);
+        EXPECT_EQ(Tarvix->FileName, name);
+    }
+}
+
 // Open, Save As Excel and open again: the same values.
 TEST_F(WorkbookImport, EveryWorkbookComesBackTheSameAfterASave)
 {
-    for (const char *file : {"vare_lo.xls", "vare_gn.xls", "probe_lo.xls", "probe_gn.xls"}) {
+    for (const char *file : {"vare_lo.xls", "vare_gn.xls", "probe_lo.xls", "probe_gn.xls", "banded_lo.xls",
+                             "banded_gn.xls", "active2_gn.xls"}) {
         SCOPED_TRACE(file);
         OpenWorkbook(Fixture(QString::fromLatin1(file)));
         const QString opened = Shape(Tarvix->MainGrid);
