@@ -246,3 +246,96 @@ TEST_F(Run, SavedSetsAreTheSimulatedOnesOnTheSizeScale)
     EXPECT_TRUE(Summary().isEmpty());
     EXPECT_FALSE(Progress->Visible());
 }
+
+// One seeded run of every source on sizes 12.5, 20, 31, 47, 150 (a 0 and a text left out), against
+// an independent re-implementation in Python of what the help page says one iteration draws: the
+// kept end points of the data-defined uniform laws, the whole steps of Integer, the normal redraws,
+// the log10 scale of the log sources and of "Log (size ratios)", the weighted pool drawn without
+// replacement and its extra draw for the size histogram. The Simulation page shows the last set on
+// the analysis scale, beside an empty species column.
+TEST_F(Run, ASeededRunOfEverySourceMatchesAnIndependentRun)
+{
+    struct Case
+    {
+        int32_t Source, Distribution, Parameters, Rounding, Metric, Transformation;
+        const char *First, *Second;  // the parameter dialog's two edits
+        double Mean, Variance, SizeMean;
+        QStringList Simulation;
+    };
+    const int32_t P = ssParametric, D = spDataDefined, U = spUserDefined, I = srInteger, N = srNone;
+    const int32_t Min = smMinimumSegment, Var = smSegmentVariance, Raw = stSizeDifferences, Log = stSizeRatios;
+    const Case cases[] = {
+        {P, sdUniform, D, N, Var, Log, "", "", 0.065885660157064888, 0.0022441927699904849, 76.544427483342588,
+         {"1.09691", "1.97944", "2.09744", "2.12839", "2.17609"}},
+        {P, sdUniform, D, I, Min, Raw, "", "", 8.4399999999999995, 24.569166666666664, 76.540000000000006,
+         {"12.50000", "95.50000", "125.50000", "134.50000", "150.00000"}},
+        {P, sdUniform, U, N, Var, Log, "10", "160", 0.043202655858800808, 0.0018338614906547581, 78.26405715290457,
+         {"1.18070", "1.80541", "1.96938", "2.01762", "2.03994"}},
+        {P, sdUniform, U, I, Var, Raw, "9.6", "160.3", 689.93333333333328, 219637.86921296301, 78.680000000000007,
+         {"15.00000", "64.00000", "94.00000", "105.00000", "110.00000"}},
+        {P, sdNormal, D, N, Var, Log, "", "", 0.12645724514238935, 0.070069273013135522, 66.354510199916589,
+         {"1.83215", "1.98091", "2.03715", "2.10913", "2.12439"}},
+        {P, sdNormal, D, I, Min, Raw, "", "", 8.2400000000000002, 50.023333333333341, 69.719999999999999,
+         {"61.00000", "96.00000", "109.00000", "129.00000", "133.00000"}},
+        {P, sdNormal, U, N, Var, Log, "50", "40", 0.075200930181784864, 0.012184656963458647, 46.712004030585376,
+         {"0.33341", "1.74218", "1.89298", "1.93100", "2.05362"}},
+        {P, sdNormal, U, I, Min, Log, "50", "40", 0.047106496790962966, 0.0014758268441237129, 56.560000000000002,
+         {"0.30103", "1.47712", "1.89209", "1.92942", "2.05308"}},
+        {P, sdLogUniform, D, N, Var, Log, "", "", 0.053895513019517879, 0.00080284688305778831, 1.5995685224908229,
+         {"1.09691", "1.74737", "1.98107", "2.05362", "2.17609"}},
+        {P, sdLogUniform, U, N, Min, Raw, "0.9", "2.3", 5.573392486276223, 67.477438211703813, 1.5371312000937758,
+         {"8.87481", "25.28984", "47.47373", "60.06975", "67.59269"}},
+        {P, sdLogNormal, D, N, Var, Log, "", "", 0.06457879822115975, 0.0064333152628506208, 1.5595391995087566,
+         {"0.90939", "1.30948", "1.34755", "1.37506", "1.40446"}},
+        {P, sdLogNormal, U, N, Var, Log, "1.5", "0.4", 0.06099695180280288, 0.0057394619631613358, 1.5117023458121457,
+         {"0.87984", "1.26868", "1.30568", "1.33241", "1.36099"}},
+        // Pool rows (size, weight): the 0 size never comes, so 5 of the 6 others make each set.
+        {ssHistogram, 0, D, N, Var, Log, "", "", 0.011027065042573883, 2.5266705786215009e-05, 54.539999999999999,
+         {"1.09691", "1.30103", "1.49136", "1.80618", "2.17609"}},
+    };
+    SetColumn({"12.5", "20", "0", "31", "abc", "47", "150"});
+    for (const Case &c : cases) {
+        const std::string where = std::to_string(c.Source) + " " + std::to_string(c.Distribution) + " " +
+                                  std::to_string(c.Parameters) + " " + std::to_string(c.Rounding);
+        Choose([&] {
+            SizeOverlapOpts->MetricGroup->SetItemIndex(c.Metric);
+            SizeOverlapOpts->TransformationGroup->SetItemIndex(c.Transformation);
+            SizeOverlapOpts->RoundingGroup->SetItemIndex(c.Rounding);
+            SetOptions("25", "7");
+            if (c.Source == ssHistogram) {
+                WhileShown(SizeOverLapUD3, [] { SizeOverlapOpts->BodySizeDistributionGroup->SetItemIndex(ssHistogram); },
+                           [] {
+                               const char *rows[][2] = {{"12.5", "1"}, {"20", "2"},  {"0", "5"},    {"31", "0.5"},
+                                                        {"64", "3"},   {"47", "1"}, {"150", "1.5"}};
+                               for (int r = 1; r <= 7; ++r)
+                                   for (int k = 0; k < 2; ++k)
+                                       SizeOverLapUD3->SpeciesHistogramGrid->SetCells(k + 1, r, rows[r - 1][k]);
+                           });
+                return;
+            }
+            SizeOverlapOpts->BodySizeDistributionGroupC->SetItemIndex(spDataDefined);
+            SizeOverlapOpts->BodySizeDistributionGroupMain->SetItemIndex(c.Distribution);
+            if (c.Parameters == spDataDefined) return;
+            TSizeOverLapParameters *const dialogs[] = {SizeOverLapUD1, SizeOverLapUD2, SizeOverLapUD5, SizeOverLapUD6};
+            TSizeOverLapParameters *d = dialogs[c.Distribution];
+            WhileShown(d, [] { SizeOverlapOpts->BodySizeDistributionGroupC->SetItemIndex(spUserDefined); }, [&] {
+                if (auto *ends = dynamic_cast<TSizeEndPoints *>(d)) {
+                    ends->MinimumEdit->SetText(c.First);
+                    ends->MaximumEdit->SetText(c.Second);
+                } else if (auto *law = dynamic_cast<TSizeNormalLaw *>(d)) {
+                    law->MeanEdit->SetText(c.First);
+                    law->SDEdit->SetText(c.Second);
+                }
+                d->OkButton->Click();
+            });
+        });
+        TUiScript ui;
+        RunAnalysis();
+        EXPECT_TRUE(ui.Messages().isEmpty()) << where;
+        EXPECT_DOUBLE_EQ(w()->Mean, c.Mean) << where;
+        EXPECT_DOUBLE_EQ(w()->Variance, c.Variance) << where;
+        EXPECT_DOUBLE_EQ(w()->SH_Mean, c.SizeMean) << where;
+        EXPECT_EQ(Column(w()->SimulationGrid, 1).mid(1), c.Simulation) << where;
+        EXPECT_EQ(Column(w()->SimulationGrid, 0), QStringList({"species", "", "", "", "", ""})) << where;
+    }
+}
