@@ -60,6 +60,20 @@ inline int32_t NumberFormat(TXLSFile &F, const QString &Format)
     return F.AddFormat(f);
 }
 
+// A new workbook of Sheets sheets written through the file object at Path, Fill's cells in it (its
+// first sheet active as Fill starts); gives Path.
+inline QString WriteBook(const QString &Path, const std::function<void(TXLSFile &)> &Fill, int Sheets = 1)
+{
+    TXLSFile F(nullptr, true);
+    F.Connect();
+    F.NewFile(Sheets);
+    F.SetActiveSheet(1);
+    Fill(F);
+    F.Save(true, Path, {}, {});
+    F.Disconnect();
+    return Path;
+}
+
 // Rewrites the workbook at Path with its sheet Sheet (1-based) as a chart sheet, as spreadsheet
 // programs save a chart on a tab of its own: the sheet list says chart and the sheet's records
 // begin as a chart's. The file object writes no chart sheets itself.
@@ -99,15 +113,7 @@ protected:
     QString Book(const std::function<void(TXLSFile &)> &Fill, const QString &Name = QStringLiteral("book.xls"),
                  int Sheets = 1)
     {
-        TXLSFile F(nullptr, true);
-        F.Connect();
-        F.NewFile(Sheets);
-        F.SetActiveSheet(1);
-        Fill(F);
-        const QString Path = Dir.filePath(Name);
-        F.Save(true, Path, {}, {});
-        F.Disconnect();
-        return Path;
+        return WriteBook(Dir.filePath(Name), Fill, Sheets);
     }
 
     QTemporaryDir Dir;

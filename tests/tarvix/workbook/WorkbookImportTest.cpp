@@ -140,15 +140,13 @@ TEST_F(WorkbookImport, CoOccurrenceOfTheWorkbookIsThatOfItsText)
 // Selected the file opens on.
 QString Written(const QString &Path, int Sheets, int Selected, const std::function<void(TXLSFile &)> &Fill)
 {
-    TXLSFile F(nullptr, true);
-    F.Connect();
-    F.NewFile(Sheets);
-    F.SetActiveSheet(1);
-    Fill(F);
-    F.SelectSheet(Selected);
-    F.Save(true, Path, {}, {});
-    F.Disconnect();
-    return Path;
+    return gio::WriteBook(
+        Path,
+        [&](TXLSFile &F) {
+            Fill(F);
+            F.SelectSheet(Selected);
+        },
+        Sheets);
 }
 
 // Writes Rows (cells joined by "|") from row 1 and column 1 of the file's active sheet, numbers
