@@ -166,6 +166,8 @@ TEST_F(MatrixFiles, ShortRowsAreNamedOnOpen)
         {false, "species s1 s2 s3\r\nA 1 0 1\r\nB 1 1\r\n", "species|s1|s2|s3/A|1|0|1/B|1|1|",
          {"Row B has 2 of 3 values."}},
         {false, "species s1 s2 s3\r\nA 1 0 1\r\nB 1 0 1\r\n", "species|s1|s2|s3/A|1|0|1/B|1|0|1", {}},
+        // The smallest matrix either reader takes: one species at one site.
+        {false, "species a\r\nsp1 1\r\n", "species|a/sp1|1", {}},
         {true, "species,s1,s2\r\nA,1\r\nB\r\nC,1,0\r\n", "species|s1|s2/A|1|/B||/C|1|0",
          {"Row A has 1 of 2 values. 2 rows have fewer values than the title row."}},
         // A longer row is not short; an empty line is a row of no values.
