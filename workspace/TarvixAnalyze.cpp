@@ -1,5 +1,7 @@
 // The Analyze menu: every analysis is started the same way, once or once per file of the batch
 // list; batch mode on and off, and the batch summary table with its files.
+#include "framework/controls/Dialogs.h"
+#include "framework/controls/Forms.h"
 #include "framework/controls/Messages.h"
 #include "framework/grids/Grids.h"
 #include "framework/rtl/SysUtils.h"
@@ -113,18 +115,37 @@ void TTarvix::readOptions(const TAnalysisLink &Link, bool TakeChecked)
     Flag = true;
 }
 
-bool TTarvix::nextBatchFile()
+bool TTarvix::batchFileName(int Line)
 {
     TStrings *lines = Memo1->Lines();
-    const QString line = BatchFileCount < lines->Count() ? lines->Get(BatchFileCount) : QString();
+    const QString line = Line < lines->Count() ? lines->Get(Line) : QString();
     FileName = line.isEmpty() ? QString() : ExpandFileName(line);
     if (FileName.isEmpty()) {
         Flag = false;
         return false;
     }
+    return true;
+}
+
+bool TTarvix::readBatchFile()
+{
     OpenBatchFile();
     ++BatchFileCount;
     return batchMatrixRead();
+}
+
+// Whoever shows a message about the file (the reader, a check, the analysis, its engine, the
+// summary files), it names the file as the missing-file message does.
+void TTarvix::forBatchFile(const std::function<void()> &Work)
+{
+    const TMessageSubject subject(FileName);
+    try {
+        Work();
+    } catch (...) {
+        // Shown here, while the file is still named, and not left to end the whole command.
+        Application->HandleException(this);
+        Flag = false;
+    }
 }
 
 // A file the reader refused for its counts holds no matrix to analyse.
@@ -160,14 +181,15 @@ void TTarvix::analyze(TAnalysisKind Kind, const TAnalyzeSteps &Steps)
         if (Flag)
             link.Run();
     } else {
-        while (Flag && !InterruptFlag) {
-            if (!nextBatchFile())
-                break;
-            if (Steps.FileCheck)
-                Steps.FileCheck();
-            if (Flag)
-                link.Run();
-        }
+        while (Flag && !InterruptFlag && batchFileName(BatchFileCount))
+            forBatchFile([&] {
+                if (!readBatchFile())
+                    return;
+                if (Steps.FileCheck)
+                    Steps.FileCheck();
+                if (Flag)
+                    link.Run();
+            });
     }
     if (Steps.BringForward)
         BringToFront();
@@ -249,20 +271,24 @@ void TTarvix::chiSquare(const TAnalysisLink &Link)
     InterruptFlag = false;
     RunSim = false;
     simSaveFailed_ = false;
-    // The dialog shows the expected matrix of the first file, so that one is read before it.
-    if (BatchSwitch) {
-        TStrings *lines = Memo1->Lines();
-        FileName = lines->Count() > 0 ? lines->Get(0) : QString();
-        if (FileName.isEmpty()) {
-            Flag = false;
-            return;
-        }
-        OpenBatchFile();
-        if (!batchMatrixRead())
-            return;
-    }
-    if (!expectedMatrixReady(Link)) {
+    const auto expected = [this, &Link](bool Calculate) {
+        if (expectedMatrixReady(Link, Calculate))
+            return true;
         ShowMessage(kExpectedGridError);
+        Flag = false;
+        return false;
+    };
+    // The dialog shows the expected matrix of the first file, so that one is read before it. Its
+    // name is taken as the batch takes every name, so that its messages name it the same way.
+    bool ready = false;
+    if (!BatchSwitch)
+        ready = expected(true);
+    else if (batchFileName(0))
+        forBatchFile([&] {
+            OpenBatchFile();
+            ready = batchMatrixRead() && expected(true);
+        });
+    if (!ready) {
         Flag = false;
         return;
     }
@@ -273,33 +299,23 @@ void TTarvix::chiSquare(const TAnalysisLink &Link)
     // After the dialog, not at the read before it.
     beginBatchSummary();
     if (!BatchSwitch) {
-        if (Flag) {
-            if (expectedMatrixReady(Link, false)) {
-                Link.Run();
-            } else {
-                ShowMessage(kExpectedGridError);
-                Flag = false;
-            }
-        }
+        if (Flag && expected(false))
+            Link.Run();
         BringToFront();
         return;
     }
-    while (Flag && !InterruptFlag) {
-        if (!nextBatchFile())
-            break;
-        if (!CheckPositiveIntegers(MainGrid)) {
-            ShowMessage(QStringLiteral("File 0 error: ") + FileName);
-            Flag = false;
-        }
-        if (!Flag)
-            break;
-        if (!expectedMatrixReady(Link)) {
-            ShowMessage(kExpectedGridError);
-            Flag = false;
-            break;
-        }
-        Link.Run();
-    }
+    while (Flag && !InterruptFlag && batchFileName(BatchFileCount))
+        forBatchFile([&] {
+            if (!readBatchFile())
+                return;
+            if (!CheckPositiveIntegers(MainGrid)) {
+                ShowMessage(QStringLiteral("File 0 error: ") + FileName);
+                Flag = false;
+                return;
+            }
+            if (expected(true))
+                Link.Run();
+        });
     BringToFront();
 }
 

@@ -61,10 +61,8 @@ std::vector<QStringList> SplitMatrixText(const QString &Text)
 
 // A row with fewer cells than the title row loads as it is, and the analyses read its missing
 // cells as absences: the open says so, naming the first such row and how many there are.
-// Cells[r] is the number of cells row r had in the file, its title included. A message about one
-// file among many (batch mode) begins with File, the file's name.
-void ReportShortRows(const std::vector<int> &Cells, const std::function<QString(int)> &Title,
-                     const QString &File = QString())
+// Cells[r] is the number of cells row r had in the file, its title included.
+void ReportShortRows(const std::vector<int> &Cells, const std::function<QString(int)> &Title)
 {
     if (Cells.empty())
         return;
@@ -91,26 +89,25 @@ void ReportShortRows(const std::vector<int> &Cells, const std::function<QString(
                             QString::number(titleCells - 1));
     if (count > 1)
         text += QStringLiteral(" %1 rows have fewer values than the title row.").arg(count);
-    if (!File.isEmpty())
-        text = File + QStringLiteral(": ") + text;
     ShowMessage(text);
 }
 
 // A title row one cell narrower than every other row has no corner cell (R's write.table writes
 // such files): each title stands over the column before its own and the last column has none.
-// The matrix loads as it is, and the open says so, naming File.
-void ReportMissingCorner(const std::vector<int> &Cells, const QString &File)
+// The matrix loads as it is, and the open says so, naming File (none in batch mode, whose
+// messages name their file themselves).
+void ReportMissingCorner(const std::vector<int> &Cells, const QString &File = QString())
 {
     if (Cells.size() < 2 || Cells[0] < 1)
         return;
     const int titleCells = Cells[0];
     if (!std::all_of(Cells.begin() + 1, Cells.end(), [titleCells](int n) { return n == titleCells + 1; }))
         return;
-    ShowMessage(QStringLiteral("%1: the first line has %2 and the others %3: the title row needs a corner cell "
-                               "before its titles.")
-                    .arg(File,
-                         titleCells == 1 ? QStringLiteral("1 field") : QStringLiteral("%1 fields").arg(titleCells),
-                         QString::number(titleCells + 1)));
+    const QString text = QStringLiteral("the first line has %1 and the others %2: the title row needs a corner cell "
+                                        "before its titles.")
+                             .arg(titleCells == 1 ? QStringLiteral("1 field") : QStringLiteral("%1 fields").arg(titleCells),
+                                  QString::number(titleCells + 1));
+    ShowMessage(File.isEmpty() ? text : File + QStringLiteral(": ") + text);
 }
 
 // Counts the cells the grid's reader gives each row while it lives, passing them on to the
@@ -256,9 +253,8 @@ void TTarvix::OpenBatchFile()
     cells.reserve(lines.size());
     for (const QStringList &line : lines)
         cells.push_back(static_cast<int>(line.size()));
-    const QString name = ExtractFileName(FileName);
-    ReportMissingCorner(cells, name);
-    ReportShortRows(cells, [&lines](int Row) { return lines[static_cast<size_t>(Row)].value(0); }, name);
+    ReportMissingCorner(cells);
+    ReportShortRows(cells, [&lines](int Row) { return lines[static_cast<size_t>(Row)].value(0); });
 }
 
 void TTarvix::Spacedelimitedtext1Click(TObject *) { OpenDelimited(this, u' '); }

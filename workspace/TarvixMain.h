@@ -147,7 +147,8 @@ public:
     // was written.
     bool SaveGridToFile(TStringGrid *Grid, const QString &F_Name);
     bool SaveGridToFileComma(TStringGrid *Grid, const QString &F_Name);
-    // Loads FileName into MainGrid for batch mode; Flag tells whether any line was read.
+    // Loads FileName into MainGrid for batch mode; Flag tells whether any line was read. Its
+    // messages leave the naming of the file to the batch (forBatchFile).
     void OpenBatchFile();
     void Spacedelimitedtext1Click(TObject *Sender);
     void Commadelimitedtxt1Click(TObject *Sender);
@@ -227,8 +228,14 @@ private:
     struct TAnalyzeSteps;
     void analyze(TAnalysisKind Kind, const TAnalyzeSteps &Steps);
     void readOptions(const TAnalysisLink &Link, bool TakeChecked);
-    // Reads the next file of the batch list into MainGrid; false ends the batch.
-    bool nextBatchFile();
+    // Line Line of the batch list into FileName as a full path; an empty line or the list's end
+    // clears Flag and gives false.
+    bool batchFileName(int Line);
+    // Reads the file named by FileName into MainGrid and counts it; false ends the batch.
+    bool readBatchFile();
+    // Runs Work, all that is done for the file named by FileName, with every message shown
+    // meanwhile naming the file; an exception escaping Work is shown so and ends the batch.
+    void forBatchFile(const std::function<void()> &Work);
     // Builds the chi-square dialog's expected matrix from MainGrid (unless Calculate is false)
     // and checks it.
     bool expectedMatrixReady(const TAnalysisLink &Link, bool Calculate = true);

@@ -36,9 +36,31 @@ int MessageDlg(const QString &Msg, TMsgDlgType DlgType, const TMsgDlgButtons &Bu
     return UiMessageDlg(Msg, caption, DlgType, mask, def);
 }
 
+namespace {
+
+TMessageSubject *innermostSubject = nullptr;
+
+}  // namespace
+
+TMessageSubject::TMessageSubject(const QString &Subject) : subject_(Subject), outer_(innermostSubject)
+{
+    innermostSubject = this;
+}
+
+TMessageSubject::~TMessageSubject() { innermostSubject = outer_; }
+
+QString TMessageSubject::Named(const QString &Text)
+{
+    QString named = Text;
+    for (const TMessageSubject *s = innermostSubject; s; s = s->outer_)
+        if (!s->subject_.isEmpty() && !named.contains(s->subject_))
+            named = s->subject_ + QStringLiteral(": ") + named;
+    return named;
+}
+
 void ShowMessage(const QString &Msg)
 {
-    UiMessageDlg(Msg, Application->Title(), mtCustom, 1u << mbOK, mrOk);
+    UiMessageDlg(TMessageSubject::Named(Msg), Application->Title(), mtCustom, 1u << mbOK, mrOk);
 }
 
 void MessageBeep(uint32_t Type)

@@ -19,6 +19,26 @@ int MsgDlgBtnResult(TMsgDlgBtn Btn);
 int MessageDlg(const QString &Msg, TMsgDlgType DlgType, const TMsgDlgButtons &Buttons, int HelpCtx = 0);
 // A message with an OK button, captioned with the application's title.
 void ShowMessage(const QString &Msg);
+
+// While it lives, every message ShowMessage shows, and every exception the application shows,
+// begins with Subject and ": ", so that the user learns what it is about (one file among many),
+// whoever raised it. A text that already holds Subject is left as it is. Scopes nest, the
+// outermost subject first; an empty subject names nothing.
+class TMessageSubject
+{
+public:
+    explicit TMessageSubject(const QString &Subject);
+    ~TMessageSubject();
+    TMessageSubject(const TMessageSubject &) = delete;
+    TMessageSubject &operator=(const TMessageSubject &) = delete;
+
+    // Text as the scopes open now name it.
+    static QString Named(const QString &Text);
+
+private:
+    QString subject_;
+    TMessageSubject *outer_;
+};
 void MessageBeep(uint32_t Type);
 QString InputBox(const QString &ACaption, const QString &APrompt, const QString &ADefault);
 bool InputQuery(const QString &ACaption, const QString &APrompt, QString &Value);

@@ -1,5 +1,6 @@
 #include "framework/controls/Forms.h"
 #include "framework/controls/ControlBridge.h"
+#include "framework/controls/Dialogs.h"
 #include "framework/controls/Menus.h"
 #include "framework/controls/UiSeam.h"
 #include <QAbstractScrollArea>
@@ -846,7 +847,7 @@ void TApplication::HandleException(TObject *Sender)
 
 void TApplication::ShowException(const Exception &E)
 {
-    QString msg = E.Message();
+    QString msg = TMessageSubject::Named(E.Message());
     // As the original: a message gets a closing full stop unless it ends in punctuation.
     if (!msg.isEmpty() && msg.back() > QLatin1Char('.'))
         msg += QLatin1Char('.');

@@ -394,6 +394,34 @@ TEST(Dialogs, BoxesRecordTheirTextAndTakeAnswersOrTheirDefault)
     EXPECT_EQ(InputBox("Seed", "Random number seed:", "0"), QStringLiteral("0"));
 }
 
+// While a subject is open, messages and shown exceptions begin with it; a question does not, nor
+// a text that names the subject already. Subjects nest, and each ends with its scope.
+TEST(Dialogs, MessageSubjectNamesWhatIsShownWhileItLives)
+{
+    TUiScript script;
+    ShowMessage("Before.");
+    {
+        const TMessageSubject file("/data/a.txt");
+        ShowMessage("Row and Column counts incorrect.");
+        ShowMessage("File error: /data/a.txt");
+        {
+            const TMessageSubject sheet("Sheet2");
+            ShowMessage("Bad cell.");
+            const TMessageSubject nothing{QString()};
+            ShowMessage("Still two.");
+        }
+        ShowMessage("Inner ended.");
+        MessageDlg("Close Tarvix Professional?", mtConfirmation, mbOKCancel);
+        Application->ShowException(Exception("Out of memory"));
+    }
+    ShowMessage("After.");
+    EXPECT_EQ(script.Messages(),
+              QStringList({"Before.", "/data/a.txt: Row and Column counts incorrect.", "File error: /data/a.txt",
+                           "/data/a.txt: Sheet2: Bad cell.", "/data/a.txt: Sheet2: Still two.",
+                           "/data/a.txt: Inner ended.", "Close Tarvix Professional?", "/data/a.txt: Out of memory.",
+                           "After."}));
+}
+
 TEST(Dialogs, UnscriptedBoxesOnTheOffscreenPlatformDoNotBlock)
 {
     const size_t before = UnscriptedUiRecords().size();

@@ -167,16 +167,17 @@ TEST_F(Analyze, BatchRunsEveryListedFileUntilSomethingStopsIt)
     }
 }
 
-// A short row in one file of several: the batch goes on, and the message says which file.
+// A short row in one file of several: the batch goes on, and the message says which file (a "%1"
+// in its name included).
 TEST_F(Analyze, AShortRowInABatchNamesItsFile)
 {
     WriteMatrix("whole.txt");
-    Write("cucu.txt", "species site1 site2\r\nCucucano 1\r\nsp2 1 0\r\n");
-    BatchOn({"whole.txt", "cucu.txt"});
+    Write("%1 cucu.txt", "species site1 site2\r\nCucucano 1\r\nsp2 1 0\r\n");
+    BatchOn({"whole.txt", "%1 cucu.txt"});
     TUiScript script;
     RunTest();
-    EXPECT_EQ(TestResults->Files, QStringList({"whole.txt", "cucu.txt"}));
-    EXPECT_EQ(script.Messages(), QStringList{"cucu.txt: Row Cucucano has 1 of 2 values."});
+    EXPECT_EQ(TestResults->Files, QStringList({"whole.txt", "%1 cucu.txt"}));
+    EXPECT_EQ(script.Messages(), QStringList{Path("%1 cucu.txt") + ": Row Cucucano has 1 of 2 values."});
 }
 
 TEST_F(Analyze, AnInterruptEndsTheBatchAfterTheCurrentFile)
@@ -204,9 +205,11 @@ TEST_F(Analyze, SummaryThatCannotBeSavedEndsTheBatch)
         QStringList Analysed;
         QStringList Messages;
     };
+    // Before the first file the messages name none; after it, that file.
+    const QString a = Path("a.txt") + ": ";
     const Case cases[] = {
         {"BatchSummary.txt", {}, {"Error writing file.", "Error saving batch summary...Aborting."}},
-        {"Summarya.txt", {"a.txt"}, {"Error saving batch summary...Aborting.", "Batch processing error."}},
+        {"Summarya.txt", {"a.txt"}, {a + "Error saving batch summary...Aborting.", a + "Batch processing error."}},
     };
     BatchOn({"a.txt", "c.txt"});
     for (const Case &c : cases) {

@@ -133,7 +133,7 @@ TEST_F(MatrixFiles, BatchReaderBuildsTheGridFromTheFile)
         {"a b\rc d\r", "a|b/c|d", {}},          // CR line ends
         {"a b\r\nc d", "a|b/c|d", {}},          // the last line without a line end
         // A trailing separator is an empty cell, which makes the next row short.
-        {"a b \r\nc d\r\n", "a|b|/c|d|", {"batch.txt: Row c has 1 of 2 values."}},
+        {"a b \r\nc d\r\n", "a|b|/c|d|", {"Row c has 1 of 2 values."}},
         {"a b\r\nc d e f\r\n", "a|b||/c|d|e|f", {}},
         {"x\ty \xe9\r\n1 2\r\n", QString::fromUtf8("x\ty|\u00e9/1|2"), {}},
     };
@@ -166,6 +166,8 @@ TEST_F(MatrixFiles, ShortRowsAreNamedOnOpen)
         {false, "species s1 s2 s3\r\nA 1 0 1\r\nB 1 1\r\n", "species|s1|s2|s3/A|1|0|1/B|1|1|",
          {"Row B has 2 of 3 values."}},
         {false, "species s1 s2 s3\r\nA 1 0 1\r\nB 1 0 1\r\n", "species|s1|s2|s3/A|1|0|1/B|1|0|1", {}},
+        // The smallest matrix either reader takes: one species at one site.
+        {false, "species a\r\nsp1 1\r\n", "species|a/sp1|1", {}},
         {true, "species,s1,s2\r\nA,1\r\nB\r\nC,1,0\r\n", "species|s1|s2/A|1|/B||/C|1|0",
          {"Row A has 1 of 2 values. 2 rows have fewer values than the title row."}},
         // A longer row is not short; an empty line is a row of no values.
@@ -189,16 +191,12 @@ TEST_F(MatrixFiles, ShortRowsAreNamedOnOpen)
             EXPECT_EQ(script.Messages(), c.messages) << c.text.toStdString();
             EXPECT_EQ(Tarvix->FileName, file);
         }
-        // The batch reader takes spaces and commas alike.
+        // The batch reader takes spaces and commas alike (the batch names the file).
         Tarvix->FileName = file;
         TUiScript script;
         Tarvix->OpenBatchFile();
         EXPECT_EQ(Shape(Tarvix->MainGrid), c.shape) << c.text.toStdString();
-        // Among the files of a batch, the message names its file.
-        QStringList named;
-        for (const QString &m : c.messages)
-            named << "short.txt: " + m;
-        EXPECT_EQ(script.Messages(), named) << c.text.toStdString();
+        EXPECT_EQ(script.Messages(), c.messages) << c.text.toStdString();
     }
     // The space open counts cells as the grid's reader cuts them: a quoted name is one cell.
     TUiScript script;
@@ -227,13 +225,13 @@ TEST_F(MatrixFiles, ShortRowMessageShowsTitlesAndFileNamesAsText)
             TUiScript script;
             Tarvix->OpenBatchFile();
             EXPECT_EQ(Shape(Tarvix->MainGrid), "a|b/" + title + "|");
-            EXPECT_EQ(script.Messages(), QStringList{name + ": " + message});
+            EXPECT_EQ(script.Messages(), QStringList{message});
         }
 }
 
 // A title row one cell short of every other row (R's write.table writes it so) has no corner cell:
-// the file still opens as it is, but the open names it. With its corner the same file opens
-// silently.
+// the file still opens as it is, but the open says so, naming the file (the batch reader leaves
+// that to the batch). With its corner the same file opens silently.
 TEST_F(MatrixFiles, TitleRowWithoutItsCornerIsNamed)
 {
     const QString needs = ": the title row needs a corner cell before its titles.";
@@ -245,9 +243,9 @@ TEST_F(MatrixFiles, TitleRowWithoutItsCornerIsNamed)
         QString Shape, Message;
     } cases[] = {
         {"x.txt", false, "s1 s2 s3\nA 1 0 1\nB 0 1 1\n", "s1|s2|s3|/A|1|0|1/B|0|1|1",
-         "x.txt: the first line has 3 fields and the others 4" + needs},
-        {"y.txt", true, "s1,s2\r\nA,1,0\r\nB,0,1\r\n", "s1|s2|/A|1|0/B|0|1", "y.txt: the first line has 2 fields and the others 3" + needs},
-        {"%1 z.txt", false, "s1\r\nA 1\r\n", "s1|/A|1", "%1 z.txt: the first line has 1 field and the others 2" + needs},
+         "the first line has 3 fields and the others 4" + needs},
+        {"y.txt", true, "s1,s2\r\nA,1,0\r\nB,0,1\r\n", "s1|s2|/A|1|0/B|0|1", "the first line has 2 fields and the others 3" + needs},
+        {"%1 z.txt", false, "s1\r\nA 1\r\n", "s1|/A|1", "the first line has 1 field and the others 2" + needs},
         {"x.txt", false, "species s1 s2 s3\nA 1 0 1\nB 0 1 1\n", "species|s1|s2|s3/A|1|0|1/B|0|1|1", {}},
         {"y.txt", true, "species,s1,s2\r\nA,1,0\r\nB,0,1\r\n", "species|s1|s2/A|1|0/B|0|1", {}},
     };
@@ -259,7 +257,9 @@ TEST_F(MatrixFiles, TitleRowWithoutItsCornerIsNamed)
             script.FileNameNext(file);
             (c.Comma ? Tarvix->Commadelimitedtxt1 : Tarvix->Spacedelimitedtext1)->Click();
             EXPECT_EQ(Shape(Tarvix->MainGrid), c.Shape) << c.Text.toStdString();
-            EXPECT_EQ(script.Messages(), messages) << c.Text.toStdString();
+            EXPECT_EQ(script.Messages(),
+                      c.Message.isEmpty() ? QStringList() : QStringList{QString(c.Name) + ": " + c.Message})
+                << c.Text.toStdString();
             EXPECT_EQ(Tarvix->FileName, file);
         }
         Tarvix->FileName = file;
