@@ -418,6 +418,12 @@ TEST_F(MatrixFiles, OpenCommandsLoadTheFileAsItIs)
         g->SetColCount(4);
         EXPECT_EQ(g->Cells(3, 1), "kept") << k.Name;
     }
+
+    // A separator that ends a line makes no cell here; the batch reader's makes an empty one.
+    TUiScript script;
+    script.FileNameNext(Write("trailing.txt", "species s1 \r\na 1 \r\n"));
+    Tarvix->Spacedelimitedtext1->Click();
+    EXPECT_EQ(Shape(Tarvix->MainGrid), "species|s1/a|1");
 }
 
 TEST_F(MatrixFiles, SaveCommandsAskForANameOnlyWhenNeeded)
