@@ -74,22 +74,27 @@ inline QString WriteBook(const QString &Path, const std::function<void(TXLSFile 
     return Path;
 }
 
+// The bytes of the "Workbook" stream of the compound file at Path.
+inline QByteArray WorkbookStream(const QString &Path)
+{
+    QByteArray wb;
+    TFileStream in(Path, fmOpenRead);
+    TOle2File src(&in);
+    src.SelectStream(QStringLiteral("Workbook"));
+    char c = 0;
+    while (!src.Eof()) {
+        src.ReadMem(&c, 1);
+        wb.append(c);
+    }
+    return wb;
+}
+
 // Rewrites the workbook at Path with its sheet Sheet (1-based) as a chart sheet, as spreadsheet
 // programs save a chart on a tab of its own: the sheet list says chart and the sheet's records
 // begin as a chart's. The file object writes no chart sheets itself.
 inline void MakeChartSheet(const QString &Path, int Sheet)
 {
-    QByteArray wb;
-    {
-        TFileStream in(Path, fmOpenRead);
-        TOle2File src(&in);
-        src.SelectStream(QStringLiteral("Workbook"));
-        char c = 0;
-        while (!src.Eof()) {
-            src.ReadMem(&c, 1);
-            wb.append(c);
-        }
-    }
+    QByteArray wb = WorkbookStream(Path);
     int seen = 0;
     for (int at = 0; at + 4 <= wb.size(); at += 4 + int(qFromLittleEndian<uint16_t>(wb.constData() + at + 2))) {
         if (qFromLittleEndian<uint16_t>(wb.constData() + at) != 0x0085 || ++seen != Sheet)

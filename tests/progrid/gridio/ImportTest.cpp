@@ -380,17 +380,7 @@ TEST_F(IO, OnlyTheWorkbookStreamIsReadOnImport)
         F.SetCellValue(1, 1, Variant(QStringLiteral("species")));
         F.SetCellValue(2, 2, Variant(7.0));
     });
-    QByteArray wb;
-    {
-        TFileStream in(path, fmOpenRead);
-        TOle2File src(&in);
-        src.SelectStream(QStringLiteral("Workbook"));
-        char c = 0;
-        while (!src.Eof()) {
-            src.ReadMem(&c, 1);
-            wb.append(c);
-        }
-    }
+    const QByteArray wb = WorkbookStream(path);
     // A second stream whose chain runs back into itself.
     ole::Layout L = ole::Build({ole::Root(), ole::Stream(QStringLiteral("Workbook"), wb),
                                 ole::Stream(QStringLiteral("Extra"), ole::Pattern(5000))});

@@ -88,14 +88,8 @@ TEST_F(Analyze, SpeciesDiversityEmptiesTheSummaryAndChecksEveryFile)
                                           "Untitled.txt 1.50000 0.25000 0.75000"}));
 
     // 101 sites is past the limit: the file is refused before the analysis sees it.
-    QByteArray wide = "species";
-    for (int c = 1; c <= 101; ++c)
-        wide += " s" + QByteArray::number(c);
-    wide += "\r\nsp1";
-    for (int c = 1; c <= 101; ++c)
-        wide += " 1";
     WriteMatrix("a.txt");
-    Write("wide.txt", wide + "\r\n");
+    Write("wide.txt", WideMatrix(101));
     BatchOn({"a.txt", "wide.txt", "a.txt"});
     TUiScript script;
     Tarvix->SpeciesDiversity1->Click();

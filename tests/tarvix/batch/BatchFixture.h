@@ -135,6 +135,17 @@ protected:
         Write(Name, "species site1 site2\r\nsp1 " + Cell + " 1\r\nsp2 1 " + Cell + "\r\n");
     }
 
+    // One species present at each of Sites sites, a matrix past species diversity's 100 sites.
+    static QByteArray WideMatrix(int Sites)
+    {
+        QByteArray titles = "species", cells = "sp1";
+        for (int c = 1; c <= Sites; ++c) {
+            titles += " s" + QByteArray::number(c);
+            cells += " 1";
+        }
+        return titles + "\r\n" + cells + "\r\n";
+    }
+
     void SetBatchList(const QStringList &Lines) { Tarvix->Memo1->Lines()->SetText(Lines.join(QStringLiteral("\r\n"))); }
 
     QStringList SummaryRows() const

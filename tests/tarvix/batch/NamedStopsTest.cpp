@@ -67,13 +67,7 @@ TEST_F(NamedStops, EveryMessageOfTheFileNamesItAndTheRowsBeforeItStay)
     const QByteArray presences = "species s1 s2 s3\r\nsp1 1 0 1\r\nsp2 0 1 1\r\nsp3 1 1 0\r\n";
     const QByteArray counts = "species s1 s2\r\nsp1 1 2\r\nsp2 3 4\r\n";
     const QByteArray titleRowAlone = "species a b\r\n";
-    QByteArray wide = "species";
-    for (int c = 1; c <= 101; ++c)
-        wide += " s" + QByteArray::number(c);
-    wide += "\r\nsp1";
-    for (int c = 1; c <= 101; ++c)
-        wide += " 1";
-    wide += "\r\n";
+    const QByteArray wide = WideMatrix(101);
     const QString bad = Path("bad.txt");
     const auto named = [&bad](const QString &Text) { return bad + ": " + Text; };
     const auto analysis = [] { Tarvix->N7GuildStructure1->Click(); };
