@@ -104,8 +104,7 @@ public:
     // each into a grid sheet of its name, and then (without ImportActiveSheet) the control's first
     // sheet shows.
     void XLSImport(const QString &FileName);
-    // The sheet of that 1-based number; a negative number means sheet 1 (every sheet with a
-    // workbook control attached).
+    // The sheet of that 1-based number; a negative number means what XLSImport(FileName) takes.
     void XLSImport(const QString &FileName, int SheetNumber);
     // The sheet of that name, compared without regard to case; an empty name is refused.
     void XLSImport(const QString &FileName, const QString &SheetName);

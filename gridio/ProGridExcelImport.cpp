@@ -316,7 +316,8 @@ TValueExtent ValueExtent(TExcelFile *File, int32_t MaxRow, int32_t MaxCol, bool 
 
 bool TProGridExcelIO::SheetHoldsValue(TExcelFile *File)
 {
-    return ValueExtent(File, File->MaxRow(), File->MaxCol(), true).Row > 0;
+    // Any value gives a last column; the rows need not all be looked at for it.
+    return ValueExtent(File, File->MaxRow(), File->MaxCol(), false).Col > 0;
 }
 
 QString CrLfLineBreaks(const QString &S)
