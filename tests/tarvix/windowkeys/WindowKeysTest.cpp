@@ -60,30 +60,6 @@ protected:
                 captions << Pages->Pages(i)->Caption();
         return captions;
     }
-
-    // Species sp1..sp6 over six sites in two guilds, with counts (presence-absence analyses
-    // read them as presences).
-    static void SetMatrix(bool Guilds)
-    {
-        const int rows[6][6] = {{1, 0, 2, 0, 1, 1}, {0, 3, 1, 1, 0, 1}, {2, 1, 0, 1, 1, 0},
-                                {1, 1, 1, 0, 0, 4}, {0, 1, 0, 2, 1, 1}, {1, 0, 1, 1, 2, 0}};
-        TProStringGrid *g = Tarvix->MainGrid;
-        const int first = Guilds ? 2 : 1;
-        g->SetRowCount(7);
-        g->SetColCount(first + 6);
-        g->SetCells(0, 0, QStringLiteral("species"));
-        if (Guilds)
-            g->SetCells(1, 0, QStringLiteral("guild"));
-        for (int c = 0; c < 6; ++c)
-            g->SetCells(first + c, 0, QStringLiteral("s%1").arg(c + 1));
-        for (int r = 0; r < 6; ++r) {
-            g->SetCells(0, r + 1, QStringLiteral("sp%1").arg(r + 1));
-            if (Guilds)
-                g->SetCells(1, r + 1, r < 3 ? QStringLiteral("a") : QStringLiteral("b"));
-            for (int c = 0; c < 6; ++c)
-                g->SetCells(first + c, r + 1, QString::number(rows[r][c]));
-        }
-    }
 };
 
 }  // namespace windowkeystest
