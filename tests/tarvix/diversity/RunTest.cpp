@@ -3,9 +3,12 @@
 
 #include "framework/rtl/SysUtils.h"
 #include "tests/common/GridTextFit.h"
+#include "tests/common/WindowClicks.h"
 #include "workspace/TarvixHelpers.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QTest>
 #include <cmath>
 
 class Run : public DiversityFixture
@@ -141,6 +144,104 @@ TEST_F(Run, LevelAndDataRefusals)
     ExpectRefused({"Sample Level > Number of Columns."});
     SetLevels({"1", "3"});
     ExpectRefused({"Sample levels are invalid."});
+}
+
+namespace typed_levels {
+
+// The levels window as the user fills it: a click into the list, Ctrl+A and Delete, the text typed
+// key by key ('\n' is Return) to the widget with the keyboard focus, then a click on "&OK".
+void TypeLevels(const QString &Text)
+{
+    QWidget *window = AbundanceLevelsOpts->Widget();
+    window->activateWindow();
+    QCoreApplication::processEvents();
+    if (QApplication::activeWindow() != window) QApplication::setActiveWindow(window);
+    windowClick(AbundanceLevelsOpts->Memo1->Widget(), QPoint(30, 30));
+    userKey(Qt::Key_A, Qt::ControlModifier);
+    userKey(Qt::Key_Delete);
+    for (QChar ch : Text) {
+        if (ch == QLatin1Char('\n')) {
+            userKey(Qt::Key_Return);
+            continue;
+        }
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, ch.toLatin1());
+        QCoreApplication::processEvents();
+    }
+    windowClick(AbundanceLevelsOpts->OKButton->Widget(), QPoint(10, 10));
+}
+
+} // namespace typed_levels
+
+// User-defined levels as typed: one level per line, read up to the first character that is no
+// digit; a line of 0 or less, or without a number, is warned about and taken as 1; the levels
+// keep the order typed (rarefaction); a level above the column's individuals (10 here), or above
+// the number of samples (3), refuses the run.
+TEST_F(Run, TypedLevelListsAcceptedOrRefused)
+{
+    const QString warn1 = QStringLiteral("Abundance levels must be > 0 \r\nerror line: 1");
+    const QString warn2 = QStringLiteral("Abundance levels must be > 0 \r\nerror line: 2");
+    const struct
+    {
+        int unit;
+        const char *typed;
+        QString warning;     // empty: none
+        const char *refusal; // nullptr: the run goes on
+        QStringList labels;
+    } cases[] = {
+        {suIndividuals, "1\n5\n10", {}, nullptr, {"1", "5", "10"}},
+        {suIndividuals, "1\n11", {}, "Abundance list invalid.", {}},
+        {suIndividuals, "10\n5\n1", {}, nullptr, {"10", "5", "1"}},
+        {suIndividuals, "5\n5", {}, nullptr, {"5", "5"}},
+        {suIndividuals, "2.5\n3,6\n4 8", {}, nullptr, {"2", "3", "4"}},
+        {suIndividuals, " +7\n9abc", {}, nullptr, {"7", "9"}},
+        {suIndividuals, "10.9", {}, nullptr, {"10"}},
+        {suIndividuals, "0\n4", warn1, nullptr, {"1", "4"}},
+        {suIndividuals, "-3", warn1, nullptr, {"1"}},
+        {suIndividuals, "abc\n2", warn1, nullptr, {"1", "2"}},
+        {suIndividuals, "2\n\n4", warn2, nullptr, {"2", "1", "4"}},
+        {suIndividuals, "2\n4\n", {}, nullptr, {"2", "4"}},
+        {suIndividuals, "", {}, "Abundance list count < 0. Cannot run simulation.", {}},
+        {suSamples, "3\n1", {}, nullptr, {"3", "1"}},
+        {suSamples, "4", {}, "Sample levels are invalid.", {}},
+        {suSamples, "", {}, "Sample level < 1. Cannot run simulation.", {}},
+    };
+    for (const auto &c : cases) {
+        if (c.unit == suIndividuals) SetColumn({5, 3, 2});
+        else SetMatrix({{1, 0, 2}, {0, 1, 1}});
+        Options(20, "4", diRichness, daRarefaction, c.unit);
+        TRadioGroup *g = c.unit == suSamples ? o()->SampleLevelsGroup : o()->AbundanceLevelsGroup;
+        g->SetItemIndex(lcDefault);
+        const std::string where = QString::fromLatin1(c.typed).replace('\n', '|').toStdString();
+        {
+            TUiScript ui;
+            WhileShown(AbundanceLevelsOpts, [g] { g->SetItemIndex(lcUserDefined); },
+                       [&] { typed_levels::TypeLevels(QString::fromLatin1(c.typed)); });
+            EXPECT_EQ(ui.Messages(), c.warning.isEmpty() ? QStringList() : QStringList(c.warning)) << where;
+        }
+        if (c.refusal) {
+            ExpectRefused({QString::fromLatin1(c.refusal)});
+            continue;
+        }
+        ASSERT_TRUE(RunAnalysis()) << where;
+        EXPECT_EQ(Labels(w()->DiversityCurveStringGrid), c.labels) << where;
+    }
+
+    // One list serves both units: typed for individuals, it is the samples' list as it stands.
+    SetColumn({5, 3, 2});
+    Options(20, "4");
+    o()->AbundanceLevelsGroup->SetItemIndex(lcDefault);
+    WhileShown(AbundanceLevelsOpts, [] { o()->AbundanceLevelsGroup->SetItemIndex(lcUserDefined); },
+               [] { typed_levels::TypeLevels(QStringLiteral("3\n1")); });
+    ASSERT_TRUE(RunAnalysis());
+    SetMatrix({{1, 0, 2}, {0, 1, 1}});
+    Options(20, "4", diRichness, daRarefaction, suSamples);
+    o()->SampleLevelsGroup->SetItemIndex(lcDefault);
+    WhileShown(AbundanceLevelsOpts, [] { o()->SampleLevelsGroup->SetItemIndex(lcUserDefined); },
+               [] { windowClick(AbundanceLevelsOpts->OKButton->Widget(), QPoint(10, 10)); });
+    ASSERT_TRUE(RunAnalysis());
+    EXPECT_EQ(Labels(w()->DiversityCurveStringGrid), QStringList({"3", "1"}));
 }
 
 TEST_F(Run, IndividualCurveGridAndItsFiles)

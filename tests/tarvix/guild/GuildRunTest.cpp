@@ -179,6 +179,63 @@ TEST_F(GuildRun, EmptyGroupStopsTheRun)
     EXPECT_TRUE(Summary().isEmpty());
 }
 
+// Each group's part of the matrix loses its species and its sites without a presence before the
+// index is taken: a species absent from a region is in no pair of the region's C-score, and a
+// site where no species of a guild occurs is neither a composition of the guild's species
+// combinations nor a site of its V-ratio. So it is for the data and for every arrangement of the
+// labels. The figures were worked out in Python from the groups' parts (the simulated mean by
+// replaying the label shuffles of the seeded run) and the observed ones also by hand; what keeping
+// those rows and columns would give is noted beside them.
+TEST_F(GuildRun, GroupsLeaveOutTheirEmptySpeciesAndSites)
+{
+    struct Case
+    {
+        int grouping, index;
+        const char *first, *second, *mean, *variance, *simulated;
+    };
+    const Case cases[] = {
+        // Guilds a: 11000 / 10100 / 00000 and b: 01101 / 00010 / 01000. Sites 4 and 5 are empty
+        // for a, site 1 for b; a's third species is empty.
+        {0, 0, "1.00000", "1.33333", "1.16667", "0.05556", "1.51667"},  // kept: a 0.33333; 1.15000
+        {0, 1, "0.00000", "2.00000", "1.00000", "2.00000", "1.00000"},  // the same when kept
+        {0, 2, "3.00000", "3.00000", "3.00000", "0.00000", "2.95000"},  // kept: 4 and 4; 3.65000
+        {0, 3, "0.50000", "0.33333", "0.41667", "0.01389", "0.35394"},  // kept: 1.16667, 0.71429; 0.76794
+        // Regions r (sites 1-3) and q (sites 4-6) over 100000 / 010101 / 110010 / 000111 /
+        // 100001: species 4 is absent from r, species 1 from q, and site 3 is empty.
+        {1, 0, "0.33333", "0.50000", "0.41667", "0.01389", "0.62667"},  // kept: 0.20000, 0.30000; 0.46000
+        {1, 1, "2.00000", "2.00000", "2.00000", "0.00000", "2.80000"},  // the same when kept
+        {1, 2, "2.00000", "3.00000", "2.50000", "0.50000", "2.50000"},  // kept: r 3; 3.00000
+        {1, 3, "0.33333", "0.33333", "0.33333", "0.00000", "0.17667"},  // kept: r 1.75000; 0.93833
+    };
+    for (const Case &c : cases) {
+        if (c.grouping == grRows) {
+            SetGroups({"a", "a", "a", "b", "b", "b"}, {"11000", "10100", "00000", "01101", "00010", "01000"});
+        } else {
+            const QStringList rows{"species s1 s2 s3 s4 s5 s6", "region r r r q q q", "sp1 1 0 0 0 0 0",
+                                   "sp2 0 1 0 1 0 1",           "sp3 1 1 0 0 1 0",   "sp4 0 0 0 1 1 1",
+                                   "sp5 1 0 0 0 0 1"};
+            TProStringGrid *g = Tarvix->MainGrid;
+            g->SetRowCount(static_cast<int>(rows.size()));
+            g->SetColCount(7);
+            for (int r = 0; r < rows.size(); ++r)
+                for (int col = 0; col < 7; ++col) g->SetCells(col, r, rows[r].split(' ')[col]);
+        }
+        o()->Grouping->SetItemIndex(c.grouping);
+        o()->IndexList->SetItemIndex(c.index);
+        SetOptions(o(), "10", "3");
+        TUiScript ui;
+        RunAnalysis(w());
+        const std::string where = QStringLiteral("grouping %1, index %2").arg(c.grouping).arg(c.index).toStdString();
+        EXPECT_TRUE(ui.Messages().isEmpty()) << where;
+        EXPECT_EQ(w()->GuildsRegionsGrid->Cells(2, 1), QString::fromLatin1(c.first)) << where;
+        EXPECT_EQ(w()->GuildsRegionsGrid->Cells(2, 2), QString::fromLatin1(c.second)) << where;
+        const QStringList s = Summary();
+        EXPECT_EQ(InBlock(s, "INDEX", "Observed index = "), QString::fromLatin1(c.mean)) << where;
+        EXPECT_EQ(InBlock(s, "VARIANCE", "Observed index = "), QString::fromLatin1(c.variance)) << where;
+        EXPECT_EQ(InBlock(s, "INDEX", "Mean of simulated indices = "), QString::fromLatin1(c.simulated)) << where;
+    }
+}
+
 TEST_F(GuildRun, RegionGroupingWithFavoredStatesCheckedComputesNone)
 {
     // Row 1 holds the regions r r s s; below it three species.

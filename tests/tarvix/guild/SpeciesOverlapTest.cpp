@@ -1,11 +1,17 @@
 // Species overlap: its dialog's differences, its run on the guild fixture, limits, the four
-// randomizations as the run applies them, the summary and the group table's files.
+// randomizations as the run applies them, the members its pairs leave out, the summary and the
+// group table's files.
 #include "tests/tarvix/guild/Fixture.h"
 #include "models/presence_absence/SpeciesOverlapMain.h"
 #include "models/presence_absence/SpeciesOverlapOpts.h"
+#include "workspace/TarvixHelpers.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
 
 class SpeciesOverlapRun : public GroupFixture
 {
@@ -208,6 +214,108 @@ TEST_F(SpeciesOverlapRun, SingleDataColumnRunsEveryRandomization)
     for (const QStringList &row : SimulatedRows()) total += row[1].toInt();
     EXPECT_EQ(total, 3);
     EXPECT_TRUE(ui.Messages().isEmpty());
+}
+
+namespace overlap_replay {
+
+// The random source as the program documents it: a draw below n steps the state (times
+// 134775813, plus 1) and takes the high 32 bits of n times the new state.
+struct TDraws
+{
+    uint32_t State;
+    int Below(int n)
+    {
+        State = State * 134775813u + 1u;
+        return static_cast<int>((static_cast<uint64_t>(State) * static_cast<uint32_t>(n)) >> 32);
+    }
+};
+
+using TRows = std::vector<std::vector<int>>;
+
+// The mean over the groups of the mean over each group's pairs of members (relative overlap,
+// union or shared sites), counting only members with a presence (DropEmpty) or all of them; a
+// group without a pair counts 0.
+double MeanOverGroups(const TRows &Rows, const QStringList &Labels, int Index, bool DropEmpty)
+{
+    QStringList groups;
+    for (const QString &l : Labels)
+        if (!groups.contains(l)) groups << l;
+    double total = 0;
+    for (const QString &g : groups) {
+        TRows kept;
+        for (size_t r = 0; r < Rows.size(); ++r)
+            if (Labels[static_cast<int>(r)] == g && (!DropEmpty || std::count(Rows[r].begin(), Rows[r].end(), 1) > 0))
+                kept.push_back(Rows[r]);
+        double sum = 0;
+        int pairs = 0;
+        for (size_t i = 0; i < kept.size(); ++i)
+            for (size_t j = i + 1; j < kept.size(); ++j) {
+                int shared = 0, either = 0;
+                for (size_t c = 0; c < kept[i].size(); ++c) {
+                    shared += kept[i][c] & kept[j][c];
+                    either += kept[i][c] | kept[j][c];
+                }
+                sum += Index == 0 ? (either > 0 ? double(shared) / either : 0.0) : Index == 1 ? either : shared;
+                ++pairs;
+            }
+        total += pairs ? sum / pairs : 0.0;
+    }
+    return total / static_cast<double>(groups.size());
+}
+
+} // namespace overlap_replay
+
+// A member without a presence, in the data or in a simulated matrix, is left out of its group's
+// pairs. The draws of a seeded "Fixed Species" run are replayed here (each data column, row by
+// row, exchanges its cell with that of a row drawn at random), and the observed value and the
+// mean of the simulated values are worked out from the replayed matrices both ways: the run's
+// figures are those of the empty members left out (Python gives the same: 0.21111 relative
+// overlap, 2.00333 union, 0.41667 overlap against 0.12000, 1.77667, 0.22333 with them kept).
+TEST_F(SpeciesOverlapRun, MembersWithoutPresenceAreLeftOutOfThePairs)
+{
+    using namespace overlap_replay;
+    const QStringList labels{"a", "a", "a", "b", "b", "b"};
+    const TRows data{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {0, 0, 0}, {0, 0, 1}};
+    const int iterations = 50, seed = 9;
+    QStringList rows;
+    for (const auto &d : data) rows << QStringLiteral("%1%2%3").arg(d[0]).arg(d[1]).arg(d[2]);
+    for (int index = 0; index < 3; ++index) {
+        SetGroups(labels, rows);
+        o()->IndexList->SetItemIndex(index);
+        o()->RandomizationGroup->SetItemIndex(rzFixedSpecies);
+        SetOptions(o(), QString::number(iterations), QString::number(seed));
+        RunAnalysis(w());
+
+        TRows m = data;
+        TDraws draws{static_cast<uint32_t>(seed)};
+        double dropped = 0, kept = 0;
+        int emptyMembers = 0;
+        for (int k = 0; k < iterations; ++k) {
+            for (size_t c = 0; c < 3; ++c)
+                for (size_t r = 0; r < m.size(); ++r) std::swap(m[r][c], m[static_cast<size_t>(draws.Below(6))][c]);
+            for (const auto &row : m) emptyMembers += std::count(row.begin(), row.end(), 1) == 0;
+            dropped += MeanOverGroups(m, labels, index, true);
+            kept += MeanOverGroups(m, labels, index, false);
+        }
+        dropped /= iterations;
+        kept /= iterations;
+        ASSERT_GT(emptyMembers, 0);
+        ASSERT_GT(std::abs(dropped - kept), 0.05) << "the rule decides the figure here";
+        EXPECT_NEAR(w()->Engine.ObservedMean, MeanOverGroups(data, labels, index, true), 1e-12) << index;
+        if (index == 1) {
+            // b: 110, 000, 001: the union of its first and third member, not the mean of 2, 3 and 1.
+            EXPECT_EQ(w()->GuildsRegionsGrid->Cells(2, 2), QStringLiteral("3.00000"));
+        }
+        EXPECT_NEAR(w()->Engine.MeanStatistic.Mean, dropped, 1e-12) << index;
+        const QStringList s = Summary();
+        EXPECT_EQ(InBlock(s, "INDEX", "Mean of simulated indices = "), FloatToStr75(dropped)) << index;
+        // The simulation page shows the last replayed matrix.
+        const std::vector<QStringList> last = SimulatedRows();
+        for (size_t r = 0; r < m.size(); ++r)
+            EXPECT_EQ(last[r].mid(1), QStringList({QString::number(m[r][0]), QString::number(m[r][1]),
+                                                   QString::number(m[r][2])}))
+                << "row " << r;
+    }
 }
 
 TEST_F(SpeciesOverlapRun, SeedRepeatsTheSummaryAndTheBatchRowCarriesTheMean)
