@@ -98,11 +98,11 @@ TEST_F(SimFilesRun, EveryFileOfARunOpensWithItsTitlesAndABatchReadsEachOne)
     };
     const Family families[] = {
         {"co-occurrence", Tarvix->CoOccurrence1, CoOccurrenceOpts, CoOccurrence,
-         matrix({{"1", "0", "1"}, {"0", "1", "1"}, {"1", "1", "0"}}), sites, species},
+         matrix({{"1", "0", "1"}, {"0", "1", "1"}, {"1", "1", "0"}}), sites, species, -1, {}, {}},
         {"niche overlap", Tarvix->NicheOverlap1, NicheOverlapOpts, NicheOverlap,
-         matrix({{"1", "0", "2"}, {"0", "1", "1"}, {"1", "1", "0"}}), sites, species},
+         matrix({{"1", "0", "2"}, {"0", "1", "1"}, {"1", "1", "0"}}), sites, species, -1, {}, {}},
         {"chi-square", Tarvix->ChiSquare1, ChiSquareOpts, ChiSquareShell,
-         matrix({{"10", "20", "15"}, {"30", "40", "25"}, {"12", "18", "22"}}), sites, species},
+         matrix({{"10", "20", "15"}, {"30", "40", "25"}, {"12", "18", "22"}}), sites, species, -1, {}, {}},
         {"guild structure", Tarvix->N7GuildStructure1, GuildStructureOpts, GuildStructure,
          Rows{{"species", "guild, type", "site one", picea, "s3", "s4"},
               {"Quercus robur", groups[0], "1", "1", "0", "0"},
@@ -112,17 +112,17 @@ TEST_F(SimFilesRun, EveryFileOfARunOpensWithItsTitlesAndABatchReadsEachOne)
               {"sp5", groups[1], "0", "0", "1", "1"}},
          {"species", "guild, type", "site one", picea, "s3", "s4"},
          {"species", "Quercus robur", "Fagus, sylvatica", lake, "sp4", "sp5"}, 1,
-         {groups[0], groups[0], groups[1], groups[1], groups[1]}},
+         {groups[0], groups[0], groups[1], groups[1], groups[1]}, {}},
         {"regression", Tarvix->regression1, RegressionOpts, RegressionShell,
-         columns(pair, {{"1", "2"}, {"2", "4"}, {"3", "5"}, {"4", "9"}}), QStringList{"species"} + pair, {}},
+         columns(pair, {{"1", "2"}, {"2", "4"}, {"3", "5"}, {"4", "9"}}), QStringList{"species"} + pair, {}, -1, {}, {}},
         {"runs test", Tarvix->RunsTest1, RunsTestOpts, RunsTestShell,
          columns({"length, mm", picea}, {{"1", "0"}, {"2", "1"}, {"3", "0"}, {"4", "1"}}),
          {"species", "length, mm", picea}, {}, -1, {}, [] { RunsTestOpts->SimulationGroup->SetItemIndex(rcProportional); }},
         {"ANOVA", Tarvix->Anova1, AnovaOpts, AnovaShell,
          columns({"farm \"type\"", "Biomass, g"}, {{groups[0], "1"}, {groups[1], "3"}, {groups[2], "4"}, {groups[0], "2"}}),
-         {"species", "farm \"type\"", "Biomass, g"}, {}, 1, {groups[0], groups[1], groups[2], groups[0]}},
+         {"species", "farm \"type\"", "Biomass, g"}, {}, 1, {groups[0], groups[1], groups[2], groups[0]}, {}},
         {"size overlap", Tarvix->SizeOverlap1, SizeOverlapOpts, SizeOverlap,
-         columns({"size, mm"}, {{"2"}, {"9"}, {"5"}, {"14"}}), {"species", "size"}, {}},
+         columns({"size, mm"}, {{"2"}, {"9"}, {"5"}, {"14"}}), {"species", "size"}, {}, -1, {}, {}},
     };
     for (const Family &f : families) {
         SCOPED_TRACE(f.Name);
