@@ -1,6 +1,7 @@
 // Simulated matrices and data sets, one file per iteration, for users who want to inspect or
 // reuse the null-model draws.
 #include "framework/rtl/SysUtils.h"
+#include "uikit/ProUtil.h"
 #include "workspace/TarvixHelpers.h"
 #include "workspace/TarvixMain.h"
 
@@ -15,6 +16,11 @@ QString SimFileName(int32_t Sim, int32_t Subset)
         name += QLatin1Char('_') + IntToStr(Subset);
     return name + QStringLiteral(".txt");
 }
+
+// A title or label as File > Save writes a cell: quoted when it holds a blank, a comma, a quote
+// or a line break, so that it reads back whole; any other as it is. The file's encoding is
+// chosen as File > Save chooses it (the string list's save).
+QString TextCell(const QString &Text) { return EncodeTextCell(Text, false); }
 
 void SaveLines(const QStringList &Lines, const QString &Name)
 {
@@ -40,10 +46,10 @@ void SaveMatrixFile(const TStringGrid *Grid, const QString &Name, F &&Value)
     QStringList lines;
     QStringList cells;
     for (int c = 0; c < Grid->ColCount(); ++c)
-        cells << Grid->Cells(c, 0);
+        cells << TextCell(Grid->Cells(c, 0));
     lines << TrimRight(cells.join(QLatin1Char(' ')));
     for (int r = 1; r < Grid->RowCount(); ++r) {
-        cells = QStringList{Grid->Cells(0, r)};
+        cells = QStringList{TextCell(Grid->Cells(0, r))};
         for (int c = 1; c < Grid->ColCount(); ++c)
             cells << Value(c, r);
         lines << TrimRight(cells.join(QLatin1Char(' ')));
@@ -69,7 +75,7 @@ QStringList ColumnLines(const QString &Header, int32_t Count, F &&Fields)
 
 QString TitlesHeader(const QString &FirstTitle, const QString &SecondTitle)
 {
-    return QStringLiteral("species ") + FirstTitle + QLatin1Char(' ') + SecondTitle;
+    return QStringLiteral("species ") + TextCell(FirstTitle) + QLatin1Char(' ') + TextCell(SecondTitle);
 }
 
 }  // namespace
@@ -158,6 +164,6 @@ bool TTarvix::SaveTwoColumnsToFile_Labels(int32_t Sim, int32_t Count, std::span<
 {
     RequireEntries(static_cast<qsizetype>(std::min<size_t>(Values.size(), size_t(Labels.Count()))), Count);
     return saveColumns(Sim, ColumnLines(TitlesHeader(FirstTitle, SecondTitle), Count, [&](int32_t i) {
-                           return Labels.Get(i) + QLatin1Char(' ') + FloatToStr75(Values[i]);
+                           return TextCell(Labels.Get(i)) + QLatin1Char(' ') + FloatToStr75(Values[i]);
                        }));
 }

@@ -113,6 +113,133 @@ TEST_F(SimFiles, GridSimulationIsTheSpaceDelimitedGrid)
     EXPECT_EQ(Read("Sim9_2.txt"), "species s1\r\na 1\r\n");
 }
 
+// Titles and labels holding a blank, a comma or a quote, and names outside Windows-1252: every
+// writer puts them down as File > Save writes the same cells (quoted, the file in Windows-1252 or
+// else UTF-8 with its mark), so that File > Open and the batch reader give them back whole.
+TEST_F(SimFiles, TitlesAndLabelsReadBackWholeAsFileSaveWritesThem)
+{
+    using Rows = std::vector<QStringList>;
+    const QStringList ansi{"Quercus robur", "Fagus, sylvatica", "Betula \"alba\"", "Bio farm"};
+    const QStringList wide{QString::fromUtf8("\u0141\u0105ka"), QString::fromUtf8("Picea \u2179 abies"),
+                           "\"Fagus\", sylvatica", "site one"};
+    const std::vector<double> first{0.5, 2, -1.25}, second{3, 0.125, 7};
+    const std::vector<int32_t> runs{1, 0, 1};
+    Matrix m(3, 3);
+    Real_Matrix x(3, 3);
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) {
+            m[c][r] = 10 * c + r;
+            x[c][r] = 0.5 * (c - r);
+        }
+    struct Writer
+    {
+        const char *Name;
+        // Writes Sim<Sim>.txt with titles T; gives the cells the file must read back as.
+        std::function<Rows(int Sim, const QStringList &T)> Write;
+    };
+    const auto setCells = [](TStringGrid *g, const Rows &R) {
+        g->SetColCount(static_cast<int>(R[0].size()));
+        g->SetRowCount(static_cast<int>(R.size()));
+        for (size_t r = 0; r < R.size(); ++r)
+            for (int c = 0; c < R[r].size(); ++c) g->SetCells(c, static_cast<int>(r), R[r][c]);
+    };
+    // The main grid: species T0, T1 at sites T2, T3.
+    const auto setTitles = [](const QStringList &T) {
+        TProStringGrid *g = Tarvix->MainGrid;
+        g->SetColCount(3);
+        g->SetRowCount(3);
+        for (int c = 0; c < 3; ++c) g->SetCells(c, 0, QStringList{"species", T[2], T[3]}[c]);
+        g->SetCells(0, 1, T[0]);
+        g->SetCells(0, 2, T[1]);
+    };
+    const Writer writers[] = {
+        {"grid",
+         [&](int Sim, const QStringList &T) {
+             const Rows rows{{"species", T[2], T[3]}, {T[0], "1", "0"}, {T[1], "0", "1"}};
+             TStringGrid grid(nullptr);
+             setCells(&grid, rows);
+             EXPECT_TRUE(Tarvix->SaveSimulation(Sim, 0, &grid));
+             return rows;
+         }},
+        {"integer matrix",
+         [&](int Sim, const QStringList &T) {
+             setTitles(T);
+             Tarvix->SaveSimulation_2(Sim, 0, m);
+             return Rows{{"species", T[2], T[3]}, {T[0], "11", "21"}, {T[1], "12", "22"}};
+         }},
+        {"integer matrix from 0",
+         [&](int Sim, const QStringList &T) {
+             setTitles(T);
+             Tarvix->SaveSimulation_4(Sim, 0, m);
+             return Rows{{"species", T[2], T[3]}, {T[0], "0", "10"}, {T[1], "1", "11"}};
+         }},
+        {"real matrix",
+         [&](int Sim, const QStringList &T) {
+             setTitles(T);
+             Tarvix->SaveSimulation_3(Sim, 0, x);
+             return Rows{{"species", T[2], T[3]}, {T[0], "0", "0.5"}, {T[1], "-0.5", "0"}};
+         }},
+        {"number line",
+         [&](int Sim, const QStringList &) {
+             EXPECT_TRUE(Tarvix->SaveNumberLineToFile(Sim, 2, first));
+             return Rows{{"species", "size"}, {"species1", "0.50000"}, {"species2", "2.00000"}};
+         }},
+        {"two columns",
+         [&](int Sim, const QStringList &T) {
+             EXPECT_TRUE(Tarvix->SaveTwoColumnsToFile(Sim, 2, first, second, T[0], T[1]));
+             return Rows{{"species", T[0], T[1]}, {"species1", "0.50000", "3.00000"}, {"species2", "2.00000", "0.12500"}};
+         }},
+        {"real and integer columns",
+         [&](int Sim, const QStringList &T) {
+             EXPECT_TRUE(Tarvix->SaveTwoColumnsToFile_Real_Integer(Sim, 2, first, runs, T[2], T[3]));
+             return Rows{{"species", T[2], T[3]}, {"species1", "0.50000", "1"}, {"species2", "2.00000", "0"}};
+         }},
+        {"labels",
+         [&](int Sim, const QStringList &T) {
+             TStringList labels;
+             for (const QString &t : {T[3], T[0], T[2]}) labels.Add(t);
+             EXPECT_TRUE(Tarvix->SaveTwoColumnsToFile_Labels(Sim, 3, first, labels, T[1], T[0]));
+             return Rows{{"species", T[1], T[0]},
+                         {"species1", T[3], "0.50000"},
+                         {"species2", T[0], "2.00000"},
+                         {"species3", T[2], "-1.25000"}};
+         }},
+    };
+    const auto shape = [](const Rows &R) {
+        QStringList rows;
+        for (const QStringList &r : R) rows << r.join('|');
+        return rows.join('/');
+    };
+    int sim = 0;
+    for (const Writer &w : writers)
+        for (const QStringList &titles : {ansi, wide}) {
+            SCOPED_TRACE(std::string(w.Name) + (titles == ansi ? " in Windows-1252" : " in UTF-8"));
+            const Rows rows = w.Write(++sim, titles);
+            const QString name = QStringLiteral("Sim%1.txt").arg(sim);
+            // The bytes File > Save writes for the same cells.
+            TStringGrid saved(nullptr);
+            setCells(&saved, rows);
+            ASSERT_TRUE(Tarvix->SaveGridToFile(&saved, Path("saved.txt")));
+            EXPECT_EQ(Read(name).toStdString(), Read("saved.txt").toStdString());
+
+            TUiScript script;
+            script.FileNameNext(Path(name));
+            Tarvix->Spacedelimitedtext1->Click();
+            EXPECT_EQ(Shape(Tarvix->MainGrid), shape(rows));
+            Tarvix->FileName = Path(name);
+            Tarvix->OpenBatchFile();
+            EXPECT_EQ(Shape(Tarvix->MainGrid), shape(rows));
+            EXPECT_TRUE(Tarvix->Flag);
+            EXPECT_TRUE(script.Messages().isEmpty()) << script.Messages().join('\n').toStdString();
+        }
+    // A title outside Windows-1252 makes the whole file UTF-8 with its mark; the others stay
+    // 8-bit.
+    EXPECT_EQ(Read("Sim3.txt").toStdString(), "species \"Betula \"\"alba\"\"\" \"Bio farm\"\r\n"
+                                "\"Quercus robur\" 11 21\r\n"
+                                "\"Fagus, sylvatica\" 12 22\r\n");
+    EXPECT_TRUE(Read("Sim4.txt").startsWith("\xEF\xBB\xBF")) << Read("Sim4.txt").constData();
+}
+
 TEST_F(SimFiles, AFailedSaveIsReportedOnceAndStopsTheRun)
 {
     TStringGrid grid(nullptr);
