@@ -18,9 +18,10 @@ QString SimFileName(int32_t Sim, int32_t Subset)
 }
 
 // A title or label as File > Save writes a cell: quoted when it holds a blank, a comma, a quote
-// or a line break, so that it reads back whole; any other as it is. The file's encoding is
-// chosen as File > Save chooses it (the string list's save).
-QString TextCell(const QString &Text) { return EncodeTextCell(Text, false); }
+// or a line break, and an empty last cell as "", so that every line reads back whole and as wide
+// as the others; any other as it is. The file's encoding is chosen as File > Save chooses it (the
+// string list's save).
+QString TextCell(const QString &Text, bool Last = false) { return EncodeTextCell(Text, Last); }
 
 void SaveLines(const QStringList &Lines, const QString &Name)
 {
@@ -45,14 +46,15 @@ void SaveMatrixFile(const TStringGrid *Grid, const QString &Name, F &&Value)
 {
     QStringList lines;
     QStringList cells;
-    for (int c = 0; c < Grid->ColCount(); ++c)
-        cells << TextCell(Grid->Cells(c, 0));
-    lines << TrimRight(cells.join(QLatin1Char(' ')));
+    const int Last = Grid->ColCount() - 1;
+    for (int c = 0; c <= Last; ++c)
+        cells << TextCell(Grid->Cells(c, 0), c == Last);
+    lines << cells.join(QLatin1Char(' '));
     for (int r = 1; r < Grid->RowCount(); ++r) {
-        cells = QStringList{TextCell(Grid->Cells(0, r))};
-        for (int c = 1; c < Grid->ColCount(); ++c)
+        cells = QStringList{TextCell(Grid->Cells(0, r), Last == 0)};
+        for (int c = 1; c <= Last; ++c)
             cells << Value(c, r);
-        lines << TrimRight(cells.join(QLatin1Char(' ')));
+        lines << cells.join(QLatin1Char(' '));
     }
     SaveLines(lines, Name);
 }
@@ -75,7 +77,7 @@ QStringList ColumnLines(const QString &Header, int32_t Count, F &&Fields)
 
 QString TitlesHeader(const QString &FirstTitle, const QString &SecondTitle)
 {
-    return QStringLiteral("species ") + TextCell(FirstTitle) + QLatin1Char(' ') + TextCell(SecondTitle);
+    return QStringLiteral("species ") + TextCell(FirstTitle) + QLatin1Char(' ') + TextCell(SecondTitle, true);
 }
 
 }  // namespace

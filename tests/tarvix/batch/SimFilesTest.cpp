@@ -54,12 +54,14 @@ TEST_F(SimFiles, MatrixFilesCarryTheGridTitlesAndTheSimulatedValues)
                                 "sp3 0 0 0 1E-6\r\n");
 }
 
-TEST_F(SimFiles, MatrixLinesLoseTrailingBlanks)
+// An empty last title keeps its cell, as File > Save writes it: the title line stays as wide as the
+// species lines.
+TEST_F(SimFiles, MatrixFilesKeepAnEmptyLastTitle)
 {
     Tarvix->MainGrid->SetColCount(2);
     Tarvix->MainGrid->SetCells(1, 0, "");
     Tarvix->SaveSimulation_2(2, 0, Matrix(2, 4));
-    EXPECT_EQ(Read("Sim2.txt"), "species\r\nsp1 0\r\nsp2 0\r\nsp3 0\r\n");
+    EXPECT_EQ(Read("Sim2.txt"), "species \"\"\r\nsp1 0\r\nsp2 0\r\nsp3 0\r\n");
 }
 
 TEST_F(SimFiles, MatrixFileFailuresReachTheAnalysis)
@@ -122,6 +124,8 @@ TEST_F(SimFiles, TitlesAndLabelsReadBackWholeAsFileSaveWritesThem)
     const QStringList ansi{"Quercus robur", "Fagus, sylvatica", "Betula \"alba\"", "Bio farm"};
     const QStringList wide{QString::fromUtf8("\u0141\u0105ka"), QString::fromUtf8("Picea \u2179 abies"),
                            "\"Fagus\", sylvatica", "site one"};
+    // Empty titles and labels, last on their lines too.
+    const QStringList blank{"Abies", "", "s one", ""};
     const std::vector<double> first{0.5, 2, -1.25}, second{3, 0.125, 7};
     const std::vector<int32_t> runs{1, 0, 1};
     Matrix m(3, 3);
@@ -212,8 +216,9 @@ TEST_F(SimFiles, TitlesAndLabelsReadBackWholeAsFileSaveWritesThem)
     };
     int sim = 0;
     for (const Writer &w : writers)
-        for (const QStringList &titles : {ansi, wide}) {
-            SCOPED_TRACE(std::string(w.Name) + (titles == ansi ? " in Windows-1252" : " in UTF-8"));
+        for (const QStringList &titles : {ansi, wide, blank}) {
+            SCOPED_TRACE(std::string(w.Name) +
+                         (titles == ansi ? " in Windows-1252" : titles == wide ? " in UTF-8" : " with empty titles"));
             const Rows rows = w.Write(++sim, titles);
             const QString name = QStringLiteral("Sim%1.txt").arg(sim);
             // The bytes File > Save writes for the same cells.
@@ -234,10 +239,15 @@ TEST_F(SimFiles, TitlesAndLabelsReadBackWholeAsFileSaveWritesThem)
         }
     // A title outside Windows-1252 makes the whole file UTF-8 with its mark; the others stay
     // 8-bit.
-    EXPECT_EQ(Read("Sim3.txt").toStdString(), "species \"Betula \"\"alba\"\"\" \"Bio farm\"\r\n"
+    EXPECT_EQ(Read("Sim4.txt").toStdString(), "species \"Betula \"\"alba\"\"\" \"Bio farm\"\r\n"
                                 "\"Quercus robur\" 11 21\r\n"
                                 "\"Fagus, sylvatica\" 12 22\r\n");
-    EXPECT_TRUE(Read("Sim4.txt").startsWith("\xEF\xBB\xBF")) << Read("Sim4.txt").constData();
+    EXPECT_TRUE(Read("Sim5.txt").startsWith("\xEF\xBB\xBF")) << Read("Sim5.txt").constData();
+    // An empty title is an empty cell; last on its line, "" as File > Save writes it.
+    EXPECT_EQ(Read("Sim6.txt").toStdString(), "species \"s one\" \"\"\r\nAbies 11 21\r\n 12 22\r\n");
+    EXPECT_EQ(Read("Sim18.txt").toStdString(), "species Abies \"\"\r\n"
+                                                "species1 0.50000 3.00000\r\n"
+                                                "species2 2.00000 0.12500\r\n");
 }
 
 TEST_F(SimFiles, AFailedSaveIsReportedOnceAndStopsTheRun)
