@@ -85,13 +85,14 @@ bool TSizeOverLapParameters::Init()
         return false;
     }
     const int32_t n = static_cast<int32_t>(sizes.size());
-    if (layout_.Transformed) {
-        TSizeOverlapSims scale;
-        if (SizeOverlapOpts) scale.Options.TransformationGroup = SizeOverlapOpts->TransformationGroup->ItemIndex();
-        scale.AnalysisTransform(n, sizes, sizes);
-    }
+    // The source reads the edits on its own scale (log10 for a log source) under either
+    // transformation, so the defaults are the sizes taken to that scale.
+    TSizeOverlapSims source;
+    source.Options.BodySizeDistributionGroup = ssParametric;
+    source.Options.BodySizeDistributionGroupMain = layout_.Distribution;
+    source.SourceTransform(n, sizes, sizes);
     double a = 0, b = 0;
-    if (layout_.Uniform) {
+    if (endPoints()) {
         double m = 0, M = 0;
         MinReal(n, sizes, m);
         MaxReal(n, sizes, M);
@@ -107,6 +108,11 @@ bool TSizeOverLapParameters::Init()
     return true;
 }
 
+bool TSizeOverLapParameters::endPoints() const
+{
+    return layout_.Distribution == sdUniform || layout_.Distribution == sdLogUniform;
+}
+
 void TSizeOverLapParameters::closeForInit()
 {
     // Closed because there is nothing to propose: the edits are not checked on the way out.
@@ -117,7 +123,7 @@ void TSizeOverLapParameters::closeForInit()
 void TSizeOverLapParameters::FormShow(TObject *)
 {
     closingForInit_ = false;
-    if (FirstTime || (layout_.Uniform && CurrentFile != Tarvix->FileName)) {
+    if (FirstTime || CurrentFile != Tarvix->FileName) {
         FirstTime = false;
         CurrentFile = Tarvix->FileName;
         if (!Init()) return closeForInit();
@@ -131,7 +137,7 @@ void TSizeOverLapParameters::FormShow(TObject *)
 void TSizeOverLapParameters::OkButtonClick(TObject *)
 {
     if (!Test()) return;
-    if (layout_.Uniform && Tarvix) Tarvix->UserDefined = true;
+    if (endPoints() && Tarvix) Tarvix->UserDefined = true;
     Close();
 }
 
@@ -142,17 +148,18 @@ void TSizeOverLapParameters::ResetButtonClick(TObject *)
 
 void TSizeOverLapParameters::FormClose(TObject *, TCloseAction &)
 {
-    if (!layout_.Uniform || closingForInit_) return;
+    if (!endPoints() || closingForInit_) return;
     if (!Test()) {
         ShowMessage(QStringLiteral("Resetting defaults!"));
         Init();
     }
 }
 
-TSizeEndPoints::TSizeEndPoints(TComponent *AOwner, const char *Name, const QString &Caption, bool Transformed)
+TSizeEndPoints::TSizeEndPoints(TComponent *AOwner, const char *Name, const QString &Caption,
+                               TSizeDistribution Distribution)
     : TSizeOverLapParameters(AOwner, {Name, Caption, QStringLiteral("Minimum:"), QStringLiteral("Maximum:"),
                                       QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("&Use new end points"),
-                                      true, Transformed})
+                                      Distribution})
 {
     MinimumEdit = edit1_;
     MaximumEdit = edit2_;
@@ -160,10 +167,11 @@ TSizeEndPoints::TSizeEndPoints(TComponent *AOwner, const char *Name, const QStri
     MaximumEdit->SetName(QStringLiteral("MaximumEdit"));
 }
 
-TSizeNormalLaw::TSizeNormalLaw(TComponent *AOwner, const char *Name, const QString &Caption, bool Transformed)
+TSizeNormalLaw::TSizeNormalLaw(TComponent *AOwner, const char *Name, const QString &Caption,
+                               TSizeDistribution Distribution)
     : TSizeOverLapParameters(AOwner, {Name, Caption, QStringLiteral("Mean:"), QStringLiteral("Std. Deviation:"),
                                       QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("&Use new distribution"),
-                                      false, Transformed})
+                                      Distribution})
 {
     MeanEdit = edit1_;
     SDEdit = edit2_;
@@ -172,7 +180,8 @@ TSizeNormalLaw::TSizeNormalLaw(TComponent *AOwner, const char *Name, const QStri
 }
 
 TSizeOverLapUD1::TSizeOverLapUD1(TComponent *AOwner)
-    : TSizeEndPoints(AOwner, "SizeOverLapUD1", QStringLiteral("Tarvix Professional: Untransformed end points"), false)
+    : TSizeEndPoints(AOwner, "SizeOverLapUD1", QStringLiteral("Tarvix Professional: Untransformed end points"),
+                     sdUniform)
 {
 }
 
@@ -184,7 +193,8 @@ bool TSizeOverLapUD1::TestUserInput()
 }
 
 TSizeOverLapUD5::TSizeOverLapUD5(TComponent *AOwner)
-    : TSizeEndPoints(AOwner, "SizeOverLapUD5", QStringLiteral("Tarvix Professional: Transformed end points"), true)
+    : TSizeEndPoints(AOwner, "SizeOverLapUD5", QStringLiteral("Tarvix Professional: Transformed end points"),
+                     sdLogUniform)
 {
 }
 
@@ -195,7 +205,7 @@ bool TSizeOverLapUD5::TestUserInput()
 
 TSizeOverLapUD2::TSizeOverLapUD2(TComponent *AOwner)
     : TSizeNormalLaw(AOwner, "SizeOverLapUD2", QStringLiteral("Tarvix Professional: Untransformed normal distribution"),
-                     false)
+                     sdNormal)
 {
 }
 
@@ -207,7 +217,7 @@ bool TSizeOverLapUD2::TestInput()
 
 TSizeOverLapUD6::TSizeOverLapUD6(TComponent *AOwner)
     : TSizeNormalLaw(AOwner, "SizeOverLapUD6", QStringLiteral("Tarvix Professional: Transformed normal distribution "),
-                     true)
+                     sdLogNormal)
 {
 }
 

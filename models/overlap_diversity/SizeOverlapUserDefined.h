@@ -1,8 +1,9 @@
 #pragma once
 // The parameter dialogs of the user-defined size sources: end points of a uniform law on the raw
-// scale (UD1) and on the analysis scale (UD5), mean and standard deviation of a normal law on the
-// raw scale (UD2) and on the analysis scale (UD6). Each proposes defaults computed from the sizes
-// > 0 of the analysed column.
+// scale (UD1) and on the log10 scale (UD5), mean and standard deviation of a normal law on the raw
+// scale (UD2) and on the log10 scale (UD6). Each proposes defaults computed from the sizes > 0 of
+// the analysed column, on the scale its source reads, and computes them again for another data
+// file or another column.
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
 #include "models/overlap_diversity/SizeOverlapSims.h"
@@ -23,12 +24,15 @@ public:
     QString CurrentFile;
     int32_t Current_c = 0;
 
+    // Computes the defaults on the first show, when the main window's FileName is not the file
+    // they were computed for (another data file), and when the analysed column changed.
     void FormShow(TObject *Sender);
     void OkButtonClick(TObject *Sender);
     void ResetButtonClick(TObject *Sender);
     void FormClose(TObject *Sender, TCloseAction &Action);
-    // Puts the defaults of the analysed column into the edits; false, after "Non-Zero Rows Must be
-    // > 0", when the column holds no size > 0.
+    // Puts the defaults of the analysed column into the edits, on the source's scale: log10 of the
+    // sizes for the log sources, whatever the analysis transformation; false, after "Non-Zero Rows
+    // Must be > 0", when the column holds no size > 0.
     bool Init();
     // The dialog's test of the edits; it shows the first failure.
     virtual bool Test() = 0;
@@ -38,11 +42,8 @@ protected:
     {
         const char *Name;
         QString Caption, Label1, Label2, Default1, Default2, UseCaption;
-        // The uniform dialogs follow the data file, check their edits on closing and set the
-        // main window's UserDefined when their edits are taken.
-        bool Uniform;
-        // The defaults are computed on the analysis scale.
-        bool Transformed;
+        // The source that reads the edits: "Uniform", "Normal", "Log uniform" or "Log normal".
+        TSizeDistribution Distribution;
     };
     TSizeOverLapParameters(TComponent *AOwner, const TLayout &Layout);
 
@@ -52,9 +53,12 @@ private:
     TLayout layout_;
     bool closingForInit_ = false;
     void closeForInit();
+    // The end-point dialogs check their edits on closing and set the main window's UserDefined
+    // when their edits are taken.
+    bool endPoints() const;
 };
 
-// The end points of a uniform law: raw (UD1) and transformed (UD5).
+// The end points of a uniform law: raw (UD1) and log10 (UD5).
 class TSizeEndPoints : public TSizeOverLapParameters
 {
 public:
@@ -63,10 +67,10 @@ public:
     bool Test() override { return TestUserInput(); }
 
 protected:
-    TSizeEndPoints(TComponent *AOwner, const char *Name, const QString &Caption, bool Transformed);
+    TSizeEndPoints(TComponent *AOwner, const char *Name, const QString &Caption, TSizeDistribution Distribution);
 };
 
-// The mean and standard deviation of a normal law: raw (UD2) and transformed (UD6).
+// The mean and standard deviation of a normal law: raw (UD2) and log10 (UD6).
 class TSizeNormalLaw : public TSizeOverLapParameters
 {
 public:
@@ -75,7 +79,7 @@ public:
     bool Test() override { return TestInput(); }
 
 protected:
-    TSizeNormalLaw(TComponent *AOwner, const char *Name, const QString &Caption, bool Transformed);
+    TSizeNormalLaw(TComponent *AOwner, const char *Name, const QString &Caption, TSizeDistribution Distribution);
 };
 
 class TSizeOverLapUD1 : public TSizeEndPoints

@@ -7,8 +7,10 @@
 #include "models/overlap_diversity/SizeOverlapMain.h"
 #include "models/overlap_diversity/SizeOverlapOpts.h"
 #include "models/overlap_diversity/SizeOverlapUserDefined.h"
+#include "tests/common/WindowClicks.h"
 #include "tests/tarvix/workspace/MainWindowFixture.h"
 
+#include <QRadioButton>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -81,6 +83,50 @@ protected:
     }
 
     static QStringList Lines(TMemo *M) { return M->Lines()->ToStringList(); }
+
+    // A user's click on item Index of a radio group, on its round button.
+    static void ClickItem(TRadioGroup *Group, int Index)
+    {
+        QRadioButton *b = Group->Buttons(Index);
+        windowClick(b, QPoint(7, b->height() / 2));
+    }
+
+    // A user's click in the middle of a control.
+    static void ClickControl(TControl *Control)
+    {
+        windowClick(Control->Widget(), Control->Widget()->rect().center());
+    }
+
+    // The first edit of a parameter dialog: Minimum or Mean.
+    static TEdit *FirstField(TSizeOverLapParameters *d)
+    {
+        if (auto *ends = dynamic_cast<TSizeEndPoints *>(d)) return ends->MinimumEdit;
+        return static_cast<TSizeNormalLaw *>(d)->MeanEdit;
+    }
+
+    // The two edits of a parameter dialog as it shows them.
+    static QStringList Fields(TSizeOverLapParameters *d)
+    {
+        if (auto *ends = dynamic_cast<TSizeEndPoints *>(d)) return {ends->MinimumEdit->Text(), ends->MaximumEdit->Text()};
+        if (auto *law = dynamic_cast<TSizeNormalLaw *>(d)) return {law->MeanEdit->Text(), law->SDEdit->Text()};
+        return {};
+    }
+
+    // Runs Action, which must open Dialog, and gives the dialog's fields as it shows them; then
+    // runs Step, when there is one, and closes the dialog unless Step did.
+    static QStringList Opened(TSizeOverLapParameters *Dialog, const std::function<void()> &Action,
+                              const std::function<void()> &Step = {})
+    {
+        QStringList fields;
+        bool shown = false;
+        WhileShown(Dialog, Action, [&] {
+            shown = true;
+            fields = Fields(Dialog);
+            if (Step) Step();
+        });
+        EXPECT_TRUE(shown) << Dialog->Name().toStdString() << " did not show";
+        return fields;
+    }
 
     static QString Value(const QStringList &S, const QString &Prefix)
     {

@@ -168,3 +168,105 @@ TEST_F(Options, ResetDefaultsOpensNoDialog)
     EXPECT_EQ(o()->CurrentColumn, 0);
     EXPECT_EQ(o()->FileEdit->Text(), Tarvix->FileName);
 }
+
+// Sizes 2, 5, 10, the dialogs reached by clicks in the options window: under either transformation
+// the Log uniform and Log normal dialogs propose values from log10 of the sizes, the scale their
+// sources read, on show and after "reset &Defaults". Expected by Python: 0.9 × log10(2) and
+// 1.1 × log10(10); the mean of log10 2, 5, 10 and their standard deviation (divisor 2).
+TEST_F(Options, LogDialogsProposeLog10DefaultsUnderEitherTransformation)
+{
+    const QStringList ends{"0.27093", "1.10000"}, law{"0.66667", "0.35060"};
+    TUiScript ui;
+    ShowOptions([&] {
+        for (const int t : {stSizeDifferences, stSizeRatios}) {
+            const std::string where = o()->TransformationGroup->Items()->Strings(t).toStdString();
+            ClickItem(o()->TransformationGroup, t);
+            ASSERT_EQ(o()->TransformationGroup->ItemIndex(), t);
+            ClickItem(o()->BodySizeDistributionGroupMain, sdLogUniform);
+            EXPECT_EQ(Opened(SizeOverLapUD5, [] { ClickItem(o()->BodySizeDistributionGroupC, spUserDefined); }), ends)
+                << where;
+            EXPECT_EQ(Opened(SizeOverLapUD6, [] { ClickItem(o()->BodySizeDistributionGroupMain, sdLogNormal); }), law)
+                << where;
+            // "reset &Defaults" proposes them again on the same scale.
+            QStringList reset;
+            const auto resetFields = [&reset](TSizeOverLapParameters *d) {
+                return [&reset, d] {
+                    ClickControl(d->ResetButton);
+                    reset = Fields(d);
+                };
+            };
+            Opened(SizeOverLapUD6, [] { ClickControl(o()->EditUserDefinedButton); }, resetFields(SizeOverLapUD6));
+            EXPECT_EQ(reset, law) << where;
+            Opened(SizeOverLapUD5, [] { ClickItem(o()->BodySizeDistributionGroupMain, sdLogUniform); },
+                   resetFields(SizeOverLapUD5));
+            EXPECT_EQ(reset, ends) << where;
+            ClickItem(o()->BodySizeDistributionGroupC, spDataDefined);
+        }
+    });
+    EXPECT_TRUE(ui.Messages().isEmpty());
+}
+
+// Every parameter dialog, reached by clicks in the options window, proposes the defaults of the
+// data file open: sizes 2, 5, 10, then another file with 3, 30, 300. Values typed in the first file
+// do not stay. Expected by Python (log10 for the Log dialogs, standard deviations with divisor 2).
+TEST_F(Options, AnotherDataFileGetsItsOwnDefaultsInEveryParameterDialog)
+{
+    struct Dialog
+    {
+        TSizeOverLapParameters *Form;
+        int Distribution;
+        QStringList First, Second;
+    };
+    const Dialog dialogs[] = {
+        {SizeOverLapUD1, sdUniform, {"1.80000", "11.00000"}, {"2.70000", "330.00000"}},
+        // 164.2345883 shown to 7 significant digits.
+        {SizeOverLapUD2, sdNormal, {"5.66667", "4.04145"}, {"111.00000", "164.23460"}},
+        {SizeOverLapUD5, sdLogUniform, {"0.27093", "1.10000"}, {"0.42941", "2.72483"}},
+        {SizeOverLapUD6, sdLogNormal, {"0.66667", "0.35060"}, {"1.47712", "1.00000"}},
+    };
+    const auto open = [this](const char *Name, const char *Sizes) {
+        const QString file = Write(QString::fromLatin1(Name), QByteArray("species c1\r\n") + Sizes);
+        TUiScript script;
+        script.FileNameNext(file);
+        Tarvix->Spacedelimitedtext1Click(nullptr);
+        EXPECT_EQ(Tarvix->FileName, file);
+    };
+    // "User defined" with Uniform, then each other distribution: every dialog in turn, each one's
+    // fields as shown; Typed goes into the first field and is taken.
+    const auto everyDialog = [&](bool Type) {
+        std::vector<QStringList> shown;
+        ShowOptions([&] {
+            EXPECT_EQ(o()->FileEdit->Text(), Tarvix->FileName);
+            for (const Dialog &d : dialogs) {
+                const auto click = [&d] {
+                    if (d.Distribution == sdUniform) ClickItem(o()->BodySizeDistributionGroupC, spUserDefined);
+                    else ClickItem(o()->BodySizeDistributionGroupMain, d.Distribution);
+                };
+                shown.push_back(Opened(d.Form, click, [&d, Type] {
+                    if (!Type) return;
+                    QWidget *first = FirstField(d.Form)->Widget();
+                    windowClick(first, first->rect().center());
+                    userKey(Qt::Key_A, Qt::ControlModifier);
+                    for (Qt::Key k : {Qt::Key_0, Qt::Key_Period, Qt::Key_5}) userKey(k);
+                    ClickControl(d.Form->OkButton);
+                }));
+            }
+            ClickItem(o()->BodySizeDistributionGroupC, spDataDefined);
+            ClickItem(o()->BodySizeDistributionGroupMain, sdUniform);
+        });
+        return shown;
+    };
+    TUiScript ui;
+    open("small.txt", "sp1 2\r\nsp2 5\r\nsp3 10\r\n");
+    const std::vector<QStringList> first = everyDialog(true);
+    EXPECT_EQ(Fields(SizeOverLapUD2), QStringList({"0.5", "4.04145"}));
+    open("large.txt", "sp1 3\r\nsp2 30\r\nsp3 300\r\n");
+    const std::vector<QStringList> second = everyDialog(false);
+    ASSERT_EQ(first.size(), 4u);
+    ASSERT_EQ(second.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(first[i], dialogs[i].First) << dialogs[i].Form->Name().toStdString();
+        EXPECT_EQ(second[i], dialogs[i].Second) << dialogs[i].Form->Name().toStdString();
+    }
+    EXPECT_TRUE(ui.Messages().isEmpty());
+}

@@ -53,11 +53,14 @@ TEST_F(Parameters, DefaultsComeFromTheSizesOnTheirScale)
     SizeOverlapOpts->ColumnList->SetItemIndex(1);
     EXPECT_EQ(Shown(SizeOverLapUD5), QStringList({"-0.62907", "-0.33113"}));
 
-    // On the raw scale the transformed dialogs propose raw values.
+    // Under "None (size differences)" the Log dialogs still propose log10 values, the scale their
+    // sources read.
     SizeOverlapOpts->ColumnList->SetItemIndex(0);
     SizeOverlapOpts->TransformationGroup->SetItemIndex(stSizeDifferences);
     SizeOverLapUD5->ResetButton->Click();
-    EXPECT_EQ(Edits(SizeOverLapUD5), QStringList({"1.80000", "11.00000"}));
+    EXPECT_EQ(Edits(SizeOverLapUD5), QStringList({"0.27093", "1.10000"}));
+    SizeOverLapUD6->ResetButton->Click();
+    EXPECT_EQ(Edits(SizeOverLapUD6), QStringList({"0.66667", "0.35060"}));
 }
 
 TEST_F(Parameters, TestsRefuseTheEditsWithTheFirstFailure)
@@ -161,10 +164,10 @@ TEST_F(Parameters, DefaultsFollowTheFileAndTheColumn)
     // Shown again on the same file and column: the user's values stay.
     EXPECT_EQ(Shown(SizeOverLapUD1)[0], "1.5");
     EXPECT_EQ(Shown(SizeOverLapUD2)[0], "4");
-    // Another data file: the end points are computed again, the normal law stays.
+    // Another data file: the end points and the normal law are computed again.
     Tarvix->FileName = Path("other.txt");
     EXPECT_EQ(Shown(SizeOverLapUD1)[0], "1.80000");
-    EXPECT_EQ(Shown(SizeOverLapUD2)[0], "4");
+    EXPECT_EQ(Shown(SizeOverLapUD2)[0], "5.66667");
     // Another column: both are computed again.
     SizeOverlapOpts->ColumnList->SetItemIndex(1);
     EXPECT_EQ(Shown(SizeOverLapUD2), QStringList({"0.35000", "0.21213"}));

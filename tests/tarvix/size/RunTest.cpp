@@ -4,6 +4,7 @@
 #include "workspace/TarvixHelpers.h"
 
 #include <QDir>
+#include <cmath>
 #include <set>
 
 class Run : public SizeFixture
@@ -337,5 +338,56 @@ TEST_F(Run, ASeededRunOfEverySourceMatchesAnIndependentRun)
         EXPECT_DOUBLE_EQ(w()->SH_Mean, c.SizeMean) << where;
         EXPECT_EQ(Column(w()->SimulationGrid, 1).mid(1), c.Simulation) << where;
         EXPECT_EQ(Column(w()->SimulationGrid, 0), QStringList({"species", "", "", "", "", ""})) << where;
+    }
+}
+
+// Sizes 2, 5, 10 under "None (size differences)" with the Log uniform source, user defined: the
+// dialog, reached by clicks in the options window, proposes log10 end points and "&Use new end
+// points" takes them, so every simulated size lies between 10^0.27093 = 1.86608 and
+// 10^1.1 = 12.58925 (Python), near the data. Each iteration's set is read back from its saved file.
+TEST_F(Run, TakingTheProposedLogUniformEndPointsDrawsSizesNearTheData)
+{
+    const double low = 0.27093, high = 1.1;
+    const int iterations = 25;
+    SetColumn({"2", "5", "10"});
+    TUiScript ui;
+    QStringList proposed;
+    Choose([&] {
+        ClickItem(SizeOverlapOpts->TransformationGroup, stSizeDifferences);
+        ClickItem(SizeOverlapOpts->MetricGroup, smMinimumSegment);
+        ClickItem(SizeOverlapOpts->BodySizeDistributionGroupMain, sdLogUniform);
+        proposed = Opened(SizeOverLapUD5, [] { ClickItem(SizeOverlapOpts->BodySizeDistributionGroupC, spUserDefined); },
+                          [] { ClickControl(SizeOverLapUD5->OkButton); });
+        SetOptions(QString::number(iterations), "7");
+        SizeOverlapOpts->SaveMatrixCheckBox->SetChecked(true);
+    });
+    ASSERT_EQ(proposed, QStringList({"0.27093", "1.10000"}));
+    RunAnalysis();
+    EXPECT_TRUE(ui.Messages().isEmpty());
+    const QStringList s = Summary();
+    EXPECT_EQ(s.mid(5, 5), QStringList({"None (size differences)", "Parametric distributions", "Log Uniform",
+                                        "Minimum = 0.27093  Maximum = 1.10000", "User-defined"}));
+    // The saved sets are sizes with 5 decimals: half a unit of the last one either side.
+    const double least = std::pow(10.0, low) - 0.000005, most = std::pow(10.0, high) + 0.000005;
+    for (int i = 1; i <= iterations; ++i) {
+        const QString name = QStringLiteral("Sim%1.txt").arg(i);
+        const QList<QByteArray> lines = Read(name).split('\n');
+        ASSERT_EQ(lines.size(), 5) << name.toStdString();  // the title, three sizes, an empty end
+        for (int r = 1; r <= 3; ++r) {
+            const double size = lines[r].trimmed().split(' ').last().toDouble();
+            EXPECT_GE(size, least) << name.toStdString() << " line " << r;
+            EXPECT_LE(size, most) << name.toStdString() << " line " << r;
+        }
+    }
+    // One value of every set on the source's scale: between the end points themselves.
+    ASSERT_EQ(w()->SizeHistogramList.size(), size_t(iterations));
+    for (double v : w()->SizeHistogramList) {
+        EXPECT_GE(v, low);
+        EXPECT_LT(v, high);
+    }
+    // The last set, on the analysis scale (the sizes themselves under "None").
+    for (int r = 1; r <= 3; ++r) {
+        EXPECT_GE(LeadingReal(w()->SimulationGrid->Cells(1, r)), least) << r;
+        EXPECT_LE(LeadingReal(w()->SimulationGrid->Cells(1, r)), most) << r;
     }
 }
