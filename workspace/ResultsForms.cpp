@@ -96,10 +96,11 @@ void TResultsForm::StampStop() { TimeMemo->Lines()->SetStrings(0, QStringLiteral
 
 void TResultsForm::StartRun(const QString &Title)
 {
+    // Cleared before the window shows: an Abort click let through below must stop the run.
+    Tarvix->InterruptFlag = false;
     StartProgress(Title);
     Progress->SetCaption(QStringLiteral("Simulating...") + ExtractFileName(Tarvix->FileName));
     Application->ProcessMessages();
-    Tarvix->InterruptFlag = false;
     StampStart();
 }
 

@@ -9,8 +9,11 @@
 #include "models/standard/RegressionMain.h"
 #include "models/standard/RegressionOpts.h"
 #include "tests/tarvix/workspace/MainWindowFixture.h"
+#include "workspace/ProgressSims.h"
 #include "workspace/TarvixHelpers.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QTimer>
 #include <cmath>
 #include <functional>
@@ -281,6 +284,28 @@ TEST_F(StandardTests, AnovaLabelsInOtherCaseJoinTheirGroup)
     ASSERT_TRUE(Start(Tarvix->Anova1, AnovaOpts, AnovaShell, "20", "5"));
     EXPECT_TRUE(Lines(AnovaShell->Memo1).contains("Observed index = 0.00000"));
     EXPECT_TRUE(Lines(AnovaShell->Memo1).contains("Number of times observed index = simulated indices = 20"));
+}
+
+// An Abort click made as soon as the progress window shows stops the run before its first
+// iteration: the run clears the stop request before it shows the window, not after.
+TEST_F(StandardTests, AnAbortClickAsTheProgressWindowShowsStopsTheRun)
+{
+    SetColumns({{"1", "2"}, {"2", "4"}, {"3", "5"}, {"4", "4"}});
+    int clicks = 0;
+    // The click waits in the queue like a user's, for the first time the run lets input through.
+    Progress->OnShow = [&](TObject *) {
+        if (clicks++ == 0)
+            QMetaObject::invokeMethod(qApp, [] { Progress->InterruptButton->Click(); }, Qt::QueuedConnection);
+    };
+    TUiScript script;
+    const bool shown = Start(Tarvix->regression1, RegressionOpts, RegressionShell, "200", "7");
+    Progress->OnShow = nullptr;
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(Tarvix->InterruptFlag);
+    EXPECT_EQ(Progress->IterationsDone(), 0);
+    EXPECT_FALSE(Progress->Visible());
+    EXPECT_TRUE(script.Messages().isEmpty()) << script.Messages().join('\n').toStdString();
 }
 
 TEST_F(StandardTests, RefusalsOfBothTests)
