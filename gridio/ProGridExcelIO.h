@@ -211,8 +211,9 @@ protected:
     static bool SheetHoldsValue(TExcelFile *File);
     // One sheet, the file's active one, into Grid inside one update lock.
     void ImportSheet(TExcelFile *File, TProStringGrid *Grid);
-    // The sheet's pictures, Z the zoom factor; one that does not place or load is left out.
-    void ImportPictures(TExcelFile *File, TProStringGrid *Grid, double Z);
+    // The sheet's pictures, Z the zoom factor; Grow lets the grid grow to hold each. One that does
+    // not place or load is left out.
+    void ImportPictures(TExcelFile *File, TProStringGrid *Grid, double Z, bool Grow);
     // The grid keeps an object for every cell of a merged area, while a file names an area of a
     // whole sheet (16 million cells) in eight bytes: the areas and picture spans of one import, all
     // its sheets together, merge at most as many grid cells as 256 full rows of a sheet hold.

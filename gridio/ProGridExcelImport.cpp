@@ -410,7 +410,9 @@ void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
 
     if (O.ImportImages()) {
         Sizing.reset();
-        ImportPictures(File, Grid, Z);
+        // Rows and columns up to the values only: a picture beside or below them (a photo of the
+        // plot, a logo) is no part of the data and makes no row or column for it.
+        ImportPictures(File, Grid, Z, FAutoResizeGrid && !ValueRows);
         Sizing.emplace(*Grid);
     }
 
@@ -737,7 +739,7 @@ void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
     }
 }
 
-void TProGridExcelIO::ImportPictures(TExcelFile *File, TProStringGrid *Grid, double Z)
+void TProGridExcelIO::ImportPictures(TExcelFile *File, TProStringGrid *Grid, double Z, bool Grow)
 {
     const int GSR = FGridStartRow, GSC = FGridStartCol, XSR = FXlsStartRow, XSC = FXlsStartCol;
     const int n = File->GetPicturesCount(-1);
@@ -754,7 +756,7 @@ void TProGridExcelIO::ImportPictures(TExcelFile *File, TProStringGrid *Grid, dou
             continue;
         const int FC = A.Col1 + (A.Dx1 > 512 ? 1 : 0);
         const int FR = A.Row1 + (A.Dy1 >= 128 ? 1 : 0);
-        if (FAutoResizeGrid) {
+        if (Grow) {
             const int cols = A.Col2 + GSC - XSC + 2;
             if (Grid->ColCount() < cols && Grid->FixedCols() < cols)
                 Grid->SetColCount(cols);

@@ -915,3 +915,45 @@ TEST_F(IO, BlankCellsAndRowsPastTheValuesMakeColumnsAndRowsOnlyForLooksOrSizes)
     EXPECT_EQ(Grid.RowCount(), 10);
     EXPECT_EQ(Grid.ColCount(), 7);
 }
+
+// A picture makes rows and columns for itself where the import brings looks or sizes, as the grid
+// is the sheet laid out; where only the values come, the grid ends at them, and a picture beside or
+// below them is left out. One within the values' cells comes in either way (its last row or column
+// may lie just past them: it is cut there).
+TEST_F(IO, PicturesGrowTheGridOnlyWhereTheImportBringsMoreThanValues)
+{
+    const struct
+    {
+        const char *Where;
+        int Col1, Row1, Col2, Row2;
+        // Grid size and whether the picture comes in: with the default options, with values only.
+        int Rows, Cols;
+        bool Placed;
+        int ValueRows, ValueCols;
+        bool ValuePlaced;
+    } cases[] = {
+        {"below", 2, 8, 3, 9, 11, 5, true, 4, 4, false},
+        {"right", 8, 1, 9, 2, 4, 11, true, 4, 4, false},
+        {"within the values", 1, 1, 2, 2, 4, 4, true, 4, 4, true},
+        {"down to the last value", 2, 2, 3, 3, 5, 5, true, 4, 4, true},
+        {"one cell past the last value", 2, 2, 4, 4, 6, 6, true, 4, 4, true},
+        {"from the values on past them", 2, 2, 6, 3, 5, 8, true, 4, 4, false},
+    };
+    for (const auto &x : cases) {
+        const QString path = Book([&](TXLSFile &F) {
+            for (int r = 1; r <= 3; ++r)
+                for (int c = 1; c <= 3; ++c)
+                    F.SetCellValue(r, c, Variant(double(r * 10 + c)));
+            F.AddImage(Bytes(JpegBytes()), xli_Jpeg, Anchor(x.Col1, 0, x.Row1, 0, x.Col2, x.Row2), at_MoveAndResize);
+        });
+        for (const bool valuesOnly : {false, true}) {
+            SCOPED_TRACE(testing::Message() << x.Where << (valuesOnly ? ", values only" : ", default options"));
+            Comp.Options()->SetImportCellSizes(!valuesOnly);
+            Comp.XLSImport(path);
+            EXPECT_EQ(Grid.RowCount(), valuesOnly ? x.ValueRows : x.Rows);
+            EXPECT_EQ(Grid.ColCount(), valuesOnly ? x.ValueCols : x.Cols);
+            EXPECT_EQ(Grid.HasPicture(x.Col1, x.Row1), valuesOnly ? x.ValuePlaced : x.Placed);
+            EXPECT_EQ(Grid.Cells(3, 3), QStringLiteral("33"));
+        }
+    }
+}

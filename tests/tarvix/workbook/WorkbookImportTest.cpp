@@ -202,6 +202,30 @@ TEST_F(WorkbookImport, RowsBelowTheDataThatHoldNoValueMakeNoSpecies)
     }
 }
 
+// A picture, a chart or a drawing beside or below the data (saved by LibreOffice Calc) is no part
+// of the matrix: it makes no species and no sites, and the C-score is that of the data.
+TEST_F(WorkbookImport, PicturesAndDrawingsBesideTheDataMakeNoSpeciesOrSites)
+{
+    Open(Tarvix->Commadelimitedtxt1,
+         Write(QStringLiteral("pictured.txt"), ",s1,s2,s3,s4\r\nsp1,1,0,1,1\r\nsp2,0,1,1,0\r\nsp3,1,1,0,0\r\n"
+                                               "sp4,0,0,1,1\r\nsp5,1,0,0,1\r\n"));
+    const QString data = Shape(Tarvix->MainGrid);
+    ASSERT_EQ(Tarvix->MainGrid->RowCount(), 6);
+    ASSERT_EQ(Tarvix->MainGrid->ColCount(), 5);
+    const QString cScore = ObservedCScore();
+    // By hand: the ten pairs of species score (r1 - S)(r2 - S) = 2, 2, 0, 0, 1, 1, 4, 4, 1, 1.
+    EXPECT_EQ(cScore, "Observed index = 1.60000");
+    // A picture at rows 13 and 14 below the data; one at column J beside it; a chart at columns G
+    // to I and two boxes from rows 10 and 15.
+    for (const char *file : {"picbelow_lo.xls", "picright_lo.xls", "drawings_lo.xls"}) {
+        SCOPED_TRACE(file);
+        Tarvix->New1Click(nullptr);
+        OpenWorkbook(Fixture(QString::fromLatin1(file)));
+        EXPECT_EQ(Shape(Tarvix->MainGrid), data);
+        EXPECT_EQ(ObservedCScore(), cScore);
+    }
+}
+
 // The sheet a workbook was saved on comes in, as it opens in a spreadsheet program; one that holds
 // no value (an empty sheet, a chart sheet) cannot be the matrix, and sheet 1 comes in.
 TEST_F(WorkbookImport, TheSheetTheWorkbookOpensOnComesIn)
@@ -277,7 +301,7 @@ TEST_F(WorkbookImport, AWorkbookWithoutValuesToTakeKeepsTheMatrix)
 TEST_F(WorkbookImport, EveryWorkbookComesBackTheSameAfterASave)
 {
     for (const char *file : {"vare_lo.xls", "vare_gn.xls", "probe_lo.xls", "probe_gn.xls", "banded_lo.xls",
-                             "banded_gn.xls", "active2_gn.xls"}) {
+                             "banded_gn.xls", "active2_gn.xls", "picbelow_lo.xls", "picright_lo.xls", "drawings_lo.xls"}) {
         SCOPED_TRACE(file);
         OpenWorkbook(Fixture(QString::fromLatin1(file)));
         const QString opened = Shape(Tarvix->MainGrid);
