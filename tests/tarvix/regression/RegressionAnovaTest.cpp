@@ -8,6 +8,7 @@
 #include "models/standard/AnovaSims.h"
 #include "models/standard/RegressionMain.h"
 #include "models/standard/RegressionOpts.h"
+#include "tests/common/WindowClicks.h"
 #include "tests/tarvix/workspace/MainWindowFixture.h"
 #include "workspace/ProgressSims.h"
 #include "workspace/TarvixHelpers.h"
@@ -292,10 +293,17 @@ TEST_F(StandardTests, AnAbortClickAsTheProgressWindowShowsStopsTheRun)
 {
     SetColumns({{"1", "2"}, {"2", "4"}, {"3", "5"}, {"4", "4"}});
     int clicks = 0;
-    // The click waits in the queue like a user's, for the first time the run lets input through.
+    // The user clicks the button as soon as the window is on the screen: the first time the run
+    // lets input through.
     Progress->OnShow = [&](TObject *) {
         if (clicks++ == 0)
-            QMetaObject::invokeMethod(qApp, [] { Progress->InterruptButton->Click(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp,
+                [] {
+                    QWidget *b = Progress->InterruptButton->Widget();
+                    windowClick(b, b->rect().center());
+                },
+                Qt::QueuedConnection);
     };
     TUiScript script;
     const bool shown = Start(Tarvix->regression1, RegressionOpts, RegressionShell, "200", "7");
