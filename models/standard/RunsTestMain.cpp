@@ -203,7 +203,10 @@ void TRunsTestShell::Run()
 
     UnpackResultBlock(IntResultBlock(SimLongestRuns, iterations_, Observed_LongestRun), LR_Mmeans, LR_Vmeans, LR_meanP1, LR_meanP2,
          LR_lmean, LR_emean, LR_gmean, LR_ses, obsLongestRun, LR_hstMean, LR_hstMean2);
-    UnpackResultBlock(RealResultBlock(SimMeans, iterations_, Observed_Mean), M_Mmeans, M_Vmeans, M_meanP1, M_meanP2, M_lmean,
+    // Mean directions are compared on the circle, not as numbers on a line.
+    const TResultBlock means = dataType() == rdAngular ? AngularResultBlock(SimMeans, iterations_, Observed_Mean)
+                                                       : RealResultBlock(SimMeans, iterations_, Observed_Mean);
+    UnpackResultBlock(means, M_Mmeans, M_Vmeans, M_meanP1, M_meanP2, M_lmean,
          M_emean, M_gmean, M_ses, obsMean, M_hstMean, M_hstMean2);
     UnpackResultBlock(RealResultBlock(SimVariances, iterations_, Observed_Variance), V_Mmeans, V_Vmeans, V_meanP1, V_meanP2, V_lmean,
          V_emean, V_gmean, V_ses, obsVariance, V_hstMean, V_hstMean2);

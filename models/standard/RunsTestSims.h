@@ -3,6 +3,7 @@
 // over arrays, so that they run without a window.
 #include "workspace/CumulativeSearch.h"
 #include "workspace/SimContext.h"
+#include "workspace/TarvixHelpers.h"
 
 #include <cstdint>
 #include <span>
@@ -71,3 +72,12 @@ void RunStatistics(std::span<const double> XSorted, std::span<const int32_t> Seq
                    std::vector<double> &Ones, int32_t &LongestRun, double &Mean, double &Variance);
 void RunStatisticsCounts(std::span<const double> XSorted, std::span<const int32_t> Sequence, TRunsDataType DataType,
                          std::vector<double> &Ones, int32_t &LongestRun, double &Mean, double &Variance);
+
+// The result block of simulated mean directions (degrees) against the observed direction. A
+// direction stands for its signed difference from the observed one along the shorter arc, in
+// (-180, 180]: the tails compare along that arc ("observed < simulated" when the difference is
+// positive), the variance is the differences' sample variance and the SES is minus their mean over
+// their standard deviation. Mean is the circular mean of the simulated directions. The histogram
+// bins the directions unrolled around the observed one, the cut between 360 and 0 falling opposite
+// to it: its edges may lie below 0 or above 360. Leaves Sims unrolled and sorted.
+TResultBlock AngularResultBlock(std::span<double> Sims, int32_t N, double Observed);

@@ -57,6 +57,46 @@ TEST(RunsStatistics, LongestRunMeanAndVarianceOfXAtTheOnes)
     }
 }
 
+// Simulated mean directions against the observed one, by hand: each counts by its signed
+// difference along the shorter arc. The histogram unrolls them around the observed direction.
+TEST(RunsStatistics, AngularBlockTakesSignedDifferencesAlongTheShorterArc)
+{
+    struct Case
+    {
+        double observed;
+        std::vector<double> sims;
+        double mean, variance, ses;
+        int32_t less, equal, greater;
+        double p1, p2;
+        std::vector<double> unrolled;
+    };
+    const Case cases[] = {
+        // Differences 10, -10, 20, -5: mean 3.75, squared deviations 568.75 over 3. The mean
+        // direction atan2(sum sin, sum cos) = 358.73370065769336 (python3).
+        {355, {5, 345, 15, 350}, 358.73370065769336, 568.75 / 3, -3.75 / std::sqrt(568.75 / 3), 2, 0, 2, 0.5, 0.5,
+         {345, 350, 365, 375}},
+        // Differences -15, 0, 15, 180: the opposite direction lies at +180; mean 45, squared
+        // deviations 3600 + 2025 + 900 + 18225 = 24750 over 3.
+        {5, {350, 5, 20, 185}, 5.0, 8250, -45 / std::sqrt(8250.0), 2, 1, 1, 0.5, 0.75, {-10, 5, 20, 185}},
+    };
+    for (const Case &c : cases) {
+        std::vector<double> sims = c.sims;
+        const TResultBlock b = AngularResultBlock(sims, static_cast<int32_t>(sims.size()), c.observed);
+        EXPECT_NEAR(b.Mean, c.mean, 1e-9) << c.observed;
+        EXPECT_NEAR(b.Variance, c.variance, 1e-9) << c.observed;
+        EXPECT_NEAR(b.Ses, c.ses, 1e-12) << c.observed;
+        EXPECT_EQ(b.Less, c.less) << c.observed;
+        EXPECT_EQ(b.Equal, c.equal) << c.observed;
+        EXPECT_EQ(b.Greater, c.greater) << c.observed;
+        EXPECT_EQ(b.P1, c.p1) << c.observed;
+        EXPECT_EQ(b.P2, c.p2) << c.observed;
+        EXPECT_EQ(sims, c.unrolled) << c.observed;
+        // Edges run from the lowest to the highest unrolled direction.
+        EXPECT_EQ(HistogramEdges[0], c.unrolled.front()) << c.observed;
+        EXPECT_NEAR(HistogramEdges[12], c.unrolled.back(), 1e-9) << c.observed;
+    }
+}
+
 TEST(RunsStatistics, SequenceOrderKeepsTheGridOrderOfEqualX)
 {
     EXPECT_EQ(RunsSequenceOrder(std::vector<double>{3, 1, 3, 1, 2}), (std::vector<int32_t>{1, 3, 4, 0, 2}));
@@ -394,6 +434,75 @@ TEST_F(RunsTest, AngularMeanOfThreeHundredFiftyAndTenIsNorth)
     RunWith("10", "3", [] { RunsTestOpts->DataTypeGroup->SetItemIndex(rdAngular); });
     EXPECT_TRUE(Summary().contains("Observed mean = 0.00000"));
     EXPECT_TRUE(Summary().contains("Data type = angular."));
+}
+
+// Simulated mean directions of aspects: north-facing ones straddle 0/360, the others lie far from
+// it. Expected blocks replayed independently (python3: the 32-bit generator, the swap shuffle over
+// the X order, circular means, signed differences along the shorter arc, the 12-bin histogram,
+// the 7,5 format). Equiprobable, without replacement, seed 7, 200 iterations.
+TEST_F(RunsTest, AngularMeansCompareAlongTheShorterArc)
+{
+    struct Case
+    {
+        const char *what;
+        std::vector<std::pair<const char *, const char *>> xy;
+        int observedLine;  // the histogram line the observed mean stands on
+        QStringList block;
+    };
+    const Case cases[] = {
+        // Every simulated mean lies between 341.5 and 2.5 degrees: read as plain numbers they
+        // averaged 333.94210 with variance 6508.70400, and a mean of 2 counted as below 355.
+        {"north",
+         {{"350", "1"}, {"10", "1"}, {"5", "1"}, {"355", "1"}, {"340", "1"}, {"330", "1"}, {"15", "1"},
+          {"345", "1"}, {"1", "1"}, {"359", "1"}, {"320", "0"}, {"325", "0"}, {"335", "0"}, {"338", "0"},
+          {"348", "0"}, {"352", "0"}, {"3", "0"}, {"8", "0"}, {"20", "0"}, {"25", "0"}},
+         8,
+         {"MEAN", "Observed mean = 355.03840", "Mean of simulated mean = 353.74290",
+          "Variance of simulated mean = 14.28198", "", "Number of times observed mean < simulated mean = 77",
+          "Number of times observed mean = simulated mean = 0", "Number of times observed mean > simulated mean = 123",
+          "Standardized Effect Size = 0.34301", "p(observed <= expected) = 0.61500",
+          "p(observed >= expected) = 0.38500", "", "Simulation frequencies:", "Histogram          # Simulations",
+          "  ", "341.51040 343.25990  2", "343.25990 345.00930  0", "345.00930 346.75870  7",
+          "346.75870 348.50810  11", "348.50810 350.25750  11", "350.25750 352.00690  34",
+          "352.00690 353.75630  36", "353.75630 355.50570  33", "355.50570 357.25510  29",
+          "357.25510 359.00450  20", "359.00450 360.75390  14", "360.75390 362.50330  3"}},
+        // Far from 0/360 the block reads as the plain one (counts, P values, variance, SES and
+        // histogram alike); only the mean is the circular one, 156.48300 against the plain 156.47500.
+        {"south",
+         {{"100", "1"}, {"120", "1"}, {"130", "1"}, {"150", "1"}, {"160", "1"}, {"170", "1"}, {"185", "1"},
+          {"200", "1"}, {"210", "1"}, {"95", "1"}, {"90", "0"}, {"105", "0"}, {"115", "0"}, {"140", "0"},
+          {"145", "0"}, {"175", "0"}, {"190", "0"}, {"205", "0"}, {"220", "0"}, {"230", "0"}},
+         6,
+         {"MEAN", "Observed mean = 152.12970", "Mean of simulated mean = 156.48300",
+          "Variance of simulated mean = 92.92557", "", "Number of times observed mean < simulated mean = 132",
+          "Number of times observed mean = simulated mean = 0", "Number of times observed mean > simulated mean = 68",
+          "Standardized Effect Size = -0.45077", "p(observed <= expected) = 0.34000",
+          "p(observed >= expected) = 0.66000", "", "Simulation frequencies:", "Histogram          # Simulations",
+          "  ", "130.35400 134.41670  5", "134.41670 138.47940  2", "138.47940 142.54220  8",
+          "142.54220 146.60490  11", "146.60490 150.66760  31", "150.66760 154.73040  27",
+          "154.73040 158.79310  36", "158.79310 162.85590  26", "162.85590 166.91860  22",
+          "166.91860 170.98130  20", "170.98130 175.04410  10", "175.04410 179.10680  2"}},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::tuple<const char *, const char *, const char *>> rows;
+        for (const auto &[x, y] : c.xy) rows.emplace_back(x, x, y);
+        SetData(rows);
+        RunWith("200", "7", [] { RunsTestOpts->DataTypeGroup->SetItemIndex(rdAngular); });
+        const QStringList s = Summary();
+        const int m = static_cast<int>(s.indexOf("MEAN"));
+        ASSERT_GT(m, 0) << c.what;
+        EXPECT_EQ(s.mid(m, c.block.size()), c.block) << c.what;
+        // The tab says the same, the observed mean stands on its bin's line, the batch row follows.
+        const QStringList tab = RunsTestShell->MeanMemo->Lines()->ToStringList();
+        ASSERT_GE(tab.size(), 3) << c.what;
+        EXPECT_EQ(tab[2], "Mean of simulated means = " + c.block[2].section(" = ", 1)) << c.what;
+        const QStringList observed = RunsTestShell->ObservedMeanMemo->Lines()->ToStringList();
+        ASSERT_GT(observed.size(), c.observedLine) << c.what;
+        EXPECT_TRUE(observed[c.observedLine].startsWith(c.block[1].mid(16))) << c.what;
+        EXPECT_EQ(Tarvix->BatchGrid->Cells(1, 1), c.block[8].mid(27)) << c.what;
+        EXPECT_EQ(Tarvix->BatchGrid->Cells(2, 1), c.block[9].mid(26)) << c.what;
+        EXPECT_EQ(Tarvix->BatchGrid->Cells(3, 1), c.block[10].mid(26)) << c.what;
+    }
 }
 
 TEST_F(RunsTest, EqualXKeepTheGridOrderAndTheSequenceKeepsItsValues)
