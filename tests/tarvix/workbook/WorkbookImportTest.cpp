@@ -226,6 +226,37 @@ TEST_F(WorkbookImport, PicturesAndDrawingsBesideTheDataMakeNoSpeciesOrSites)
     }
 }
 
+// A picture laid over the data (a PNG over a block of counts, the same picture as a JPEG, JPEGs
+// over the corner title and over counts; saved by LibreOffice Calc) changes no value and moves none:
+// the matrix is the sheet as LibreOffice gives it as comma text, and so is the C-score.
+TEST_F(WorkbookImport, APictureOverTheDataChangesNoValue)
+{
+    const struct
+    {
+        const char *Workbook, *Text, *CScore;
+    } cases[] = {
+        // Every count a presence: no species pair has a site apart.
+        {"picover_lo.xls", "picover_lo.csv", "Observed index = 0.00000"},
+        {"picover_jpg_lo.xls", "picover_lo.csv", "Observed index = 0.00000"},
+        // Worked out apart from the program from LibreOffice's text: 25 over 28 pairs.
+        {"picorner_lo.xls", "picorner_lo.csv", "Observed index = 0.89286"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Workbook);
+        Open(Tarvix->Commadelimitedtxt1, Fixture(QString::fromLatin1(c.Text)));
+        const QString data = Shape(Tarvix->MainGrid);
+        EXPECT_EQ(ObservedCScore(), c.CScore);
+        Tarvix->New1Click(nullptr);
+        OpenWorkbook(Fixture(QString::fromLatin1(c.Workbook)));
+        TProStringGrid *g = Tarvix->MainGrid;
+        EXPECT_EQ(Shape(g), data);
+        for (int r = 0; r < g->RowCount(); ++r)
+            for (int col = 0; col < g->ColCount(); ++col)
+                EXPECT_FALSE(g->IsMergedCell(col, r)) << col << "," << r;
+        EXPECT_EQ(ObservedCScore(), c.CScore);
+    }
+}
+
 // The sheet a workbook was saved on comes in, as it opens in a spreadsheet program; one that holds
 // no value (an empty sheet, a chart sheet) cannot be the matrix, and sheet 1 comes in.
 TEST_F(WorkbookImport, TheSheetTheWorkbookOpensOnComesIn)
@@ -301,7 +332,8 @@ TEST_F(WorkbookImport, AWorkbookWithoutValuesToTakeKeepsTheMatrix)
 TEST_F(WorkbookImport, EveryWorkbookComesBackTheSameAfterASave)
 {
     for (const char *file : {"vare_lo.xls", "vare_gn.xls", "probe_lo.xls", "probe_gn.xls", "banded_lo.xls",
-                             "banded_gn.xls", "active2_gn.xls", "picbelow_lo.xls", "picright_lo.xls", "drawings_lo.xls"}) {
+                             "banded_gn.xls", "active2_gn.xls", "picbelow_lo.xls", "picright_lo.xls", "drawings_lo.xls",
+                             "picover_lo.xls", "picover_jpg_lo.xls", "picorner_lo.xls"}) {
         SCOPED_TRACE(file);
         OpenWorkbook(Fixture(QString::fromLatin1(file)));
         const QString opened = Shape(Tarvix->MainGrid);
