@@ -328,6 +328,56 @@ TEST_F(WorkbookImport, AWorkbookWithoutValuesToTakeKeepsTheMatrix)
     }
 }
 
+// A sheet of titles alone holds no matrix: opened after a larger one it is refused, as a text file of
+// one line or of one cell per line is, and the matrix, its name and the caption stay. A sheet of
+// one species at one site opens as it is, with nothing of the matrix before left over.
+TEST_F(WorkbookImport, ASheetOfTitlesAloneIsRefusedAndTheMatrixStays)
+{
+    const auto sheet = [this](const QString &Name, const QStringList &Rows) {
+        return Written(Path(Name), 1, 1, [&Rows](TXLSFile &F) { PutRows(F, Rows); });
+    };
+    const QString titleRow = sheet(QStringLiteral("titlerow.xls"), {QStringLiteral("species|s1|s2|s3")});
+    const QString titleColumn = sheet(QStringLiteral("titlecolumn.xls"), {QStringLiteral("species"), QStringLiteral("sp1"),
+                                                                          QStringLiteral("sp2"), QStringLiteral("sp3")});
+    const struct
+    {
+        QString File;
+        const char *Message;
+    } refused[] = {
+        {titleRow, "Row and Column counts incorrect: the sheet's values fill 1 row and 4 columns; a matrix needs a "
+                   "title row and at least one species below it, a title column and at least one site beside it."},
+        {titleColumn, "Row and Column counts incorrect: the sheet's values fill 4 rows and 1 column; a matrix needs "
+                      "a title row and at least one species below it, a title column and at least one site beside it."},
+    };
+    // After a text matrix (44 x 24) and after a workbook one (its caption without the directory).
+    for (const QString &first : {Fixture(QStringLiteral("vare.txt")), Fixture(QStringLiteral("vare_lo.xls"))})
+        for (const auto &c : refused) {
+            SCOPED_TRACE((first + QStringLiteral(" then ") + c.File).toStdString());
+            if (first.endsWith(QStringLiteral(".txt")))
+                Open(Tarvix->Commadelimitedtxt1, first);
+            else
+                OpenWorkbook(first);
+            const QString before = Shape(Tarvix->MainGrid);
+            const QString name = Tarvix->FileName, caption = Tarvix->Caption();
+            TUiScript script;
+            script.FileNameNext(c.File);
+            Tarvix->eXcelxls1->Click();
+            EXPECT_EQ(script.Messages(), QStringList{QString::fromUtf8(c.Message)});
+            EXPECT_EQ(Shape(Tarvix->MainGrid), before);
+            EXPECT_EQ(Tarvix->MainGrid->RowCount(), 45);
+            EXPECT_EQ(Tarvix->MainGrid->ColCount(), 25);
+            EXPECT_EQ(Tarvix->FileName, name);
+            EXPECT_EQ(Tarvix->Caption(), caption);
+        }
+
+    OpenWorkbook(sheet(QStringLiteral("one.xls"), {QStringLiteral("species|s1"), QStringLiteral("sp1|1")}));
+    EXPECT_EQ(Shape(Tarvix->MainGrid), QStringLiteral("species|s1/sp1|1"));
+    EXPECT_EQ(Tarvix->Caption(), QStringLiteral("Tarvix Professional: one.xls"));
+    // The titles stay locked as they were.
+    EXPECT_EQ(Tarvix->MainGrid->FixedRows(), 1);
+    EXPECT_EQ(Tarvix->MainGrid->FixedCols(), 1);
+}
+
 // Open, Save As Excel and open again: the same values.
 TEST_F(WorkbookImport, EveryWorkbookComesBackTheSameAfterASave)
 {
