@@ -312,6 +312,53 @@ TValueExtent ValueExtent(TExcelFile *File, int32_t MaxRow, int32_t MaxCol, bool 
     return Last;
 }
 
+// The largest block of cells from a picture's first cell that its merge may take: none that holds
+// a value or lies in a merged area. A merged area shows only its first cell's text, so a picture
+// merged over values would hide them from an analysis, a save and the user alike. The picture lies
+// over W x H cells from (Col, Row) of the sheet; GridColOff and GridRowOff take a sheet's column and
+// row to the grid's. The block is empty when the first cell itself is taken.
+struct TPictureBlock
+{
+    int W = 0;
+    int H = 0;
+};
+
+TPictureBlock FreeBlock(TExcelFile *File, TProStringGrid *Grid, const std::vector<TXlsCellRange> &SheetAreas,
+                        int Col, int Row, int W, int H, int GridColOff, int GridRowOff)
+{
+    // Everything taken inside the picture's cells, as areas of the sheet.
+    std::vector<TXlsCellRange> Taken;
+    const int32_t Right = Col + W - 1, Bottom = Row + H - 1;
+    for (int32_t r = File->NextHeldRow(Row); r <= Bottom; r = File->NextHeldRow(r + 1)) {
+        const int32_t n = File->ColIndexCount(r);
+        for (int32_t i = 1; i <= n; ++i) {
+            const int32_t c = File->ColByIndex(r, i);
+            if (c >= Col && c <= Right && File->GetCellValueX(r, c).Value.VType() != varEmpty)
+                Taken.push_back({c, r, c, r});
+        }
+    }
+    for (const TXlsCellRange &a : SheetAreas)
+        if (a.Left <= Right && a.Right >= Col && a.Top <= Bottom && a.Bottom >= Row)
+            Taken.push_back(a);
+    // What the grid holds there already: a text kept by an import that clears nothing (writing over
+    // it inside an area would go to the area's first cell), an earlier picture's area.
+    for (const TGridCoord &p : Grid->StoredCellsIn(Col + GridColOff, Row + GridRowOff, Right + GridColOff, Bottom + GridRowOff))
+        if (!Grid->GetGridCell(p.X, p.Y).isEmpty() || Grid->IsMergedCell(p.X, p.Y))
+            Taken.push_back({p.X - GridColOff, p.Y - GridRowOff, p.X - GridColOff, p.Y - GridRowOff});
+    // Across the first row up to the first cell taken, then down those columns to the first row
+    // with a cell taken.
+    TPictureBlock B{W, H};
+    for (const TXlsCellRange &t : Taken)
+        if (t.Top <= Row && t.Bottom >= Row)
+            B.W = std::min(B.W, t.Left - Col);
+    if (B.W < 1)
+        return {};
+    for (const TXlsCellRange &t : Taken)
+        if (t.Left < Col + B.W && t.Right >= Col)
+            B.H = std::min(B.H, t.Top - Row);
+    return B.H < 1 ? TPictureBlock{} : B;
+}
+
 } // namespace
 
 bool TProGridExcelIO::SheetHoldsValue(TExcelFile *File)
@@ -743,6 +790,15 @@ void TProGridExcelIO::ImportPictures(TExcelFile *File, TProStringGrid *Grid, dou
 {
     const int GSR = FGridStartRow, GSC = FGridStartCol, XSR = FXlsStartRow, XSC = FXlsStartCol;
     const int n = File->GetPicturesCount(-1);
+    std::vector<TXlsCellRange> SheetAreas;
+    if (n > 0) {
+        const int32_t m = File->CellMergedListCount();
+        for (int32_t i = 0; i < m; ++i) {
+            const TXlsCellRange a = File->GetCellMergedList(i);
+            if (a.Left <= a.Right && a.Top <= a.Bottom)
+                SheetAreas.push_back(a);
+        }
+    }
     for (int k = 0; k < n; ++k) {
         TMemoryStream Data;
         TXlsImgTypes Type = xli_Unknown;
@@ -752,32 +808,15 @@ void TProGridExcelIO::ImportPictures(TExcelFile *File, TProStringGrid *Grid, dou
         } catch (const std::exception &) {
             continue; // a picture that does not read is left out
         }
-        if (A.Col2 > MaxSheetCols || A.Row2 > MaxSheetRows)
+        if (A.Col2 > MaxSheetCols || A.Row2 > MaxSheetRows || A.Row1 < XSR || A.Col1 < XSC)
             continue;
         const int FC = A.Col1 + (A.Dx1 > 512 ? 1 : 0);
         const int FR = A.Row1 + (A.Dy1 >= 128 ? 1 : 0);
-        if (Grow) {
-            const int cols = A.Col2 + GSC - XSC + 2;
-            if (Grid->ColCount() < cols && Grid->FixedCols() < cols)
-                Grid->SetColCount(cols);
-            const int rows = A.Row2 + GSR - XSR + 2;
-            if (Grid->RowCount() < rows && Grid->FixedRows() < rows)
-                Grid->SetRowCount(rows);
-        }
-        if (A.Row1 < XSR || A.Col1 < XSC || Grid->ColCount() < A.Col2 + GSC - XSC
-            || Grid->RowCount() < A.Row2 + GSR - XSR)
-            continue;
-        const int pc = GSC + FC - XSC, pr = GSR + FR - XSR;
-        // A picture that starts past its last cell has no cell of the grid to sit in.
-        if (pc >= Grid->ColCount() || pr >= Grid->RowCount())
-            continue;
-        TPicture *Pic = Grid->CreatePicture(pc, pr, false, noStretch, 0, haLeft, vaTop);
+        // Loaded before the grid is touched: a picture the grid cannot show leaves nothing of itself,
+        // neither rows nor columns made for it nor a merged area.
+        std::unique_ptr<TGraphic> Loaded;
+        int64_t W = 0, H = 0;
         try {
-            const int w = std::clamp(A.Col2 - FC + 1, 1, Grid->ColCount() - pc);
-            const int h = std::clamp(A.Row2 - FR + 1, 1, Grid->RowCount() - pr);
-            MergeImported(Grid, pc, pr, w, h);
-            const TAnchorPixels Px = AnchorToPixels(File, A);
-            std::unique_ptr<TGraphic> Loaded;
             if (Type == xli_Jpeg) {
                 auto j = std::make_unique<TJPEGImage>();
                 j->LoadFromData(Data.Bytes());
@@ -787,16 +826,49 @@ void TProGridExcelIO::ImportPictures(TExcelFile *File, TProStringGrid *Grid, dou
                 b->LoadFromData(Data.Bytes());
                 Loaded = std::move(b);
             } else {
-                throw Exception(QStringLiteral("Unsupported picture type"));
+                continue;
             }
-            const int64_t W = Round(Z * Px.Width), H = Round(Z * Px.Height);
-            if (W < 1 || H < 1 || W > MaxPictureSide || H > MaxPictureSide || W * H > MaxPicturePixels)
-                throw Exception(QStringLiteral("Picture size out of range"));
+            const TAnchorPixels Px = AnchorToPixels(File, A);
+            W = Round(Z * Px.Width);
+            H = Round(Z * Px.Height);
+        } catch (const std::exception &) {
+            continue;
+        }
+        if (W < 1 || H < 1 || W > MaxPictureSide || H > MaxPictureSide || W * H > MaxPicturePixels)
+            continue;
+        if (Grow) {
+            const int cols = A.Col2 + GSC - XSC + 2;
+            if (Grid->ColCount() < cols && Grid->FixedCols() < cols)
+                Grid->SetColCount(cols);
+            const int rows = A.Row2 + GSR - XSR + 2;
+            if (Grid->RowCount() < rows && Grid->FixedRows() < rows)
+                Grid->SetRowCount(rows);
+        }
+        if (Grid->ColCount() < A.Col2 + GSC - XSC || Grid->RowCount() < A.Row2 + GSR - XSR)
+            continue;
+        const int pc = GSC + FC - XSC, pr = GSR + FR - XSR;
+        // A picture that starts past its last cell has no cell of the grid to sit in.
+        if (pc >= Grid->ColCount() || pr >= Grid->RowCount())
+            continue;
+        // The cells it lies over that the grid shows, and of them no more than the import may still
+        // merge: the rest is never looked at.
+        const int w = std::clamp(A.Col2 - FC + 1, 1, Grid->ColCount() - pc);
+        int h = std::clamp(A.Row2 - FR + 1, 1, Grid->RowCount() - pr);
+        h = int(std::clamp<int64_t>(FMergeBudget / w, 1, h));
+        // It sits in its first cell and spans the cells after it that hold nothing; one whose first
+        // cell holds a value would hide it and is left out.
+        const TPictureBlock Free = FreeBlock(File, Grid, SheetAreas, FC, FR, w, h, GSC - XSC, GSR - XSR);
+        if (Free.W < 1)
+            continue;
+        TPicture *Pic = Grid->CreatePicture(pc, pr, false, noStretch, 0, haLeft, vaTop);
+        try {
             TBitmap *Bmp = Pic->Bitmap();
             Bmp->SetSize(int(W), int(H));
             Bmp->Canvas()->StretchDraw(Rect(0, 0, int(W), int(H)), Loaded.get());
         } catch (const std::exception &) {
             Grid->RemovePicture(pc, pr);
+            continue;
         }
+        MergeImported(Grid, pc, pr, Free.W, Free.H);
     }
 }

@@ -222,6 +222,7 @@ TEST_F(IO, PicturesThatDoNotLoadLeaveNothingBehind)
 {
     const QByteArray damaged = JpegBytes().left(40);
     const QString path = Book([&](TXLSFile &F) {
+        F.SetCellValue(1, 3, Variant(1.0));
         F.AddImage(Bytes(EncodedAs("PNG")), xli_Png, Anchor(1, 0, 1, 0, 2, 2), at_MoveAndResize);
         F.AddImage(Bytes(damaged), xli_Jpeg, Anchor(1, 0, 7, 0, 2, 8), at_MoveAndResize);
         // A workbook keeps a bitmap without its file header.
@@ -235,8 +236,68 @@ TEST_F(IO, PicturesThatDoNotLoadLeaveNothingBehind)
                 ++pictures;
     EXPECT_EQ(pictures, 1);
     EXPECT_TRUE(Grid.HasPicture(4, 1));
-    // The grid grew to hold the last picture's cells and one more.
-    EXPECT_EQ(Grid.RowCount(), 10);
+    // No area is left where a picture did not come in, and the grid grew only for the one that did:
+    // to its last cells and one more.
+    for (int r = 0; r < Grid.RowCount(); ++r)
+        for (int c = 0; c < Grid.ColCount(); ++c)
+            EXPECT_EQ(Grid.IsMergedCell(c, r), c >= 4 && c <= 5 && r >= 1 && r <= 2) << c << "," << r;
+    EXPECT_EQ(Grid.RowCount(), 4);
+    EXPECT_EQ(Grid.ColCount(), 7);
+}
+
+// A picture laid over a table never changes a value or where it stands: it merges only cells that
+// hold nothing, from its first cell across and then down to the first cell taken, and one whose
+// first cell holds a value, or that the grid cannot show, is left out without a trace.
+TEST_F(IO, PicturesOverTheDataMergeNoCellThatHoldsAValue)
+{
+    // A 5 x 5 table of values with B2, C2, B3, C3 and B4 empty.
+    const auto Empty = [](int c, int r) { return ((c == 2 || c == 3) && (r == 2 || r == 3)) || (c == 2 && r == 4); };
+    const struct
+    {
+        const char *Where;
+        TXlsImgTypes Type;
+        int Col1, Row1, Col2, Row2;
+        bool AreaC2C3; // a merged area of the sheet over C2:C3
+        bool Placed;
+        TPoint Span;
+    } cases[] = {
+        {"over empty cells", xli_Jpeg, 2, 2, 3, 3, false, true, {1, 1}},
+        {"over empty cells and values", xli_Jpeg, 2, 2, 4, 4, false, true, {1, 1}},
+        {"over a row with a value", xli_Jpeg, 2, 3, 3, 5, false, true, {1, 0}},
+        {"down to a value", xli_Bmp, 2, 4, 2, 5, false, true, {0, 0}},
+        {"from a value", xli_Jpeg, 1, 1, 3, 3, false, false, {}},
+        {"a PNG over empty cells", xli_Png, 2, 2, 3, 3, false, false, {}},
+        {"beside a merged area", xli_Jpeg, 2, 2, 3, 3, true, true, {0, 1}},
+    };
+    for (const auto &x : cases) {
+        SCOPED_TRACE(x.Where);
+        const QByteArray picture = x.Type == xli_Jpeg ? JpegBytes() : x.Type == xli_Bmp ? EncodedAs("BMP").mid(14) : EncodedAs("PNG");
+        const QString path = Book([&](TXLSFile &F) {
+            for (int r = 1; r <= 5; ++r)
+                for (int c = 1; c <= 5; ++c)
+                    if (!Empty(c, r))
+                        F.SetCellValue(r, c, Variant(double(r * 10 + c)));
+            if (x.AreaC2C3)
+                F.MergeCells(2, 3, 3, 3);
+            F.AddImage(Bytes(picture), x.Type, Anchor(x.Col1, 0, x.Row1, 0, x.Col2, x.Row2), at_MoveAndResize);
+        });
+        Comp.XLSImport(path);
+        for (int r = 1; r <= 5; ++r)
+            for (int c = 1; c <= 5; ++c) {
+                EXPECT_EQ(Grid.Cells(c, r), Empty(c, r) ? QString() : QString::number(r * 10 + c)) << c << "," << r;
+                const bool inPicture = x.Placed && c >= x.Col1 && c <= x.Col1 + x.Span.X && r >= x.Row1 && r <= x.Row1 + x.Span.Y;
+                const bool inArea = x.AreaC2C3 && c == 3 && (r == 2 || r == 3);
+                EXPECT_EQ(Grid.IsMergedCell(c, r), (inPicture && x.Span != TPoint{0, 0}) || inArea) << c << "," << r;
+                EXPECT_EQ(Grid.HasPicture(c, r), x.Placed && c == x.Col1 && r == x.Row1) << c << "," << r;
+            }
+        if (x.Placed) {
+            EXPECT_EQ(Grid.CellSpan(x.Col1, x.Row1), x.Span);
+            EXPECT_FALSE(Grid.GetPicture(x.Col1, x.Row1)->Bitmap()->Empty());
+        }
+        // The grid grows for a picture it shows, to its last cells and one more; for no other.
+        EXPECT_EQ(Grid.RowCount(), x.Placed ? std::max(6, x.Row2 + 2) : 6);
+        EXPECT_EQ(Grid.ColCount(), x.Placed ? std::max(6, x.Col2 + 2) : 6);
+    }
 }
 
 TEST_F(IO, AWorkbookWrittenThroughTheFileObjectComesBackWhole)
@@ -940,10 +1001,15 @@ TEST_F(IO, PicturesGrowTheGridOnlyWhereTheImportBringsMoreThanValues)
         {"from the values on past them", 2, 2, 6, 3, 5, 8, true, 4, 4, false},
     };
     for (const auto &x : cases) {
+        // The cells under the picture hold nothing, but for the last value (C3), which ends the values.
+        const auto Under = [](const auto &x, int c, int r) {
+            return c >= x.Col1 && c <= x.Col2 && r >= x.Row1 && r <= x.Row2 && !(c == 3 && r == 3);
+        };
         const QString path = Book([&](TXLSFile &F) {
             for (int r = 1; r <= 3; ++r)
                 for (int c = 1; c <= 3; ++c)
-                    F.SetCellValue(r, c, Variant(double(r * 10 + c)));
+                    if (!Under(x, c, r))
+                        F.SetCellValue(r, c, Variant(double(r * 10 + c)));
             F.AddImage(Bytes(JpegBytes()), xli_Jpeg, Anchor(x.Col1, 0, x.Row1, 0, x.Col2, x.Row2), at_MoveAndResize);
         });
         for (const bool valuesOnly : {false, true}) {
@@ -953,7 +1019,9 @@ TEST_F(IO, PicturesGrowTheGridOnlyWhereTheImportBringsMoreThanValues)
             EXPECT_EQ(Grid.RowCount(), valuesOnly ? x.ValueRows : x.Rows);
             EXPECT_EQ(Grid.ColCount(), valuesOnly ? x.ValueCols : x.Cols);
             EXPECT_EQ(Grid.HasPicture(x.Col1, x.Row1), valuesOnly ? x.ValuePlaced : x.Placed);
-            EXPECT_EQ(Grid.Cells(3, 3), QStringLiteral("33"));
+            for (int r = 1; r <= 3; ++r)
+                for (int c = 1; c <= 3; ++c)
+                    EXPECT_EQ(Grid.Cells(c, r), Under(x, c, r) ? QString() : QString::number(r * 10 + c)) << c << "," << r;
         }
     }
 }

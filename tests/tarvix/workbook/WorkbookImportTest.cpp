@@ -226,6 +226,37 @@ TEST_F(WorkbookImport, PicturesAndDrawingsBesideTheDataMakeNoSpeciesOrSites)
     }
 }
 
+// A picture laid over the data (a PNG over a block of counts, the same picture as a JPEG, JPEGs
+// over the corner title and over counts; saved by LibreOffice Calc) changes no value and moves none:
+// the matrix is the sheet as LibreOffice gives it as comma text, and so is the C-score.
+TEST_F(WorkbookImport, APictureOverTheDataChangesNoValue)
+{
+    const struct
+    {
+        const char *Workbook, *Text, *CScore;
+    } cases[] = {
+        // Every count a presence: no species pair has a site apart.
+        {"picover_lo.xls", "picover_lo.csv", "Observed index = 0.00000"},
+        {"picover_jpg_lo.xls", "picover_lo.csv", "Observed index = 0.00000"},
+        // Worked out apart from the program from LibreOffice's text: 25 over 28 pairs.
+        {"picorner_lo.xls", "picorner_lo.csv", "Observed index = 0.89286"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Workbook);
+        Open(Tarvix->Commadelimitedtxt1, Fixture(QString::fromLatin1(c.Text)));
+        const QString data = Shape(Tarvix->MainGrid);
+        EXPECT_EQ(ObservedCScore(), c.CScore);
+        Tarvix->New1Click(nullptr);
+        OpenWorkbook(Fixture(QString::fromLatin1(c.Workbook)));
+        TProStringGrid *g = Tarvix->MainGrid;
+        EXPECT_EQ(Shape(g), data);
+        for (int r = 0; r < g->RowCount(); ++r)
+            for (int col = 0; col < g->ColCount(); ++col)
+                EXPECT_FALSE(g->IsMergedCell(col, r)) << col << "," << r;
+        EXPECT_EQ(ObservedCScore(), c.CScore);
+    }
+}
+
 // The sheet a workbook was saved on comes in, as it opens in a spreadsheet program; one that holds
 // no value (an empty sheet, a chart sheet) cannot be the matrix, and sheet 1 comes in.
 TEST_F(WorkbookImport, TheSheetTheWorkbookOpensOnComesIn)
@@ -297,11 +328,62 @@ TEST_F(WorkbookImport, AWorkbookWithoutValuesToTakeKeepsTheMatrix)
     }
 }
 
+// A sheet of titles alone holds no matrix: opened after a larger one it is refused, as a text file of
+// one line or of one cell per line is, and the matrix, its name and the caption stay. A sheet of
+// one species at one site opens as it is, with nothing of the matrix before left over.
+TEST_F(WorkbookImport, ASheetOfTitlesAloneIsRefusedAndTheMatrixStays)
+{
+    const auto sheet = [this](const QString &Name, const QStringList &Rows) {
+        return Written(Path(Name), 1, 1, [&Rows](TXLSFile &F) { PutRows(F, Rows); });
+    };
+    const QString titleRow = sheet(QStringLiteral("titlerow.xls"), {QStringLiteral("species|s1|s2|s3")});
+    const QString titleColumn = sheet(QStringLiteral("titlecolumn.xls"), {QStringLiteral("species"), QStringLiteral("sp1"),
+                                                                          QStringLiteral("sp2"), QStringLiteral("sp3")});
+    const struct
+    {
+        QString File;
+        const char *Message;
+    } refused[] = {
+        {titleRow, "Row and Column counts incorrect: the sheet's values fill 1 row and 4 columns; a matrix needs a "
+                   "title row and at least one species below it, a title column and at least one site beside it."},
+        {titleColumn, "Row and Column counts incorrect: the sheet's values fill 4 rows and 1 column; a matrix needs "
+                      "a title row and at least one species below it, a title column and at least one site beside it."},
+    };
+    // After a text matrix (44 x 24) and after a workbook one (its caption without the directory).
+    for (const QString &first : {Fixture(QStringLiteral("vare.txt")), Fixture(QStringLiteral("vare_lo.xls"))})
+        for (const auto &c : refused) {
+            SCOPED_TRACE((first + QStringLiteral(" then ") + c.File).toStdString());
+            if (first.endsWith(QStringLiteral(".txt")))
+                Open(Tarvix->Commadelimitedtxt1, first);
+            else
+                OpenWorkbook(first);
+            const QString before = Shape(Tarvix->MainGrid);
+            const QString name = Tarvix->FileName, caption = Tarvix->Caption();
+            TUiScript script;
+            script.FileNameNext(c.File);
+            Tarvix->eXcelxls1->Click();
+            EXPECT_EQ(script.Messages(), QStringList{QString::fromUtf8(c.Message)});
+            EXPECT_EQ(Shape(Tarvix->MainGrid), before);
+            EXPECT_EQ(Tarvix->MainGrid->RowCount(), 45);
+            EXPECT_EQ(Tarvix->MainGrid->ColCount(), 25);
+            EXPECT_EQ(Tarvix->FileName, name);
+            EXPECT_EQ(Tarvix->Caption(), caption);
+        }
+
+    OpenWorkbook(sheet(QStringLiteral("one.xls"), {QStringLiteral("species|s1"), QStringLiteral("sp1|1")}));
+    EXPECT_EQ(Shape(Tarvix->MainGrid), QStringLiteral("species|s1/sp1|1"));
+    EXPECT_EQ(Tarvix->Caption(), QStringLiteral("Tarvix Professional: one.xls"));
+    // The titles stay locked as they were.
+    EXPECT_EQ(Tarvix->MainGrid->FixedRows(), 1);
+    EXPECT_EQ(Tarvix->MainGrid->FixedCols(), 1);
+}
+
 // Open, Save As Excel and open again: the same values.
 TEST_F(WorkbookImport, EveryWorkbookComesBackTheSameAfterASave)
 {
     for (const char *file : {"vare_lo.xls", "vare_gn.xls", "probe_lo.xls", "probe_gn.xls", "banded_lo.xls",
-                             "banded_gn.xls", "active2_gn.xls", "picbelow_lo.xls", "picright_lo.xls", "drawings_lo.xls"}) {
+                             "banded_gn.xls", "active2_gn.xls", "picbelow_lo.xls", "picright_lo.xls", "drawings_lo.xls",
+                             "picover_lo.xls", "picover_jpg_lo.xls", "picorner_lo.xls"}) {
         SCOPED_TRACE(file);
         OpenWorkbook(Fixture(QString::fromLatin1(file)));
         const QString opened = Shape(Tarvix->MainGrid);
