@@ -304,16 +304,11 @@ void TTarvix::chiSquare(const TAnalysisLink &Link)
         BringToFront();
         return;
     }
+    // Each file's table is checked as a single run checks it, by building its expected matrix:
+    // a zero count runs, a negative one or a text is refused with a message that names the file.
     while (Flag && !InterruptFlag && batchFileName(BatchFileCount))
         forBatchFile([&] {
-            if (!readBatchFile())
-                return;
-            if (!CheckPositiveIntegers(MainGrid)) {
-                ShowMessage(QStringLiteral("File 0 error: ") + FileName);
-                Flag = false;
-                return;
-            }
-            if (expected(true))
+            if (readBatchFile() && expected(true))
                 Link.Run();
         });
     BringToFront();

@@ -140,7 +140,6 @@ void RandomSwapShuffle(std::span<T> A)
 // dialog seam.
 
 class TStringGrid;
-class TProStringGrid;
 
 // The same routines as above with the iteration count and the matrix sizes of the main window.
 void TailProbabilities(std::span<const double> A, double Observed, double &P1, double &P2, int32_t &Greater,
@@ -162,10 +161,9 @@ void CountNonZeroRows(const Matrix &M);
 void CheckNonZeroRows(const Real_Matrix &M, int32_t Rows, int32_t &NonZeroRows, int32_t &RowError);
 void CheckNonZeroRows(const Real_Matrix &M);
 
-// True when every data cell (rows and columns from 1) is an integer > 0. The first one that is
-// not positive is reported by row and column; a cell that is no integer fails silently.
-bool CheckPositiveIntegers(TProStringGrid *Grid);
-// The same with reals; a cell that is no number raises EConvertError to the caller.
+// True when every data cell (rows and columns from 1) is a real > 0. The first one that is not
+// positive is reported by row and column; a cell that is no number raises EConvertError to the
+// caller.
 bool CheckPositiveReals(TStringGrid *Grid);
 // At most 3400 species rows and 100 sites, each limit reported by its own message.
 bool CheckDiversityLimits(const TStringGrid *Grid);

@@ -82,19 +82,6 @@ void CheckNonZeroRows(const Real_Matrix &M)
     CheckNonZeroRows(M, DataRows(), Tarvix->NonZeroRows, Tarvix->RowError);
 }
 
-bool CheckPositiveIntegers(TProStringGrid *Grid)
-{
-    return EveryDataCell(Grid, [](const QString &text, int c, int r) {
-        int32_t v;
-        if (!TryStrToInt(text, v))
-            return false;
-        if (v > 0)
-            return true;
-        ShowMessage(QStringLiteral("Non-positive integer") + AtRowCol(r, c));
-        return false;
-    });
-}
-
 bool CheckPositiveReals(TStringGrid *Grid)
 {
     return EveryDataCell(Grid, [](const QString &text, int c, int r) {

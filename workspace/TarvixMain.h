@@ -212,7 +212,11 @@ public:
     // the matrix writers raise to the analysis.
     bool SaveSimulation(int32_t Sim, int32_t Subset, TStringGrid *StringGrid);
     void SaveSimulation_2(int32_t Sim, int32_t Subset, const Matrix &F_Mat);
-    void SaveSimulation_3(int32_t Sim, int32_t Subset, const Real_Matrix &F_Mat);
+    // A cell for which KeepsDataText(c, r) holds is written as the main grid holds it: a mark the
+    // data carry in place of a value (niche overlap's "x") stays in the file, so that the file
+    // poses the same problem as its data when it is opened or batched.
+    void SaveSimulation_3(int32_t Sim, int32_t Subset, const Real_Matrix &F_Mat,
+                          const std::function<bool(int32_t c, int32_t r)> &KeepsDataText = {});
     void SaveSimulation_4(int32_t Sim, int32_t Subset, const Matrix &F_Mat);
     bool SaveNumberLineToFile(int32_t Sim, int32_t Count, std::span<const double> Values);
     bool SaveTwoColumnsToFile(int32_t Sim, int32_t Count, std::span<const double> First, std::span<const double> Second,

@@ -6,6 +6,7 @@
 #include "workspace/TarvixMain.h"
 
 #include <QStringList>
+#include <functional>
 
 namespace {
 
@@ -112,10 +113,16 @@ void TTarvix::SaveSimulation_4(int32_t Sim, int32_t Subset, const Matrix &F_Mat)
     SaveMatrixFile(MainGrid, SimFileName(Sim, Subset), [&](int c, int r) { return IntToStr(F_Mat[c - 1][r - 1]); });
 }
 
-void TTarvix::SaveSimulation_3(int32_t Sim, int32_t Subset, const Real_Matrix &F_Mat)
+void TTarvix::SaveSimulation_3(int32_t Sim, int32_t Subset, const Real_Matrix &F_Mat,
+                               const std::function<bool(int32_t c, int32_t r)> &KeepsDataText)
 {
     RequireCovers(F_Mat, MainGrid->ColCount(), MainGrid->RowCount());
-    SaveMatrixFile(MainGrid, SimFileName(Sim, Subset), [&](int c, int r) { return FloatToStr(F_Mat[c][r]); });
+    const int Last = MainGrid->ColCount() - 1;
+    SaveMatrixFile(MainGrid, SimFileName(Sim, Subset), [&](int c, int r) {
+        if (KeepsDataText && KeepsDataText(c, r))
+            return TextCell(MainGrid->Cells(c, r), c == Last);
+        return FloatToStr(F_Mat[c][r]);
+    });
 }
 
 bool TTarvix::saveColumns(int32_t Sim, const QStringList &Lines)

@@ -141,7 +141,9 @@ void TNicheOverlap::Run()
         Sims.RandomizeMatrix(breadth, zeros);
         if (saveMatrices) {
             try {
-                Tarvix->SaveSimulation_3(i, 0, Sims.SimulatedMatrix);
+                // A state the species cannot use stays "x" in the file, not a usable 0.
+                Tarvix->SaveSimulation_3(i, 0, Sims.SimulatedMatrix,
+                                         [this](int32_t c, int32_t r) { return Sims.Excluded(c, r); });
             } catch (const Exception &) {
                 Progress->Close();
                 ShowMessage(QStringLiteral("Error saving simulation...Aborting."));

@@ -72,13 +72,18 @@ bool TChiSquareOpts::CalculateExpectedMatrix()
     ColTotal.assign(static_cast<size_t>(std::max(C - 1, 0)), 0.0);
     IntegerColTotal.assign(ColTotal.size(), 0);
     MatrixTotal = 0;
-    // Each cell is read once; a text that is no integer refuses the table.
+    // Each cell is read once; a text that is no integer refuses the table, and so does a negative
+    // count, which would give negative totals to place. A zero is a count like any other.
     std::vector<int32_t> cells(RowTotal.size() * ColTotal.size());
     for (int32_t r = 1; r < R; ++r)
         for (int32_t c = 1; c < C; ++c) {
             int32_t v = 0;
             if (!TryStrToInt(main->Cells(c, r), v)) {
                 ShowMessage(QStringLiteral("Cell value is not a valid integer."));
+                return false;
+            }
+            if (v < 0) {
+                ShowMessage(QStringLiteral("Negative count @ Row %1 Col %2").arg(r).arg(c));
                 return false;
             }
             cells[static_cast<size_t>(r - 1) * ColTotal.size() + (c - 1)] = v;

@@ -246,10 +246,16 @@ TEST_F(Analyze, ABatchSummaryHoldsOneAnalysis)
 TEST_F(Analyze, ABatchStartsItsSummaryFileAfresh)
 {
     WriteMatrix("a.txt");
-    WriteMatrix("zero.txt", "0");
     Write("oneline.txt", "species site1 site2\r\n");
     const auto analysis = [this] { RunTest(); };
     const auto chiSquare = [] { Tarvix->ChiSquare1->Click(); };
+    // The read before the dialog gives an expected matrix, the file's own turn after it none.
+    const auto chiSquareRefusedAfterDialog = [] {
+        int reads = 0;
+        TestChiOpts->OnCalculate = [&reads] { return ++reads == 1; };
+        Tarvix->ChiSquare1->Click();
+        TestChiOpts->OnCalculate = {};
+    };
     struct Case
     {
         const char *Name;
@@ -261,7 +267,7 @@ TEST_F(Analyze, ABatchStartsItsSummaryFileAfresh)
         {"missing first file", {"gone.txt", "a.txt"}, analysis, false},
         {"first file of one line", {"oneline.txt", "a.txt"}, analysis, false},
         // Chi-square reads its first file before its dialog; this one fails the check after it.
-        {"chi-square, first file refused", {"zero.txt", "a.txt"}, chiSquare, false},
+        {"chi-square, first file refused", {"a.txt", "a.txt"}, chiSquareRefusedAfterDialog, false},
         {"cancelled", {"a.txt"}, analysis, true},
         {"chi-square cancelled", {"a.txt"}, chiSquare, true},
     };
@@ -385,6 +391,8 @@ TEST_F(Analyze, ChiSquareChecksTheExpectedMatrixAroundItsDialog)
     EXPECT_EQ(TestResults->Files.size(), 1);
 }
 
+// Each file's table is checked by building its expected matrix, as a single run's is: a zero
+// count is no reason to stop.
 TEST_F(Analyze, ChiSquareBatchReadsTheFirstFileTwiceAndChecksEveryFile)
 {
     WriteMatrix("a.txt");
@@ -393,14 +401,24 @@ TEST_F(Analyze, ChiSquareBatchReadsTheFirstFileTwiceAndChecksEveryFile)
     BatchOn({"a.txt", "c.txt", "zero.txt", "a.txt"});
     TUiScript script;
     Tarvix->ChiSquare1->Click();
-    EXPECT_EQ(TestChiOpts->Calculated, (QStringList{"a.txt", "a.txt", "c.txt"}));
-    EXPECT_EQ(TestResults->Files, (QStringList{"a.txt", "c.txt"}));
-    EXPECT_EQ(script.Messages().last(), "File 0 error: " + Path("zero.txt"));
-    EXPECT_EQ(Tarvix->BatchGrid->RowCount(), 3);
+    EXPECT_EQ(TestChiOpts->Calculated, (QStringList{"a.txt", "a.txt", "c.txt", "zero.txt", "a.txt"}));
+    EXPECT_EQ(TestResults->Files, (QStringList{"a.txt", "c.txt", "zero.txt", "a.txt"}));
+    EXPECT_TRUE(script.Messages().isEmpty()) << script.Messages().join('|').toStdString();
+    EXPECT_EQ(Tarvix->BatchGrid->RowCount(), 5);
+
+    // A file whose expected matrix cannot be built ends the batch there, its message naming it.
+    TestChiOpts->Calculated.clear();
+    TestResults->Files.clear();
+    TestChiOpts->OnCalculate = [] { return ExtractFileName(Tarvix->FileName) != "c.txt"; };
+    Tarvix->ChiSquare1->Click();
+    EXPECT_EQ(TestResults->Files, (QStringList{"a.txt"}));
+    EXPECT_EQ(script.Messages(), QStringList{Path("c.txt") + ": Expected Grid 0 error: "});
+    TestChiOpts->OnCalculate = {};
 
     // An empty first line stops before the dialog.
+    const int shown = TestChiOpts->Shown;
     SetBatchList({"", "a.txt"});
     Tarvix->ChiSquare1->Click();
-    EXPECT_EQ(TestChiOpts->Shown, 1);
+    EXPECT_EQ(TestChiOpts->Shown, shown);
     EXPECT_FALSE(Tarvix->Flag);
 }

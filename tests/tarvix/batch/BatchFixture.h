@@ -64,11 +64,13 @@ public:
     bool CalculateExpectedMatrix()
     {
         Calculated << ExtractFileName(Tarvix->FileName);
-        return Calculates;
+        return OnCalculate ? OnCalculate() : Calculates;
     }
 
     TStringGrid *ExpectedGrid;
     bool Calculates = true;
+    // When set, decides in place of Calculates.
+    std::function<bool()> OnCalculate;
     QStringList Calculated;
 };
 

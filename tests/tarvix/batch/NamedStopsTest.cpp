@@ -97,8 +97,8 @@ TEST_F(NamedStops, EveryMessageOfTheFileNamesItAndTheRowsBeforeItStay)
         // A message that names the file already is left as it is.
         {"the per-file check of species diversity", diversity, presences, wide,
          {named("Species Diversity Column Count Maximum = 100"), "File error: " + bad}, goodFirst},
-        {"the per-file check of chi-square", chiSquare, counts, "species s1 s2\r\nsp1 0 1\r\nsp2 1 1\r\n",
-         {named("Non-positive integer @ Row 1 Col 1"), "File 0 error: " + bad}, goodFirst},
+        {"chi-square's expected matrix of the file", chiSquare, counts, counts, {named("Expected Grid 0 error: ")},
+         goodFirst},
         {"chi-square's read before its dialog", chiSquare, counts, titleRowAlone,
          {named("Row and Column counts incorrect.")}, {"bad.txt", "good.txt"}, false},
         // An exception escaping the analysis is shown while the file is named, and ends the batch.
@@ -109,6 +109,7 @@ TEST_F(NamedStops, EveryMessageOfTheFileNamesItAndTheRowsBeforeItStay)
         if (ExtractFileName(Tarvix->FileName) == "bad.txt")
             throw Exception("Simulated matrix too large");
     };
+    TestChiOpts->OnCalculate = [] { return ExtractFileName(Tarvix->FileName) != "bad.txt"; };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
         Write("good.txt", c.Good);

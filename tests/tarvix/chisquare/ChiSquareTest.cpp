@@ -310,6 +310,8 @@ TEST_F(ChiSquare, RefusalsBeforeAnySimulation)
     const Case cases[] = {
         {{{"2.5", "1"}, {"3", "4"}}, {}, "10", {"Cell value is not a valid integer.", "Expected Grid 0 error: "}},
         {{{"", "1"}, {"3", "4"}}, {}, "10", {"Cell value is not a valid integer.", "Expected Grid 0 error: "}},
+        // Its totals and expected values are all positive; the count itself is no count.
+        {{{"10", "-3"}, {"30", "40"}}, {}, "10", {"Negative count @ Row 1 Col 2", "Expected Grid 0 error: "}},
         // A table with no counts gives zeros, which are no expected values.
         {{{"0", "0"}, {"0", "0"}}, {}, "10", {"Non-positive real @ Row 1 Col 1", "Expected Grid 0 error: "}},
         {{{"10", "20"}, {"30", "40"}}, [] { ChiSquareOpts->ExpectedGrid->SetCells(2, 1, "0"); }, "10",

@@ -1,7 +1,6 @@
 // Checks and copies over grids, and the statistics routines that read the main window's state.
 #include "framework/controls/UiSeam.h"
 #include "framework/rtl/Exceptions.h"
-#include "grid/core/base/ProGrid.h"
 #include "workspace/TarvixHelpers.h"
 #include "tests/tarvix/workspace/MainWindowFixture.h"
 
@@ -21,33 +20,7 @@ void Fill(Grid &g, const std::vector<std::vector<QString>> &rows)
             g.SetCells(static_cast<int>(c), static_cast<int>(r), rows[r][c]);
 }
 
-struct CheckCase
-{
-    QString bad;         // put at column 2, row 3 of an otherwise positive 3 x 3 matrix
-    bool passes;
-    QString message;     // empty: no message
-};
-
 }  // namespace
-
-TEST(GridChecks, PositiveIntegersReportTheFirstBadCell)
-{
-    const std::vector<CheckCase> cases = {
-        {"4", true, ""},
-        {"0", false, "Non-positive integer @ Row 3 Col 2"},
-        {"-2", false, "Non-positive integer @ Row 3 Col 2"},
-        {"1.5", false, ""},
-        {"x", false, ""},
-    };
-    for (const auto &c : cases) {
-        TProStringGrid g(nullptr);
-        Fill(g, {{"species", "s1", "s2", "s3"}, {"a", "1", "2", "3"}, {"b", "1", "2", "3"}, {"c", "1", c.bad, "0"}});
-        g.SetCells(3, 3, "5");
-        TUiScript script;
-        EXPECT_EQ(CheckPositiveIntegers(&g), c.passes) << c.bad.toStdString();
-        EXPECT_EQ(script.Messages(), c.message.isEmpty() ? QStringList() : QStringList{c.message}) << c.bad.toStdString();
-    }
-}
 
 TEST(GridChecks, PositiveRealsReportOrRaise)
 {

@@ -1,6 +1,11 @@
 // The options dialog, the weights dialog with its file, and the Analyze command.
 #include "tests/tarvix/niche/Fixture.h"
+#include "framework/rtl/SysUtils.h"
 #include "workspace/WeightsTable.h"
+
+#include <QList>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -213,6 +218,91 @@ TEST_F(Analyze, BatchWritesARowAndMatricesPerFile)
     EXPECT_EQ(Read("BatchSummary.txt").count('\n'), 3);
     EXPECT_TRUE(QFile::exists("Sim3.txt"));
     EXPECT_FALSE(Progress->Visible());
+}
+
+// A state marked "x" (one the species cannot use) stays "x" in every matrix a run saves, so that a
+// saved matrix poses its data's problem: it opens with its marks, and a batch over the files draws
+// the data's null model. Under Relaxed niche breadth the draws depend on the marks alone, so the
+// same seed gives each file the data's simulated statistics; under Retained a marked state never
+// receives one of the row's values.
+TEST_F(Analyze, SavedMatricesKeepTheUnusableStatesForTheNextRun)
+{
+    const std::vector<std::vector<QString>> data{{"3", "x", "1", "0", "2"}, {"x", "4", "2", "1", "x"},
+                                                 {"1", "1", "x", "5", "0"}, {"2", "0", "3", "x", "1"}};
+    const QStringList simulated{"Mean of simulated indices = ", "Variance of simulated indices = ",
+                                "Mean of simulated variances = ", "Variance of simulated variances = "};
+    const QStringList files{"g1.txt", "g2.txt", "g3.txt"};
+    // Checks the data cells Cell(c, r) of a saved matrix against the data: "x" exactly where the
+    // data hold it, numbers elsewhere, each row's numbers those of the data's row when Retained.
+    const auto check = [&data](const std::function<QString(int, int)> &Cell, bool Retained) {
+        for (int r = 1; r <= static_cast<int>(data.size()); ++r) {
+            QString marks, dataMarks;
+            std::vector<double> values, dataValues;
+            for (int c = 1; c <= static_cast<int>(data[0].size()); ++c) {
+                const QString text = Cell(c, r), own = data[r - 1][c - 1];
+                marks += text == "x" ? 'x' : '.';
+                dataMarks += own == "x" ? 'x' : '.';
+                double v = 0;
+                if (text != "x") EXPECT_TRUE(TryStrToFloat(text, v)) << text.toStdString();
+                if (text != "x") values.push_back(v);
+                if (own != "x") dataValues.push_back(own.toDouble());
+            }
+            EXPECT_EQ(marks, dataMarks) << "row " << r;
+            std::sort(values.begin(), values.end());
+            std::sort(dataValues.begin(), dataValues.end());
+            if (Retained) EXPECT_EQ(values, dataValues) << "row " << r;
+        }
+    };
+    const auto fileCells = [this](const QString &Name) {
+        QList<QStringList> rows;
+        for (const QString &line : QString::fromLatin1(Read(Name)).split("\r\n", Qt::SkipEmptyParts))
+            rows << line.split(' ');
+        return [rows](int c, int r) { return r < rows.size() && c < rows[r].size() ? rows[r][c] : QString(); };
+    };
+    for (int breadth : {nbRelaxed, nbRetained}) {
+        SCOPED_TRACE(breadth == nbRelaxed ? "Relaxed" : "Retained");
+        const bool retained = breadth == nbRetained;
+        const auto options = [breadth] {
+            NicheOverlapOpts->IterationsEdit->SetText("3");
+            NicheOverlapOpts->RandomSeedEdit->SetText("7");
+            NicheOverlapOpts->NicheBreadthGroup->SetItemIndex(breadth);
+            NicheOverlapOpts->ZeroStatesGroup->SetItemIndex(zsReshuffled);
+            NicheOverlapOpts->SaveMatrixCheckBox->SetChecked(true);
+        };
+        SetMatrix(data);
+        TUiScript ui;
+        Start(options);
+        const QStringList own = Summary();
+        ASSERT_EQ(Value(own, "Randomization Algorithm "), retained ? "3" : "1");
+        for (int i = 1; i <= 3; ++i) {
+            const QString sim = QStringLiteral("Sim%1.txt").arg(i);
+            SCOPED_TRACE(sim.toStdString());
+            check(fileCells(sim), retained);
+            ui.FileNameNext(Path(sim));
+            Tarvix->Spacedelimitedtext1->Click();
+            ASSERT_EQ(Tarvix->FileName, Path(sim));
+            check([](int c, int r) { return Tarvix->MainGrid->Cells(c, r); }, retained);
+            // Out of the way of the batch's own saves.
+            QFile::remove(Path(files[i - 1]));
+            ASSERT_TRUE(QFile::rename(Path(sim), Path(files[i - 1])));
+        }
+
+        Tarvix->Batch1->Click();
+        Tarvix->Memo1->Lines()->SetText(files.join("\r\n"));
+        Start(options);
+        EXPECT_EQ(Column(Tarvix->BatchGrid, 0), QStringList{"FileName"} + files);
+        for (const QString &file : files) {
+            SCOPED_TRACE(file.toStdString());
+            const QStringList summary = QString::fromLatin1(Read("Summary" + file)).split("\r\n");
+            if (retained) continue;
+            for (const QString &line : simulated)
+                EXPECT_EQ(Value(summary, line), Value(own, line)) << line.toStdString();
+        }
+        // The matrices drawn from the last file keep the data's marks in turn.
+        for (int i = 1; i <= 3; ++i) check(fileCells(QStringLiteral("Sim%1.txt").arg(i)), retained);
+        EXPECT_TRUE(ui.Messages().isEmpty()) << ui.Messages().join('|').toStdString();
+        Tarvix->Batch1->Click();
+    }
 }
 
 // Weights edited for one data file give way to "1.0" for another: its run with User-defined
