@@ -4,6 +4,8 @@
 #include "workspace/AnalysisSupport.h"
 #include "workspace/TarvixMain.h"
 
+#include <QStringList>
+
 TOptionsForm::TOptionsForm(TComponent *AOwner, const char *Name, const QString &Caption, int Width, int Height,
                            bool Sizeable)
     : TForm(AOwner)
@@ -194,4 +196,27 @@ void SelectColumnItems(TComboBox *First, TComboBox *Second, int32_t FirstItem, i
     const bool fits = FirstItem >= 0 && FirstItem < count && SecondItem >= 0 && SecondItem < count;
     First->SetItemIndex(fits ? FirstItem : 0);
     Second->SetItemIndex(fits ? SecondItem : 1);
+}
+
+QString ListRole(const QString &Caption)
+{
+    QString role = Caption;
+    role.remove(QLatin1Char('&'));
+    role = role.trimmed();
+    if (role.endsWith(QLatin1Char(':'))) role.chop(1);
+    return role.trimmed();
+}
+
+bool MainGridHasColumns(std::initializer_list<TChosenColumn> Columns)
+{
+    const int32_t dataColumns = Tarvix->MainGrid->ColCount() - 1;
+    QStringList missing;
+    for (const TChosenColumn &c : Columns)
+        if (c.Column < 1 || c.Column > dataColumns)
+            missing << QStringLiteral("\"%1\" is column %2 (\"%3\")").arg(c.Role, QString::number(c.Column), c.Title);
+    if (missing.isEmpty()) return true;
+    ShowMessage(missing.join(QStringLiteral(" and ")) + QStringLiteral(", but the file has %1 data column%2.")
+                                                           .arg(dataColumns)
+                                                           .arg(dataColumns == 1 ? QString() : QStringLiteral("s")));
+    return false;
 }

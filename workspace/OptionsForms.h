@@ -56,6 +56,11 @@ public:
     void CancelButtonClick(TObject *Sender) { Cancel1Click(Sender); }
     void HelpButtonClick(TObject *Sender) { Help1Click(Sender); }
 
+    // A column a dialog chose stands for the same position in every file of a batch: true when
+    // the matrix now in the main grid has each column chosen, otherwise false after a message
+    // naming what it lacks. A dialog that chooses no column takes any matrix.
+    virtual bool MatrixHasChosenColumns() const { return true; }
+
 protected:
     // A centred dialog with its two pages; Sizeable keeps the frame a user can drag.
     TOptionsForm(TComponent *AOwner, const char *Name, const QString &Caption, int Width, int Height,
@@ -95,3 +100,17 @@ TComboBox *AddColumnList(TComponent *Owner, TWinControl *Sheet, const char *Name
 bool ColumnTitlesToLists(TComboBox *First, TComboBox *Second);
 // Selects the remembered items, or the first two when a narrower file left them behind.
 void SelectColumnItems(TComboBox *First, TComboBox *Second, int32_t FirstItem, int32_t SecondItem);
+
+// A column chosen in a dialog: what it was chosen as (the list's caption without its accelerator
+// and colon), its main-grid column, and the title its list showed.
+struct TChosenColumn
+{
+    QString Role;
+    int32_t Column;
+    QString Title;
+};
+// True when the main grid has every column; otherwise false after one message naming each
+// column it lacks and the number of data columns it has.
+bool MainGridHasColumns(std::initializer_list<TChosenColumn> Columns);
+// A list's caption as a name: "&X variable (continuous) :" gives "X variable (continuous)".
+QString ListRole(const QString &Caption);

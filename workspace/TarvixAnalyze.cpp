@@ -185,6 +185,11 @@ void TTarvix::analyze(TAnalysisKind Kind, const TAnalyzeSteps &Steps)
             forBatchFile([&] {
                 if (!readBatchFile())
                     return;
+                // The dialog's columns are positions: a narrower file has none to give.
+                if (link.HasChosenColumns && !link.HasChosenColumns()) {
+                    Flag = false;
+                    return;
+                }
                 if (Steps.FileCheck)
                     Steps.FileCheck();
                 if (Flag)

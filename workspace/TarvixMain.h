@@ -32,6 +32,9 @@ struct TAnalysisLink
     std::function<QString()> RandomSeedText;
     std::function<bool()> SaveMatrix;
     std::function<void()> Run;
+    // Per file of a batch: whether its matrix has the columns the dialog chose (a message says
+    // what it lacks). Empty for a dialog that chooses none.
+    std::function<bool()> HasChosenColumns;
     // Chi-square only.
     std::function<bool()> CalculateExpectedMatrix;
     std::function<TStringGrid *()> ExpectedGrid;
@@ -51,6 +54,8 @@ TAnalysisLink LinkAnalysis(TOpts *&Opts, TResults *&Results)
         if (Results)
             Results->Run();
     };
+    if constexpr (requires { Opts->MatrixHasChosenColumns(); })
+        l.HasChosenColumns = [&Opts] { return Opts->MatrixHasChosenColumns(); };
     if constexpr (requires { Opts->CalculateExpectedMatrix(); }) {
         l.CalculateExpectedMatrix = [&Opts] { return Opts->CalculateExpectedMatrix(); };
         l.ExpectedGrid = [&Opts]() -> TStringGrid * { return Opts->ExpectedGrid; };

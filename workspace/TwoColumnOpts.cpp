@@ -1,5 +1,18 @@
 #include "workspace/TwoColumnOpts.h"
+#include "grid/core/base/ProGrid.h"
+#include "workspace/AnalysisSupport.h"
 #include "workspace/TarvixMain.h"
+
+namespace {
+
+// A column's title, empty for a column the grid lacks (cells past its counts are kept, stale).
+QString ColumnTitle(int32_t Column)
+{
+    TProStringGrid *main = Tarvix->MainGrid;
+    return Column >= 1 && Column < main->ColCount() ? main->Cells(Column, 0) : QString();
+}
+
+}  // namespace
 
 TTwoColumnOpts::TTwoColumnOpts(TComponent *AOwner, const char *Name, const QString &Caption, const char *FirstName,
                                const QString &FirstCaption, const char *SecondName, const QString &SecondCaption,
@@ -49,4 +62,14 @@ void TTwoColumnOpts::ResetDefaults()
         second_->SetItemIndex(1);
     }
     ResetMore();
+}
+
+QString TTwoColumnOpts::FirstTitle() const { return ColumnTitle(FirstColumn()); }
+
+QString TTwoColumnOpts::SecondTitle() const { return ColumnTitle(SecondColumn()); }
+
+bool TTwoColumnOpts::MatrixHasChosenColumns() const
+{
+    return MainGridHasColumns({{ListRole(firstLabel_->Caption()), FirstColumn(), ItemText(first_, first_->ItemIndex())},
+                               {ListRole(secondLabel_->Caption()), SecondColumn(), ItemText(second_, second_->ItemIndex())}});
 }

@@ -19,6 +19,14 @@ public:
     void ResetDefaults();
     void ResetDefaults1Click(TObject *) { ResetDefaults(); }
 
+    // The main-grid columns chosen (list item i is column i + 1), and their titles in the matrix
+    // now in the grid: in a batch, the file's own, which a run's summary and files name.
+    int32_t FirstColumn() const { return first_->ItemIndex() + 1; }
+    int32_t SecondColumn() const { return second_->ItemIndex() + 1; }
+    QString FirstTitle() const;
+    QString SecondTitle() const;
+    bool MatrixHasChosenColumns() const override;
+
 protected:
     // FirstItem and SecondItem are the fields that remember the lists' items between showings.
     TTwoColumnOpts(TComponent *AOwner, const char *Name, const QString &Caption, const char *FirstName,

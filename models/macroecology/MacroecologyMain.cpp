@@ -534,12 +534,10 @@ void TMacroEcology::DispersionDisplay()
 
 void TMacroEcology::SummaryDisplay()
 {
-    TComboBox *xList = MacroecologyOpts->XvariableList;
     QStringList s;
     s << QStringLiteral("Input file = ") + Tarvix->FileName;
-    // Both lists hold the same titles.
-    s << QStringLiteral("XVariable = ") + ItemText(xList, MacroecologyOpts->CurrentX_Column);
-    s << QStringLiteral("YVariable = ") + ItemText(xList, MacroecologyOpts->CurrentY_Column);
+    s << QStringLiteral("XVariable = ") + MacroecologyOpts->FirstTitle();
+    s << QStringLiteral("YVariable = ") + MacroecologyOpts->SecondTitle();
     s << QStringLiteral("Iterations = ") + its;
     s << QStringLiteral("Random seed = ") + IntToStr(CurrentSeed);
     const auto pick = [](int32_t Index, std::initializer_list<const char *> Texts) {

@@ -535,15 +535,15 @@ void TSpeciesDiversity::SummaryDisplay(std::span<const int32_t> Levels)
 {
     TProStringGrid *main = Tarvix->MainGrid;
     const TSpeciesDiversityOpts *o = SpeciesDiversityOpts;
-    TStrings *columns = o->ColumnList->Items();
-    const int current = o->CurrentColumn;
+    // The column by the matrix's own title: in a batch, the file's.
+    const int column = o->CurrentColumn + 1;
     QStringList s;
     s << QStringLiteral("Input file = ") + Tarvix->FileName;
     s << QStringLiteral("Rows = ") + IntToStr(main->RowCount() - 1) + QStringLiteral("; Columns = ") +
              IntToStr(main->ColCount() - 1);
     s << QStringLiteral("Iterations = ") + IntToStr(Tarvix->Iterations);
     s << QStringLiteral("Random seed = ") + IntToStr(CurrentSeed);
-    s << QStringLiteral("Analyzed column = ") + (current >= 0 && current < columns->Count() ? columns->Get(current) : QString());
+    s << QStringLiteral("Analyzed column = ") + (column >= 1 && column < main->ColCount() ? main->Cells(column, 0) : QString());
     s << (Accumulation() ? QStringLiteral("Randomization algorithm = Accumulation curve")
                          : QStringLiteral("Randomization algorithm = Rarefaction curve"));
     s << (o->AbundanceLevelsGroup->ItemIndex() == lcUserDefined ? QStringLiteral("Abundance level = User-defined")

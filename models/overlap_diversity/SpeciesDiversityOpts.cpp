@@ -82,6 +82,12 @@ void TSpeciesDiversityOpts::FormClose(TObject *, TCloseAction &)
     CurrentIndex = IndexList->ItemIndex();
 }
 
+bool TSpeciesDiversityOpts::MatrixHasChosenColumns() const
+{
+    if (SpeciesGroup->ItemIndex() == suSamples) return true;
+    return MainGridHasColumns({{QStringLiteral("Column to analyze"), ColumnList->ItemIndex() + 1, ColumnList->Text()}});
+}
+
 void TSpeciesDiversityOpts::resetDefaults1Click(TObject *) { Resetdefaults(); }
 
 void TSpeciesDiversityOpts::Button1Click(TObject *Sender) { resetDefaults1Click(Sender); }

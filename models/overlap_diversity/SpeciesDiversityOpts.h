@@ -48,6 +48,8 @@ public:
     void ColumnTitlesToList();
     // Everything but the sample unit and the sample levels back to its default.
     void Resetdefaults();
+    // Individuals are counted in the chosen column; samples take every column there is.
+    bool MatrixHasChosenColumns() const override;
 
 private:
     void ShowLevelsDialog();

@@ -1,5 +1,6 @@
 // The Co-occurrence and Range Overlap results window and its run.
 #include "models/presence_absence/CoOccurrenceMain.h"
+#include "framework/controls/Menus.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/System.h"
 #include "models/presence_absence/CoOccurrenceOpts.h"
@@ -344,6 +345,11 @@ void TCoOccurrence::Run()
     // The pair tables change only now, so that a stopped run leaves the last results in view.
     PairwiseSheet->SetTabVisible(PairwiseShown());
     PairwiseColumnSheet->SetTabVisible(PairwiseShown());
+    // An index without pair values leaves no pair table of this run to save: the tables hold
+    // another run's, or none at all.
+    for (TMenuItem *save : {Pairwise1, PairwiseSpace1, PairwiseComma1, PairwiseExcel1, PairwiseColumn1,
+                            PairwiseColumnSpace1, PairwiseColumnComma1, PairwiseColumnExcel1})
+        save->SetEnabled(PairwiseShown());
     if (PairwiseShown()) {
         // Sized before the titles go in: the title routines walk the table's own counts.
         ResponseGrid->SetColCount(main->RowCount());

@@ -107,7 +107,7 @@ void TAnovaShell::Run()
     std::vector<double> ratios(static_cast<size_t>(iterations_));
     const bool saveMatrices = AnovaOpts->SaveMatrixCheckBox->Checked();
     const auto n = static_cast<int32_t>(yVariableList.size());
-    const QString labelTitle = AnovaOpts->LabelsList->Text(), valueTitle = AnovaOpts->YvariableList->Text();
+    const QString labelTitle = AnovaOpts->FirstTitle(), valueTitle = AnovaOpts->SecondTitle();
     for (int32_t i = 1; i <= iterations_; ++i) {
         if (SimulationInterrupted()) return;
         ReShuffle();
@@ -179,8 +179,8 @@ void TAnovaShell::DisplayRowTitles(TStringGrid *Grid)
 void TAnovaShell::SummaryDisplay()
 {
     QStringList s = SummaryHead(its, CurrentSeed);
-    s << QStringLiteral("Analyzed labels column = ") + AnovaOpts->LabelsList->Text();
-    s << QStringLiteral("Analyzed variables column = ") + AnovaOpts->YvariableList->Text();
+    s << QStringLiteral("Analyzed labels column = ") + AnovaOpts->FirstTitle();
+    s << QStringLiteral("Analyzed variables column = ") + AnovaOpts->SecondTitle();
     s << IndexSummaryLines();
     SetMemoLines(Memo1, s);
 }

@@ -110,8 +110,7 @@ void TRegressionShell::Run()
     SimCCs.assign(static_cast<size_t>(iterations_), 0.0);
     const bool saveMatrices = RegressionOpts->SaveMatrixCheckBox->Checked();
     const auto n = static_cast<int32_t>(xVariableList.size());
-    const QString xTitle = ItemText(RegressionOpts->XvariableCList, RegressionOpts->CurrentX_Column);
-    const QString yTitle = ItemText(RegressionOpts->XvariableCList, RegressionOpts->CurrentY_Column);
+    const QString xTitle = RegressionOpts->FirstTitle(), yTitle = RegressionOpts->SecondTitle();
     for (int32_t i = 0; i < iterations_; ++i) {
         if (SimulationInterrupted()) return;
         RandomizeLists();
@@ -222,11 +221,10 @@ void TRegressionShell::SimulatedRegressionDisplay(double Slope)
 
 void TRegressionShell::SummaryDisplay()
 {
-    TComboBox *xList = RegressionOpts->XvariableCList;
     QStringList s;
     s << QStringLiteral("Input file = ") + Tarvix->FileName;
-    s << QStringLiteral("XVariable = ") + ItemText(xList, RegressionOpts->CurrentX_Column);
-    s << QStringLiteral("YVariable = ") + ItemText(xList, RegressionOpts->CurrentY_Column);
+    s << QStringLiteral("XVariable = ") + RegressionOpts->FirstTitle();
+    s << QStringLiteral("YVariable = ") + RegressionOpts->SecondTitle();
     s << QStringLiteral("Iterations = ") + its;
     s << QStringLiteral("Random seed = ") + IntToStr(CurrentSeed);
     s << SummaryRule() << QString();

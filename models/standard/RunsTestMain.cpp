@@ -300,8 +300,8 @@ void TRunsTestShell::SummaryDisplay()
     const bool proportional = RunsTestOpts->SimulationGroup->ItemIndex() == rcProportional;
     QStringList s;
     s << QStringLiteral("Input file = ") + Tarvix->FileName;
-    s << QStringLiteral("XVariable = ") + main->Cells(xColumn_, 0);
-    s << QStringLiteral("YVariable = ") + main->Cells(yColumn_, 0);
+    s << QStringLiteral("XVariable = ") + RunsTestOpts->FirstTitle();
+    s << QStringLiteral("YVariable = ") + RunsTestOpts->SecondTitle();
     s << QStringLiteral("Iterations = ") + its;
     s << QStringLiteral("Random seed = ") + IntToStr(CurrentSeed);
     s << (proportional ? QStringLiteral("Simulation constraints = proportional.")
