@@ -497,7 +497,16 @@ void TProInplaceEdit::WMKeyDown(TMessage &Message)
         return;
     }
 
+    const bool leaves = leftUpDown || key == VK_PRIOR || key == VK_NEXT;
+    const int col = FGrid->Col(), row = FGrid->Row();
+    // The move a paging key makes validates the value first; a refusal shows here.
+    if (leaves)
+        FGrid->FLastValidation = true;
     TInplaceEdit::WMKeyDown(Message);
+    // At the grid's edge the key has no cell to move to: it ends the edit all the same (a paging
+    // key's value validated as a move would), so that what is typed next starts a new edit.
+    if (leaves && FGrid->EditorMode() && FGrid->FLastValidation && FGrid->Col() == col && FGrid->Row() == row)
+        FGrid->EndPendingEdit(true);
     if (leftUpDown && FGrid->MouseActions()->DisjunctRowSelect()) {
         FGrid->ClearRowSelect();
         FGrid->SetRowSelect(FGrid->Row(), true);

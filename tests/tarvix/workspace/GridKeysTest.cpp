@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <gtest/gtest.h>
@@ -146,4 +147,122 @@ TEST_F(MainWindowFixture, TheKeyTypedAfterAnEditOpensGoesIntoTheCell)
         EXPECT_EQ(g->Cells(w.Col, w.Row), "7");
         EXPECT_EQ(QApplication::focusWidget(), g->Widget());
     }
+}
+
+namespace {
+
+// File > New as the user gives it (Ctrl+N), on the main window shown and active.
+TProStringGrid *NewMatrixShown()
+{
+    Tarvix->Show();
+    Tarvix->Widget()->activateWindow();
+    QCoreApplication::processEvents();
+    Tarvix->MainGrid->SetCells(1, 1, QStringLiteral("x"));
+    userKey(Qt::Key_N, Qt::ControlModifier);
+    TProStringGrid *g = Tarvix->MainGrid;
+    EXPECT_NE(g->Cells(1, 1), "x") << "File > New made no matrix";
+    return g;
+}
+
+// A key that ends an edit, as a user presses it (Shift+Tab arrives as Backtab); Tab and Shift+Tab
+// open the cell they move to, ready for typing.
+struct EndKey
+{
+    const char *Name;
+    Qt::Key Key;
+    Qt::KeyboardModifiers Mods;
+    bool OpensNext;
+};
+
+const EndKey kEndKeys[] = {
+    {"Up", Qt::Key_Up, Qt::NoModifier, false},
+    {"Down", Qt::Key_Down, Qt::NoModifier, false},
+    {"Page Up", Qt::Key_PageUp, Qt::NoModifier, false},
+    {"Page Down", Qt::Key_PageDown, Qt::NoModifier, false},
+    {"Tab", Qt::Key_Tab, Qt::NoModifier, true},
+    {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, true},
+    {"Return", Qt::Key_Return, Qt::NoModifier, false},
+};
+
+// Where the key leaves the cursor of the new 5 x 5 matrix (data in columns and rows 1 to 5):
+// where it has no cell to move to, on the cell it was pressed in.
+TGridCoord KeyTarget(Qt::Key Key, TGridCoord At)
+{
+    switch (Key) {
+    case Qt::Key_Up: return {At.X, std::max(1, At.Y - 1)};
+    case Qt::Key_Down: return {At.X, std::min(5, At.Y + 1)};
+    case Qt::Key_PageUp: return {At.X, 1};
+    case Qt::Key_PageDown: return {At.X, 5};
+    case Qt::Key_Tab: return At.X < 5 ? TGridCoord{At.X + 1, At.Y} : At.Y < 5 ? TGridCoord{1, At.Y + 1} : TGridCoord{1, 1};
+    case Qt::Key_Backtab:
+        return At.X > 1 ? TGridCoord{At.X - 1, At.Y} : At.Y > 1 ? TGridCoord{5, At.Y - 1} : TGridCoord{5, 5};
+    default: return At;
+    }
+}
+
+}  // namespace
+
+// At the edges of the matrix, where a key has no cell to move to, it still ends the edit: what was
+// typed is stored, the cursor stays, and what is typed next is a new edit of the cell. Every cell
+// holds the last text typed into it, and no other cell changes; in the middle the keys move on.
+TEST_F(MainWindowFixture, EveryKeyThatEndsAnEditKeepsTheLastTextTypedAtTheEdges)
+{
+    TProStringGrid *g = NewMatrixShown();
+    const struct
+    {
+        const char *Where;
+        TGridCoord Start;
+    } places[] = {
+        {"bottom row", {3, 5}}, {"top row", {3, 1}}, {"last column", {5, 3}},
+        {"last cell", {5, 5}},  {"first cell", {1, 1}}, {"middle", {3, 3}},
+    };
+    for (const auto &p : places) {
+        for (const EndKey &k : kEndKeys) {
+            SCOPED_TRACE(testing::Message() << p.Where << ", " << k.Name);
+            QString expected[6][6];
+            for (int c = 1; c <= 5; ++c)
+                for (int r = 1; r <= 5; ++r)
+                    expected[c][r] = g->Cells(c, r);
+            windowClick(g->ClientWidget(), InCell(p.Start.X, p.Start.Y));
+            ASSERT_EQ(g->Col(), p.Start.X);
+            ASSERT_EQ(g->Row(), p.Start.Y);
+            TGridCoord at = p.Start;
+            for (const char *v : {"7", "8", "9"}) {
+                userKey(Qt::Key(Qt::Key_0 + (v[0] - '0')));
+                expected[at.X][at.Y] = QString::fromLatin1(v);
+                userKey(k.Key, k.Mods);
+                at = KeyTarget(k.Key, at);
+                EXPECT_EQ(g->Col(), at.X) << "after " << v;
+                EXPECT_EQ(g->Row(), at.Y) << "after " << v;
+                EXPECT_EQ(g->EditorMode(), k.OpensNext) << "after " << v;
+                if (!k.OpensNext)
+                    EXPECT_EQ(QApplication::focusWidget(), g->Widget()) << "after " << v;
+            }
+            for (int c = 1; c <= 5; ++c)
+                for (int r = 1; r <= 5; ++r)
+                    EXPECT_EQ(g->Cells(c, r), expected[c][r]) << "cell " << c << ", " << r;
+        }
+    }
+}
+
+// A column typed from the top to the bottom row with Down after each value keeps every value; on
+// the bottom row the next value typed replaces the last.
+TEST_F(MainWindowFixture, AColumnTypedTopToBottomWithDownAfterEachValueKeepsEveryValue)
+{
+    TProStringGrid *g = NewMatrixShown();
+    windowClick(g->ClientWidget(), InCell(2, 1));
+    for (int r = 1; r <= 5; ++r) {
+        userKey(Qt::Key_1);
+        userKey(Qt::Key(Qt::Key_0 + r));
+        userKey(Qt::Key_Down);
+    }
+    for (int r = 1; r <= 5; ++r)
+        EXPECT_EQ(g->Cells(2, r), QStringLiteral("1%1").arg(r));
+    EXPECT_EQ(g->Row(), 5);
+    userKey(Qt::Key_4);
+    userKey(Qt::Key_2);
+    userKey(Qt::Key_Down);
+    EXPECT_EQ(g->Cells(2, 5), "42");
+    EXPECT_EQ(g->Cells(2, 4), "14");
+    EXPECT_EQ(g->Row(), 5);
 }

@@ -2,6 +2,7 @@
 // types, refused values, line breaks, the clipboard, auto-completion, the length limit, leaving
 // with the cursor keys, the focus, placing, and freeing an editor the grid never took.
 #include "tests/progrid/interaction/editing/EditingFixture.h"
+#include "tests/common/WindowClicks.h"
 #include "grid/interaction/editing/ProInplaceEdit.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/controls/UiSeam.h"
@@ -971,4 +972,111 @@ TEST_F(InplaceEditTest, SizingWhileTypingGrowsTheRowForANewLineAndFitsTheColumn)
     type("a rather long text for a narrow column");
     EXPECT_GT(grid->ColWidths(3), width);
     (void)e;
+}
+
+// Every key that ends an edit keeps what was typed, also where it has no cell to move to: there
+// the cursor stays and the next text typed is a new edit of the cell. Cells clicked at their
+// point through the window, keys to the focused widget; each cell holds the last text typed into
+// it.
+TEST_F(InplaceEditTest, EveryKeyThatEndsAnEditKeepsTheLastTextTypedAlsoAtTheEdges)
+{
+    // Each key to the widget that has the focus as it is pressed: the first opens the editor.
+    auto typeKeys = [this](const QString &s) {
+        for (const QChar ch : s)
+            type(QString(ch));
+    };
+    grid->SetOptions(grid->Options() + goTabs);
+    grid->Navigation()->SetCursorWalkEditor(true);
+    grid->Navigation()->SetCursorWalkAlwaysEdit(false);
+    const struct
+    {
+        const char *Name;
+        std::vector<int> Keys;  // the last one ends the edit
+    } ends[] = {
+        {"Up", {Qt::Key_Up}},          {"Down", {Qt::Key_Down}},
+        {"Page Up", {Qt::Key_PageUp}}, {"Page Down", {Qt::Key_PageDown}},
+        {"Tab", {Qt::Key_Tab}},        {"Return", {Qt::Key_Return}},
+        {"Right", {Qt::Key_Right}},    {"Home, Left", {Qt::Key_Home, Qt::Key_Left}},
+    };
+    const TGridCoord starts[] = {{2, 5}, {2, 1}, {4, 3}, {4, 5}, {1, 1}};
+    for (const TGridCoord start : starts) {
+        for (const auto &e : ends) {
+            SCOPED_TRACE(testing::Message() << e.Name << " from " << start.X << ", " << start.Y);
+            for (int c = 1; c < 5; ++c)
+                for (int r = 1; r < 6; ++r)
+                    grid->SetCells(c, r, "0");
+            QString expected[5][6];
+            for (int c = 1; c < 5; ++c)
+                for (int r = 1; r < 6; ++r)
+                    expected[c][r] = "0";
+            windowClick(grid->ClientWidget(), centreOf(start.X, start.Y));
+            ASSERT_EQ(grid->Col(), start.X);
+            ASSERT_EQ(grid->Row(), start.Y);
+            for (const QString v : {"71", "82", "93"}) {
+                expected[grid->Col()][grid->Row()] = v;
+                typeKeys(v);
+                for (const int k : e.Keys)
+                    press(k);
+                settle();
+                // Tab opens the cell it moves to; nothing else leaves an editor open.
+                if (e.Keys.back() != Qt::Key_Tab)
+                    EXPECT_FALSE(grid->EditorMode()) << "after " << v.toStdString();
+            }
+            press(Qt::Key_Escape);
+            for (int c = 1; c < 5; ++c)
+                for (int r = 1; r < 6; ++r)
+                    EXPECT_EQ(grid->Cells(c, r), expected[c][r]) << "cell " << c << ", " << r;
+        }
+    }
+}
+
+// At the edge, Up, Down and the paging keys validate what was typed before the edit ends, as a
+// move would: a refused value keeps the edit open on the cell; an accepted one (or the handler's
+// correction of it) is stored once and the cursor stays.
+TEST_F(InplaceEditTest, AtTheEdgeUpDownAndThePagingKeysValidateBeforeTheEditEnds)
+{
+    auto typeKeys = [this](const QString &s) {
+        for (const QChar ch : s)
+            type(QString(ch));
+    };
+    int calls = 0;
+    grid->OnCellValidate = [&](TObject *, int, int, QString &Value, bool &Valid) {
+        ++calls;
+        Valid = Value != "no";
+        if (Value == "low")
+            Value = "LOW";
+    };
+    const struct
+    {
+        int Key;
+        int Row;
+    } edges[] = {{Qt::Key_Down, 5}, {Qt::Key_PageDown, 5}, {Qt::Key_Up, 1}, {Qt::Key_PageUp, 1}};
+    for (const auto &edge : edges) {
+        SCOPED_TRACE(edge.Key);
+        grid->SetCells(2, edge.Row, "old");
+        windowClick(grid->ClientWidget(), centreOf(2, edge.Row));
+        calls = 0;
+        typeKeys("no");
+        press(edge.Key);
+        settle();
+        EXPECT_EQ(calls, 1);
+        EXPECT_TRUE(grid->EditorMode());
+        EXPECT_EQ(grid->Row(), edge.Row);
+        EXPECT_EQ(grid->NormalEdit()->Text(), "no");
+        grid->NormalEdit()->SelectAll();
+        typeKeys("low");
+        press(edge.Key);
+        settle();
+        EXPECT_EQ(calls, 2);
+        EXPECT_FALSE(grid->EditorMode());
+        EXPECT_EQ(QApplication::focusWidget(), grid->Widget());
+        EXPECT_EQ(grid->Row(), edge.Row);
+        EXPECT_EQ(grid->Cells(2, edge.Row), "LOW");
+        // The next key starts a new edit of the cell.
+        type("5");
+        press(edge.Key);
+        settle();
+        EXPECT_EQ(calls, 3);
+        EXPECT_EQ(grid->Cells(2, edge.Row), "5");
+    }
 }
