@@ -194,6 +194,6 @@ private:
 };
 
 // The integer parse of the seed and the level lines (the counts are read by ReadDataCount):
-// leading blanks, an optional sign, the digits
-// before the first character that does not belong; 0 without digits or beyond 32 bits.
+// leading blanks, an optional sign, the digits before the first character that does not belong;
+// 0 without digits or beyond 32 bits.
 int32_t DiversityInt(const QString &S);
