@@ -127,6 +127,13 @@ void TResultsForm::RefuseRun()
     Tarvix->InterruptFlag = true;
 }
 
+void TResultsForm::StopRun(const QString &Message)
+{
+    ShowMessage(Message);
+    Tarvix->InterruptFlag = true;
+    if (Progress->Visible()) Progress->Close();
+}
+
 QStringList TResultsForm::SummaryHead(const QString &Iterations, int32_t Seed)
 {
     TProStringGrid *main = Tarvix->MainGrid;

@@ -161,6 +161,29 @@ void CountNonZeroRows(const Matrix &M);
 void CheckNonZeroRows(const Real_Matrix &M, int32_t Rows, int32_t &NonZeroRows, int32_t &RowError);
 void CheckNonZeroRows(const Real_Matrix &M);
 
+// Data cell (Col, Row) of Grid read as the number its whole text holds, blanks around it allowed
+// ("1e+05" is 100000); a cell of blanks only, a title or a cell past the counts reads 0. Gives
+// the refusal to show when the text is no number ("12a", "O", "0x10"): "Data cell is not a
+// number: row "<row title>", column "<column title>", text "<text>". Aborting simulation."; an
+// empty text when the cell was read.
+QString ReadDataCell(const TStringGrid *Grid, int32_t Col, int32_t Row, double &Value);
+// The same for a cell that holds a count: a number that is not whole is refused as "Data cell is
+// not a whole number", one beyond the 32-bit range as TooLarge (or "Data cell < -2147483648"),
+// each followed by the cell as above.
+QString ReadDataCount(const TStringGrid *Grid, int32_t Col, int32_t Row, int32_t &Value,
+                      const QString &TooLarge = QStringLiteral("Data cell > 2147483647"));
+
+// Reads data cells as above and keeps the first refusal, so that a run reads its cells in its own
+// order and stops after the loop; a refused cell reads 0.
+struct TDataCellReader
+{
+    explicit TDataCellReader(const TStringGrid *Source) : Grid(Source) {}
+    const TStringGrid *Grid;
+    QString Refusal;
+    double Real(int32_t Col, int32_t Row);
+    int32_t Count(int32_t Col, int32_t Row);
+};
+
 // True when every data cell (rows and columns from 1) is a real > 0. The first one that is not
 // positive is reported by row and column; a cell that is no number raises EConvertError to the
 // caller.

@@ -12,6 +12,7 @@
 #include "workspace/TarvixMain.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -80,6 +81,56 @@ void CheckNonZeroRows(const Real_Matrix &M, int32_t Rows, int32_t &NonZeroRows, 
 void CheckNonZeroRows(const Real_Matrix &M)
 {
     CheckNonZeroRows(M, DataRows(), Tarvix->NonZeroRows, Tarvix->RowError);
+}
+
+namespace {
+
+QString DataCellRefusal(const TStringGrid *Grid, int32_t Col, int32_t Row, const QString &Lead)
+{
+    return Lead + QStringLiteral(": row \"%1\", column \"%2\", text \"%3\". Aborting simulation.")
+                      .arg(Grid->Cells(0, Row), Grid->Cells(Col, 0), Grid->Cells(Col, Row));
+}
+
+}  // namespace
+
+QString ReadDataCell(const TStringGrid *Grid, int32_t Col, int32_t Row, double &Value)
+{
+    Value = 0;
+    // The titles and the cells past the counts hold no data.
+    if (Col < 1 || Row < 1 || Col >= Grid->ColCount() || Row >= Grid->RowCount()) return QString();
+    const QString text = Grid->Cells(Col, Row);
+    if (Trim(text).isEmpty() || TryStrToFloat(text, Value)) return QString();
+    Value = 0;
+    return DataCellRefusal(Grid, Col, Row, QStringLiteral("Data cell is not a number"));
+}
+
+QString ReadDataCount(const TStringGrid *Grid, int32_t Col, int32_t Row, int32_t &Value, const QString &TooLarge)
+{
+    Value = 0;
+    double v = 0;
+    QString refusal = ReadDataCell(Grid, Col, Row, v);
+    if (!refusal.isEmpty()) return refusal;
+    if (v != std::trunc(v)) return DataCellRefusal(Grid, Col, Row, QStringLiteral("Data cell is not a whole number"));
+    if (v > INT32_MAX) return DataCellRefusal(Grid, Col, Row, TooLarge);
+    if (v < INT32_MIN) return DataCellRefusal(Grid, Col, Row, QStringLiteral("Data cell < -2147483648"));
+    Value = static_cast<int32_t>(v);
+    return QString();
+}
+
+double TDataCellReader::Real(int32_t Col, int32_t Row)
+{
+    double v = 0;
+    const QString refusal = ReadDataCell(Grid, Col, Row, v);
+    if (Refusal.isEmpty()) Refusal = refusal;
+    return v;
+}
+
+int32_t TDataCellReader::Count(int32_t Col, int32_t Row)
+{
+    int32_t v = 0;
+    const QString refusal = ReadDataCount(Grid, Col, Row, v);
+    if (Refusal.isEmpty()) Refusal = refusal;
+    return v;
 }
 
 bool CheckPositiveReals(TStringGrid *Grid)

@@ -347,7 +347,7 @@ bool TMacroEcology::Init()
     return true;
 }
 
-void TMacroEcology::InitMatrices()
+bool TMacroEcology::InitMatrices()
 {
     TProStringGrid *main = Tarvix->MainGrid;
     const int32_t n = std::max(main->RowCount() - 1, 0);
@@ -358,14 +358,20 @@ void TMacroEcology::InitMatrices()
     xSumsTaken_ = false;
     xColumn_ = MacroecologyOpts->XvariableList->ItemIndex() + 1;
     yColumn_ = MacroecologyOpts->YvariableList->ItemIndex() + 1;
+    TDataCellReader cells{main};
     for (int32_t r = 1; r <= n; ++r) {
-        xVariableList[r - 1] = xVarsSorted[r - 1] = LeadingReal(main->Cells(xColumn_, r));
-        yVariableList[r - 1] = yVarsSorted[r - 1] = LeadingReal(main->Cells(yColumn_, r));
+        xVariableList[r - 1] = xVarsSorted[r - 1] = cells.Real(xColumn_, r);
+        yVariableList[r - 1] = yVarsSorted[r - 1] = cells.Real(yColumn_, r);
+    }
+    if (!cells.Refusal.isEmpty()) {
+        StopRun(cells.Refusal);
+        return false;
     }
     if (n > 0) {
         QuickSortReal(xVarsSorted, 0, n - 1);
         QuickSortReal(yVarsSorted, 0, n - 1);
     }
+    return true;
 }
 
 void TMacroEcology::Run()
@@ -376,7 +382,7 @@ void TMacroEcology::Run()
     }
     StartRun(QStringLiteral("Macro Ecology"));
 
-    InitMatrices();
+    if (!InitMatrices()) return;
     InputGridDisplay();
     DisplayColumnTitles(InputGrid);
     DisplayRowTitles(InputGrid);

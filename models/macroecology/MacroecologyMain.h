@@ -106,7 +106,8 @@ public:
     // The checks and the seeding; false after a message.
     bool Init();
     // Reads the chosen columns into the cloud and the sorted arrays.
-    void InitMatrices();
+    // False, after StopRun, when a data cell it reads is no number.
+    bool InitMatrices();
     // The statistics of the current cloud in the current box; Index is the
     // iteration (0 for the observed cloud). The lines stand on the box's
     // mid-points or on the observed medians.

@@ -42,7 +42,7 @@ int32_t TNicheOverlap::index() const { return NicheOverlapOpts->IndexGroup->Item
 
 void TNicheOverlap::Calculate_Row_Pairs() { Sims.Calculate_Row_Pairs(); }
 
-void TNicheOverlap::SetUpMatrices() { Sims.SetUpMatrices(*Tarvix->MainGrid); }
+QString TNicheOverlap::SetUpMatrices() { return Sims.SetUpMatrices(*Tarvix->MainGrid); }
 
 bool TNicheOverlap::ZeroRows_Test() { return Sims.ZeroRows_Test(Tarvix->NonZeroRows, Tarvix->RowError); }
 
@@ -97,7 +97,11 @@ bool TNicheOverlap::Init()
     Mean = Variance = mmeans = vmeans = mvariances = vvariances = 0;
     meanP1 = meanP2 = varianceP1 = varianceP2 = ses = 0;
     lmean = emean = gmean = lvariance = evariance = gvariance = 0;
-    SetUpMatrices();
+    if (const QString refusal = SetUpMatrices(); !refusal.isEmpty()) {
+        ShowMessage(refusal);
+        Tarvix->InterruptFlag = true;
+        return false;
+    }
     Calculate_Row_Pairs();
     if (!ZeroRows_Test()) {
         Tarvix->InterruptFlag = true;

@@ -47,7 +47,8 @@ public:
     void Run();
     bool Init();
     void Calculate_Row_Pairs();
-    void SetUpMatrices();
+    // The refusal of a data cell that is no number, empty when every cell was read.
+    QString SetUpMatrices();
     bool ZeroRows_Test();
     void StandardizeMatrix();
     void StandardizeSimMatrix();

@@ -75,7 +75,7 @@ void MeanVarianceValues(std::span<const double> Values, double &Mean, double &Va
     Variance = ss == 0 || Values.size() < 2 ? 0 : ss / static_cast<double>(Values.size() - 1);
 }
 
-void TNicheOverlapSims::SetUpMatrices(const TStringGrid &Grid)
+QString TNicheOverlapSims::SetUpMatrices(const TStringGrid &Grid)
 {
     const int32_t C = Grid.ColCount(), R = Grid.RowCount();
     states_ = std::max(C - 1, 0);
@@ -86,12 +86,13 @@ void TNicheOverlapSims::SetUpMatrices(const TStringGrid &Grid)
     }
     excluded_.SetLength(C, R);
     excluded_.Fill(0);
-    for (int32_t c = 1; c < C; ++c)
-        for (int32_t r = 1; r < R; ++r) {
-            const QString text = Grid.Cells(c, r);
-            excluded_[c][r] = text == QLatin1String("x");
-            ObservedMatrix[c][r] = LeadingReal(text);
+    TDataCellReader cells{&Grid};
+    for (int32_t r = 1; r < R; ++r)
+        for (int32_t c = 1; c < C; ++c) {
+            excluded_[c][r] = Grid.Cells(c, r) == QLatin1String("x");
+            ObservedMatrix[c][r] = excluded_[c][r] ? 0 : cells.Real(c, r);
         }
+    return cells.Refusal;
 }
 
 void TNicheOverlapSims::Calculate_Row_Pairs()

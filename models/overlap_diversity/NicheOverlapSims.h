@@ -37,9 +37,11 @@ public:
     int32_t Species() const { return species_; }
     int32_t States() const { return states_; }
 
-    // Sizes the matrices as the grid and reads its data cells once: the real parse of every
-    // cell (text reads 0) and the cells whose text is exactly "x", states the species cannot use.
-    void SetUpMatrices(const TStringGrid &Grid);
+    // Sizes the matrices as the grid and reads its data cells once: the number every cell holds
+    // in full (an empty cell reads 0) and the cells whose text is exactly "x", states the
+    // species cannot use. Gives the refusal of the first other cell that is no number (its
+    // value then reads 0), an empty text when every cell was read.
+    QString SetUpMatrices(const TStringGrid &Grid);
     // Every pair of species rows.
     void Calculate_Row_Pairs();
     // Row totals of ObservedMatrix; false, with "Non Zero Row = r ; aborting simulation.", when a

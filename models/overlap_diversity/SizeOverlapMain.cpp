@@ -167,6 +167,11 @@ void TSizeOverlap::Run()
     StartRun(QStringLiteral("Size Overlap"));
 
     const int32_t c = SizeOverlapOpts->AnalysedColumn();
+    // A size is the number its cell holds in full; a text that is none stops the run.
+    TDataCellReader cells{Tarvix->MainGrid};
+    if (c >= 1 && c < Tarvix->MainGrid->ColCount())
+        for (int r = 1; r < Tarvix->MainGrid->RowCount() && cells.Refusal.isEmpty(); ++r) cells.Real(c, r);
+    if (!cells.Refusal.isEmpty()) return Abort(cells.Refusal);
     const int32_t n = NonZeroRows = CountPositiveSizes(c);
     if (n <= 0) return Abort(QStringLiteral("Non-Zero Rows Must be > 0"));
     if (n - 1 <= 0) return Abort(QStringLiteral("Segments must be > 0"));

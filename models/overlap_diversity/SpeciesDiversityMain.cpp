@@ -122,6 +122,16 @@ TSpeciesDiversity::TSpeciesDiversity(TComponent *AOwner)
 
 // ---- Reading the data ------------------------------------------------------------------------
 
+int32_t TSpeciesDiversity::readCell(int32_t Col, int32_t Row, int64_t &Total)
+{
+    int32_t value = 0;
+    const QString refusal =
+        ReadDataCount(Tarvix->MainGrid, Col, Row, value, QStringLiteral("Number of individuals > 2147483647"));
+    if (dataError_.isEmpty()) dataError_ = refusal;
+    noteCell(value, Col, Row, Total);
+    return value;
+}
+
 void TSpeciesDiversity::noteCell(int32_t Value, int32_t Col, int32_t Row, int64_t &Total)
 {
     Total += Value;
@@ -151,8 +161,7 @@ void TSpeciesDiversity::ColumnToList(int32_t c, std::vector<int32_t> &Observed)
     int64_t total = 0;
     for (int32_t r = 1; r < R; ++r) {
         const QString cell = inGrid ? main->Cells(c, r) : QString();
-        Observed[static_cast<size_t>(r - 1)] = DiversityInt(cell);
-        noteCell(Observed[static_cast<size_t>(r - 1)], c, r, total);
+        if (inGrid) Observed[static_cast<size_t>(r - 1)] = readCell(c, r, total);
         InputColumnStringGrid->SetCells(0, r, main->Cells(0, r));
         InputColumnStringGrid->SetCells(1, r, cell);
         SimulationStringGrid->SetCells(0, r, main->Cells(0, r));
@@ -169,9 +178,8 @@ void TSpeciesDiversity::SampleColumnsToMatrix(Matrix &M, std::vector<int32_t> &T
     for (int32_t c = 1; c < C; ++c)
         for (int32_t r = 1; r < R; ++r) {
             const QString cell = main->Cells(c, r);
-            const int32_t v = DiversityInt(cell);
+            const int32_t v = readCell(c, r, total);
             M[c - 1][r - 1] = v;
-            noteCell(v, c, r, total);
             Totals[static_cast<size_t>(r - 1)] += v;
             InputColumnStringGrid->SetCells(c, r, cell);
         }

@@ -93,6 +93,9 @@ private:
     void composeCurve(TStringGrid *Grid, const QString &Delimiter);
     void curveRow(TStringGrid *Grid, int32_t v, const QString &Label, std::span<const double> Column);
     void observedRow(TStringGrid *Grid, int32_t Count, double Value);
+    // Main-grid cell (Col, Row) as a count of individuals, added to Total; the first cell that
+    // is no count, or is negative, or brings Total past 32 bits, leaves its refusal in dataError_.
+    int32_t readCell(int32_t Col, int32_t Row, int64_t &Total);
     void noteCell(int32_t Value, int32_t Col, int32_t Row, int64_t &Total);
     // A failure after the progress window opened: the message, the stop flag, the window closed.
     void stop(const QString &Message);

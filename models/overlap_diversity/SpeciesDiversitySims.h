@@ -193,6 +193,7 @@ private:
     std::vector<char> used_;
 };
 
-// The integer parse of cells and level lines: leading blanks, an optional sign, the digits
-// before the first character that does not belong; 0 without digits or beyond 32 bits.
+// The integer parse of the seed and the level lines (the counts are read by ReadDataCount):
+// leading blanks, an optional sign, the digits before the first character that does not belong;
+// 0 without digits or beyond 32 bits.
 int32_t DiversityInt(const QString &S);

@@ -142,12 +142,10 @@ bool TCoOccurrence::InitMatrices()
     Matrix observed(C, R);
     for (int32_t r = 1; r < R; ++r)
         for (int32_t c = 1; c < C; ++c) {
-            const QString text = main->Cells(c, r);
             double v = 0;
-            if (!Trim(text).isEmpty() && !TryStrToFloat(text, v)) {
-                ShowMessage(QStringLiteral("Data cell is not a number: row \"%1\", column \"%2\", text \"%3\". "
-                                           "Aborting simulation.")
-                                .arg(main->Cells(0, r), main->Cells(c, 0), text));
+            const QString refusal = ReadDataCell(main, c, r, v);
+            if (!refusal.isEmpty()) {
+                ShowMessage(refusal);
                 Tarvix->InterruptFlag = true;
                 return false;
             }

@@ -149,6 +149,15 @@ void TGroupResults::Run()
         stop(message, true);
         return;
     }
+    // The presences are whole numbers; the label column (or row) is text.
+    TDataCellReader cells{main};
+    for (int32_t r = grouping == grRows ? 1 : 2; r < main->RowCount() && cells.Refusal.isEmpty(); ++r)
+        for (int32_t c = grouping == grRows ? 2 : 1; c < main->ColCount() && cells.Refusal.isEmpty(); ++c)
+            cells.Count(c, r);
+    if (!cells.Refusal.isEmpty()) {
+        stop(cells.Refusal, true);
+        return;
+    }
     if (!Engine.Observe(RequirePresence())) {
         stop(QStringLiteral("Row and Column Totals = 0."), true);
         return;

@@ -1,4 +1,5 @@
 #include "models/presence_absence/GroupSims.h"
+#include "framework/rtl/SysUtils.h"
 #include "framework/rtl/System.h"
 #include "models/presence_absence/CoOccurrenceSims.h"
 #include "workspace/TarvixHelpers.h"
@@ -8,15 +9,8 @@
 
 int32_t PresenceValue(const QString &Text)
 {
-    int i = 0;
-    const int n = static_cast<int>(Text.size());
-    while (i < n && Text[i] == QLatin1Char(' ')) ++i;
-    bool negative = false;
-    if (i < n && (Text[i] == QLatin1Char('+') || Text[i] == QLatin1Char('-'))) negative = Text[i++] == QLatin1Char('-');
-    bool nonZero = false;
-    for (; i < n && Text[i] >= QLatin1Char('0') && Text[i] <= QLatin1Char('9'); ++i)
-        if (Text[i] != QLatin1Char('0')) nonZero = true;
-    return nonZero && !negative ? 1 : 0;
+    double v = 0;
+    return TryStrToFloat(Text, v) && v > 0 ? 1 : 0;
 }
 
 // ---- Work grid -----------------------------------------------------------------------------

@@ -24,8 +24,8 @@ enum TGroupRandomization : int32_t {
     rzEquiprobable = 0, rzFixedSpecies = 1, rzFixedSites = 2, rzFixedSpeciesAndSites = 3
 };
 
-// Presence value of a cell text: leading blanks, an optional sign and the digits before the
-// first other character; a positive number is present (1), anything else absent (0).
+// Presence value of a cell text: present (1) when the whole text is a number above 0, absent (0)
+// otherwise (the run refuses a data cell that is no whole number before it reads presences).
 int32_t PresenceValue(const QString &Text);
 
 // A copy of a grid's texts, every cell held as the number of its distinct text. Shuffles move

@@ -51,7 +51,7 @@ bool TAnovaShell::Init()
     return true;
 }
 
-void TAnovaShell::InitMatrices()
+bool TAnovaShell::InitMatrices()
 {
     TProStringGrid *main = Tarvix->MainGrid;
     const int32_t n = main->RowCount() - 1;
@@ -63,11 +63,16 @@ void TAnovaShell::InitMatrices()
     valueColumn_ = AnovaOpts->YvariableList->ItemIndex() + 1;
     QStringList labels;
     // Each value cell is read once; that number serves every sum.
+    TDataCellReader cells{main};
     for (int32_t r = 1; r <= n; ++r) {
         labels << main->Cells(labelColumn_, r);
         LabelsList.Add(main->Cells(labelColumn_, r));
         ValuesList.Add(main->Cells(valueColumn_, r));
-        yVariableList[r - 1] = LeadingReal(main->Cells(valueColumn_, r));
+        yVariableList[r - 1] = cells.Real(valueColumn_, r);
+    }
+    if (!cells.Refusal.isEmpty()) {
+        StopRun(cells.Refusal);
+        return false;
     }
     QStringList distinct;
     GroupLabels(labels, distinct, groupOfLabelRow_);
@@ -81,6 +86,7 @@ void TAnovaShell::InitMatrices()
     groupOfRow_ = groupOfLabelRow_;
     calculator_.Assign(yVariableList, NumLabels);
     GA = calculator_.GrandAverage();
+    return true;
 }
 
 void TAnovaShell::ReShuffle() { ShuffleLabels(labelRows_, groupOfRow_); }
@@ -99,7 +105,7 @@ void TAnovaShell::Run()
     }
     StartRun(QStringLiteral("ANOVA"));
 
-    InitMatrices();
+    if (!InitMatrices()) return;
     Do_ObservedAnova(Observed_F);
     Observed_F_s = FloatToStr75(Observed_F);
     DisplayObserved();

@@ -40,7 +40,8 @@ public:
 
     void Run();
     bool Init();
-    void InitMatrices();
+    // False, after StopRun, when a data cell it reads is no number.
+    bool InitMatrices();
     void ReShuffle();
     void Do_ObservedAnova(double &FRatio);
     void DisplayObserved();

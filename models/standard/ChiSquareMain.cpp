@@ -82,7 +82,7 @@ bool TChiSquareShell::Init()
     return true;
 }
 
-void TChiSquareShell::InitMatrices()
+bool TChiSquareShell::InitMatrices()
 {
     TProStringGrid *main = Tarvix->MainGrid;
     TStringGrid *expected = ChiSquareOpts->ExpectedGrid;
@@ -91,18 +91,18 @@ void TChiSquareShell::InitMatrices()
     O_Mat = Matrix(Maxc, Maxr);
     S_Mat = Matrix(Maxc, Maxr);
     E_Mat = Real_Matrix(Maxc, Maxr);
+    TDataCellReader cells{main};
     for (int32_t c = 1; c <= Maxc; ++c)
         for (int32_t r = 1; r <= Maxr; ++r) {
-            int32_t v = 0;
-            try {
-                v = LeadingInt(main->Cells(c, r));
-            } catch (const EConvertError &) {
-                v = 0;
-            }
-            O_Mat[c - 1][r - 1] = v;
+            O_Mat[c - 1][r - 1] = cells.Count(c, r);
             // Checked positive by Init.
             E_Mat[c - 1][r - 1] = StrToFloat(expected->Cells(c, r));
         }
+    if (!cells.Refusal.isEmpty()) {
+        StopRun(cells.Refusal);
+        return false;
+    }
+    return true;
 }
 
 void TChiSquareShell::CalculateChiSquare_Observed() { RVar = ChiSquareStatistic(O_Mat, E_Mat, Maxc, Maxr); }
@@ -146,7 +146,7 @@ void TChiSquareShell::Run()
         RefuseRun();
         return;
     }
-    InitMatrices();
+    if (!InitMatrices()) return;
     CalculateChiSquare_Observed();
     Observed_F = RVar;
     Observed_F_s = FloatToStr75(Observed_F);

@@ -36,7 +36,8 @@ public:
 
     void Run();
     bool Init();
-    void InitMatrices();
+    // False, after StopRun, when a data cell is no whole number.
+    bool InitMatrices();
     void CalculateChiSquare_Observed();
     void CalculateChiSquare_Simulated();
     void SetUpProportionalRows();

@@ -4,6 +4,7 @@
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/System.h"
 #include "workspace/AnalysisSupport.h"
+#include "workspace/TarvixHelpers.h"
 #include "workspace/TarvixMain.h"
 
 #include <QFile>
@@ -72,14 +73,20 @@ bool TChiSquareOpts::CalculateExpectedMatrix()
     ColTotal.assign(static_cast<size_t>(std::max(C - 1, 0)), 0.0);
     IntegerColTotal.assign(ColTotal.size(), 0);
     MatrixTotal = 0;
-    // Each cell is read once; a text that is no integer refuses the table, and so does a negative
-    // count, which would give negative totals to place. A zero is a count like any other.
+    // Each cell is read once; an empty cell or a text that is no whole number refuses the table,
+    // and so does a negative count, which would give negative totals to place. A zero is a count
+    // like any other.
     std::vector<int32_t> cells(RowTotal.size() * ColTotal.size());
     for (int32_t r = 1; r < R; ++r)
         for (int32_t c = 1; c < C; ++c) {
-            int32_t v = 0;
-            if (!TryStrToInt(main->Cells(c, r), v)) {
+            if (Trim(main->Cells(c, r)).isEmpty()) {
                 ShowMessage(QStringLiteral("Cell value is not a valid integer."));
+                return false;
+            }
+            int32_t v = 0;
+            const QString refusal = ReadDataCount(main, c, r, v);
+            if (!refusal.isEmpty()) {
+                ShowMessage(refusal);
                 return false;
             }
             if (v < 0) {

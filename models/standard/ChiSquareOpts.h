@@ -31,8 +31,8 @@ public:
     int32_t IntegerMatrixTotal = 0;
 
     // Sizes ExpectedGrid like the main grid and fills it with row total x column total / grand
-    // total; false, with a message, when a data cell is no integer or a negative count (this one
-    // named by its row and column).
+    // total; false, with a message, when a data cell is empty, no whole number (named by its row
+    // and column titles and its text) or a negative count (named by its row and column).
     bool CalculateExpectedMatrix();
     void ResetDefaults();
     // Fills ExpectedGrid from a file's bytes, cells split at spaces and commas, rows at line

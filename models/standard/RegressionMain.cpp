@@ -68,7 +68,7 @@ bool TRegressionShell::Init()
     return true;
 }
 
-void TRegressionShell::InitMatrices()
+bool TRegressionShell::InitMatrices()
 {
     TProStringGrid *main = Tarvix->MainGrid;
     const int32_t n = main->RowCount() - 1;
@@ -77,12 +77,18 @@ void TRegressionShell::InitMatrices()
     XVarsSorted.assign(static_cast<size_t>(n), 0.0);
     xColumn_ = RegressionOpts->XvariableCList->ItemIndex() + 1;
     yColumn_ = RegressionOpts->YvariableCList->ItemIndex() + 1;
-    // Every cell reads as a number, 0 when it holds none, like the other two-column tests.
+    // An empty cell reads 0, like the other two-column tests.
+    TDataCellReader cells{main};
     for (int32_t r = 1; r <= n; ++r) {
-        xVariableList[r - 1] = XVarsSorted[r - 1] = LeadingReal(main->Cells(xColumn_, r));
-        yVariableList[r - 1] = LeadingReal(main->Cells(yColumn_, r));
+        xVariableList[r - 1] = XVarsSorted[r - 1] = cells.Real(xColumn_, r);
+        yVariableList[r - 1] = cells.Real(yColumn_, r);
+    }
+    if (!cells.Refusal.isEmpty()) {
+        StopRun(cells.Refusal);
+        return false;
     }
     if (n > 0) QuickSortReal(XVarsSorted, 0, n - 1);
+    return true;
 }
 
 void TRegressionShell::Do_Regression(double &Slope, double &Intercept, double &R)
@@ -100,7 +106,7 @@ void TRegressionShell::Run()
     }
     StartRun(QStringLiteral("Regression"));
 
-    InitMatrices();
+    if (!InitMatrices()) return;
     Observed_Coefficient = Observed_Intercept = Observed_cc = 0;
     Do_Regression(Observed_Coefficient, Observed_Intercept, Observed_cc);
     ObservedRegressionDisplay(Observed_Coefficient);

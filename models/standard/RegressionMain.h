@@ -55,7 +55,8 @@ public:
 
     void Run();
     bool Init();
-    void InitMatrices();
+    // False, after StopRun, when a data cell it reads is no number.
+    bool InitMatrices();
     void Do_Regression(double &Slope, double &Intercept, double &R);
     void RandomizeLists();
     void StatsToStrings();

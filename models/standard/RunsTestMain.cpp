@@ -80,7 +80,7 @@ bool TRunsTestShell::Init()
     return true;
 }
 
-void TRunsTestShell::InitMatrices()
+bool TRunsTestShell::InitMatrices()
 {
     TProStringGrid *main = Tarvix->MainGrid;
     const int32_t n = main->RowCount() - 1;
@@ -99,22 +99,20 @@ void TRunsTestShell::InitMatrices()
     xColumn_ = RunsTestOpts->XvariableList->ItemIndex() + 1;
     yColumn_ = RunsTestOpts->YvariableList->ItemIndex() + 1;
 
+    TDataCellReader cells{main};
     for (int32_t r = 1; r <= n; ++r) {
-        xVariableList[r - 1] = LeadingReal(main->Cells(xColumn_, r));
-        int32_t y = 0;
-        try {
-            y = LeadingInt(main->Cells(yColumn_, r));
-        } catch (const EConvertError &) {
-            y = 0;
-        }
-        yVariableList[r - 1] = y;
+        xVariableList[r - 1] = cells.Real(xColumn_, r);
+        yVariableList[r - 1] = cells.Count(yColumn_, r);
         VarsLabelList << main->Cells(0, r);
+    }
+    if (!cells.Refusal.isEmpty()) {
+        StopRun(cells.Refusal);
+        return false;
     }
     const int64_t ones = CountOnes(yVariableList, sampling());
     if (ones < 1 || ones > std::numeric_limits<int32_t>::max()) {
-        ShowMessage(QStringLiteral("OnesCount error!"));
-        Tarvix->InterruptFlag = true;
-        return;
+        StopRun(QStringLiteral("OnesCount error!"));
+        return false;
     }
     OnesCount = static_cast<int32_t>(ones);
     Ones.reserve(static_cast<size_t>(OnesCount));
@@ -129,6 +127,7 @@ void TRunsTestShell::InitMatrices()
     }
     BuildNumberLine(xVarsSorted, NumberLine, NumberLineSum);
     placer_.SetNumberLine(NumberLine, NumberLineSum);
+    return true;
 }
 
 void TRunsTestShell::RandomizeMatrix()
@@ -172,7 +171,7 @@ void TRunsTestShell::Run()
         Progress->Close();
         return;
     };
-    InitMatrices();
+    if (!InitMatrices()) return;
     if (Tarvix->InterruptFlag) return stop();
     context_.InterruptFlag = &Tarvix->InterruptFlag;
     context_.ProcessMessages = [] { Application->ProcessMessages(); };

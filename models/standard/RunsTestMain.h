@@ -62,7 +62,8 @@ public:
 
     void Run();
     bool Init();
-    void InitMatrices();
+    // False, after StopRun, when a data cell is no number (RunsTest's Y: no whole number).
+    bool InitMatrices();
     void RandomizeMatrix();
     void StatsToStrings();
     void LongestRunDisplay();

@@ -308,7 +308,9 @@ TEST_F(ChiSquare, RefusalsBeforeAnySimulation)
         QStringList messages;
     };
     const Case cases[] = {
-        {{{"2.5", "1"}, {"3", "4"}}, {}, "10", {"Cell value is not a valid integer.", "Expected Grid 0 error: "}},
+        {{{"2.5", "1"}, {"3", "4"}}, {}, "10",
+         {"Data cell is not a whole number: row \"sp1\", column \"s1\", text \"2.5\". Aborting simulation.",
+          "Expected Grid 0 error: "}},
         {{{"", "1"}, {"3", "4"}}, {}, "10", {"Cell value is not a valid integer.", "Expected Grid 0 error: "}},
         // Its totals and expected values are all positive; the count itself is no count.
         {{{"10", "-3"}, {"30", "40"}}, {}, "10", {"Negative count @ Row 1 Col 2", "Expected Grid 0 error: "}},
@@ -424,6 +426,62 @@ TEST_F(ChiSquare, ResetRecomputesTheExpectedMatrix)
     EXPECT_EQ(ChiSquareOpts->RandomizationGroup->ItemIndex(), 0);
     EXPECT_EQ(ChiSquareOpts->RandomSeedEdit->Text(), "0");
     EXPECT_EQ(ChiSquareOpts->IterationsEdit->Text(), "1000 ");
+}
+
+
+// A count is the number its cell holds in full ("1e+01" is 10); a text that is no whole number is
+// refused with a message naming the cell, before the expected matrix is made.
+TEST_F(ChiSquare, CountsAreReadInFullOrRefusedByTheirCell)
+{
+    const struct
+    {
+        const char *text;
+        const char *lead; // nullptr: read as 10
+    } cases[] = {
+        {"1e+01", nullptr},
+        {"10.0", nullptr},
+        {" 10 ", nullptr},
+        {"12a", "Data cell is not a number"},
+        {"O", "Data cell is not a number"},
+        {"0x10", "Data cell is not a number"},
+        {"$10", "Data cell is not a number"},
+        {"2.5", "Data cell is not a whole number"},
+        {"2147483648", "Data cell > 2147483647"},
+    };
+    SetTable({{"10", "20"}, {"30", "40"}});
+    bool shown = false;
+    Start("50", {}, &shown);
+    ASSERT_TRUE(shown);
+    const QStringList plain = Summary();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        SetTable({{c.text, "20"}, {"30", "40"}});
+        ChiSquareShell->Memo1->Lines()->Clear();
+        TUiScript ui;
+        shown = false;
+        Start("50", {}, &shown);
+        if (c.lead) {
+            EXPECT_EQ(ui.Messages(),
+                      QStringList({QStringLiteral("%1: row \"sp1\", column \"s1\", text \"%2\". Aborting simulation.")
+                                       .arg(QLatin1String(c.lead), QLatin1String(c.text)),
+                                   QStringLiteral("Expected Grid 0 error: ")}));
+            EXPECT_FALSE(shown);
+            EXPECT_FALSE(Progress->Visible());
+            EXPECT_TRUE(Summary().isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(ui.Messages().isEmpty());
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(ChiSquareShell->O_Mat[0][0], 10);
+        // The same run as with "10", but for the input matrix the summary shows as typed.
+        const QStringList s = Summary();
+        ASSERT_EQ(s.size(), plain.size());
+        for (int i = 0; i < s.size(); ++i) {
+            if (!s[i].contains(QLatin1String(c.text).trimmed())) {
+                EXPECT_EQ(s[i], plain[i]) << i;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -156,6 +156,42 @@ TEST_F(Run, ZeroVarianceGivesAZeroEffectSize)
     EXPECT_EQ(Value(s, QStringLiteral("Standardized Effect Size = ")), QStringLiteral("0.00000"));
 }
 
+// Where every species occupies every site or none the species variances sum to 0 and the V-ratio
+// is shown as 0; a random matrix of that kind counts 0 among the simulated values as well.
+TEST_F(Run, VRatioWithoutSpeciesVarianceIsZeroInTheDataAndTheRandomMatrices)
+{
+    // Two presences over 2 x 2 cells: a row of presences (or a diagonal) gives 0, a column of
+    // presences gives the site totals' variance 2 over the species variances' sum 1.
+    SetMatrix({{1, 1}, {0, 0}});
+    SetOptions("400", "9");
+    CoOccurrenceOpts->IndexList->SetItemIndex(3);
+    CoOccurrenceOpts->RowGroup->SetItemIndex(cnEquiprobable);
+    CoOccurrenceOpts->ColumnGroup->SetItemIndex(cnEquiprobable);
+    CoOccurrenceOpts->PatternGroup->SetItemIndex(0); // Include
+    CoOccurrenceOpts->DegenerateGroup->SetItemIndex(dgRetain);
+    TUiScript ui;
+    RunAnalysis();
+    EXPECT_TRUE(ui.Messages().isEmpty());
+    const QStringList s = Summary();
+    EXPECT_EQ(Value(s, "Index = "), QStringLiteral("Variance ratio"));
+    EXPECT_EQ(Value(s, "Observed index = "), QStringLiteral("0.00000"));
+    const int above = Value(s, "Number of times observed index < simulated indices = ").toInt();
+    const int zero = Value(s, "Number of times observed index = simulated indices = ").toInt();
+    EXPECT_EQ(Value(s, "Number of times observed index > simulated indices = "), QStringLiteral("0"));
+    EXPECT_EQ(above + zero, 400);
+    EXPECT_GT(above, 0);
+    EXPECT_GT(zero, 0);
+    // Every simulated value is 0 or 2: no other value, nor a failed division, enters the figures.
+    const double mean = 2.0 * above / 400;
+    const double variance = (above * (2 - mean) * (2 - mean) + zero * mean * mean) / 399;
+    EXPECT_EQ(Value(s, "Mean of simulated indices = "), FloatToStr75(mean));
+    EXPECT_EQ(Value(s, "Variance of simulated indices = "), FloatToStr75(variance));
+    const int frequencies = LineOf(s, "Simulation frequencies:");
+    ASSERT_GE(frequencies, 0);
+    EXPECT_EQ(s[frequencies + 3], QStringLiteral("0.00000 0.16667  %1").arg(zero));
+    EXPECT_EQ(s[frequencies + 14], QStringLiteral("1.83333 2.00000  %1").arg(above));
+}
+
 TEST_F(Run, SameSeedGivesTheSameSummaryLaidOutLineByLine)
 {
     SetMatrix({{1, 1, 0, 0, 1}, {0, 1, 1, 0, 0}, {1, 0, 1, 1, 0}, {0, 0, 0, 1, 1}});

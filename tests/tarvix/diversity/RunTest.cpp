@@ -126,9 +126,10 @@ TEST_F(Run, LevelAndDataRefusals)
     SetLevels({});
     ExpectRefused({"Abundance list count < 0. Cannot run simulation."});
 
-    // Non-numeric cells count no individuals; a column without any stops the run.
+    // Empty cells count no individuals; a column without any stops the run.
     SetColumn({0, 0});
-    Tarvix->MainGrid->SetCells(1, 1, "abc");
+    Tarvix->MainGrid->SetCells(1, 1, "");
+    Tarvix->MainGrid->SetCells(1, 2, "  ");
     Options(5, "1");
     ExpectRefused({"Non zero rows <= 0."});
     Tarvix->MainGrid->SetCells(1, 2, "-4");
@@ -144,6 +145,79 @@ TEST_F(Run, LevelAndDataRefusals)
     ExpectRefused({"Sample Level > Number of Columns."});
     SetLevels({"1", "3"});
     ExpectRefused({"Sample levels are invalid."});
+}
+
+// A count is the number the cell holds in full, whatever program wrote it; a text that is no
+// count is refused by its cell, through the Analyze menu and the options dialog as a user runs it.
+TEST_F(Run, CountsAreReadInFullOrRefusedByTheirCell)
+{
+    const auto refusal = [](const char *Lead, const char *Text) {
+        return QStringLiteral("%1: row \"sp1\", column \"s2\", text \"%2\". Aborting simulation.")
+            .arg(QLatin1String(Lead), QLatin1String(Text));
+    };
+    const struct
+    {
+        const char *text;
+        int individuals;       // the column's total with 2 and 3 below the cell; -1: refused
+        const char *refusedAs; // the refusal's lead
+    } cases[] = {
+        {"4", 9, nullptr},
+        {"1e+03", 1005, nullptr},
+        {"1e+05", 100005, nullptr},
+        {"1E2", 105, nullptr},
+        {" 7 ", 12, nullptr},
+        {"6.0", 11, nullptr},
+        {"+8", 13, nullptr},
+        {"", 5, nullptr},
+        {"0", 5, nullptr},
+        {"12a", -1, "Data cell is not a number"},
+        {"O", -1, "Data cell is not a number"},
+        {"0x10", -1, "Data cell is not a number"},
+        {"$10", -1, "Data cell is not a number"},
+        {"1,000", -1, "Data cell is not a number"},
+        {"2.5", -1, "Data cell is not a whole number"},
+        {"1e-3", -1, "Data cell is not a whole number"},
+        {"2147483648", -1, "Number of individuals > 2147483647"},
+        {"1e300", -1, "Number of individuals > 2147483647"},
+        {"-3000000000", -1, "Data cell < -2147483648"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        // The counts sit in the second sample, so the first one's empty cells read as none.
+        SetMatrix({{0, 0}, {0, 2}, {0, 3}});
+        Tarvix->MainGrid->SetCells(2, 1, QString::fromLatin1(c.text));
+        Tarvix->InterruptFlag = false;
+        TUiScript ui;
+        bool shown = false;
+        WhileShown(w(), [] {
+            WhileShown(o(), [] { Tarvix->SpeciesDiversity1->Click(); }, [] {
+                o()->IterationsEdit->SetText("1");
+                o()->RandomSeedEdit->SetText("5");
+                o()->ColumnList->SetItemIndex(1);
+                o()->Run1->Click();
+            });
+        }, [&] { shown = true; });
+        if (c.refusedAs) {
+            EXPECT_FALSE(shown);
+            EXPECT_EQ(ui.Messages(), QStringList(refusal(c.refusedAs, c.text)));
+            EXPECT_TRUE(Tarvix->InterruptFlag);
+            EXPECT_FALSE(Progress->Visible());
+            continue;
+        }
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(ui.Messages(), QStringList());
+        EXPECT_EQ(w()->DiversityCurveStringGrid->Cells(0, 1), QStringLiteral("%1(Obs.)").arg(c.individuals));
+        // The input page shows the cell as it was typed.
+        EXPECT_EQ(w()->InputColumnStringGrid->Cells(1, 1), QString::fromLatin1(c.text));
+    }
+    // By samples, the same cell is refused where it stands.
+    SetMatrix({{1, 0}, {0, 2}, {3, 3}});
+    Tarvix->MainGrid->SetCells(2, 1, "12a");
+    Options(5, "1", diRichness, daRarefaction, suSamples);
+    ExpectRefused({refusal("Data cell is not a number", "12a")});
+    Tarvix->MainGrid->SetCells(2, 1, "1e+03");
+    ASSERT_TRUE(RunAnalysis());
+    EXPECT_EQ(w()->DiversityCurveStringGrid2->Cells(1, 1), FloatToStr75(1009));
 }
 
 namespace typed_levels {

@@ -55,11 +55,12 @@ std::vector<int32_t> Labels(const TGroupSims &S, int32_t Grouping)
 
 } // namespace
 
-TEST(GroupPresence, IntegerParseOfTheCellText)
+TEST(GroupPresence, NumberTheWholeCellTextHolds)
 {
-    const std::pair<const char *, int> cases[] = {{"1", 1},     {"2", 1},  {"  3", 1}, {"+4", 1}, {"1x", 1},
+    const std::pair<const char *, int> cases[] = {{"1", 1},     {"2", 1},  {"  3", 1}, {"+4", 1}, {"1x", 0},
                                                   {"99999999999", 1}, {"-1", 0}, {"0", 0},  {"00", 0}, {"", 0},
-                                                  {"abc", 0}, {"-", 0},  {"0.9", 0}, {"-7", 0}};
+                                                  {"abc", 0}, {"-", 0},  {"1e+03", 1}, {"00.1e1", 1}, {"0e5", 0},
+                                                  {"-7", 0}};
     for (const auto &[text, presence] : cases) EXPECT_EQ(PresenceValue(QString::fromLatin1(text)), presence) << text;
 }
 

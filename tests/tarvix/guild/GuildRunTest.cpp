@@ -305,7 +305,9 @@ TEST_F(GuildRun, IdenticalGroupsHaveNoVariance)
 
 TEST_F(GuildRun, SavedMatricesAreTheShuffledWorkGrid)
 {
-    SetGroups({"a", "a", "b", "b", "b"}, {"12", "0x", "10", "-1", "01"});
+    SetGroups({"a", "a", "b", "b", "b"}, {"12", "00", "10", "01", "01"});
+    Tarvix->MainGrid->SetCells(3, 2, "0e0");
+    Tarvix->MainGrid->SetCells(2, 4, "-0");
     Tarvix->MainGrid->SetCells(2, 5, " 1");
     o()->SaveMatrixCheckBox->SetChecked(true);
     SetOptions(o(), "3", "2");
@@ -321,7 +323,7 @@ TEST_F(GuildRun, SavedMatricesAreTheShuffledWorkGrid)
             labels << cells[1];
         }
         EXPECT_EQ(lines[1].mid(lines[1].indexOf(' ', 4)), " 1 2\r");
-        EXPECT_EQ(lines[4], "sp4 " + labels[3] + " - 1\r");
+        EXPECT_EQ(lines[4], "sp4 " + labels[3] + " -0 1\r");
         // A cell holding a blank is written quoted, so it reads back as one cell.
         EXPECT_EQ(lines[5], "sp5 " + labels[4] + " \" 1\" 1\r");
         std::sort(labels.begin(), labels.end());
@@ -399,4 +401,47 @@ TEST_F(GuildRun, GridsWithoutLabelsOrDataEndWithAMessage)
     RunAnalysis(w());
     EXPECT_EQ(ui.Messages().value(1), "Row and Column Totals = 0.");
     EXPECT_TRUE(Summary().isEmpty());
+}
+
+// A presence is the whole number its cell holds in full ("1e+00" is 1); a text that is none stops
+// the run before its results with a message naming the cell; the label column stays text.
+TEST_F(GuildRun, PresencesAreReadInFullOrRefusedByTheirCell)
+{
+    SetGuilds();
+    SetOptions(o(), "50", "7");
+    RunAnalysis(w());
+    const QStringList plain = Summary();
+    for (const char *text : {"1e+00", "1.0", " 1 ", "+1"}) {
+        SCOPED_TRACE(text);
+        SetGuilds();
+        Tarvix->MainGrid->SetCells(2, 1, QString::fromLatin1(text));
+        TUiScript ui;
+        RunAnalysis(w());
+        EXPECT_TRUE(ui.Messages().isEmpty());
+        const QStringList s = Summary();
+        ASSERT_EQ(s.size(), plain.size());
+        for (int i = 0; i < s.size(); ++i) {
+            if (!s[i].startsWith("sp1")) {
+                EXPECT_EQ(s[i], plain[i]) << i;
+            }
+        }
+    }
+    const std::pair<const char *, const char *> refused[] = {
+        {"12a", "Data cell is not a number"}, {"O", "Data cell is not a number"}, {"0x10", "Data cell is not a number"},
+        {"2.5", "Data cell is not a whole number"}, {"2147483648", "Data cell > 2147483647"}};
+    for (const auto &[text, lead] : refused) {
+        SCOPED_TRACE(text);
+        SetGuilds();
+        Tarvix->MainGrid->SetCells(3, 4, QString::fromLatin1(text));
+        Tarvix->InterruptFlag = false;
+        w()->Memo1->Lines()->Clear();
+        TUiScript ui;
+        RunAnalysis(w());
+        EXPECT_EQ(ui.Messages(), QStringList(QStringLiteral("%1: row \"sp4\", column \"s2\", text \"%2\". Aborting "
+                                                            "simulation.")
+                                                 .arg(QLatin1String(lead), QLatin1String(text))));
+        EXPECT_TRUE(Tarvix->InterruptFlag);
+        EXPECT_FALSE(Progress->Visible());
+        EXPECT_TRUE(Summary().isEmpty());
+    }
 }

@@ -368,4 +368,50 @@ TEST_F(Run, MenuRunSavesTheSummary)
     EXPECT_EQ(MacroEcology->Caption(), "Tarvix -- Macroecology Results");
 }
 
+
+// A coordinate is the number its cell holds in full ("1e+01" is 10): the run is the one of the plain
+// number. A text that is no number stops the run before its results, with a message naming the cell.
+TEST_F(Run, CoordinatesAreReadInFullOrRefusedByTheirCell)
+{
+    const struct
+    {
+        const char *text;
+        const char *plain; // nullptr: refused
+    } cases[] = {{"1e+01", "10"}, {"-2.5E0", "-2.5"}, {" 4 ", "4"}, {"12a", nullptr}, {"O", nullptr}, {"0x10", nullptr}};
+    const auto run = [](const char *Text, bool &Shown) {
+        SetPoints(FivePoints);
+        Tarvix->MainGrid->SetCells(2, 3, QString::fromLatin1(Text));
+        MacroEcology->Memo1->Lines()->Clear();
+        Shown = Start([] { SetOptions("20", "3"); });
+        QStringList s = Lines(MacroEcology->Memo1);
+        // The input matrix shows the cell as typed.
+        s.removeIf([](const QString &l) { return l.startsWith("sp3 "); });
+        return s;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        bool shown = false;
+        QStringList plain;
+        if (c.plain) {
+            plain = run(c.plain, shown);
+            ASSERT_TRUE(shown);
+        }
+        TUiScript ui;
+        const QStringList s = run(c.text, shown);
+        if (!c.plain) {
+            EXPECT_FALSE(shown);
+            EXPECT_EQ(ui.Messages(), QStringList(QStringLiteral("Data cell is not a number: row \"sp3\", column "
+                                                                "\"y\", text \"%1\". Aborting simulation.")
+                                                     .arg(QLatin1String(c.text))));
+            EXPECT_TRUE(Tarvix->InterruptFlag);
+            EXPECT_FALSE(Progress->Visible());
+            EXPECT_TRUE(s.isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(ui.Messages().isEmpty());
+        EXPECT_EQ(s, plain);
+    }
+}
+
 }  // namespace

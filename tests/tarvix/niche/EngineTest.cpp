@@ -79,7 +79,7 @@ TEST(NicheIndices, PairValuesInPairOrder)
          {{"1", "2", "0", "3"}, {"0", "1", "1", "0"}, {"2", "0", "2", "1"}, {"1", "1", "1", "1"}},
          {"0.3779645", "0.4454354", "0.8017837", "0.4714045", "0.7071068", "0.8333333"},
          {"0.3333333", "0.3666667", "0.6666667", "0.4", "0.5", "0.7"}},
-        // Text and "x" read as 0; a number followed by text keeps the number.
+        // Text and "x" read as 0 (a run refuses any text but "x" before it reads the matrix).
         {"texts", {{"1", "x", "abc", "2kg"}, {"0", "1", "1", "0"}}, {"0"}, {"0"}},
     };
     for (const Case &c : cases) {

@@ -272,3 +272,43 @@ TEST_F(Run, AbortStopsTheRunWithoutResults)
     EXPECT_TRUE(Lines(w()->Memo1).isEmpty());
     EXPECT_EQ(w()->ResponseGrid->Cells(2, 1), "");
 }
+
+// A use is the number its cell holds in full ("1e-1" is 0.1), "x" a state the species cannot use;
+// any other text stops the run before its results, with a message naming the cell.
+TEST_F(Run, UsesAreReadInFullOrRefusedByTheirCell)
+{
+    SetMatrix({{"1", "2", "0"}, {"0", "1", "0.1"}, {"3", "0", "1"}});
+    SetOptions(50, "4");
+    RunAnalysis();
+    const QStringList plain = Summary();
+    for (const char *text : {"1e-1", "1.0E-01", " 0.1 "}) {
+        SCOPED_TRACE(text);
+        Tarvix->MainGrid->SetCells(3, 2, QString::fromLatin1(text));
+        TUiScript ui;
+        RunAnalysis();
+        EXPECT_TRUE(ui.Messages().isEmpty());
+        const QStringList s = Summary();
+        ASSERT_EQ(s.size(), plain.size());
+        // The same run but for the input matrix, which the summary shows as typed.
+        for (int i = 0; i < s.size(); ++i) {
+            if (!s[i].startsWith("sp2")) {
+                EXPECT_EQ(s[i], plain[i]) << i;
+            }
+        }
+    }
+    for (const char *text : {"12a", "O", "0x10", "X", " x"}) {
+        SCOPED_TRACE(text);
+        Tarvix->MainGrid->SetCells(3, 2, QString::fromLatin1(text));
+        Tarvix->InterruptFlag = false;
+        w()->Memo1->Lines()->Clear();
+        TUiScript ui;
+        RunAnalysis();
+        EXPECT_EQ(ui.Messages(), QStringList({QStringLiteral("Data cell is not a number: row \"sp2\", column \"s3\", "
+                                                             "text \"%1\". Aborting simulation.")
+                                                  .arg(QLatin1String(text)),
+                                              QStringLiteral("Initialization failed.")}));
+        EXPECT_TRUE(Tarvix->InterruptFlag);
+        EXPECT_FALSE(Progress->Visible());
+        EXPECT_TRUE(Summary().isEmpty());
+    }
+}

@@ -221,7 +221,7 @@ TEST_F(StandardTests, RegressionEdgeCases)
         {"identical y", {{"1", "3"}, {"2", "3"}, {"3", "3"}}, "0.00000", "0.00000", 1},
         {"all x equal", {{"2", "1"}, {"2", "5"}, {"2", "3"}}, "0.00000", "0.00000", 1},
         {"two rows", {{"1", "1"}, {"2", "3"}}, "2.00000", "1.00000", 2},
-        {"text reads 0", {{"x", "1"}, {"1", "2"}, {"2", "3"}}, "1.00000", "1.00000", 0},
+        {"empty reads 0", {{"", "1"}, {"1", "2"}, {"2", "3"}}, "1.00000", "1.00000", 0},
     };
     for (const Case &c : cases) {
         SetColumns(c.rows);
@@ -366,6 +366,68 @@ TEST_F(StandardTests, SimulatedDataFiles)
     ASSERT_TRUE(Start(Tarvix->regression1, RegressionOpts, RegressionShell, "2", "5",
                       [] { RegressionOpts->SaveMatrixCheckBox->SetChecked(true); }));
     EXPECT_TRUE(Read("Sim2.txt").startsWith("species a b\r\nspecies1 1.00000 ")) << Read("Sim2.txt").constData();
+}
+
+
+// A value is the number its cell holds in full ("1e+03" is 1000): the run is the one of the plain
+// number. A text that is no number stops either test before its results, with a message naming
+// the cell.
+TEST_F(StandardTests, CellsAreReadInFullOrRefusedByTheirCell)
+{
+    struct Test
+    {
+        TMenuItem *item;
+        TTwoColumnOpts *opts;
+        TForm *results;
+        TMemo *summary;
+    };
+    const Test tests[] = {
+        {Tarvix->regression1, RegressionOpts, RegressionShell, RegressionShell->Memo1},
+        {Tarvix->Anova1, AnovaOpts, AnovaShell, AnovaShell->Memo1},
+    };
+    const struct
+    {
+        const char *text;
+        const char *plain; // nullptr: refused
+    } cases[] = {
+        {"1e+03", "1000"}, {" 2.5 ", "2.5"}, {"-4E-1", "-0.4"}, {"", "0"}, {"12a", nullptr}, {"O", nullptr},
+        {"0x10", nullptr}, {"1,5", nullptr},
+    };
+    const auto run = [](const Test &t, const char *Text, bool &Shown) {
+        SetColumns({{"1", "2"}, {"1", "4"}, {"2", "5"}, {"2", "7"}});
+        Tarvix->MainGrid->SetCells(2, 2, QString::fromLatin1(Text));
+        t.summary->Lines()->Clear();
+        Shown = Start(t.item, t.opts, t.results, "20", "1");
+        QStringList s = Lines(t.summary);
+        // The input matrix shows the cell as typed.
+        s.removeIf([](const QString &l) { return l.startsWith("r2 "); });
+        return s;
+    };
+    for (const Test &t : tests)
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.text);
+            bool shown = false;
+            QStringList plain;
+            if (c.plain) {
+                plain = run(t, c.plain, shown);
+                ASSERT_TRUE(shown);
+            }
+            TUiScript ui;
+            const QStringList s = run(t, c.text, shown);
+            if (!c.plain) {
+                EXPECT_FALSE(shown);
+                EXPECT_EQ(ui.Messages(), QStringList(QStringLiteral("Data cell is not a number: row \"r2\", column "
+                                                                    "\"b\", text \"%1\". Aborting simulation.")
+                                                         .arg(QLatin1String(c.text))));
+                EXPECT_TRUE(Tarvix->InterruptFlag);
+                EXPECT_FALSE(Progress->Visible());
+                EXPECT_TRUE(s.isEmpty());
+                continue;
+            }
+            EXPECT_TRUE(shown);
+            EXPECT_TRUE(ui.Messages().isEmpty());
+            EXPECT_EQ(s, plain);
+        }
 }
 
 }  // namespace

@@ -631,4 +631,61 @@ TEST_F(RunsTest, ResultsMenuSavesTheSummary)
     EXPECT_EQ(dialogs[0].Text, "Select a file name.");
 }
 
+
+// X is the number its cell holds in full, Y a whole number ("1e+00" is 1): the run is the one of
+// the plain number. A text that is neither stops the run before its results with a message naming
+// the cell.
+TEST_F(RunsTest, CellsAreReadInFullOrRefusedByTheirCell)
+{
+    const struct
+    {
+        int column; // 1 X, 2 Y
+        const char *text;
+        const char *plain; // nullptr: refused with lead
+        const char *lead;
+    } cases[] = {
+        {1, "1e+01", "10", nullptr},
+        {1, "2.5", "2.5", nullptr},
+        {1, "12a", nullptr, "Data cell is not a number"},
+        {1, "0x10", nullptr, "Data cell is not a number"},
+        {2, "1e+00", "1", nullptr},
+        {2, "1.0", "1", nullptr},
+        {2, "", "0", nullptr},
+        {2, "1a", nullptr, "Data cell is not a number"},
+        {2, "O", nullptr, "Data cell is not a number"},
+        {2, "0x1", nullptr, "Data cell is not a number"},
+        {2, "0.5", nullptr, "Data cell is not a whole number"},
+        {2, "2147483648", nullptr, "Data cell > 2147483647"},
+    };
+    const auto run = [](int Column, const char *Text) {
+        SetData({{"a", "1", "0"}, {"b", "2", "1"}, {"c", "3", "0"}, {"d", "4", "1"}, {"e", "5", "1"}});
+        Tarvix->MainGrid->SetCells(Column, 3, QString::fromLatin1(Text));
+        RunsTestShell->Memo1->Lines()->Clear();
+        RunWith("20", "1");
+        QStringList s = Summary();
+        // The input matrix shows the cell as typed.
+        s.removeIf([](const QString &l) { return l.startsWith("c "); });
+        return s;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QStringList plain = c.plain ? run(c.column, c.plain) : QStringList();
+        TUiScript ui;
+        const QStringList s = run(c.column, c.text);
+        if (c.lead) {
+            EXPECT_EQ(ui.Messages(), QStringList(QStringLiteral("%1: row \"c\", column \"%2\", text \"%3\". Aborting "
+                                                                "simulation.")
+                                                     .arg(QLatin1String(c.lead), QLatin1String(c.column == 1 ? "x" : "y"),
+                                                          QLatin1String(c.text))));
+            EXPECT_TRUE(Tarvix->InterruptFlag);
+            EXPECT_FALSE(Progress->Visible());
+            EXPECT_TRUE(s.isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(ui.Messages().isEmpty());
+        ASSERT_FALSE(plain.isEmpty());
+        EXPECT_EQ(s, plain);
+    }
+}
+
 }  // namespace

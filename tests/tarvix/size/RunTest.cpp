@@ -88,26 +88,26 @@ TEST_F(Run, TheLargestIterationCountRuns)
 TEST_F(Run, OnlySizesAboveZeroMakeTheNumberLine)
 {
     TUiScript ui;
-    SetColumn({"abc", "0", "7", "-2", ""});
+    SetColumn({"", "0", "7", "-2", " "});
     MinimumDataUniform("10", "1");
     RunAnalysis();
     EXPECT_EQ(ui.Messages(), QStringList("Segments must be > 0"));
     EXPECT_TRUE(Tarvix->InterruptFlag);
     EXPECT_FALSE(Progress->Visible());
 
-    SetColumn({"abc", "0", "-2", ""});
+    SetColumn({"", "0", "-2", ""});
     TUiScript ui2;
     RunAnalysis();
     EXPECT_EQ(ui2.Messages(), QStringList("Non-Zero Rows Must be > 0"));
 
-    SetColumn({"9", "abc", "0", "2", "-3", "5"});
+    SetColumn({"9", "", "0", "2", "-3", "5"});
     TUiScript ui3;
     RunAnalysis();
     EXPECT_TRUE(ui3.Messages().isEmpty());
     EXPECT_EQ(w()->DataNumberLine, (std::vector<double>{2, 5, 9}));
     EXPECT_EQ(w()->NonZeroRows, 3);
     EXPECT_EQ(Column(w()->InputColumnGrid, 0), QStringList({"species", "sp1", "sp2", "sp3", "sp4", "sp5", "sp6"}));
-    EXPECT_EQ(Column(w()->InputColumnGrid, 1), QStringList({"c1", "9", "abc", "0", "2", "-3", "5"}));
+    EXPECT_EQ(Column(w()->InputColumnGrid, 1), QStringList({"c1", "9", "", "0", "2", "-3", "5"}));
     EXPECT_EQ(Value(Summary(), "Observed index = "), "3.00000");
 }
 
@@ -294,7 +294,7 @@ TEST_F(Run, ASeededRunOfEverySourceMatchesAnIndependentRun)
         {ssHistogram, 0, D, N, Var, Log, "", "", 0.011027065042573883, 2.5266705786215009e-05, 54.539999999999999,
          {"1.09691", "1.30103", "1.49136", "1.80618", "2.17609"}},
     };
-    SetColumn({"12.5", "20", "0", "31", "abc", "47", "150"});
+    SetColumn({"12.5", "20", "0", "31", "", "47", "150"});
     for (const Case &c : cases) {
         const std::string where = std::to_string(c.Source) + " " + std::to_string(c.Distribution) + " " +
                                   std::to_string(c.Parameters) + " " + std::to_string(c.Rounding);
@@ -389,5 +389,36 @@ TEST_F(Run, TakingTheProposedLogUniformEndPointsDrawsSizesNearTheData)
     for (int r = 1; r <= 3; ++r) {
         EXPECT_GE(LeadingReal(w()->SimulationGrid->Cells(1, r)), least) << r;
         EXPECT_LE(LeadingReal(w()->SimulationGrid->Cells(1, r)), most) << r;
+    }
+}
+
+// A size is the number its cell holds in full ("1e+01" is 10); a text that is no number stops the
+// run before its results, with a message naming the cell.
+TEST_F(Run, SizesAreReadInFullOrRefusedByTheirCell)
+{
+    const struct
+    {
+        const char *text;
+        std::vector<double> line; // empty: refused
+    } cases[] = {
+        {"1e+01", {3, 5, 9, 10}}, {"2.5", {2.5, 3, 5, 9}}, {"", {3, 5, 9}},
+        {"12a", {}},              {"O", {}},               {"0x10", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        SetColumn({"3", "5", c.text, "9"});
+        TUiScript ui;
+        MinimumDataUniform("10", "1");
+        RunAnalysis();
+        if (c.line.empty()) {
+            EXPECT_EQ(ui.Messages(), QStringList(QStringLiteral("Data cell is not a number: row \"sp3\", column "
+                                                                "\"c1\", text \"%1\". Aborting simulation.")
+                                                     .arg(QLatin1String(c.text))));
+            EXPECT_TRUE(Tarvix->InterruptFlag);
+            EXPECT_FALSE(Progress->Visible());
+            continue;
+        }
+        EXPECT_TRUE(ui.Messages().isEmpty());
+        EXPECT_EQ(w()->DataNumberLine, c.line);
     }
 }
