@@ -1,7 +1,8 @@
 // Matrix text files: any file opens through File > Open (space or comma) or is refused with a
 // message; the matrix then saved by the matching writer opens again as the same cells, through
 // File > Open and through the batch reader alike. Cells taken straight from the input go the
-// same way. A title row without its corner cell is named, never together with a short row.
+// same way. A title row without its corner cell is named, never together with a short row. A file
+// refused (for its counts, or for the tabs between its cells) leaves the matrix as it was.
 #include "fuzz/FuzzCommon.h"
 #include "framework/controls/UiSeam.h"
 #include "workspace/TarvixMain.h"
@@ -22,6 +23,15 @@ Cells Contents(TStringGrid *g)
         rows.push_back(row);
     }
     return rows;
+}
+
+// A site (a column after the titles) with no text in any row.
+bool HasEmptySite(const Cells &Rows)
+{
+    for (qsizetype c = 1; !Rows.empty() && c < Rows[0].size(); ++c)
+        if (std::all_of(Rows.begin(), Rows.end(), [c](const QStringList &r) { return r.value(c).isEmpty(); }))
+            return true;
+    return false;
 }
 
 // File > Open of the named file; false when the file was refused. Messages gets what was shown
@@ -67,16 +77,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
             TUiScript quiet;
             T->FileName = FuzzPath(in);
             T->OpenBatchFile();
-            if (quiet.Messages().contains(QStringLiteral("Row and Column counts incorrect."))) {
+            const QStringList said = quiet.Messages();
+            if (std::any_of(said.begin(), said.end(),
+                            [](const QString &m) { return m.startsWith(QStringLiteral("Row and Column counts incorrect.")); })) {
                 FUZZ_CHECK(!T->Flag, QString());
                 FUZZ_CHECK(Contents(T->MainGrid) == before, FuzzShow(Contents(T->MainGrid)));
             }
-            for (const QString &m : quiet.Messages())
-                FUZZ_CHECK(m.size() <= in.size() + 2 + 200, m.left(300));
+            // One message at most, its row titles cut: the title row, the rows of another length
+            // and the blanks that made empty cells each take a sentence.
+            FUZZ_CHECK(said.size() <= 1, said.join(QChar('\n')));
+            for (const QString &m : said)
+                FUZZ_CHECK(m.size() <= in.size() + 2 + 600, m.left(800));
             // A title row without its corner cell loads as it is, its last column untitled, and
-            // is the one thing said: no row is then short of the title row.
-            const QStringList said = quiet.Messages();
-            if (std::any_of(said.begin(), said.end(), [](const QString &m) { return m.endsWith(QStringLiteral("a corner cell before its titles.")); }))
+            // no row is then short of the title row.
+            if (std::any_of(said.begin(), said.end(), [](const QString &m) { return m.contains(QStringLiteral("a corner cell before its titles.")); }))
                 FUZZ_CHECK(said.size() == 1 && T->Flag && T->MainGrid->Cells(T->MainGrid->ColCount() - 1, 0).isEmpty(),
                            said.join(QChar('\n')) + FuzzShow(Contents(T->MainGrid)));
             return 0;
@@ -88,9 +102,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         comma ? T->SaveGridToFileComma(T->MainGrid, FuzzPath(out)) : T->SaveGridToFile(T->MainGrid, FuzzPath(out));
     }
     const QString file = QString::fromLatin1(FuzzReadFile(out).toHex(' '));
-    // Every line the writers make has the title row's width: nothing to report.
+    // Every line the writers make has the title row's width and no tab outside quotes: nothing to
+    // report but the sites the matrix holds with no title and no value, as the blanks of their
+    // empty cells made them.
     QStringList messages;
-    FUZZ_CHECK(Open(T, comma, out, &messages) && messages.isEmpty(), file + messages.join(QChar('\n')));
+    FUZZ_CHECK(Open(T, comma, out, &messages) &&
+                   (messages.isEmpty() || (HasEmptySite(first) && messages.size() == 1 &&
+                                           messages[0].endsWith(QStringLiteral("no title and no value.")))),
+               file + messages.join(QChar('\n')));
     const Cells opened = Contents(T->MainGrid);
     FUZZ_CHECK(opened == first, QStringLiteral("saved:\n%1opened:\n%2file:\n%3").arg(FuzzShow(first), FuzzShow(opened), file));
     TUiScript quiet;

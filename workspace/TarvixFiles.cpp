@@ -46,68 +46,246 @@ bool WriteGridText(TStringGrid *Grid, const QString &F_Name, char Separator)
     return written;
 }
 
-// Lines of cells: a space or a comma ends a cell (a quoted cell holds them as text); CR LF, LF
-// or CR ends a line; a last line without a line end counts too.
-std::vector<QStringList> SplitMatrixText(const QString &Text)
+// The file's lines: CR LF, LF or CR ends a line; a last line without a line end counts too.
+QStringList MatrixTextLines(const QString &Text)
 {
     TStringList lines;
     lines.SetText(Text);
-    std::vector<QStringList> rows;
-    rows.reserve(static_cast<size_t>(lines.Count()));
-    for (int r = 0; r < lines.Count(); ++r)
-        rows.push_back(SplitTextCells(lines.Strings(r), u" ,"));
-    return rows;
+    QStringList r;
+    r.reserve(lines.Count());
+    for (int i = 0; i < lines.Count(); ++i)
+        r << lines.Strings(i);
+    return r;
 }
 
-// A row with fewer cells than the title row loads as it is, and the analyses read its missing
-// cells as absences: the open says so, naming the first such row and how many there are.
-// Cells[r] is the number of cells row r had in the file, its title included.
-void ReportShortRows(const std::vector<int> &Cells, const std::function<QString(int)> &Title)
+// What a reader met in a file beyond its cells, for the message after the open. Cells[r] is the
+// number of cells row r had in the file, its title included; BlankCells[r] the empty cells that
+// blanks in a row made there.
+struct TTextShape
 {
-    if (Cells.empty())
-        return;
-    const int titleCells = Cells[0];
-    int first = -1, count = 0;
-    for (size_t r = 1; r < Cells.size(); ++r)
-        if (Cells[r] < titleCells) {
-            if (first < 0)
-                first = static_cast<int>(r);
-            ++count;
+    std::vector<int> Cells;
+    std::vector<int> BlankCells;
+};
+
+// Whether a tab stands in the line outside its quoted cells.
+bool TabOutsideQuotes(QStringView Line, QStringView Separators)
+{
+    constexpr QChar DQ = QChar('"'), Tab = QChar(9);
+    const qsizetype n = Line.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (Line[i] == DQ) {
+            const int32_t q = FindClosingQuote(DQ, Line.mid(i + 1));
+            if (q <= 0)
+                return false;
+            i += 1 + q;
         }
-    if (count == 0)
-        return;
-    // The row's title, cut to what a message box shows; an untitled row by its number.
-    constexpr int kTitleShown = 40;
-    QString title = Title(first);
-    if (title.isEmpty())
-        title = QString::number(first);
-    else if (title.size() > kTitleShown)
-        title = title.left(title[kTitleShown - 1].isHighSurrogate() ? kTitleShown - 1 : kTitleShown) + QChar(0x2026);
-    // Filled in one step: a title holding "%1" stays as it is, the counts go where they belong.
-    QString text = QStringLiteral("Row %1 has %2 of %3 values.")
-                       .arg(title, QString::number(std::max(Cells[static_cast<size_t>(first)] - 1, 0)),
-                            QString::number(titleCells - 1));
-    if (count > 1)
-        text += QStringLiteral(" %1 rows have fewer values than the title row.").arg(count);
-    ShowMessage(text);
+        for (; i < n && !Separators.contains(Line[i]); ++i)
+            if (Line[i] == Tab)
+                return true;
+        ++i;
+    }
+    return false;
 }
 
-// A title row one cell narrower than every other row has no corner cell (R's write.table writes
-// such files): each title stands over the column before its own and the last column has none.
-// The matrix loads as it is, and the open says so, naming File (none in batch mode, whose
-// messages name their file themselves).
-void ReportMissingCorner(const std::vector<int> &Cells, const QString &File = QString())
+// A spreadsheet's "Unicode text" holds a tab between every two cells of every line. Neither
+// reader separates cells by tabs, so such a file would open as whole lines in one cell, or cut at
+// the blanks inside its names. (The writers quote a cell that holds a tab.)
+bool TabSeparated(const QStringList &Lines, QStringView Separators)
+{
+    bool any = false;
+    for (const QString &line : Lines) {
+        if (line.isEmpty())
+            continue;
+        if (!TabOutsideQuotes(line, Separators))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+// The empty cells that blanks made in one line: between two separators of which one is a blank,
+// or between the line's start and a blank. Two commas enclose an empty cell on purpose (a value
+// left out); a run of blanks is what lines up columns by hand or in another program's print-out,
+// and each blank after the first then makes a cell. A quoted cell is text, whatever it holds; a
+// single separator that ends the line is not counted (the readers' documented rule).
+int BlankMadeCells(QStringView Line, QStringView Separators)
+{
+    constexpr QChar DQ = QChar('"'), Blank = QChar(' ');
+    int made = 0;
+    QChar before = QChar(0);  // the separator that opened the current cell; none at the start
+    const qsizetype n = Line.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (Line[i] == DQ) {
+            const int32_t q = FindClosingQuote(DQ, Line.mid(i + 1));
+            if (q <= 0)
+                break;
+            i += 1 + q;
+            while (i < n && !Separators.contains(Line[i]))
+                ++i;
+        } else if (Separators.contains(Line[i])) {
+            if (Line[i] == Blank || before == Blank)
+                ++made;
+        } else {
+            while (i < n && !Separators.contains(Line[i]))
+                ++i;
+        }
+        if (i >= n)
+            break;
+        before = Line[i++];
+    }
+    return made;
+}
+
+std::vector<int> BlankMadeCells(const QStringList &Lines, QStringView Separators)
+{
+    std::vector<int> r;
+    r.reserve(static_cast<size_t>(Lines.size()));
+    for (const QString &line : Lines)
+        r.push_back(BlankMadeCells(line, Separators));
+    return r;
+}
+
+// A row's title as a message names it: cut to what a message box shows; an untitled row by its
+// number.
+QString RowName(int Row, const std::function<QString(int)> &Title)
+{
+    constexpr int kTitleShown = 40;
+    QString title = Title(Row);
+    if (title.isEmpty())
+        return QString::number(Row);
+    if (title.size() > kTitleShown)
+        title = title.left(title[kTitleShown - 1].isHighSurrogate() ? kTitleShown - 1 : kTitleShown) + QChar(0x2026);
+    return title;
+}
+
+// A title row one or more cells narrower than every other row: each title stands over a column
+// before its own and the last columns have none. One cell short is a title row without its corner
+// cell (R's write.table writes such files). The matrix loads as it is; the text says so.
+QString TitleRowShortText(const std::vector<int> &Cells)
 {
     if (Cells.size() < 2 || Cells[0] < 1)
-        return;
+        return QString();
+    const int titleCells = Cells[0], rowCells = Cells[1];
+    if (rowCells <= titleCells || !std::all_of(Cells.begin() + 1, Cells.end(), [rowCells](int n) { return n == rowCells; }))
+        return QString();
+    const QString counts =
+        QStringLiteral("the first line has %1 and the others %2: ")
+            .arg(titleCells == 1 ? QStringLiteral("1 field") : QStringLiteral("%1 fields").arg(titleCells), QString::number(rowCells));
+    const int missing = rowCells - titleCells;
+    if (missing == 1)
+        return counts + QStringLiteral("the title row needs a corner cell before its titles.");
+    return counts + QStringLiteral("the titles fill the first %1 columns and the last %2 sites open without a title; "
+                                   "the title row needs a corner cell and a title for each site.")
+                        .arg(titleCells)
+                        .arg(missing);
+}
+
+// Rows with fewer cells than the title row load as they are, and the analyses read their missing
+// cells as absences; rows with more load their extra values as sites without a title, which the
+// analyses count. The text names the first of each kind, with its count of values, and how many
+// there are.
+QString RowLengthsText(const std::vector<int> &Cells, const std::function<QString(int)> &Title)
+{
+    if (Cells.empty())
+        return QString();
     const int titleCells = Cells[0];
-    if (!std::all_of(Cells.begin() + 1, Cells.end(), [titleCells](int n) { return n == titleCells + 1; }))
-        return;
-    const QString text = QStringLiteral("the first line has %1 and the others %2: the title row needs a corner cell "
-                                        "before its titles.")
-                             .arg(titleCells == 1 ? QStringLiteral("1 field") : QStringLiteral("%1 fields").arg(titleCells),
-                                  QString::number(titleCells + 1));
-    ShowMessage(File.isEmpty() ? text : File + QStringLiteral(": ") + text);
+    QStringList parts;
+    for (const bool longer : {false, true}) {
+        int first = -1, count = 0;
+        for (size_t r = 1; r < Cells.size(); ++r)
+            if (longer ? Cells[r] > titleCells : Cells[r] < titleCells) {
+                if (first < 0)
+                    first = static_cast<int>(r);
+                ++count;
+            }
+        if (count == 0)
+            continue;
+        // Filled in one step: a title holding "%1" stays as it is, the counts go where they belong.
+        QString text = QStringLiteral("Row %1 has %2 of %3 values")
+                           .arg(RowName(first, Title), QString::number(std::max(Cells[static_cast<size_t>(first)] - 1, 0)),
+                                QString::number(titleCells - 1));
+        if (longer)
+            text += QStringLiteral(": the values beyond the title row open as sites without a title.");
+        else
+            text += QChar('.');
+        if (count > 1)
+            text += QStringLiteral(" %1 rows have %2 values than the title row.")
+                        .arg(QString::number(count), longer ? QStringLiteral("more") : QStringLiteral("fewer"));
+        parts << text;
+    }
+    return parts.join(QChar(' '));
+}
+
+// Blanks in a row make empty cells (the help's rule for two separators in a row); when they line
+// up columns the matrix gains empty sites that the analyses count. The text names the first row
+// holding them, how many cells they made, and the sites left without a title or a value.
+QString BlankCellsText(const std::vector<int> &BlankCells, int EmptySites, const QString &Separator,
+                       const std::function<QString(int)> &Title)
+{
+    int first = -1, rows = 0, cells = 0;
+    for (size_t r = 0; r < BlankCells.size(); ++r)
+        if (BlankCells[r] > 0) {
+            if (first < 0)
+                first = static_cast<int>(r);
+            ++rows;
+            cells += BlankCells[r];
+        }
+    if (first < 0)
+        return QString();
+    const int made = BlankCells[static_cast<size_t>(first)];
+    QString text = (first == 0 ? QStringLiteral("The title row") : QStringLiteral("Row ") + RowName(first, Title)) +
+                   QStringLiteral(" has %1s in a row, which made %2 (two %1s in a row enclose an empty cell).")
+                       .arg(Separator, made == 1 ? QStringLiteral("1 empty cell") : QStringLiteral("%1 empty cells").arg(made));
+    if (rows > 1)
+        text += QStringLiteral(" %1 rows have such runs, %2 empty cells in all.").arg(rows).arg(cells);
+    if (EmptySites > 0)
+        text += EmptySites == 1 ? QStringLiteral(" 1 site has no title and no value.")
+                                : QStringLiteral(" %1 sites have no title and no value.").arg(EmptySites);
+    return text;
+}
+
+// Columns after the title column with no text in any row.
+int EmptySites(TStringGrid *Grid)
+{
+    int empty = 0;
+    for (int c = 1; c < Grid->ColCount(); ++c) {
+        bool any = false;
+        for (int r = 0; r < Grid->RowCount() && !any; ++r)
+            any = !Grid->Cells(c, r).isEmpty();
+        empty += any ? 0 : 1;
+    }
+    return empty;
+}
+
+// After a matrix has loaded: one message for all the reader did beyond reading cells, naming File
+// (none in batch mode, whose messages name their file themselves) where it speaks of the whole
+// file. A plain file opens without a word.
+void ReportTextShape(TTarvix *T, const TTextShape &Shape, const QString &Separator,
+                     const std::function<QString(int)> &Title, const QString &File = QString())
+{
+    QStringList parts;
+    const QString titleRow = TitleRowShortText(Shape.Cells);
+    if (!titleRow.isEmpty())
+        parts << (File.isEmpty() ? titleRow : File + QStringLiteral(": ") + titleRow);
+    else if (const QString rows = RowLengthsText(Shape.Cells, Title); !rows.isEmpty())
+        parts << rows;
+    // Blanks in a row are also how the writers leave a cell empty inside a line, so they are
+    // named only where they left the rows unequal or made sites with no title and no value.
+    const bool blanks = std::any_of(Shape.BlankCells.begin(), Shape.BlankCells.end(), [](int n) { return n > 0; });
+    const int emptySites = blanks ? EmptySites(T->MainGrid) : 0;
+    if (blanks && (!parts.isEmpty() || emptySites > 0))
+        parts << BlankCellsText(Shape.BlankCells, emptySites, Separator, Title);
+    if (!parts.isEmpty())
+        ShowMessage(parts.join(QChar(' ')));
+}
+
+// The refusal of a file whose cells are separated by tabs says so.
+QString TabsRefusedText()
+{
+    return kCountsIncorrect + QStringLiteral(" The file holds tabs between its cells: Tarvix reads cells separated by "
+                                             "one space or one comma.");
 }
 
 // Counts the cells the grid's reader gives each row while it lives, passing them on to the
@@ -170,6 +348,15 @@ void OpenDelimited(TTarvix *T, QChar Delimiter)
         ShowMessage(E.Message());
         return;
     }
+    // The file's lines as the reader had them, for what the cell counts cannot tell.
+    QStringList lines;
+    if (QFile f(chosen); f.open(QIODevice::ReadOnly))
+        lines = MatrixTextLines(TEncoding::DecodeFileText(f.readAll()));
+    if (TabSeparated(lines, QString(Delimiter))) {
+        before.Restore();
+        ShowMessage(TabsRefusedText());
+        return;
+    }
     if (T->MainGrid->RowCount() < 2 || T->MainGrid->ColCount() < 2) {
         before.Restore();
         ShowMessage(kCountsIncorrect);
@@ -179,8 +366,11 @@ void OpenDelimited(TTarvix *T, QChar Delimiter)
     T->SetCaption(QStringLiteral("Tarvix Professional: ") + ExpandFileName(T->FileName));
     T->LockRowColumn();
     T->FitTitles();
-    ReportMissingCorner(cells, ExtractFileName(chosen));
-    ReportShortRows(cells, [T](int Row) { return T->MainGrid->Cells(0, Row); });
+    // In a comma-delimited file a blank is text, never a separator.
+    const bool spaced = Delimiter == QChar(' ');
+    const TTextShape shape{cells, spaced ? BlankMadeCells(lines, u" ") : std::vector<int>()};
+    ReportTextShape(T, shape, QStringLiteral("blank"), [T](int Row) { return T->MainGrid->Cells(0, Row); },
+                    ExtractFileName(chosen));
 }
 
 void SaveWithDialog(TTarvix *T, bool (TTarvix::*Writer)(TStringGrid *, const QString &))
@@ -224,13 +414,22 @@ void TTarvix::OpenBatchFile()
         return;
     }
     f.close();
-    const std::vector<QStringList> lines = SplitMatrixText(TEncoding::DecodeFileText(bytes));
+    const QStringList text = MatrixTextLines(TEncoding::DecodeFileText(bytes));
+    // A file refused leaves the matrix as it was, as File > Open does; with no matrix of its own
+    // there is nothing for the batch to analyse.
+    if (TabSeparated(text, u" ,")) {
+        Flag = false;
+        ShowMessage(TabsRefusedText());
+        return;
+    }
+    // A space or a comma ends a cell (a quoted cell holds them as text).
+    std::vector<QStringList> lines;
+    lines.reserve(static_cast<size_t>(text.size()));
+    for (const QString &line : text)
+        lines.push_back(SplitTextCells(line, u" ,"));
     qsizetype cols = 1;
     for (const QStringList &line : lines)
         cols = std::max(cols, line.size());
-
-    // A file refused for its counts leaves the matrix as it was, as File > Open does; with no
-    // matrix of its own there is nothing for the batch to analyse.
     if (lines.size() < 2 || cols < 2) {
         Flag = false;
         ShowMessage(kCountsIncorrect);
@@ -249,12 +448,12 @@ void TTarvix::OpenBatchFile()
     SetCaption(QStringLiteral("Tarvix Professional ") + FileName);
     LockRowColumn();
     FitTitles();
-    std::vector<int> cells;
-    cells.reserve(lines.size());
+    TTextShape shape{{}, BlankMadeCells(text, u" ,")};
+    shape.Cells.reserve(lines.size());
     for (const QStringList &line : lines)
-        cells.push_back(static_cast<int>(line.size()));
-    ReportMissingCorner(cells);
-    ReportShortRows(cells, [&lines](int Row) { return lines[static_cast<size_t>(Row)].value(0); });
+        shape.Cells.push_back(static_cast<int>(line.size()));
+    ReportTextShape(this, shape, QStringLiteral("separator"),
+                    [&lines](int Row) { return lines[static_cast<size_t>(Row)].value(0); });
 }
 
 void TTarvix::Spacedelimitedtext1Click(TObject *) { OpenDelimited(this, u' '); }

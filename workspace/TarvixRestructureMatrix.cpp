@@ -54,6 +54,15 @@ TTarvixRedoMatrix::TTarvixRedoMatrix(TComponent *AOwner) : TForm(AOwner)
     Button2->SetBounds(235, 124, 75, 28);
     Button2->OnClick = [this](TObject *Sender) { Button2Click(Sender); };
     SetActiveControl(Edit1);
+    OnShow = [this](TObject *Sender) { FormShow(Sender); };
+}
+
+// Every opening starts in Number of Rows with its text selected, wherever the last one was left
+// (in Number of Columns, on OK or Cancel): what the user types replaces the rows first.
+void TTarvixRedoMatrix::FormShow(TObject *)
+{
+    SetActiveControl(Edit1);
+    Edit1->SelectAll();
 }
 
 void TTarvixRedoMatrix::Init(int32_t Cols, int32_t Rows)

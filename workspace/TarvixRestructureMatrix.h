@@ -25,6 +25,7 @@ public:
     // Cols and Rows are grid counts, titles included.
     void Init(int32_t Cols, int32_t Rows);
     void About();
+    void FormShow(TObject *Sender);
     void Button1Click(TObject *Sender);
     void Button2Click(TObject *Sender);
 };

@@ -50,6 +50,24 @@ TEST_F(MatrixFiles, WritersPutOneSeparatorBetweenCellsAndEndEveryLine)
     Tarvix->SaveGridToFile(&one, "one.txt");
     EXPECT_EQ(Read("one.txt"), "caf\xe9\r\n");
     EXPECT_TRUE(script.Messages().isEmpty());
+
+    // A name holding a tab is quoted: a tab outside quotes on every line marks a tab-separated
+    // file, which the readers refuse, and these names are on every line.
+    TStringGrid tabbed(nullptr);
+    tabbed.SetColCount(2);
+    tabbed.SetRowCount(2);
+    tabbed.SetCells(0, 0, "sp\tx");
+    tabbed.SetCells(1, 0, "s1");
+    tabbed.SetCells(0, 1, "a\tb");
+    tabbed.SetCells(1, 1, "1");
+    Tarvix->SaveGridToFile(&tabbed, "tabbed.txt");
+    EXPECT_EQ(Read("tabbed.txt"), "\"sp\tx\" s1\r\n\"a\tb\" 1\r\n");
+    script.FileNameNext(Path("tabbed.txt"));
+    Tarvix->Spacedelimitedtext1->Click();
+    EXPECT_EQ(Shape(Tarvix->MainGrid), "sp\tx|s1/a\tb|1");
+    Tarvix->OpenBatchFile();
+    EXPECT_EQ(Shape(Tarvix->MainGrid), "sp\tx|s1/a\tb|1");
+    EXPECT_TRUE(script.Messages().isEmpty());
 }
 
 // A file that is valid UTF-8 is read as UTF-8, any other as Windows-1252, by File > Open, the
@@ -134,7 +152,9 @@ TEST_F(MatrixFiles, BatchReaderBuildsTheGridFromTheFile)
         {"a b\r\nc d", "a|b/c|d", {}},          // the last line without a line end
         // A trailing separator is an empty cell, which makes the next row short.
         {"a b \r\nc d\r\n", "a|b|/c|d|", {"Row c has 1 of 2 values."}},
-        {"a b\r\nc d e f\r\n", "a|b||/c|d|e|f", {}},
+        {"a b\r\nc d e f\r\n", "a|b||/c|d|e|f",
+         {"the first line has 2 fields and the others 4: the titles fill the first 2 columns and the last 2 sites "
+          "open without a title; the title row needs a corner cell and a title for each site."}},
         {"x\ty \xe9\r\n1 2\r\n", QString::fromUtf8("x\ty|\u00e9/1|2"), {}},
     };
     for (const auto &c : cases) {
@@ -170,8 +190,10 @@ TEST_F(MatrixFiles, ShortRowsAreNamedOnOpen)
         {false, "species a\r\nsp1 1\r\n", "species|a/sp1|1", {}},
         {true, "species,s1,s2\r\nA,1\r\nB\r\nC,1,0\r\n", "species|s1|s2/A|1|/B||/C|1|0",
          {"Row A has 1 of 2 values. 2 rows have fewer values than the title row."}},
-        // A longer row is not short; an empty line is a row of no values.
-        {true, "species,s1\r\nA,1,0\r\n\r\nB,1\r\n", "species|s1|/A|1|0/||/B|1|", {"Row 2 has 0 of 1 values."}},
+        // A longer row is named apart; an empty line is a row of no values.
+        {true, "species,s1\r\nA,1,0\r\n\r\nB,1\r\n", "species|s1|/A|1|0/||/B|1|",
+         {"Row 2 has 0 of 1 values. Row A has 2 of 1 values: the values beyond the title row open as sites without "
+          "a title."}},
         // An untitled row goes by its number, a long title is cut.
         {true, "species,s1,s2\r\nA,1,0\r\n,1\r\n", "species|s1|s2/A|1|0/|1|", {"Row 2 has 1 of 2 values."}},
         {false, "species s1 s2\r\n" + QByteArray(100000, 'x') + " 1\r\n",
@@ -269,6 +291,92 @@ TEST_F(MatrixFiles, TitleRowWithoutItsCornerIsNamed)
         EXPECT_EQ(Shape(Tarvix->MainGrid), c.Shape) << c.Text.toStdString();
         EXPECT_EQ(script.Messages(), messages) << c.Text.toStdString();
         EXPECT_TRUE(Tarvix->Flag);
+    }
+}
+
+// Files the readers take for another matrix than the one meant: a row longer than the title row
+// (its extra values become untitled sites), a title row two cells short (every title shifts),
+// blanks that line up columns (each blank after the first makes an empty cell, and whole empty
+// sites count in the analyses). Each opens as read and says what the reader did. A tab-separated
+// file (a spreadsheet's "Unicode text") is refused, and the message says it holds tabs. Blanks in a
+// row that leave the rows equal, as the writers put them for an empty cell, and tabs inside quoted
+// cells, pass without a word.
+TEST_F(MatrixFiles, FilesReadAsAnotherMatrixSaySo)
+{
+    enum Reader { Space, Comma, Batch };
+    const QString tabs = "Row and Column counts incorrect. The file holds tabs between its cells: Tarvix reads cells "
+                         "separated by one space or one comma.";
+    const QString longer = ": the values beyond the title row open as sites without a title.";
+    const QString twoShort = "the first line has 2 fields and the others 4: the titles fill the first 2 columns and the "
+                             "last 2 sites open without a title; the title row needs a corner cell and a title for each site.";
+    const QByteArray aligned = "species   s1   s2\r\nA   1   0\r\nB   0   1\r\n";
+    const QString alignedShape = "species|||s1|||s2/A|||1|||0/B|||0|||1";
+    const QString alignedSaid = " in a row, which made 4 empty cells (two %1s in a row enclose an empty cell). 3 rows "
+                                "have such runs, 12 empty cells in all. 4 sites have no title and no value.";
+    QByteArray unicodeText("\xff\xfe");
+    for (const QChar ch : QStringLiteral("species\tsite 1\tsite 2\r\nAchillea millefolium\t1\t0\r\nB\t0\t1\r\n"))
+        unicodeText += QByteArray(1, char(ch.unicode() & 0xff)) + QByteArray(1, char(ch.unicode() >> 8));
+    const struct
+    {
+        Reader By;
+        const char *Name;
+        QByteArray Text;
+        QString Shape;  // empty: refused, the matrix kept
+        QString Said;
+    } cases[] = {
+        {Space, "long.txt", "species s1 s2\r\nA 1 0\r\nB 1 0 1 1\r\nC 0 1\r\n", "species|s1|s2||/A|1|0||/B|1|0|1|1/C|0|1||",
+         "Row B has 4 of 2 values" + longer},
+        {Batch, "long.txt", "species s1 s2\r\nA 1 0\r\nB 1 0 1 1\r\nC 0 1\r\n", "species|s1|s2||/A|1|0||/B|1|0|1|1/C|0|1||",
+         "Row B has 4 of 2 values" + longer},
+        {Comma, "long.txt", "species,s1\r\nA,1,0\r\nB,0,1,1\r\n", "species|s1||/A|1|0|/B|0|1|1",
+         "Row A has 2 of 1 values" + longer + " 2 rows have more values than the title row."},
+        {Space, "two.txt", "s1 s2\r\nA 1 0 1\r\nB 0 1 1\r\n", "s1|s2||/A|1|0|1/B|0|1|1", "two.txt: " + twoShort},
+        {Comma, "two.txt", "s1,s2\r\nA,1,0,1\r\n", "s1|s2||/A|1|0|1", "two.txt: " + twoShort},
+        {Batch, "two.txt", "s1 s2\r\nA 1 0 1\r\nB 0 1 1\r\n", "s1|s2||/A|1|0|1/B|0|1|1", twoShort},
+        {Space, "aligned.txt", aligned, alignedShape, "The title row has blanks" + alignedSaid.arg("blank")},
+        {Batch, "aligned.txt", aligned, alignedShape, "The title row has separators" + alignedSaid.arg("separator")},
+        {Space, "typo.txt", "species s1 s2\r\nA 1  0\r\nB 0 1\r\n", "species|s1|s2|/A|1||0/B|0|1|",
+         "Row A has 3 of 2 values" + longer +
+             " Row A has blanks in a row, which made 1 empty cell (two blanks in a row enclose an empty cell)."},
+        // A comma and a blank after it are two separators to the batch reader.
+        {Batch, "commablank.txt", "species, s1, s2\r\nA, 1, 0\r\n", "species||s1||s2/A||1||0",
+         "The title row has separators in a row, which made 2 empty cells (two separators in a row enclose an empty "
+         "cell). 2 rows have such runs, 4 empty cells in all. 2 sites have no title and no value."},
+        {Space, "tabs.txt", "species\ts1\ts2\r\nA\t1\t0\r\nB\t0\t1\r\n", "", tabs},
+        {Comma, "tabs.txt", "species\ts1\ts2\r\nA\t1\t0\r\nB\t0\t1\r\n", "", tabs},
+        {Batch, "tabs.txt", "species\ts1\ts2\r\nA\t1\t0\r\nB\t0\t1\r\n", "", tabs},
+        // Names with blanks cut such a file into cells at the blanks: still refused.
+        {Space, "unicode.txt", unicodeText, "", tabs},
+        {Comma, "unicode.txt", unicodeText, "", tabs},
+        {Batch, "unicode.txt", unicodeText, "", tabs},
+        // Plain files: an empty cell written inside a line, tabs inside quoted names.
+        {Space, "plain.txt", "species s1 s2 s3\r\n\"Quercus robur\" 1  0\r\nB 0 1 1\r\n",
+         "species|s1|s2|s3/Quercus robur|1||0/B|0|1|1", ""},
+        {Batch, "plain.txt", "species s1 s2 s3\r\n\"Quercus robur\" 1  0\r\nB 0 1 1\r\n",
+         "species|s1|s2|s3/Quercus robur|1||0/B|0|1|1", ""},
+        {Space, "quoted.txt", "\"sp\tx\" s1\r\n\"a\tb\" 1\r\n", "sp\tx|s1/a\tb|1", ""},
+        {Comma, "quoted.txt", "\"sp\tx\",s1\r\n\"a\tb\",1\r\n", "sp\tx|s1/a\tb|1", ""},
+        {Batch, "quoted.txt", "\"sp\tx\" s1\r\n\"a\tb\" 1\r\n", "sp\tx|s1/a\tb|1", ""},
+    };
+    const QString kept = "species|s1/a|1";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.By == Space ? "space " : c.By == Comma ? "comma " : "batch ") + c.Name);
+        SetMatrix({{"species", "s1"}, {"a", "1"}});
+        Tarvix->FileName = Path("before.txt");
+        const QString file = Write(c.Name, c.Text);
+        TUiScript script;
+        if (c.By == Batch) {
+            Tarvix->FileName = file;
+            Tarvix->Flag = false;
+            Tarvix->OpenBatchFile();
+            EXPECT_EQ(Tarvix->Flag, !c.Shape.isEmpty());
+        } else {
+            script.FileNameNext(file);
+            (c.By == Comma ? Tarvix->Commadelimitedtxt1 : Tarvix->Spacedelimitedtext1)->Click();
+            EXPECT_EQ(Tarvix->FileName, c.Shape.isEmpty() ? Path("before.txt") : file);
+        }
+        EXPECT_EQ(Shape(Tarvix->MainGrid), c.Shape.isEmpty() ? kept : c.Shape);
+        EXPECT_EQ(script.Messages(), c.Said.isEmpty() ? QStringList() : QStringList{c.Said});
     }
 }
 

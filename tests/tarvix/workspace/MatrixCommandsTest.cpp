@@ -1,9 +1,15 @@
 // Resize, transpose and randomize on the main window's grid, the resize dialog driven as a user would.
 #include "framework/controls/UiSeam.h"
 #include "framework/rtl/System.h"
+#include "framework/controls/Menus.h"
+#include "tests/common/WindowClicks.h"
 #include "tests/tarvix/workspace/MainWindowFixture.h"
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRegularExpression>
 #include <QTimer>
 #include <functional>
@@ -178,6 +184,91 @@ TEST_F(MatrixCommands, AboutFileShowsTheSizeReadOnlyAndChangesNothing)
         EXPECT_FALSE(TarvixRedoMatrix->Edit1->ReadOnly());
         TarvixRedoMatrix->Button2->Click();
     }});
+}
+
+// The resize dialog as a user meets it: Edit > Resize matrix clicked in the menu bar, the sizes
+// typed to the widget with the focus and the dialog closed by keys. Each opening starts in Number
+// of Rows with its text selected, however the one before was closed; left where the last one was,
+// "15 Tab 10" landed after the "8" of the columns (12 x 815), or on the buttons.
+TEST_F(MatrixCommands, EveryOpeningOfTheResizeDialogTakesTheSizesTyped)
+{
+    using Keys = std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>;
+    const auto typed = [](const QString &Digits) {
+        Keys k;
+        for (const QChar ch : Digits)
+            k.push_back({Qt::Key(ch.unicode()), Qt::NoModifier});
+        return k;
+    };
+    const auto join = [](std::initializer_list<Keys> Parts) {
+        Keys k;
+        for (const Keys &p : Parts)
+            k.insert(k.end(), p.begin(), p.end());
+        return k;
+    };
+    const Keys tab = {{Qt::Key_Tab, Qt::NoModifier}}, enter = {{Qt::Key_Return, Qt::NoModifier}},
+               space = {{Qt::Key_Space, Qt::NoModifier}}, escape = {{Qt::Key_Escape, Qt::NoModifier}};
+
+    Tarvix->Show();
+    QMenuBar *bar = Tarvix->MainMenu1->MenuBar();
+    QMenu *edit = Tarvix->Edit1->Action()->menu();
+    ASSERT_NE(edit, nullptr);
+    // Opens the dialog from the menu and presses Keys once it shows; false when the keys left it
+    // open (it is then closed here).
+    const auto resizeByKeys = [&](const Keys &Press) {
+        bool pressed = false, leftOpen = false;
+        QTimer timer;
+        timer.setInterval(2);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (!TarvixRedoMatrix->Visible())
+                return;
+            if (pressed) {
+                leftOpen = true;
+                TarvixRedoMatrix->Close();
+                return;
+            }
+            pressed = true;
+            TarvixRedoMatrix->Widget()->activateWindow();
+            QCoreApplication::processEvents();
+            if (QApplication::activeWindow() != TarvixRedoMatrix->Widget())
+                QApplication::setActiveWindow(TarvixRedoMatrix->Widget());
+            for (const auto &[key, mods] : Press)
+                if (TarvixRedoMatrix->Visible())
+                    userKey(key, mods);
+        });
+        timer.start();
+        windowClick(bar, bar->actionGeometry(Tarvix->Edit1->Action()).center());
+        if (edit->isVisible())
+            windowClick(edit, edit->actionGeometry(Tarvix->RestructMatrix->Action()).center());
+        timer.stop();
+        EXPECT_TRUE(pressed) << "the dialog did not open from the menu";
+        return pressed && !leftOpen;
+    };
+    const auto size = [this] { return QStringLiteral("%1 x %2").arg(grid()->RowCount() - 1).arg(grid()->ColCount() - 1); };
+
+    const struct
+    {
+        const char *Way;
+        Keys Close;
+        bool Applies;
+    } ways[] = {
+        {"Return in Number of Columns", enter, true},
+        {"Tab onto OK, Return", join({tab, enter}), true},
+        {"Tab onto OK, Space", join({tab, space}), true},
+        {"Tab Tab onto Cancel, Space", join({tab, tab, space}), false},
+        {"Escape", escape, false},
+    };
+    for (const auto &w : ways) {
+        SCOPED_TRACE(w.Way);
+        Tarvix->Close1->Click();
+        ASSERT_EQ(size(), "5 x 5");
+        EXPECT_TRUE(resizeByKeys(join({typed("12"), tab, typed("8"), w.Close})));
+        EXPECT_EQ(size(), w.Applies ? "12 x 8" : "5 x 5");
+        // The next opening, and the one after it, take what is typed as the first did.
+        EXPECT_TRUE(resizeByKeys(join({typed("15"), tab, typed("10"), enter})));
+        EXPECT_EQ(size(), "15 x 10");
+        EXPECT_TRUE(resizeByKeys(join({typed("7"), tab, typed("3"), tab, space})));
+        EXPECT_EQ(size(), "7 x 3");
+    }
 }
 
 TEST_F(MatrixCommands, TransposeSwapsCellsAndTwiceRestoresTheGrid)
