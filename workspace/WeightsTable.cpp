@@ -8,11 +8,19 @@
 
 bool CheckWeightsTable(TStringGrid *Grid)
 {
-    for (int r = 1; r < Grid->RowCount(); ++r)
-        if (!(LeadingReal(Grid->Cells(1, r)) > 0)) {
+    for (int r = 1; r < Grid->RowCount(); ++r) {
+        // A weight is the number its whole cell holds: "12a" is no weight, not 12.
+        const QString text = Grid->Cells(1, r);
+        double w = 0;
+        if (!TryStrToFloat(text, w)) {
+            ShowMessage(QStringLiteral("Weight is not a number: \"%1\" \r\nerror row: %2").arg(text, IntToStr(r)));
+            return false;
+        }
+        if (!(w > 0)) {
             ShowMessage(QStringLiteral("Weights must be > 0 \r\nerror row: ") + IntToStr(r));
             return false;
         }
+    }
     return true;
 }
 

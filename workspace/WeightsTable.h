@@ -12,6 +12,7 @@ class TStringGrid;
 // cancelled, or after "Error opening file." when it cannot be read.
 bool ReadChosenFile(TOpenDialog *Dialog, QByteArray &Bytes);
 
-// True when the weight in column 1 of every row 1.. is > 0; otherwise shows
-// "Weights must be > 0 \r\nerror row: " with the first bad row and fails.
+// True when the weight in column 1 of every row 1.. is a number > 0, read from the whole cell;
+// otherwise shows "Weights must be > 0 \r\nerror row: " (or, for a text that is no number,
+// "Weight is not a number: ") with the first bad row and fails.
 bool CheckWeightsTable(TStringGrid *Grid);

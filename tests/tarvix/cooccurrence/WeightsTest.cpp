@@ -93,9 +93,42 @@ TEST_F(Weights, CheckNamesTheFirstBadRowAndKeepsTheDialogOpen)
         EXPECT_NE(CoOccurrenceUserDefined->ModalResult(), mrNone);
     });
     EXPECT_TRUE(openAfterCheck);
-    EXPECT_EQ(ui.Messages(), QStringList({"Weights must be > 0 \r\nerror row: 2", "Weights must be > 0 \r\nerror row: 2"}));
+    EXPECT_EQ(ui.Messages(),
+              QStringList({"Weights must be > 0 \r\nerror row: 2", "Weight is not a number: \"x\" \r\nerror row: 2"}));
     // The user's text stays.
     EXPECT_EQ(species()->Cells(1, 1), "2.5");
+}
+
+// A weight is read from its whole cell: a text that only begins with a number is refused, not
+// taken for that number.
+TEST_F(Weights, AWeightIsTheNumberItsWholeCellHolds)
+{
+    const struct
+    {
+        const char *Text;
+        const char *Said;  // empty: accepted
+    } cases[] = {
+        {"1e+01", ""},
+        {" 2.5 ", ""},
+        {"12a", "Weight is not a number: \"12a\" \r\nerror row: 2"},
+        {"O", "Weight is not a number: \"O\" \r\nerror row: 2"},
+        {"0x10", "Weight is not a number: \"0x10\" \r\nerror row: 2"},
+        {"", "Weight is not a number: \"\" \r\nerror row: 2"},
+        {"-1e-3", "Weights must be > 0 \r\nerror row: 2"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Text);
+        TUiScript ui;
+        bool accepted = false;
+        Edit(0, [&] {
+            species()->SetCells(1, 2, QString::fromLatin1(c.Text));
+            CoOccurrenceUserDefined->UseNewWeights1->Click();
+            accepted = CoOccurrenceUserDefined->ModalResult() != mrNone;
+            if (!accepted) CoOccurrenceUserDefined->Close();
+        });
+        EXPECT_EQ(accepted, *c.Said == 0);
+        EXPECT_EQ(ui.Messages(), *c.Said ? QStringList{QString::fromLatin1(c.Said)} : QStringList());
+    }
 }
 
 TEST_F(Weights, TablesSurviveReopeningUntilTheDataFileChanges)

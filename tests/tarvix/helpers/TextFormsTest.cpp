@@ -152,7 +152,7 @@ TEST(LeadingReal, ReadsTheLeadingNumberAndRefusesOneOutOfRange)
         EXPECT_EQ(LeadingReal(QString::fromLatin1(c.text)), c.value) << c.text;
 }
 
-TEST(LeadingReal, AWeightOutOfRangeGetsTheWeightsMessage)
+TEST(LeadingReal, AWeightOutOfRangeIsRefusedByItsRow)
 {
     TStringGrid grid(nullptr);
     grid.SetColCount(2);
@@ -161,7 +161,7 @@ TEST(LeadingReal, AWeightOutOfRangeGetsTheWeightsMessage)
     grid.SetCells(1, 2, QStringLiteral("1e400"));
     TUiScript script;
     EXPECT_FALSE(CheckWeightsTable(&grid));
-    EXPECT_EQ(script.Messages(), QStringList{QStringLiteral("Weights must be > 0 \r\nerror row: 2")});
+    EXPECT_EQ(script.Messages(), QStringList{QStringLiteral("Weight is not a number: \"1e400\" \r\nerror row: 2")});
 }
 
 } // namespace

@@ -157,7 +157,7 @@ TEST_F(Options, UseNewWeightsChecksEveryWeight)
     });
     EXPECT_TRUE(openAfterCheck);
     EXPECT_TRUE(Tarvix->UserDefined);
-    EXPECT_EQ(ui.Messages(), QStringList({"Weights must be > 0 \r\nerror row: 2"}));
+    EXPECT_EQ(ui.Messages(), QStringList({"Weight is not a number: \"abc\" \r\nerror row: 2"}));
     Edit([] { u()->ResetDefaults1->Click(); });
     EXPECT_EQ(sites()->Cells(1, 1), "1.0");
     EXPECT_FALSE(Tarvix->UserDefined);
@@ -243,14 +243,18 @@ TEST_F(Analyze, SavedMatricesKeepTheUnusableStatesForTheNextRun)
                 marks += text == "x" ? 'x' : '.';
                 dataMarks += own == "x" ? 'x' : '.';
                 double v = 0;
-                if (text != "x") EXPECT_TRUE(TryStrToFloat(text, v)) << text.toStdString();
-                if (text != "x") values.push_back(v);
+                if (text != "x") {
+                    EXPECT_TRUE(TryStrToFloat(text, v)) << text.toStdString();
+                    values.push_back(v);
+                }
                 if (own != "x") dataValues.push_back(own.toDouble());
             }
             EXPECT_EQ(marks, dataMarks) << "row " << r;
             std::sort(values.begin(), values.end());
             std::sort(dataValues.begin(), dataValues.end());
-            if (Retained) EXPECT_EQ(values, dataValues) << "row " << r;
+            if (Retained) {
+                EXPECT_EQ(values, dataValues) << "row " << r;
+            }
         }
     };
     const auto fileCells = [this](const QString &Name) {
