@@ -34,16 +34,6 @@ bool HasEmptySite(const Cells &Rows)
     return false;
 }
 
-// A site with an empty title and a value below it.
-bool HasUntitledSite(const Cells &Rows)
-{
-    for (qsizetype c = 1; !Rows.empty() && c < Rows[0].size(); ++c)
-        if (Rows[0].value(c).isEmpty() &&
-            std::any_of(Rows.begin() + 1, Rows.end(), [c](const QStringList &r) { return !r.value(c).isEmpty(); }))
-            return true;
-    return false;
-}
-
 // File > Open of the named file; false when the file was refused. Messages gets what was shown
 // (a file that opens may still name its short rows).
 bool Open(TTarvix *T, bool Comma, const QString &Name, QStringList *Messages = nullptr)
@@ -113,17 +103,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     }
     const QString file = QString::fromLatin1(FuzzReadFile(out).toHex(' '));
     // Every line the writers make has the title row's width and no tab outside quotes: nothing to
-    // report but the sites the matrix holds with no title (and no value, or values), as the
-    // blanks of their empty cells made them.
+    // report but the sites the matrix holds with no title and no value, as the blanks of their
+    // empty cells made them.
     QStringList messages;
-    const bool emptySite = HasEmptySite(first), untitledSite = HasUntitledSite(first);
     FUZZ_CHECK(Open(T, comma, out, &messages) &&
-                   (messages.isEmpty() ||
-                    (messages.size() == 1 &&
-                     ((emptySite && messages[0].contains(QStringLiteral("no title and no value."))) ||
-                      (untitledSite && messages[0].endsWith(QStringLiteral("values but no title.")))) &&
-                     (emptySite || !messages[0].contains(QStringLiteral("no title and no value."))) &&
-                     (untitledSite || !messages[0].contains(QStringLiteral("values but no title."))))),
+                   (messages.isEmpty() || (HasEmptySite(first) && messages.size() == 1 &&
+                                           messages[0].endsWith(QStringLiteral("no title and no value.")))),
                file + messages.join(QChar('\n')));
     const Cells opened = Contents(T->MainGrid);
     FUZZ_CHECK(opened == first, QStringLiteral("saved:\n%1opened:\n%2file:\n%3").arg(FuzzShow(first), FuzzShow(opened), file));

@@ -221,7 +221,7 @@ QString RowLengthsText(const std::vector<int> &Cells, const std::function<QStrin
 // Blanks in a row make empty cells (the help's rule for two separators in a row); when they line
 // up columns the matrix gains empty sites that the analyses count. The text names the first row
 // holding them, how many cells they made, and the sites left without a title or a value.
-QString BlankCellsText(const std::vector<int> &BlankCells, int EmptySites, int UntitledSites, const QString &Separator,
+QString BlankCellsText(const std::vector<int> &BlankCells, int EmptySites, const QString &Separator,
                        const std::function<QString(int)> &Title)
 {
     int first = -1, rows = 0, cells = 0;
@@ -243,9 +243,6 @@ QString BlankCellsText(const std::vector<int> &BlankCells, int EmptySites, int U
     if (EmptySites > 0)
         text += EmptySites == 1 ? QStringLiteral(" 1 site has no title and no value.")
                                 : QStringLiteral(" %1 sites have no title and no value.").arg(EmptySites);
-    if (UntitledSites > 0)
-        text += UntitledSites == 1 ? QStringLiteral(" 1 site has values but no title.")
-                                   : QStringLiteral(" %1 sites have values but no title.").arg(UntitledSites);
     return text;
 }
 
@@ -262,23 +259,6 @@ int EmptySites(TStringGrid *Grid)
     return empty;
 }
 
-// Columns of the title row, after the title column, with values below an empty title: blanks in a
-// row that moved the titles or the values against each other, even where every row keeps its
-// length. (Columns past the title row are named with the rows longer than it.)
-int UntitledSites(TStringGrid *Grid, int TitleCells)
-{
-    int untitled = 0;
-    for (int c = 1; c < std::min(Grid->ColCount(), TitleCells); ++c) {
-        if (!Grid->Cells(c, 0).isEmpty())
-            continue;
-        bool any = false;
-        for (int r = 1; r < Grid->RowCount() && !any; ++r)
-            any = !Grid->Cells(c, r).isEmpty();
-        untitled += any ? 1 : 0;
-    }
-    return untitled;
-}
-
 // After a matrix has loaded: one message for all the reader did beyond reading cells, naming File
 // (none in batch mode, whose messages name their file themselves) where it speaks of the whole
 // file. A plain file opens without a word.
@@ -292,12 +272,11 @@ void ReportTextShape(TTarvix *T, const TTextShape &Shape, const QString &Separat
     else if (const QString rows = RowLengthsText(Shape.Cells, Title); !rows.isEmpty())
         parts << rows;
     // Blanks in a row are also how the writers leave a cell empty inside a line, so they are
-    // named only where they left the rows unequal or made sites without a title.
+    // named only where they left the rows unequal or made sites with no title and no value.
     const bool blanks = std::any_of(Shape.BlankCells.begin(), Shape.BlankCells.end(), [](int n) { return n > 0; });
     const int emptySites = blanks ? EmptySites(T->MainGrid) : 0;
-    const int untitledSites = blanks && !Shape.Cells.empty() ? UntitledSites(T->MainGrid, Shape.Cells[0]) : 0;
-    if (blanks && (!parts.isEmpty() || emptySites > 0 || untitledSites > 0))
-        parts << BlankCellsText(Shape.BlankCells, emptySites, untitledSites, Separator, Title);
+    if (blanks && (!parts.isEmpty() || emptySites > 0))
+        parts << BlankCellsText(Shape.BlankCells, emptySites, Separator, Title);
     if (!parts.isEmpty())
         ShowMessage(parts.join(QChar(' ')));
 }

@@ -342,10 +342,6 @@ TEST_F(MatrixFiles, FilesReadAsAnotherMatrixSaySo)
         {Batch, "commablank.txt", "species, s1, s2\r\nA, 1, 0\r\n", "species||s1||s2/A||1||0",
          "The title row has separators in a row, which made 2 empty cells (two separators in a row enclose an empty "
          "cell). 2 rows have such runs, 4 empty cells in all. 2 sites have no title and no value."},
-        // Runs that shift titles and values against each other while every row keeps its length.
-        {Space, "shifted.txt", "species  s1 s2\r\nA  1 0\r\nB 1  0\r\n", "species||s1|s2/A||1|0/B|1||0",
-         "The title row has blanks in a row, which made 1 empty cell (two blanks in a row enclose an empty cell). 3 "
-         "rows have such runs, 3 empty cells in all. 1 site has values but no title."},
         {Space, "tabs.txt", "species\ts1\ts2\r\nA\t1\t0\r\nB\t0\t1\r\n", "", tabs},
         {Comma, "tabs.txt", "species\ts1\ts2\r\nA\t1\t0\r\nB\t0\t1\r\n", "", tabs},
         {Batch, "tabs.txt", "species\ts1\ts2\r\nA\t1\t0\r\nB\t0\t1\r\n", "", tabs},
