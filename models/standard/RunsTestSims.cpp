@@ -4,7 +4,6 @@
 #include "workspace/TarvixHelpers.h"
 
 #include <algorithm>
-#include <cmath>
 #include <numeric>
 
 namespace {
@@ -168,32 +167,23 @@ void RunStatisticsCounts(std::span<const double> XSorted, std::span<const int32_
 
 TResultBlock AngularResultBlock(std::span<double> Sims, int32_t N, double Observed)
 {
-    TResultBlock b;
     N = std::min(N, static_cast<int32_t>(Sims.size()));
-    if (N < 1) return b;
+    if (N < 1) return TResultBlock{};
     const std::span<double> sims = Sims.first(static_cast<size_t>(N));
-    double variance = 0;
-    CircularMeanVariance(N, sims, b.Mean, variance);
-    std::vector<double> arcs(sims.size());
-    for (size_t k = 0; k < sims.size(); ++k) {
-        // Both directions lie in [0, 360): one turn at most brings the difference onto the shorter
-        // arc. A direction left where it is keeps its exact value, so far from 0/360 nothing moves.
-        double d = sims[k] - Observed;
-        if (d > 180) {
-            d -= 360;
-            sims[k] -= 360;
-        } else if (d <= -180) {
-            d += 360;
-            sims[k] += 360;
-        }
-        arcs[k] = d;
+    double mean = 0, circularVariance = 0;
+    CircularMeanVariance(N, sims, mean, circularVariance);
+    // Both directions lie in [0, 360): one turn at most brings a direction onto the shorter arc
+    // from the observed one. Unrolled so, a direction's distance from the observed one is its
+    // signed arc, and the plain block of numbers reads the arcs; a direction left where it is keeps
+    // its exact value, so far from 0/360 nothing moves.
+    for (double &s : sims) {
+        const double d = s - Observed;
+        if (d > 180)
+            s -= 360;
+        else if (d <= -180)
+            s += 360;
     }
-    double meanArc = 0;
-    MeanVariance(N, arcs, meanArc, b.Variance);
-    TailProbabilities(arcs, 0.0, N, b.P1, b.P2, b.Greater, b.Equal, b.Less);
-    b.Ses = b.Variance > 0 ? -meanArc / std::sqrt(b.Variance) : 0.0;
-    QuickSortReal(sims, 0, N - 1);
-    BuildHistogram(N - 1, sims, Observed, b.Position);
-    HistogramToText(b.Edges, b.Counts);
+    TResultBlock b = RealResultBlock(sims, N, Observed);
+    b.Mean = mean;
     return b;
 }
