@@ -331,6 +331,21 @@ void OpenDelimited(TTarvix *T, QChar Delimiter)
     if (!T->OpenDialog1->Execute())
         return;
     const QString chosen = T->OpenDialog1->FileName();
+    // The file is read once: the grid's reader loads these bytes, and the report reads their lines
+    // for what the cell counts cannot tell.
+    TMemoryStream bytes;
+    try {
+        TFileStream file(chosen, fmOpenRead | fmShareDenyNone);
+        bytes.LoadFromStream(&file);
+    } catch (const Exception &E) {
+        ShowMessage(E.Message());
+        return;
+    }
+    const QStringList lines = MatrixTextLines(TEncoding::DecodeFileText(bytes.Bytes()));
+    if (TabSeparated(lines, QString(Delimiter))) {
+        ShowMessage(TabsRefusedText());
+        return;
+    }
     // A refused file leaves the user's matrix, unsaved edits included, as it was.
     const TMatrixSnapshot before(T->MainGrid);
     T->MainGrid->SetDelimiter(Delimiter);
@@ -341,20 +356,11 @@ void OpenDelimited(TTarvix *T, QChar Delimiter)
     std::vector<int> cells;
     try {
         const TLoadedCellCounter counter(T->MainGrid);
-        T->MainGrid->LoadFromCSV(chosen, -1);
+        T->MainGrid->LoadFromCSVStream(&bytes, -1);
         cells = counter.Counts(T->MainGrid->RowCount());
     } catch (const Exception &E) {
         before.Restore();
         ShowMessage(E.Message());
-        return;
-    }
-    // The file's lines as the reader had them, for what the cell counts cannot tell.
-    QStringList lines;
-    if (QFile f(chosen); f.open(QIODevice::ReadOnly))
-        lines = MatrixTextLines(TEncoding::DecodeFileText(f.readAll()));
-    if (TabSeparated(lines, QString(Delimiter))) {
-        before.Restore();
-        ShowMessage(TabsRefusedText());
         return;
     }
     if (T->MainGrid->RowCount() < 2 || T->MainGrid->ColCount() < 2) {
