@@ -128,9 +128,10 @@ void TSizeOverlap::Abort(const QString &Message)
     Tarvix->InterruptFlag = true;
 }
 
-void TSizeOverlap::ColumnToNumberLine(int32_t c, std::vector<double> &Line)
+QString TSizeOverlap::ColumnToNumberLine(int32_t c, std::vector<double> &Line)
 {
     TProStringGrid *main = Tarvix->MainGrid;
+    TDataCellReader cells{main};
     InputColumnGrid->SetRowCount(main->RowCount());
     for (TStringGrid *g : {InputColumnGrid, SimulationGrid, SegmentsGrid}) {
         g->SetCells(0, 0, main->Cells(0, 0));
@@ -140,9 +141,10 @@ void TSizeOverlap::ColumnToNumberLine(int32_t c, std::vector<double> &Line)
     for (int r = 1; r < main->RowCount(); ++r) {
         InputColumnGrid->SetCells(0, r, main->Cells(0, r));
         InputColumnGrid->SetCells(1, r, main->Cells(c, r));
-        const double v = LeadingReal(main->Cells(c, r));
+        const double v = cells.Real(c, r);
         if (v > 0) Line.push_back(v);
     }
+    return cells.Refusal;
 }
 
 void TSizeOverlap::ReadChoices()
@@ -166,19 +168,15 @@ void TSizeOverlap::Run()
     }
     StartRun(QStringLiteral("Size Overlap"));
 
-    const int32_t c = SizeOverlapOpts->AnalysedColumn();
     // A size is the number its cell holds in full; a text that is none stops the run.
-    TDataCellReader cells{Tarvix->MainGrid};
-    if (c >= 1 && c < Tarvix->MainGrid->ColCount())
-        for (int r = 1; r < Tarvix->MainGrid->RowCount() && cells.Refusal.isEmpty(); ++r) cells.Real(c, r);
-    if (!cells.Refusal.isEmpty()) return Abort(cells.Refusal);
-    const int32_t n = NonZeroRows = CountPositiveSizes(c);
+    if (const QString refusal = ColumnToNumberLine(SizeOverlapOpts->AnalysedColumn(), DataNumberLine); !refusal.isEmpty())
+        return Abort(refusal);
+    const int32_t n = NonZeroRows = static_cast<int32_t>(DataNumberLine.size());
     if (n <= 0) return Abort(QStringLiteral("Non-Zero Rows Must be > 0"));
     if (n - 1 <= 0) return Abort(QStringLiteral("Segments must be > 0"));
     Segments = n - 1;
     SimulationGrid->SetRowCount(n + 1);
     SegmentsGrid->SetRowCount(n);
-    ColumnToNumberLine(c, DataNumberLine);
     const size_t un = static_cast<size_t>(n), it = static_cast<size_t>(Iterations);
     TransformedNumberLine.assign(un, 0);
     UntransformedNumberLine.assign(un, 0);

@@ -46,8 +46,9 @@ public:
 
     void Run();
     bool Init();
-    // The main grid's column c into the input grid, its sizes > 0 into Line in row order.
-    void ColumnToNumberLine(int32_t c, std::vector<double> &Line);
+    // The main grid's column c into the input grid, its sizes > 0 into Line in row order; gives
+    // the refusal of the first cell that is no number, empty when every cell was read.
+    QString ColumnToNumberLine(int32_t c, std::vector<double> &Line);
     void StatsToStrings();
     void MeanDisplay();
     void SummaryDisplay();
