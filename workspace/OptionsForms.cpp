@@ -207,6 +207,13 @@ QString ListRole(const QString &Caption)
     return role.trimmed();
 }
 
+QString MainGridColumnTitle(int32_t Column)
+{
+    // Cells past the counts are kept, stale: a column the grid lacks has no title.
+    TProStringGrid *main = Tarvix->MainGrid;
+    return Column >= 1 && Column < main->ColCount() ? main->Cells(Column, 0) : QString();
+}
+
 bool MainGridHasColumns(std::initializer_list<TChosenColumn> Columns)
 {
     const int32_t dataColumns = Tarvix->MainGrid->ColCount() - 1;

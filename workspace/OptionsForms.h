@@ -109,6 +109,9 @@ struct TChosenColumn
     int32_t Column;
     QString Title;
 };
+// The title of main-grid column Column in the matrix now in the grid (in a batch, the file's own),
+// empty for a column the grid lacks.
+QString MainGridColumnTitle(int32_t Column);
 // True when the main grid has every column; otherwise false after one message naming each
 // column it lacks and the number of data columns it has.
 bool MainGridHasColumns(std::initializer_list<TChosenColumn> Columns);

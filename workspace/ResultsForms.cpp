@@ -129,7 +129,7 @@ void TResultsForm::RefuseRun()
 
 void TResultsForm::StopRun(const QString &Message)
 {
-    ShowMessage(Message);
+    if (!Message.isEmpty()) ShowMessage(Message);
     Tarvix->InterruptFlag = true;
     if (Progress->Visible()) Progress->Close();
 }

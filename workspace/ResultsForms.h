@@ -86,8 +86,8 @@ protected:
     void StartRun(const QString &Title);
     // "Initialization failed." and the stop request.
     static void RefuseRun();
-    // A run that meets data it cannot take after it started: the message, the stop flag, the
-    // progress window closed.
+    // A run that meets data it cannot take after it started: the message (none when empty, as
+    // after one already shown), the stop flag, the progress window closed.
     static void StopRun(const QString &Message);
     // The summary's first lines: file, shape, iterations and seed.
     static QStringList SummaryHead(const QString &Iterations, int32_t Seed);

@@ -184,6 +184,9 @@ struct TDataCellReader
     int32_t Count(int32_t Col, int32_t Row);
 };
 
+// " @ Row r Col c": how the positivity checks name a cell by its numbers.
+QString AtRowCol(int r, int c);
+
 // True when every data cell (rows and columns from 1) is a real > 0. The first one that is not
 // positive is reported by row and column; a cell that is no number raises EConvertError to the
 // caller.

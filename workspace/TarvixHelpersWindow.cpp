@@ -31,9 +31,9 @@ bool EveryDataCell(const TStringGrid *Grid, Accept accept)
     return true;
 }
 
-QString AtRowCol(int r, int c) { return QStringLiteral(" @ Row %1 Col %2").arg(r).arg(c); }
-
 }  // namespace
+
+QString AtRowCol(int r, int c) { return QStringLiteral(" @ Row %1 Col %2").arg(r).arg(c); }
 
 void TailProbabilities(std::span<const double> A, double Observed, double &P1, double &P2, int32_t &Greater,
                        int32_t &Equal, int32_t &Less)

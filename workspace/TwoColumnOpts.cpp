@@ -1,18 +1,6 @@
 #include "workspace/TwoColumnOpts.h"
-#include "grid/core/base/ProGrid.h"
 #include "workspace/AnalysisSupport.h"
 #include "workspace/TarvixMain.h"
-
-namespace {
-
-// A column's title, empty for a column the grid lacks (cells past its counts are kept, stale).
-QString ColumnTitle(int32_t Column)
-{
-    TProStringGrid *main = Tarvix->MainGrid;
-    return Column >= 1 && Column < main->ColCount() ? main->Cells(Column, 0) : QString();
-}
-
-}  // namespace
 
 TTwoColumnOpts::TTwoColumnOpts(TComponent *AOwner, const char *Name, const QString &Caption, const char *FirstName,
                                const QString &FirstCaption, const char *SecondName, const QString &SecondCaption,
@@ -64,9 +52,9 @@ void TTwoColumnOpts::ResetDefaults()
     ResetMore();
 }
 
-QString TTwoColumnOpts::FirstTitle() const { return ColumnTitle(FirstColumn()); }
+QString TTwoColumnOpts::FirstTitle() const { return MainGridColumnTitle(FirstColumn()); }
 
-QString TTwoColumnOpts::SecondTitle() const { return ColumnTitle(SecondColumn()); }
+QString TTwoColumnOpts::SecondTitle() const { return MainGridColumnTitle(SecondColumn()); }
 
 bool TTwoColumnOpts::MatrixHasChosenColumns() const
 {

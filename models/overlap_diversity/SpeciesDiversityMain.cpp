@@ -7,6 +7,7 @@
 #include "models/overlap_diversity/SpeciesDiversityOpts.h"
 #include "workspace/AnalysisSupport.h"
 #include "workspace/ExcelExport.h"
+#include "workspace/OptionsForms.h"
 #include "workspace/ProgressSims.h"
 #include "workspace/TarvixHelpers.h"
 #include "workspace/TarvixMain.h"
@@ -215,13 +216,6 @@ bool TSpeciesDiversity::Init()
     return true;
 }
 
-void TSpeciesDiversity::stop(const QString &Message)
-{
-    if (!Message.isEmpty()) ShowMessage(Message);
-    Tarvix->InterruptFlag = true;
-    Progress->Close();
-}
-
 bool TSpeciesDiversity::simulating()
 {
     Sims.Context.ShowMessage = [](const QString &Text) { ShowMessage(Text); };
@@ -262,13 +256,13 @@ void TSpeciesDiversity::RunIndividual()
     const int32_t iterations = Tarvix->Iterations;
     std::vector<int32_t> observed;
     ColumnToList(SpeciesDiversityOpts->ColumnList->ItemIndex() + 1, observed);
-    if (!dataError_.isEmpty()) return stop(dataError_);
+    if (!dataError_.isEmpty()) return StopRun(dataError_);
     Sims.getNonZeroRows(observed);
-    if (Sims.NonZeroRows <= 0) return stop(QStringLiteral("Non zero rows <= 0."));
+    if (Sims.NonZeroRows <= 0) return StopRun(QStringLiteral("Non zero rows <= 0."));
     int32_t N = 0;
     Sims.getIndividualsCount(observed, N);
     Sims.individualsCount = N;
-    if (!Sims.DetermineIndex(observed, N)) return stop(QString());
+    if (!Sims.DetermineIndex(observed, N)) return StopRun(QString());
     ObservedResults(N);
     Sims.NumLevels = std::min(Sims.NonZeroRows + 1, 50);
     std::vector<int32_t> &levels = levels_;
@@ -278,10 +272,10 @@ void TSpeciesDiversity::RunIndividual()
     } else {
         Sims.setDefaultAbundanceLevels(N, levels);
     }
-    if (Sims.NumLevels > 50) return stop(QStringLiteral("Abundance list is too large. Limit is 50 abundance levels. "));
-    if (Sims.NumLevels < 1) return stop(QStringLiteral("Abundance list count < 0. Cannot run simulation."));
+    if (Sims.NumLevels > 50) return StopRun(QStringLiteral("Abundance list is too large. Limit is 50 abundance levels. "));
+    if (Sims.NumLevels < 1) return StopRun(QStringLiteral("Abundance list count < 0. Cannot run simulation."));
     if (std::any_of(levels.begin(), levels.end(), [N](int32_t l) { return l > N; }))
-        return stop(QStringLiteral("Abundance list invalid."));
+        return StopRun(QStringLiteral("Abundance list invalid."));
     Progress->SetCaption(QStringLiteral("Tarvix:Simulating... Abundance level = ") + IntToStr(Sims.NumLevels));
     Tarvix->InterruptFlag = false;
 
@@ -360,26 +354,26 @@ void TSpeciesDiversity::RunSample()
     InputColumnStringGrid->SetColCount(main->ColCount());
     SetUpDisplayTitles();
     SampleColumnsToMatrix(M, totals);
-    if (!dataError_.isEmpty()) return stop(dataError_);
+    if (!dataError_.isEmpty()) return StopRun(dataError_);
     Sims.getNonZeroRows(totals);
-    if (Sims.NonZeroRows <= 0) return stop(QStringLiteral("Non zero rows <= 0."));
+    if (Sims.NonZeroRows <= 0) return StopRun(QStringLiteral("Non zero rows <= 0."));
     int32_t N = 0;
     Sims.getIndividualsCount(totals, N);
     Sims.individualsCount = N;
     std::vector<int32_t> &levels = levels_;
     if (SpeciesDiversityOpts->SampleLevelsGroup->ItemIndex() == lcUserDefined) {
         Sims.NumLevels = AbundanceLevelsOpts->Memo1->Lines()->Count();
-        if (Sims.NumLevels > S) return stop(QStringLiteral("Sample Level > Number of Columns."));
+        if (Sims.NumLevels > S) return StopRun(QStringLiteral("Sample Level > Number of Columns."));
         TSpeciesDiversitySims::getAbundanceLevels(*AbundanceLevelsOpts->Memo1->Lines(), levels);
     } else {
         Sims.NumLevels = static_cast<int32_t>(std::min<int64_t>(Round(0.4 * S), 50));
         Sims.SetDefaultSampleLevels(Sims.NumLevels, levels);
     }
-    if (Sims.NumLevels > S) return stop(QStringLiteral("Sample level > Grid columns. "));
-    if (Sims.NumLevels <= 0) return stop(QStringLiteral("Sample level < 1. Cannot run simulation."));
+    if (Sims.NumLevels > S) return StopRun(QStringLiteral("Sample level > Grid columns. "));
+    if (Sims.NumLevels <= 0) return StopRun(QStringLiteral("Sample level < 1. Cannot run simulation."));
     if (std::any_of(levels.begin(), levels.end(), [S](int32_t l) { return l > S; }))
-        return stop(QStringLiteral("Sample levels are invalid."));
-    if (!Sims.DetermineIndex(totals, N)) return stop(QString());
+        return StopRun(QStringLiteral("Sample levels are invalid."));
+    if (!Sims.DetermineIndex(totals, N)) return StopRun(QString());
     ObservedResults(S);
     ObservedResults2(S);
     Tarvix->InterruptFlag = false;
@@ -543,15 +537,14 @@ void TSpeciesDiversity::SummaryDisplay(std::span<const int32_t> Levels)
 {
     TProStringGrid *main = Tarvix->MainGrid;
     const TSpeciesDiversityOpts *o = SpeciesDiversityOpts;
-    // The column by the matrix's own title: in a batch, the file's.
-    const int column = o->CurrentColumn + 1;
     QStringList s;
     s << QStringLiteral("Input file = ") + Tarvix->FileName;
     s << QStringLiteral("Rows = ") + IntToStr(main->RowCount() - 1) + QStringLiteral("; Columns = ") +
              IntToStr(main->ColCount() - 1);
     s << QStringLiteral("Iterations = ") + IntToStr(Tarvix->Iterations);
     s << QStringLiteral("Random seed = ") + IntToStr(CurrentSeed);
-    s << QStringLiteral("Analyzed column = ") + (column >= 1 && column < main->ColCount() ? main->Cells(column, 0) : QString());
+    // The column by the matrix's own title: in a batch, the file's.
+    s << QStringLiteral("Analyzed column = ") + MainGridColumnTitle(o->CurrentColumn + 1);
     s << (Accumulation() ? QStringLiteral("Randomization algorithm = Accumulation curve")
                          : QStringLiteral("Randomization algorithm = Rarefaction curve"));
     s << (o->AbundanceLevelsGroup->ItemIndex() == lcUserDefined ? QStringLiteral("Abundance level = User-defined")

@@ -97,8 +97,6 @@ private:
     // is no count, or is negative, or brings Total past 32 bits, leaves its refusal in dataError_.
     int32_t readCell(int32_t Col, int32_t Row, int64_t &Total);
     void noteCell(int32_t Value, int32_t Col, int32_t Row, int64_t &Total);
-    // A failure after the progress window opened: the message, the stop flag, the window closed.
-    void stop(const QString &Message);
     // The header rows, the summary, the time and the batch row of a finished run.
     void finish(bool Samples, std::span<const int32_t> Levels);
     void saveSimulated(int32_t Sim, int32_t Subset, std::span<const int32_t> Sample);

@@ -90,7 +90,7 @@ bool TChiSquareOpts::CalculateExpectedMatrix()
                 return false;
             }
             if (v < 0) {
-                ShowMessage(QStringLiteral("Negative count @ Row %1 Col %2").arg(r).arg(c));
+                ShowMessage(QStringLiteral("Negative count") + AtRowCol(r, c));
                 return false;
             }
             cells[static_cast<size_t>(r - 1) * ColTotal.size() + (c - 1)] = v;
