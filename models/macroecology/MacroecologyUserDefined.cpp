@@ -1,6 +1,7 @@
 // The parameter dialogs of the user-defined Macroecology null models.
 #include "models/macroecology/MacroecologyUserDefined.h"
 #include "framework/controls/Dialogs.h"
+#include "framework/rtl/SysUtils.h"
 #include "models/macroecology/MacroecologyOpts.h"
 #include "workspace/TarvixHelpers.h"
 #include "workspace/TarvixMain.h"
@@ -69,9 +70,10 @@ void TMacroEcologyParameters::ColumnValues(std::vector<double> &X, std::vector<d
     const int32_t cols = main->ColCount();
     const int32_t xc = XColumn(), yc = YColumn();
     for (int32_t r = 1; r < main->RowCount(); ++r) {
-        // The title column is never read as data.
-        if (xc >= 1 && xc < cols) X.push_back(LeadingReal(main->Cells(xc, r)));
-        if (yc >= 1 && yc < cols) Y.push_back(LeadingReal(main->Cells(yc, r)));
+        // The title column is never read as data; a cell is read whole, as the run reads it (a
+        // text that is no number proposes nothing: the run refuses it).
+        if (xc >= 1 && xc < cols) X.push_back(StrToFloatDef(main->Cells(xc, r), 0));
+        if (yc >= 1 && yc < cols) Y.push_back(StrToFloatDef(main->Cells(yc, r), 0));
     }
 }
 

@@ -152,6 +152,14 @@ TEST_F(Dialogs, ProposalsComeFromTheChosenColumns)
     EXPECT_EQ(Shown(MacroEcologyUD1)[0], "2.00000");
 }
 
+// A cell is read whole, as the run reads it: "12abc" proposes nothing, not 12.
+TEST_F(Dialogs, ProposalsReadEachCellWhole)
+{
+    SetCells({{"2", "1"}, {"6", "3"}, {"4", "8"}, {"10", "12abc"}}, 1);
+    Show(MacroecologyOpts);
+    EXPECT_EQ(Shown(MacroEcologyUD1), QStringList({"2.00000", "10.00000", "0.00000", "8.00000"}));
+}
+
 TEST_F(Dialogs, OkButtonsCheckTheEditsInOrder)
 {
     struct Case

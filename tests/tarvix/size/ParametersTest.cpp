@@ -63,6 +63,13 @@ TEST_F(Parameters, DefaultsComeFromTheSizesOnTheirScale)
     EXPECT_EQ(Edits(SizeOverLapUD6), QStringList({"0.66667", "0.35060"}));
 }
 
+// A size is read whole, as the run reads it: "20x" proposes nothing, not 20.
+TEST_F(Parameters, DefaultsReadEachCellWhole)
+{
+    SetColumns({{"2", "20x", "5", "10"}, {"1", "1", "1", "1"}});
+    EXPECT_EQ(Shown(SizeOverLapUD1), QStringList({"1.80000", "11.00000"}));
+}
+
 TEST_F(Parameters, TestsRefuseTheEditsWithTheFirstFailure)
 {
     struct Case
