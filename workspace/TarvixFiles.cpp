@@ -67,19 +67,25 @@ struct TTextShape
     std::vector<int> BlankCells;
 };
 
+constexpr QChar DQ = QChar('"');
+
+// Where the quoted part of a cell that opens with a double quote at I ends (just past its closing
+// quote), or -1 when the quote is never closed.
+qsizetype AfterQuoted(QStringView Line, qsizetype I)
+{
+    const int32_t q = FindClosingQuote(DQ, Line.mid(I + 1));
+    return q <= 0 ? -1 : I + 1 + q;
+}
+
 // Whether a tab stands in the line outside its quoted cells.
 bool TabOutsideQuotes(QStringView Line, QStringView Separators)
 {
-    constexpr QChar DQ = QChar('"'), Tab = QChar(9);
+    constexpr QChar Tab = QChar(9);
     const qsizetype n = Line.size();
     qsizetype i = 0;
     while (i < n) {
-        if (Line[i] == DQ) {
-            const int32_t q = FindClosingQuote(DQ, Line.mid(i + 1));
-            if (q <= 0)
-                return false;
-            i += 1 + q;
-        }
+        if (Line[i] == DQ && (i = AfterQuoted(Line, i)) < 0)
+            return false;
         for (; i < n && !Separators.contains(Line[i]); ++i)
             if (Line[i] == Tab)
                 return true;
@@ -111,17 +117,15 @@ bool TabSeparated(const QStringList &Lines, QStringView Separators)
 // single separator that ends the line is not counted (the readers' documented rule).
 int BlankMadeCells(QStringView Line, QStringView Separators)
 {
-    constexpr QChar DQ = QChar('"'), Blank = QChar(' ');
+    constexpr QChar Blank = QChar(' ');
     int made = 0;
     QChar before = QChar(0);  // the separator that opened the current cell; none at the start
     const qsizetype n = Line.size();
     qsizetype i = 0;
     while (i < n) {
         if (Line[i] == DQ) {
-            const int32_t q = FindClosingQuote(DQ, Line.mid(i + 1));
-            if (q <= 0)
+            if ((i = AfterQuoted(Line, i)) < 0)
                 break;
-            i += 1 + q;
             while (i < n && !Separators.contains(Line[i]))
                 ++i;
         } else if (Separators.contains(Line[i])) {
