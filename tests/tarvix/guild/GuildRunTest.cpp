@@ -445,3 +445,25 @@ TEST_F(GuildRun, PresencesAreReadInFullOrRefusedByTheirCell)
         EXPECT_TRUE(Summary().isEmpty());
     }
 }
+
+// A guild's species at a site are counted by presence, as the site's richness is: dune's cover
+// classes, its 0/1 version and the same with every presence written as 2 give one and the same
+// run, in which the labels' shuffles move the favored-states count.
+TEST_F(GuildRun, FavoredStatesCountPresencesWhateverNumberWritesThem)
+{
+    o()->FavoredStatesCheckBox->SetChecked(true);
+    SetOptions(o(), "200", "9");
+    QStringList reference;
+    for (const char *presence : {"", "1", "2"}) {
+        SCOPED_TRACE(presence);
+        SetDune(QString::fromLatin1(presence));
+        RunAnalysis(w());
+        QStringList s = Summary();
+        s = s.mid(0, s.indexOf("INPUT MATRIX:"));
+        // Six of the twenty sites hold their species as evenly as their richness allows.
+        EXPECT_EQ(InBlock(s, "FAVORED STATES", "Observed index = "), "6.00000");
+        EXPECT_NE(InBlock(s, "FAVORED STATES", "Variance of simulated indices = "), "0.00000");
+        if (reference.isEmpty()) reference = s;
+        else EXPECT_EQ(s, reference);
+    }
+}
