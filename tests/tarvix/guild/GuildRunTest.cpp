@@ -467,3 +467,32 @@ TEST_F(GuildRun, FavoredStatesCountPresencesWhateverNumberWritesThem)
         else EXPECT_EQ(s, reference);
     }
 }
+
+// Three of the 200 label arrangements of dune's guilds (seed 9) give the guilds together exactly
+// the observed checkerboard units, 1671 over 135 pairs, a mean that another split of the units
+// rounds to a neighbouring double: those count as equal. The figures are those of the saved
+// matrices recomputed with exact fractions.
+TEST_F(GuildRun, ASimulatedValueEqualInExactArithmeticCountsAsEqual)
+{
+    SetDune();
+    o()->FavoredStatesCheckBox->SetChecked(true);
+    o()->SaveMatrixCheckBox->SetChecked(true);
+    SetOptions(o(), "200", "9");
+    RunAnalysis(w());
+    const QStringList s = Summary();
+    EXPECT_EQ(InBlock(s, "INDEX", "Observed index = "), "12.37778");
+    EXPECT_EQ(InBlock(s, "INDEX", "Number of times observed index < simulated indices = "), "85");
+    EXPECT_EQ(InBlock(s, "INDEX", "Number of times observed index = simulated indices = "), "3");
+    EXPECT_EQ(InBlock(s, "INDEX", "Number of times observed index > simulated indices = "), "112");
+    EXPECT_EQ(InBlock(s, "INDEX", "p(observed <= expected) = "), "0.57500");
+    EXPECT_EQ(InBlock(s, "INDEX", "p(observed >= expected) = "), "0.44000");
+    EXPECT_TRUE(QFile::exists("Sim200.txt"));
+    // The favored states of the same matrices, counted by presence.
+    EXPECT_EQ(InBlock(s, "FAVORED STATES", "Observed index = "), "6.00000");
+    EXPECT_EQ(InBlock(s, "FAVORED STATES", "Mean of simulated indices = "), "5.06500");
+    EXPECT_EQ(InBlock(s, "FAVORED STATES", "Variance of simulated indices = "), "5.01585");
+    EXPECT_EQ(InBlock(s, "FAVORED STATES", "Number of times observed index < simulated indices = "), "45");
+    EXPECT_EQ(InBlock(s, "FAVORED STATES", "Number of times observed index = simulated indices = "), "37");
+    EXPECT_EQ(InBlock(s, "FAVORED STATES", "Number of times observed index > simulated indices = "), "118");
+    EXPECT_EQ(InBlock(s, "FAVORED STATES", "p(observed <= expected) = "), "0.77500");
+}
