@@ -212,11 +212,16 @@ void CircularMeanVariance(int32_t Count, std::span<const double> A, double &Mean
     Variance = 1 - R / static_cast<double>(angles.size());
 }
 
+bool SameStatistic(double A, double B)
+{
+    const double d = std::fabs(A - B);
+    return d <= 1e-15 || d <= SameStatisticTolerance * std::max(std::fabs(A), std::fabs(B));
+}
+
 void TailProbabilities(std::span<const double> A, double Observed, int32_t Iterations, double &P1, double &P2,
                        int32_t &Greater, int32_t &Equal, int32_t &Less)
 {
-    TailOf(A, Observed, Iterations, [](double x, double s) { return std::fabs(x - s) <= 1e-15; }, P1, P2, Greater,
-           Equal, Less);
+    TailOf(A, Observed, Iterations, SameStatistic, P1, P2, Greater, Equal, Less);
 }
 
 void TailProbabilitiesInt(std::span<const int32_t> A, double Observed, int32_t Iterations, double &P1, double &P2,

@@ -33,7 +33,15 @@ void MeanVarianceList(const TStrings &List, double &Mean, double &Variance);
 // Angles in degrees; Mean in [0, 360), Variance = 1 - R / Count.
 void CircularMeanVariance(int32_t Count, std::span<const double> A, double &Mean, double &Variance);
 
-// Tail probabilities of Observed against the first Iterations simulated values.
+// Whether a simulated value equals the observed one. The same quantity summed in another order
+// differs by a few units in the last place, and that unit grows with the value, so the tolerance
+// is relative (far below the gap between two distinct values a run can give); near 0 a
+// difference of at most 1e-15 is equal.
+constexpr double SameStatisticTolerance = 1e-13;
+bool SameStatistic(double A, double B);
+
+// Tail probabilities of Observed against the first Iterations simulated values; a value equal
+// to Observed (SameStatistic) counts in both tails.
 // P1 = share at or below the observed value, P2 = share at or above it; both left untouched
 // when Iterations < 1.
 void TailProbabilities(std::span<const double> A, double Observed, int32_t Iterations, double &P1, double &P2,

@@ -35,7 +35,7 @@ public:
     double mvariances = 0, vvariances = 0;
     // Lower and upper tail fractions.
     double meanP1 = 0, meanP2 = 0, varianceP1 = 0, varianceP2 = 0;
-    // Simulated values above, equal to (within 1e-15) and below the observed one.
+    // Simulated values above, equal to (SameStatistic) and below the observed one.
     int32_t lmean = 0, emean = 0, gmean = 0;
     int32_t lvariance = 0, evariance = 0, gvariance = 0;
     double ses = 0;

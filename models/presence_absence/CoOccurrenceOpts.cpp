@@ -29,7 +29,9 @@ TCoOccurrenceOpts::TCoOccurrenceOpts(TComponent *AOwner)
                                 110);
     DegenerateGroup = AddRadioGroup("DegenerateGroup", QStringLiteral("Degenerate &Matrices"),
                                     {"Retain", "Discard", "Split", "Fix"}, dgRetain, 264, 8, 240, 110);
-    PatternGroup = AddRadioGroup("PatternGroup", QStringLiteral("&Empty Sites"), {"Include", "Exclude"}, ptExclude, 264,
+    // Include, where Reset Defaults and every index that hides the choice put it: a first run's
+    // summary names what the later ones would.
+    PatternGroup = AddRadioGroup("PatternGroup", QStringLiteral("&Empty Sites"), {"Include", "Exclude"}, ptInclude, 264,
                                  126, 240, 64);
     PatternGroup->SetVisible(false);
     FixedFixedGroup = AddRadioGroup("FixedFixedGroup", QStringLiteral("Fixed-Fixed Randomization Algorithm"),

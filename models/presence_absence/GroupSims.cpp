@@ -22,7 +22,6 @@ void TWorkGrid::Reset(int32_t Cols, int32_t Rows)
     ids_.assign(static_cast<size_t>(cols_) * static_cast<size_t>(rows_), EmptyId);
     texts_.clear();
     presence_.clear();
-    one_.clear();
     lookup_.clear();
     Intern(QString());
 }
@@ -34,7 +33,6 @@ int32_t TWorkGrid::Intern(const QString &Text)
     const int32_t id = static_cast<int32_t>(texts_.size());
     texts_.push_back(Text);
     presence_.push_back(static_cast<uint8_t>(PresenceValue(Text)));
-    one_.push_back(Text == QLatin1String("1") ? 1 : 0);
     lookup_.insert(Text, id);
     return id;
 }
@@ -193,7 +191,7 @@ int32_t TGroupSims::CountFavoredStates() const
         std::fill(n.begin(), n.end(), 0);
         for (int32_t r = 1; r < R; ++r) {
             const int32_t g = labels[static_cast<size_t>(r)];
-            if (g >= 0 && Work.IsOne(p, r)) ++n[static_cast<size_t>(g)];
+            if (g >= 0 && Work.Presence(p, r)) ++n[static_cast<size_t>(g)];
         }
         const auto [lo, hi] = std::minmax_element(n.begin(), n.end());
         if (*hi - *lo == Favored[static_cast<size_t>(f - 1)]) ++count;

@@ -48,8 +48,6 @@ public:
     int32_t Id(int32_t c, int32_t r) const { return Inside(c, r) ? ids_[Index(c, r)] : EmptyId; }
     const QString &Cells(int32_t c, int32_t r) const { return texts_[static_cast<size_t>(Id(c, r))]; }
     int32_t Presence(int32_t c, int32_t r) const { return presence_[static_cast<size_t>(ids_[Index(c, r)])]; }
-    // The cell's text is exactly "1".
-    bool IsOne(int32_t c, int32_t r) const { return one_[static_cast<size_t>(ids_[Index(c, r)])] != 0; }
     // Exchanges the texts of two cells inside the grid.
     void Exchange(int32_t c1, int32_t r1, int32_t c2, int32_t r2) { std::swap(ids_[Index(c1, r1)], ids_[Index(c2, r2)]); }
 
@@ -66,7 +64,7 @@ private:
     int32_t cols_ = 0, rows_ = 0;
     std::vector<int32_t> ids_;
     std::vector<QString> texts_;
-    std::vector<uint8_t> presence_, one_;
+    std::vector<uint8_t> presence_;
     QHash<QString, int32_t> lookup_;
 };
 
@@ -117,6 +115,8 @@ public:
     bool BuildRegionList(QString &Message);
     void BuildFavoredSpreads();
     void ReadFavoredMatrix();
+    // Sites whose species are spread over the guilds as evenly as their richness allows; a
+    // guild's species at a site are counted by presence, as the richness is.
     int32_t CountFavoredStates() const;
 
     // One pass of swaps: every position exchanges with a partner drawn over the whole range.

@@ -1,6 +1,9 @@
 // Co-occurrence and Range Overlap started from the Analyze menu, once and over a batch list.
 #include "tests/tarvix/cooccurrence/Fixture.h"
 
+#include <QComboBox>
+#include <algorithm>
+
 class Analyze : public CoOccurrenceFixture
 {
 protected:
@@ -33,6 +36,65 @@ TEST_F(Analyze, MenuItemsRunEitherAnalysisThroughTheSharedDialog)
     EXPECT_EQ(caption, "Tarvix Professional: Range Overlap Options");
     EXPECT_EQ(CoOccurrence->Caption(), "Tarvix Professional: Range Overlap Results");
     EXPECT_TRUE(Lines(CoOccurrence->Memo1).contains("Index = Relative Overlap"));
+}
+
+// The summary's "Pattern =" line is the empty-sites choice of each run: a fresh program's first run
+// has the choice Reset Defaults gives (Include), later runs each their own, and Random Knight's
+// Tour turns it to Exclude.
+TEST_F(Analyze, SummaryNamesTheEmptySitesChoiceOfEveryRun)
+{
+    // s4 is an empty site.
+    SetMatrix({{1, 0, 1, 0}, {0, 1, 1, 0}, {1, 1, 0, 0}});
+    const auto pattern = [] {
+        const QStringList s = Lines(CoOccurrence->Memo1);
+        const auto line = std::find_if(s.begin(), s.end(), [](const QString &l) { return l.startsWith("Pattern = "); });
+        return line == s.end() ? QString() : *line;
+    };
+    const auto pick = [](int Index) {
+        CoOccurrenceOpts->IndexList->SetItemIndex(Index);
+        emit CoOccurrenceOpts->IndexList->Combo()->activated(Index);
+    };
+    bool shown = true;
+    Start(Tarvix->CoOccurrence1, [&] {
+        SetOptions("5", "3");
+        shown = CoOccurrenceOpts->PatternGroup->Visible();
+    });
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(pattern(), "Pattern = Include");
+    const struct
+    {
+        int index, pattern;
+        const char *line;
+    } runs[] = {{3, 1, "Pattern = Exclude"}, {2, 0, "Pattern = Include"}, {2, 1, "Pattern = Exclude"},
+                {0, -1, "Pattern = Include"}};
+    for (const auto &r : runs) {
+        Start(Tarvix->CoOccurrence1, [&] {
+            pick(r.index);
+            if (r.pattern >= 0) CoOccurrenceOpts->PatternGroup->SetItemIndex(r.pattern);
+        });
+        EXPECT_EQ(pattern(), r.line) << r.index << " " << r.pattern;
+    }
+    Start(Tarvix->CoOccurrence1, [] { CoOccurrenceOpts->FixedFixedGroup->SetItemIndex(2); });
+    EXPECT_EQ(pattern(), "Pattern = Exclude");
+    EXPECT_TRUE(Lines(CoOccurrence->Memo1).contains("Row sums fixed. (Random Knights Tour algorithm)"));
+}
+
+TEST_F(Analyze, RangeOverlapStartsWithIncludeAndKnightsTourExcludes)
+{
+    SetMatrix({{1, 0, 1, 0}, {0, 1, 1, 0}, {1, 1, 0, 0}});
+    int choice = -1;
+    Start(Tarvix->N5RangeOverlap1, [&] {
+        SetOptions("5", "3");
+        choice = CoOccurrenceOpts->PatternGroup->Visible() ? CoOccurrenceOpts->PatternGroup->ItemIndex() : -1;
+    });
+    EXPECT_EQ(choice, 0);
+    EXPECT_TRUE(Lines(CoOccurrence->Memo1).contains("Pattern = Include"));
+    Start(Tarvix->N5RangeOverlap1, [&] {
+        CoOccurrenceOpts->FixedFixedGroup->SetItemIndex(2);
+        choice = CoOccurrenceOpts->PatternGroup->ItemIndex();
+    });
+    EXPECT_EQ(choice, 1);
+    EXPECT_TRUE(Lines(CoOccurrence->Memo1).contains("Pattern = Exclude"));
 }
 
 TEST_F(Analyze, BatchWritesARowSummaryAndMatricesPerFile)

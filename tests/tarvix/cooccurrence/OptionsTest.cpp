@@ -28,7 +28,8 @@ TEST_F(Options, DefaultsAndTheListsInTheirOrder)
     EXPECT_EQ(o()->RowGroup->ItemIndex(), 1);
     EXPECT_EQ(o()->ColumnGroup->ItemIndex(), 1);
     EXPECT_EQ(o()->DegenerateGroup->ItemIndex(), 0);
-    EXPECT_EQ(o()->PatternGroup->ItemIndex(), 1);
+    // Include, as Reset Defaults leaves it.
+    EXPECT_EQ(o()->PatternGroup->ItemIndex(), 0);
     EXPECT_FALSE(o()->PatternGroup->Visible());
     EXPECT_TRUE(o()->FixedFixedGroup->Visible());
     EXPECT_EQ(o()->IterationsEdit->Text().trimmed(), "5000");

@@ -205,7 +205,7 @@ TEST_F(Run, SameSeedGivesTheSameSummaryLaidOutLineByLine)
     EXPECT_EQ(s.mid(0, 10), QStringList({"Input file = " + Tarvix->FileName, "Rows = 4; Columns = 5", "Iterations = 200",
                                          "Random seed = 5", "Row sums fixed. (Sequential Swap algorithm)",
                                          "Column sums fixed.", "Index = C-score", "Degenerate matrix check = Retain",
-                                         "Pattern = Exclude", QString(46, '_')}));
+                                         "Pattern = Include", QString(46, '_')}));
     EXPECT_EQ(s[10], "");
     EXPECT_EQ(s[11], "INDEX");
     // Units 2, 4, 2, 2, 4, 2 over six pairs.

@@ -113,7 +113,7 @@ TEST(GroupFavoredStates, CountsSitesSpreadAsEvenlyAsTheirRichnessAllows)
     //   s2: b + b            richness 2, spread 2
     //   s3: a                richness 1             never
     //   s4: a a b b          richness 4             never
-    //   s5: a "2" + b        richness 2, a has no "1": spread 1
+    //   s5: a "2" + b        richness 2, spread 0   favored: a presence is any number above 0
     //   s6: a + b + b        richness 3, spread 1   favored
     TGroupSims s;
     Load(s, {"a:1 0 1 1 2 1", "a:0 0 0 1 0 0", "b:1 1 0 1 1 1", "b:0 1 0 1 0 1", "b:0 0 0 0 0 0"});
@@ -121,7 +121,7 @@ TEST(GroupFavoredStates, CountsSitesSpreadAsEvenlyAsTheirRichnessAllows)
     ASSERT_TRUE(s.BuildGuildList(QStringLiteral("few"), message));
     s.ReadFavoredMatrix();
     EXPECT_EQ(s.Richness, (std::vector<int32_t>{0, 2, 2, 1, 4, 2, 3}));
-    EXPECT_EQ(s.CountFavoredStates(), 2);
+    EXPECT_EQ(s.CountFavoredStates(), 3);
 
     // The guild fixture: every site is favored.
     Load(s, GuildRows());

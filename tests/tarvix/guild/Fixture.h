@@ -51,6 +51,32 @@ protected:
     // The fixture of the guild table: a 1100, a 0011, b 1100, b 1100, b 0011.
     static void SetGuilds() { SetGroups({"a", "a", "b", "b", "b"}, {"1100", "0011", "1100", "1100", "0011"}); }
 
+    // vegan's dune data, species by sites (cover classes 0..9, one character per site), in three
+    // guilds of ten species in the data's order (Achimill..Juncarti g1, Juncbufo..Trifprat g2,
+    // Trifrepe..Callcusp g3). Presence writes each presence as that text and leaves 0 alone; an
+    // empty Presence keeps the cover classes.
+    static void SetDune(const QString &Presence = QString())
+    {
+        QStringList rows{"13002220040000002000", "00480004300454470005", "00000000000000002030",
+                         "02720005300850040000", "00004320040000004040", "03222000020000000200",
+                         "04032020040000000000", "00000000000010000000", "00020000000000000000",
+                         "00000000000002200000", "00000004000004580004", "44444000600000000000",
+                         "00000000000000000020", "00000000002000002050", "00000004400000330004",
+                         "00000020400430000000", "75652664267000000200", "00005550033000002300",
+                         "44542344444020001300", "27656454540490020000", "00000002000022220004",
+                         "00005630200200000000", "00050002202420000030", "00000000000000000335",
+                         "05223333235222202562", "00002520000000000000", "05212522363326100220",
+                         "00000000012000000100", "00222622224400440634", "00000000000004030003"};
+        QStringList labels;
+        for (int i = 0; i < 30; ++i) labels << QStringLiteral("g%1").arg(i / 10 + 1);
+        SetGroups(labels, rows);
+        if (Presence.isEmpty()) return;
+        TProStringGrid *g = Tarvix->MainGrid;
+        for (int r = 1; r < g->RowCount(); ++r)
+            for (int c = 2; c < g->ColCount(); ++c)
+                if (g->Cells(c, r) != QLatin1String("0")) g->SetCells(c, r, Presence);
+    }
+
     static void SetOptions(TGroupOpts *Opts, const QString &Iterations, const QString &Seed)
     {
         Opts->IterationsEdit->SetText(Iterations);

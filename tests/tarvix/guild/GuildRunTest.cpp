@@ -445,3 +445,54 @@ TEST_F(GuildRun, PresencesAreReadInFullOrRefusedByTheirCell)
         EXPECT_TRUE(Summary().isEmpty());
     }
 }
+
+// A guild's species at a site are counted by presence, as the site's richness is: dune's cover
+// classes, its 0/1 version and the same with every presence written as 2 give one and the same
+// run, in which the labels' shuffles move the favored-states count.
+TEST_F(GuildRun, FavoredStatesCountPresencesWhateverNumberWritesThem)
+{
+    o()->FavoredStatesCheckBox->SetChecked(true);
+    SetOptions(o(), "200", "9");
+    QStringList reference;
+    for (const char *presence : {"", "1", "2"}) {
+        SCOPED_TRACE(presence);
+        SetDune(QString::fromLatin1(presence));
+        RunAnalysis(w());
+        QStringList s = Summary();
+        s = s.mid(0, s.indexOf("INPUT MATRIX:"));
+        // Six of the twenty sites hold their species as evenly as their richness allows.
+        EXPECT_EQ(InBlock(s, "FAVORED STATES", "Observed index = "), "6.00000");
+        EXPECT_NE(InBlock(s, "FAVORED STATES", "Variance of simulated indices = "), "0.00000");
+        if (reference.isEmpty()) reference = s;
+        else EXPECT_EQ(s, reference);
+    }
+}
+
+// Three of the 200 label arrangements of dune's guilds (seed 9) give the guilds together exactly
+// the observed checkerboard units, 1671 over 135 pairs, a mean that another split of the units
+// rounds to a neighbouring double: those count as equal. The figures are those of the saved
+// matrices recomputed with exact fractions.
+TEST_F(GuildRun, ASimulatedValueEqualInExactArithmeticCountsAsEqual)
+{
+    SetDune();
+    o()->FavoredStatesCheckBox->SetChecked(true);
+    o()->SaveMatrixCheckBox->SetChecked(true);
+    SetOptions(o(), "200", "9");
+    RunAnalysis(w());
+    const QStringList s = Summary();
+    EXPECT_EQ(InBlock(s, "INDEX", "Observed index = "), "12.37778");
+    EXPECT_EQ(InBlock(s, "INDEX", "Number of times observed index < simulated indices = "), "85");
+    EXPECT_EQ(InBlock(s, "INDEX", "Number of times observed index = simulated indices = "), "3");
+    EXPECT_EQ(InBlock(s, "INDEX", "Number of times observed index > simulated indices = "), "112");
+    EXPECT_EQ(InBlock(s, "INDEX", "p(observed <= expected) = "), "0.57500");
+    EXPECT_EQ(InBlock(s, "INDEX", "p(observed >= expected) = "), "0.44000");
+    EXPECT_TRUE(QFile::exists("Sim200.txt"));
+    // The favored states of the same matrices, counted by presence.
+    EXPECT_EQ(InBlock(s, "FAVORED STATES", "Observed index = "), "6.00000");
+    EXPECT_EQ(InBlock(s, "FAVORED STATES", "Mean of simulated indices = "), "5.06500");
+    EXPECT_EQ(InBlock(s, "FAVORED STATES", "Variance of simulated indices = "), "5.01585");
+    EXPECT_EQ(InBlock(s, "FAVORED STATES", "Number of times observed index < simulated indices = "), "45");
+    EXPECT_EQ(InBlock(s, "FAVORED STATES", "Number of times observed index = simulated indices = "), "37");
+    EXPECT_EQ(InBlock(s, "FAVORED STATES", "Number of times observed index > simulated indices = "), "118");
+    EXPECT_EQ(InBlock(s, "FAVORED STATES", "p(observed <= expected) = "), "0.77500");
+}

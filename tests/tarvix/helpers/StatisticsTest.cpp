@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -121,6 +122,61 @@ TEST(TailProbabilities, EqualityRule)
     EXPECT_EQ(less, 1);
     EXPECT_DOUBLE_EQ(p1, 0.75);
     EXPECT_DOUBLE_EQ(p2, 0.25);
+}
+
+// Equal means equal in exact arithmetic: a value that rounding moved by a unit in its last place
+// (which grows with the value) counts as equal, a value that truly differs never does.
+TEST(TailProbabilities, ValuesEqualUpToRoundingCountAsEqual)
+{
+    // Three guild C-scores whose checkerboard units add up to 1671 over 45 pairs each: the mean
+    // is 1671/135 whatever the split, but the double sum rounds differently.
+    const auto guildMean = [](std::vector<double> Units) {
+        for (double &u : Units) u /= 45;
+        double mean, variance;
+        MeanVariance(3, Units, mean, variance);
+        return mean;
+    };
+    const double observed = guildMean({543, 711, 417});
+    const double other = guildMean({400, 417, 854});
+    ASSERT_NE(observed, other);
+    ASSERT_LE(std::fabs(observed - other), 2e-15);
+    EXPECT_TRUE(SameStatistic(observed, other));
+
+    const double x = 12.377777777777778;
+    const struct
+    {
+        double a, b;
+        bool same;
+    } cases[] = {
+        {x, std::nextafter(x, 100.0), true},
+        {x, x * (1 + 16 * DBL_EPSILON), true},
+        {1e9 / 3, std::nextafter(1e9 / 3, 0.0), true},
+        {x, x * (1 + 1e-12), false},
+        {1e9 / 3, 1e9 / 3 * (1 - 1e-12), false},
+        // Neighbouring fractions with denominators near a million.
+        {999999.0 / 1000000, 1000000.0 / 1000001, false},
+        // A largest C-score sum over a million pairs, one unit apart.
+        {24000000000.0 / 979300, 24000000001.0 / 979300, false},
+        {0.0, 1e-15, true},
+        {0.0, 3e-15, false},
+        {-x, std::nextafter(-x, 0.0), true},
+        {-x, x, false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(SameStatistic(c.a, c.b), c.same) << c.a << " " << c.b;
+        EXPECT_EQ(SameStatistic(c.b, c.a), c.same) << c.b << " " << c.a;
+    }
+
+    // The counts: the rounded twin is equal, the next distinct values are above and below.
+    const std::vector<double> sims = {other, observed, 1672.0 / 135, 1670.0 / 135};
+    double p1, p2;
+    int32_t greater, equal, less;
+    TailProbabilities(sims, observed, 4, p1, p2, greater, equal, less);
+    EXPECT_EQ(equal, 2);
+    EXPECT_EQ(less, 1);
+    EXPECT_EQ(greater, 1);
+    EXPECT_DOUBLE_EQ(p1, 0.75);
+    EXPECT_DOUBLE_EQ(p2, 0.75);
 }
 
 TEST(TailProbabilities, NoIterationsLeavesSharesUntouched)
