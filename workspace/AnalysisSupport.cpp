@@ -18,6 +18,34 @@
 #include <memory>
 #include <vector>
 
+void TakeOpenEdit(TCustomGrid *Grid)
+{
+    // The main grid validates its value as a click elsewhere would; a plain table just stores it.
+    if (auto *pro = dynamic_cast<TProStringGrid *>(Grid)) pro->EndPendingEdit(false);
+    else if (Grid->EditorMode()) Grid->SetEditorMode(false);
+}
+
+void TakeOpenEdits(TComponent *Window)
+{
+    for (int i = 0; i < Window->ComponentCount(); ++i)
+        if (auto *grid = dynamic_cast<TCustomGrid *>(Window->Components(i))) TakeOpenEdit(grid);
+}
+
+TMenuItem *AddMenuCommand(TForm *Form, TMenuItem *Parent, const char *Name, const QString &Caption,
+                          TNotifyEvent Click)
+{
+    auto *item = new TMenuItem(Form);
+    item->SetName(QLatin1String(Name));
+    item->SetCaption(Caption);
+    if (Click)
+        item->OnClick = [Form, Click = std::move(Click)](TObject *Sender) {
+            TakeOpenEdits(Form);
+            Click(Sender);
+        };
+    Parent->Add(item);
+    return item;
+}
+
 int32_t SeedRandomSource(int32_t Seed)
 {
     if (Seed >= 1) RandSeed = static_cast<uint32_t>(Seed);

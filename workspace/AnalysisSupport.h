@@ -18,17 +18,25 @@
 #include <utility>
 #include <cstdint>
 
-// A menu item under Parent, owned by Form, that calls Handler of Form when clicked (none: no action).
+// Ends the edit open in the table, its text going into the cell (a value the table refuses is not
+// stored), so that what reads the table next reads what it shows.
+void TakeOpenEdit(TCustomGrid *Grid);
+// The same for every table the window owns: a command takes what the user typed last, even
+// when nothing moved the edit on before it was chosen.
+void TakeOpenEdits(TComponent *Window);
+
+// A menu item under Parent, owned by Form, that takes the form's open edit (TakeOpenEdits) and
+// then runs Click (none: no action).
+TMenuItem *AddMenuCommand(TForm *Form, TMenuItem *Parent, const char *Name, const QString &Caption,
+                          TNotifyEvent Click);
+// The same calling Handler of Form.
 template <typename TF>
 TMenuItem *AddMenuCommand(TF *Form, TMenuItem *Parent, const char *Name, const QString &Caption,
                           void (TF::*Handler)(TObject *) = nullptr)
 {
-    auto *item = new TMenuItem(Form);
-    item->SetName(QLatin1String(Name));
-    item->SetCaption(Caption);
-    if (Handler) item->OnClick = [Form, Handler](TObject *Sender) { (Form->*Handler)(Sender); };
-    Parent->Add(item);
-    return item;
+    TNotifyEvent click;
+    if (Handler) click = [Form, Handler](TObject *Sender) { (Form->*Handler)(Sender); };
+    return AddMenuCommand(static_cast<TForm *>(Form), Parent, Name, Caption, std::move(click));
 }
 
 // Seeds the random source from an options dialog's seed: the seed itself when it is 1 or more,

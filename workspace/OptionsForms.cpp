@@ -90,8 +90,7 @@ TMenuItem *TOptionsForm::AddOptionsMenu(const char *ResetName, const QString &Re
     Run1 = AddMenuCommand<TOptionsForm>(this, root, "Run1", QStringLiteral("&Run"), &TOptionsForm::Run1Click);
     Cancel1 = AddMenuCommand<TOptionsForm>(this, root, "Cancel1", QStringLiteral("&Cancel"), &TOptionsForm::Cancel1Click);
     Help1 = AddMenuCommand<TOptionsForm>(this, root, "Help1", QStringLiteral("&Help"), &TOptionsForm::Help1Click);
-    TMenuItem *reset = AddMenuCommand<TOptionsForm>(this, root, ResetName, ResetCaption);
-    reset->OnClick = std::move(Reset);
+    TMenuItem *reset = AddMenuCommand(this, root, ResetName, ResetCaption, std::move(Reset));
     SetMenu(MainMenu1);
     return reset;
 }

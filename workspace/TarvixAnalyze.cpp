@@ -6,6 +6,7 @@
 #include "framework/grids/Grids.h"
 #include "framework/rtl/SysUtils.h"
 #include "grid/core/base/ProGrid.h"
+#include "workspace/AnalysisSupport.h"
 #include "workspace/ChangeDirectory.h"
 #include "workspace/TarvixHelpers.h"
 #include "workspace/TarvixMain.h"
@@ -28,7 +29,7 @@ class TAnalysisRun
 public:
     explicit TAnalysisRun(TTarvix &T) : t_(T)
     {
-        t_.MainGrid->EndPendingEdit(false);
+        TakeOpenEdit(t_.MainGrid);
         gridEditing_ = t_.MainGrid->Options().Contains(goEditing);
         setGridEditing(false);
         t_.running_ = true;

@@ -92,7 +92,9 @@ bool TOpenDialog::Execute()
     req.Title = title_;
     req.Filter = filter_;
     req.FilterIndex = filterIndex_;
-    req.InitialDir = initialDir_;
+    // Named always: a dialog left to choose its own folder starts in the last one it showed,
+    // not in the working directory that a command may have changed since.
+    req.InitialDir = initialDir_.isEmpty() ? QDir::currentPath() : initialDir_;
     req.FileName = fileName_;
     req.DefaultExt = defaultExt_;
     req.OverwritePrompt = options_.Contains(ofOverwritePrompt);

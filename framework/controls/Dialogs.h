@@ -68,6 +68,7 @@ public:
     void SetFileName(const QString &v) { fileName_ = v; }
     const QString &DefaultExt() const { return defaultExt_; }
     void SetDefaultExt(const QString &v) { defaultExt_ = v; }
+    // The folder the dialog starts in; none: the working directory.
     const QString &InitialDir() const { return initialDir_; }
     void SetInitialDir(const QString &v) { initialDir_ = v; }
     const TOpenOptions &Options() const { return options_; }

@@ -2,6 +2,7 @@
 #include "framework/controls/Dialogs.h"
 #include "framework/controls/Forms.h"
 #include <QApplication>
+#include <QDir>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -164,7 +165,8 @@ std::optional<QStringList> UiFileDialog(const TFileDialogRequest &Request)
         const QString filter = qtFilter(Request.Filter, Request.FilterIndex, &selected);
         QString start = Request.InitialDir;
         if (!Request.FileName.isEmpty())
-            start = start.isEmpty() ? Request.FileName : start + QLatin1Char('/') + Request.FileName;
+            // A file name with its folder (the one a dialog chose last time) keeps that folder.
+            start = start.isEmpty() ? Request.FileName : QDir(start).filePath(Request.FileName);
         QFileDialog::Options opts;
         if (!Request.OverwritePrompt)
             opts |= QFileDialog::DontConfirmOverwrite;
@@ -182,7 +184,7 @@ std::optional<QStringList> UiFileDialog(const TFileDialogRequest &Request)
                 result = QStringList{f};
         }
     }
-    record({kind, Request.Title, result ? result->value(0) : QString(), 0, result ? 1 : 0});
+    record({kind, Request.Title, result ? result->value(0) : QString(), 0, result ? 1 : 0, Request.InitialDir});
     return result;
 }
 

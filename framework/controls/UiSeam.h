@@ -19,6 +19,7 @@ struct TUiRecord
     QString Caption;  // the box's caption; the chosen file name for file dialogs
     uint32_t Flags;   // MB_* flags, the message type, the file dialog options...
     int Answer;       // what the box returned (IDxxx / mrXxx; 1 or 0 for dialogs and shell)
+    QString Folder{}; // the folder a file dialog starts in
 };
 
 // What a file dialog needs from its owner.

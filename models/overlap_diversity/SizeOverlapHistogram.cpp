@@ -140,6 +140,7 @@ void TSizeOverLapUD3::SetNew()
 
 void TSizeOverLapUD3::Button1Click(TObject *)
 {
+    TakeOpenEdits(this);
     Tarvix->SpeciesPool = SpeciesPoolLabel->Caption();
     if (SizeOverLapUD4) SizeOverLapUD4->ShowModal();
     SpeciesPoolLabel->SetCaption(Tarvix->SpeciesPool);

@@ -22,7 +22,7 @@ TAnovaShell::TAnovaShell(TComponent *AOwner)
     AddTwoColumnGrids(this, InputSheet, SimulationSheet, InputGrid, SimulationGrid);
     MeansStringGrid = NewResultGrid(this, ObservedMeansSheet, "MeansStringGrid");
     SimulatedMeansStringGrid = NewResultGrid(this, SimulatedMeansSheet, "SimulatedMeansStringGrid");
-    page_ = AddStatisticPage(this, FRatioSheet, QStringLiteral("Observed group variance"), "ObservedVarianceMemo",
+    page_ = AddStatisticPage(this, FRatioSheet, QStringLiteral("Observed index"), "ObservedVarianceMemo",
                              "FRatioHistogramMemo", "FRatioHistogramMemo2", "FRatioMemo");
     ObservedGroup = page_.ObservedGroup;
     HistogramGroup = page_.HistogramGroup;

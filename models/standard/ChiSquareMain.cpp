@@ -40,7 +40,7 @@ TChiSquareShell::TChiSquareShell(TComponent *AOwner)
     SimulationGrid = NewResultGrid(this, SimulationSheet, "SimulationGrid");
     SimulationGrid->SetHint(QStringLiteral("Most recent simulated matrix"));
     SimulationGrid->SetFixedCols(0);
-    page_ = AddStatisticPage(this, ChiSquareSheet, QStringLiteral("Observed mean"), "ObservedChiSquareMemo",
+    page_ = AddStatisticPage(this, ChiSquareSheet, QStringLiteral("Observed index"), "ObservedChiSquareMemo",
                              "ChiSquareHistogramMemo", "ChiSquareHistogramMemo2", "ChiSquareMemo");
     ObservedGroup = page_.ObservedGroup;
     HistogramGroup = page_.HistogramGroup;

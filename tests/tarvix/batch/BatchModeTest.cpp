@@ -107,6 +107,41 @@ TEST_F(BatchMode, DirectoryDialogChangesTheWorkingFolderAndTheList)
     EXPECT_EQ(Tarvix->Caption(), "Tarvix Professional Batch processing..." + sub);
 }
 
+// Weekly folders holding files of the same names: after a file of one week was opened and
+// Change Directory chose the next week's folder, every open dialog starts in that folder, and a
+// name typed there opens that week's file.
+TEST_F(BatchMode, OpenDialogsStartInTheFolderChangeDirectoryChose)
+{
+    for (const char *week : {"week1", "week2"})
+        ASSERT_TRUE(QDir(dir.path()).mkdir(week));
+    Write("week1/plot2.txt", "species s1 s2\r\nsp1 1 2\r\nsp2 3 4\r\n");
+    Write("week2/plot2.txt", "species s1 s2\r\nsp1 5 6\r\nsp2 7 8\r\n");
+    const QString week2 = QDir(Path("week2")).canonicalPath();
+    {
+        TUiScript ui;
+        ui.FileNameNext(Path("week1/plot2.txt"));
+        Tarvix->Spacedelimitedtext1->Click();
+    }
+    ASSERT_EQ(Tarvix->MainGrid->Cells(1, 1), "1");
+    Tarvix->Batch1->Click();
+    WhileShown(ChangeDirectory, [] { Tarvix->Changedirectory1->Click(); }, [&] {
+        ChangeDirectory->DirectoryListBox1->SetDirectory(week2);
+        ChangeDirectory->Button1->Click();
+    });
+    Tarvix->Batch1->Click();
+
+    TUiScript ui;
+    ui.CancelNext().CancelNext().FileNameNext(QStringLiteral("plot2.txt"));
+    for (TMenuItem *open : {Tarvix->eXcelxls1, Tarvix->Commadelimitedtxt1, Tarvix->Spacedelimitedtext1})
+        open->Click();
+    const std::vector<TUiRecord> dialogs = ui.RecordsOf(TUiKind::OpenFile);
+    ASSERT_EQ(dialogs.size(), 3u);
+    for (const TUiRecord &d : dialogs)
+        EXPECT_EQ(QFileInfo(d.Folder).canonicalFilePath(), week2) << d.Text.toStdString();
+    EXPECT_EQ(Tarvix->FileName, week2 + "/plot2.txt");
+    EXPECT_EQ(Tarvix->MainGrid->Cells(1, 1), "5");
+}
+
 TEST_F(BatchMode, SaveBatchSummaryWritesBothFilesOrSaysItCouldNot)
 {
     TTarvix *t = Tarvix;

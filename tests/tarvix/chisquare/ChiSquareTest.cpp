@@ -287,6 +287,8 @@ TEST_F(ChiSquare, RunReportsTheIndexBlockAndBothMatrices)
         if (l.startsWith("Standardized Effect Size = ")) ses = l.mid(27);
     EXPECT_EQ(Tarvix->BatchGrid->Cells(1, 1), ses);
     EXPECT_EQ(ChiSquareShell->ChiSquareMemo->Lines()->Strings(0), "Observed index = 0.79365");
+    // The chi-square's page names the value it shows as its lines do.
+    EXPECT_EQ(ChiSquareShell->ChiSquareMemo->Lines()->Strings(0), ChiSquareShell->ObservedGroup->Caption() + " = 0.79365");
     EXPECT_FALSE(Progress->Visible());
     // The last simulated table went to Sim50.txt with the titles; randomize matrix keeps 100.
     const QList<QByteArray> lines = Read("Sim50.txt").split('\n');

@@ -244,6 +244,8 @@ TEST_F(StandardTests, AnovaGroupTablesAndFRatio)
     ASSERT_TRUE(Start(Tarvix->Anova1, AnovaOpts, AnovaShell, "1000", "5"));
     const QStringList s = Lines(AnovaShell->Memo1);
     EXPECT_TRUE(s.contains("Observed index = 5.76000"));
+    // The F ratio's page names the value it shows as its lines do.
+    EXPECT_EQ(AnovaShell->FRatioMemo->Lines()->Strings(0), AnovaShell->ObservedGroup->Caption() + " = 5.76000");
     EXPECT_EQ(s[4], "Analyzed labels column = a");
     EXPECT_EQ(s[5], "Analyzed variables column = b");
     const int h = static_cast<int>(s.indexOf("Histogram          # Simulations"));
