@@ -155,9 +155,9 @@ void DropEmptyColumns(Matrix &M);
 // NonZeroRows := the species rows of MainGrid whose total is positive.
 void CountNonZeroRows(const Matrix &M);
 
-// Counts the leading rows 1..Rows with a positive total; at the first that has none, shows
-// "Non Zero Row = r ; aborting simulation." and gives NonZeroRows -1 and RowError r.
-// RowError is 0 when every row passes. Rows past the end of M are not read.
+// Counts the leading rows 1..Rows with a positive total; at the first that has none, gives
+// NonZeroRows -1 and RowError r, and the caller says what that row lacks. RowError is 0 when
+// every row passes. Rows past the end of M are not read.
 void CheckNonZeroRows(const Real_Matrix &M, int32_t Rows, int32_t &NonZeroRows, int32_t &RowError);
 void CheckNonZeroRows(const Real_Matrix &M);
 

@@ -68,7 +68,6 @@ void CheckNonZeroRows(const Real_Matrix &M, int32_t Rows, int32_t &NonZeroRows, 
     const int32_t last = std::min(Rows, M.Rows() - 1);
     for (int32_t r = 1; r <= last; ++r) {
         if (!(M[0][r] > 0)) {
-            ShowMessage(QStringLiteral("Non Zero Row = ") + IntToStr(r) + QStringLiteral(" ; aborting simulation."));
             NonZeroRows = -1;
             RowError = r;
             return;
