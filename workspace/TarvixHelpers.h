@@ -182,6 +182,9 @@ struct TDataCellReader
     QString Refusal;
     double Real(int32_t Col, int32_t Row);
     int32_t Count(int32_t Col, int32_t Row);
+    // A count of things found, which cannot be below 0: a negative one is refused as "Data cell
+    // is a negative count", followed by the cell as above.
+    int32_t Abundance(int32_t Col, int32_t Row);
 };
 
 // " @ Row r Col c": how the positivity checks name a cell by its numbers.

@@ -132,6 +132,14 @@ int32_t TDataCellReader::Count(int32_t Col, int32_t Row)
     return v;
 }
 
+int32_t TDataCellReader::Abundance(int32_t Col, int32_t Row)
+{
+    const int32_t v = Count(Col, Row);
+    if (v >= 0) return v;
+    if (Refusal.isEmpty()) Refusal = DataCellRefusal(Grid, Col, Row, QStringLiteral("Data cell is a negative count"));
+    return 0;
+}
+
 bool CheckPositiveReals(TStringGrid *Grid)
 {
     return EveryDataCell(Grid, [](const QString &text, int c, int r) {

@@ -102,7 +102,7 @@ bool TRunsTestShell::InitMatrices()
     TDataCellReader cells{main};
     for (int32_t r = 1; r <= n; ++r) {
         xVariableList[r - 1] = cells.Real(xColumn_, r);
-        yVariableList[r - 1] = cells.Count(yColumn_, r);
+        yVariableList[r - 1] = cells.Abundance(yColumn_, r);
         VarsLabelList << main->Cells(0, r);
     }
     if (!cells.Refusal.isEmpty()) {

@@ -62,7 +62,7 @@ public:
 
     void Run();
     bool Init();
-    // False, after StopRun, when a data cell is no number (RunsTest's Y: no whole number).
+    // False, after StopRun, when a data cell is no number (Y: no whole number, or one below 0).
     bool InitMatrices();
     void RandomizeMatrix();
     void StatsToStrings();

@@ -632,9 +632,9 @@ TEST_F(RunsTest, ResultsMenuSavesTheSummary)
 }
 
 
-// X is the number its cell holds in full, Y a whole number ("1e+00" is 1): the run is the one of
-// the plain number. A text that is neither stops the run before its results with a message naming
-// the cell.
+// X is the number its cell holds in full, Y a whole number not below 0 ("1e+00" is 1): the run is
+// the one of the plain number. A text that is neither stops the run before its results with a
+// message naming the cell.
 TEST_F(RunsTest, CellsAreReadInFullOrRefusedByTheirCell)
 {
     const struct
@@ -656,6 +656,9 @@ TEST_F(RunsTest, CellsAreReadInFullOrRefusedByTheirCell)
         {2, "0x1", nullptr, "Data cell is not a number"},
         {2, "0.5", nullptr, "Data cell is not a whole number"},
         {2, "2147483648", nullptr, "Data cell > 2147483647"},
+        // A count of -1 is no absence.
+        {2, "-1", nullptr, "Data cell is a negative count"},
+        {2, "-0", "0", nullptr},
     };
     const auto run = [](int Column, const char *Text) {
         SetData({{"a", "1", "0"}, {"b", "2", "1"}, {"c", "3", "0"}, {"d", "4", "1"}, {"e", "5", "1"}});
