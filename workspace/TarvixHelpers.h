@@ -32,6 +32,11 @@ void MeanVarianceInt(int32_t Count, std::span<const int32_t> A, double &Mean, do
 void MeanVarianceList(const TStrings &List, double &Mean, double &Variance);
 // Angles in degrees; Mean in [0, 360), Variance = 1 - R / Count.
 void CircularMeanVariance(int32_t Count, std::span<const double> A, double &Mean, double &Variance);
+// R / Count of the angles in degrees (0 for none): 1 when all point one way, 0 up to the rounding
+// of their sines and cosines when they cancel, and then they have no mean direction.
+double MeanResultantLength(std::span<const double> A);
+// Below this a mean resultant length is rounding: the directions cancel.
+constexpr double NoMeanDirection = 1e-12;
 
 // Tail probabilities of Observed against the first Iterations simulated values.
 // P1 = share at or below the observed value, P2 = share at or above it; both left untouched
