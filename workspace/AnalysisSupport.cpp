@@ -351,6 +351,21 @@ QStringList StatisticSummaryLines(const TSummaryLabels &Labels, const QString &O
     return s;
 }
 
+void ShowUntestedStatistic(const TStatisticPage &Page, const QString &ObservedLabel, const QString &Observed,
+                           const QString &Reason)
+{
+    Page.Observed->SetText(Observed);
+    Page.Edges->SetText(QString());
+    Page.Counts->SetText(QString());
+    SetMemoLines(Page.Block, {ObservedLabel + Observed, QString(), Reason});
+}
+
+QStringList UntestedSummaryLines(const char *Header, const QString &ObservedLabel, const QString &Observed,
+                                 const QString &Reason)
+{
+    return {QLatin1String(Header), ObservedLabel + Observed, Reason, QString(), SummaryRule(), QString()};
+}
+
 QStringList IndexSummaryLines(const QString &Observed, const QString &Mean, const QString &Variance, const QString &P1,
                               const QString &P2, const QString &Less, const QString &Equal, const QString &Greater,
                               const QString &Ses, const QString &Edges, const QString &Counts)

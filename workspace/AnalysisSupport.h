@@ -121,6 +121,15 @@ QStringList StatisticSummaryLines(const TSummaryLabels &Labels, const QString &O
                                   const QString &Variance, const QString &Less, const QString &Equal,
                                   const QString &Greater, const QString &Ses, const QString &P1, const QString &P2,
                                   const QString &Edges, const QString &Counts);
+// A statistic the data leave undefined or untestable (a slope of y on an x that does not vary):
+// its page shows the observed value alone and the reason, with no simulated values, tails or
+// histogram; its summary block is the header, the observed line and the reason, the separator
+// and a blank. A batch row gives it as NotTested under all three of its columns.
+inline const QString NotTested = QStringLiteral("n/a");
+void ShowUntestedStatistic(const TStatisticPage &Page, const QString &ObservedLabel, const QString &Observed,
+                           const QString &Reason);
+QStringList UntestedSummaryLines(const char *Header, const QString &ObservedLabel, const QString &Observed,
+                                 const QString &Reason);
 // The "INDEX" block of a summary after its header: the result lines, the counts, the effect
 // size and the 14 histogram lines.
 QStringList IndexSummaryLines(const QString &Observed, const QString &Mean, const QString &Variance, const QString &P1,

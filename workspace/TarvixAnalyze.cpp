@@ -170,6 +170,7 @@ void TTarvix::analyze(TAnalysisKind Kind, const TAnalyzeSteps &Steps)
     RunSim = false;
     Flag = false;
     simSaveFailed_ = false;
+    batchDialogMatrix();
     if (Steps.Prepare)
         Steps.Prepare();
     link.Opts()->ShowModal();
@@ -272,6 +273,9 @@ void TTarvix::ChiSquare1Click(TObject *)
 
 void TTarvix::chiSquare(const TAnalysisLink &Link)
 {
+    // Its dialog shows the first file's table, but the command is the first of the batch mode
+    // for the others all the same.
+    batchDialogMatrix();
     ClearBatchGrid();
     BatchFileCount = 0;
     InterruptFlag = false;
@@ -322,10 +326,21 @@ void TTarvix::chiSquare(const TAnalysisLink &Link)
 
 // ---- Batch mode ----
 
+void TTarvix::batchDialogMatrix()
+{
+    if (!BatchSwitch)
+        return;
+    if (batchDialogMatrix_)
+        batchDialogMatrix_->Restore();
+    else
+        batchDialogMatrix_.emplace(MainGrid);
+}
+
 void TTarvix::Batch1Click(TObject *)
 {
     const bool on = !Batch1->Checked();
     Batch1->SetChecked(on);
+    batchDialogMatrix_.reset();
     if (on) {
         BatchSwitch = true;
         CurrentDir = GetCurrentDir();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 std::array<double, 13> HistogramEdges{};
 std::array<int32_t, 12> HistogramCounts{};
@@ -189,17 +190,35 @@ void MeanVarianceList(const TStrings &List, double &Mean, double &Variance)
     Variance = ss == 0 || values.size() < 2 ? 0 : ss / static_cast<double>(values.size() - 1);
 }
 
+namespace {
+
+// The sums of the sines and the cosines of angles in degrees.
+std::pair<double, double> SineCosineSums(std::span<const double> Angles)
+{
+    double S = 0, C = 0;
+    for (double a : Angles) {
+        S += std::sin(a * DegToRad);
+        C += std::cos(a * DegToRad);
+    }
+    return {S, C};
+}
+
+}  // namespace
+
+double MeanResultantLength(std::span<const double> A)
+{
+    if (A.empty()) return 0;
+    const auto [S, C] = SineCosineSums(A);
+    return std::sqrt(S * S + C * C) / static_cast<double>(A.size());
+}
+
 void CircularMeanVariance(int32_t Count, std::span<const double> A, double &Mean, double &Variance)
 {
     const auto angles = A.first(Used(Count, A));
     Mean = 0;
     Variance = 0;
     if (angles.empty()) return;
-    double S = 0, C = 0;
-    for (double a : angles) {
-        S += std::sin(a * DegToRad);
-        C += std::cos(a * DegToRad);
-    }
+    const auto [S, C] = SineCosineSums(angles);
     const double R = std::sqrt(S * S + C * C);
     // The whole circle: a mean between 180 and 360 degrees is possible.
     if (R > 0) {

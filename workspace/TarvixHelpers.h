@@ -32,6 +32,11 @@ void MeanVarianceInt(int32_t Count, std::span<const int32_t> A, double &Mean, do
 void MeanVarianceList(const TStrings &List, double &Mean, double &Variance);
 // Angles in degrees; Mean in [0, 360), Variance = 1 - R / Count.
 void CircularMeanVariance(int32_t Count, std::span<const double> A, double &Mean, double &Variance);
+// R / Count of the angles in degrees (0 for none): 1 when all point one way, 0 up to the rounding
+// of their sines and cosines when they cancel, and then they have no mean direction.
+double MeanResultantLength(std::span<const double> A);
+// Below this a mean resultant length is rounding: the directions cancel.
+constexpr double NoMeanDirection = 1e-12;
 
 // Whether a simulated value equals the observed one. The same quantity summed in another order
 // differs by a few units in the last place, and that unit grows with the value, so the tolerance
@@ -163,9 +168,9 @@ void DropEmptyColumns(Matrix &M);
 // NonZeroRows := the species rows of MainGrid whose total is positive.
 void CountNonZeroRows(const Matrix &M);
 
-// Counts the leading rows 1..Rows with a positive total; at the first that has none, shows
-// "Non Zero Row = r ; aborting simulation." and gives NonZeroRows -1 and RowError r.
-// RowError is 0 when every row passes. Rows past the end of M are not read.
+// Counts the leading rows 1..Rows with a positive total; at the first that has none, gives
+// NonZeroRows -1 and RowError r, and the caller says what that row lacks. RowError is 0 when
+// every row passes. Rows past the end of M are not read.
 void CheckNonZeroRows(const Real_Matrix &M, int32_t Rows, int32_t &NonZeroRows, int32_t &RowError);
 void CheckNonZeroRows(const Real_Matrix &M);
 
@@ -190,6 +195,9 @@ struct TDataCellReader
     QString Refusal;
     double Real(int32_t Col, int32_t Row);
     int32_t Count(int32_t Col, int32_t Row);
+    // A count of things found, which cannot be below 0: a negative one is refused as "Data cell
+    // is a negative count", followed by the cell as above.
+    int32_t Abundance(int32_t Col, int32_t Row);
 };
 
 // " @ Row r Col c": how the positivity checks name a cell by its numbers.

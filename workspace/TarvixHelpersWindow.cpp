@@ -68,7 +68,6 @@ void CheckNonZeroRows(const Real_Matrix &M, int32_t Rows, int32_t &NonZeroRows, 
     const int32_t last = std::min(Rows, M.Rows() - 1);
     for (int32_t r = 1; r <= last; ++r) {
         if (!(M[0][r] > 0)) {
-            ShowMessage(QStringLiteral("Non Zero Row = ") + IntToStr(r) + QStringLiteral(" ; aborting simulation."));
             NonZeroRows = -1;
             RowError = r;
             return;
@@ -131,6 +130,14 @@ int32_t TDataCellReader::Count(int32_t Col, int32_t Row)
     const QString refusal = ReadDataCount(Grid, Col, Row, v);
     if (Refusal.isEmpty()) Refusal = refusal;
     return v;
+}
+
+int32_t TDataCellReader::Abundance(int32_t Col, int32_t Row)
+{
+    const int32_t v = Count(Col, Row);
+    if (v >= 0) return v;
+    if (Refusal.isEmpty()) Refusal = DataCellRefusal(Grid, Col, Row, QStringLiteral("Data cell is a negative count"));
+    return 0;
 }
 
 bool CheckPositiveReals(TStringGrid *Grid)

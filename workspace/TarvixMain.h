@@ -6,11 +6,13 @@
 #include "framework/controls/StdCtrls.h"
 #include "framework/grids/Grids.h"
 #include "grid/core/base/ProGrid.h"
+#include "workspace/MatrixSnapshot.h"
 #include "workspace/TarvixTypes.h"
 #include <QString>
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 
 class TProGridExcelIO;
@@ -257,6 +259,11 @@ private:
     // that cannot be written stops the batch before its first file.
     void beginBatchSummary();
     bool saveColumns(int32_t Sim, const QStringList &Lines);
+    // In batch mode every Analyze command shows its dialog over the matrix the first one of this
+    // batch mode showed it over: the grid holds the last file a batch read, which may be the file
+    // it stopped at for lacking the columns a dialog lists. The first command keeps the matrix.
+    void batchDialogMatrix();
+    std::optional<TMatrixSnapshot> batchDialogMatrix_;
     bool running_ = false;
     bool closeAfterRun_ = false;
     bool simSaveFailed_ = false;

@@ -44,7 +44,12 @@ void TNicheOverlap::Calculate_Row_Pairs() { Sims.Calculate_Row_Pairs(); }
 
 QString TNicheOverlap::SetUpMatrices() { return Sims.SetUpMatrices(*Tarvix->MainGrid); }
 
-bool TNicheOverlap::ZeroRows_Test() { return Sims.ZeroRows_Test(Tarvix->NonZeroRows, Tarvix->RowError); }
+bool TNicheOverlap::ZeroRows_Test()
+{
+    const QString refusal = Sims.ZeroRows_Test(*Tarvix->MainGrid, Tarvix->NonZeroRows, Tarvix->RowError);
+    if (!refusal.isEmpty()) ShowMessage(refusal);
+    return refusal.isEmpty();
+}
 
 void TNicheOverlap::StandardizeMatrix() { Sims.StandardizeMatrix(); }
 

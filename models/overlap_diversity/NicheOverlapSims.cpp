@@ -102,11 +102,16 @@ void TNicheOverlapSims::Calculate_Row_Pairs()
     NumPairs = Row_Pairs;
 }
 
-bool TNicheOverlapSims::ZeroRows_Test(int32_t &NonZeroRows, int32_t &RowError)
+QString TNicheOverlapSims::ZeroRows_Test(const TStringGrid &Grid, int32_t &NonZeroRows, int32_t &RowError)
 {
     RealMarginalTotals(ObservedMatrix, states_, species_);
     CheckNonZeroRows(ObservedMatrix, species_, NonZeroRows, RowError);
-    return NonZeroRows >= 0;
+    if (NonZeroRows >= 0) return QString();
+    // Its proportions, and so every overlap with it, would divide by a total of 0.
+    const QString title = RowError < Grid.RowCount() ? Grid.Cells(0, RowError) : QString();
+    const QString species = Trim(title).isEmpty() ? QStringLiteral("The species of row %1").arg(RowError)
+                                                  : QStringLiteral("Species \"%1\"").arg(title);
+    return species + QStringLiteral(" uses no resource state (its row total is not above 0). Aborting simulation.");
 }
 
 void TNicheOverlapSims::standardize(const Real_Matrix &Source)

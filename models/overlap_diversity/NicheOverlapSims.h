@@ -44,9 +44,9 @@ public:
     QString SetUpMatrices(const TStringGrid &Grid);
     // Every pair of species rows.
     void Calculate_Row_Pairs();
-    // Row totals of ObservedMatrix; false, with "Non Zero Row = r ; aborting simulation.", when a
-    // row has no use.
-    bool ZeroRows_Test(int32_t &NonZeroRows, int32_t &RowError);
+    // Row totals of ObservedMatrix; the refusal of the first species, named by its title in Grid,
+    // whose row has no use, an empty text when every species uses some state.
+    QString ZeroRows_Test(const TStringGrid &Grid, int32_t &NonZeroRows, int32_t &RowError);
     bool Excluded(int32_t c, int32_t r) const { return excluded_[c][r] != 0; }
 
     void StandardizeMatrix() { standardize(ObservedMatrix); }

@@ -6,6 +6,7 @@
 #include "models/overlap_diversity/SizeOverlapOpts.h"
 #include "models/overlap_diversity/SizeOverlapUserDefined.h"
 #include "workspace/AnalysisSupport.h"
+#include "workspace/OptionsForms.h"
 #include "workspace/ProgressSims.h"
 #include "workspace/TarvixHelpers.h"
 #include "workspace/TarvixMain.h"
@@ -294,10 +295,8 @@ void TSizeOverlap::SummaryDisplay()
     s << QStringLiteral("Input file = ") + Tarvix->FileName;
     s << QStringLiteral("Iterations = ") + it_s;
     s << QStringLiteral("Random seed = ") + IntToStr(CurrentSeed);
-    const int column = SizeOverlapOpts->ColumnList->ItemIndex();
-    const TStrings *items = SizeOverlapOpts->ColumnList->Items();
-    s << QStringLiteral("Column analyzed:  ") +
-             (column >= 0 && column < items->Count() ? items->Strings(column) : QString());
+    // The title in the matrix analysed: in a batch the file's own, not the one the dialog listed.
+    s << QStringLiteral("Column analyzed:  ") + MainGridColumnTitle(SizeOverlapOpts->AnalysedColumn());
     s << (o.MetricGroup == smMinimumSegment ? QStringLiteral("Metric = Minimum segment length.")
                                             : QStringLiteral("Metric = Variance in segment length."));
     s << (o.TransformationGroup == stSizeDifferences ? QStringLiteral("None (size differences)")

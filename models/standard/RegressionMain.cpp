@@ -8,6 +8,8 @@
 #include "workspace/TarvixHelpers.h"
 #include "workspace/TarvixMain.h"
 
+#include <algorithm>
+
 TRegressionShell *RegressionShell = nullptr;
 
 TRegressionShell::TRegressionShell(TComponent *AOwner)
@@ -88,12 +90,24 @@ bool TRegressionShell::InitMatrices()
         return false;
     }
     if (n > 0) QuickSortReal(XVarsSorted, 0, n - 1);
+    // Equal values, compared exactly: their sums of squares about a rounded mean need not be 0.
+    XVaries = n > 0 && XVarsSorted.front() != XVarsSorted.back();
+    YVaries = n > 0 && std::ranges::any_of(yVariableList, [&](double y) { return y != yVariableList[0]; });
+    yMean_ = 0;
+    for (double y : yVariableList) yMean_ += y;
+    if (n > 0) yMean_ /= n;
     return true;
 }
 
 void TRegressionShell::Do_Regression(double &Slope, double &Intercept, double &R)
 {
     LinearRegression(xVariableList, yVariableList, static_cast<int32_t>(xVariableList.size()), Slope, Intercept, R);
+    if (SlopeTested()) return;
+    // What is left of the line is the level of y: over an x that does not vary, the mean of y
+    // (the sums' rounding would leave a slope of any size, and an intercept that follows it),
+    // which a shuffle keeps exactly; over a y that does not vary, that one value.
+    Slope = R = 0;
+    Intercept = XVaries ? yVariableList.front() : yMean_;
 }
 
 void TRegressionShell::RandomizeLists() { RandomSwapShuffle(std::span<double>(yVariableList)); }
@@ -133,18 +147,21 @@ void TRegressionShell::Run()
     }
     Progress->Flush();
 
-    UnpackResultBlock(RealResultBlock(SimCOEfficients, iterations_, Observed_Coefficient), Mmeans, Vmeans, meanP1,
-                      meanP2, lmean, emean, gmean, ses, obsMean, hstMean, hstMean2);
+    const bool tested = SlopeTested();
+    UnpackResultBlock(tested ? RealResultBlock(SimCOEfficients, iterations_, Observed_Coefficient) : TResultBlock{},
+                      Mmeans, Vmeans, meanP1, meanP2, lmean, emean, gmean, ses, obsMean, hstMean, hstMean2);
     UnpackResultBlock(RealResultBlock(SimIntercepts, iterations_, Observed_Intercept), I_Mmeans, I_Vmeans, I_meanP1,
                       I_meanP2, I_lmean, I_emean, I_gmean, I_ses, I_obsMean, I_hstMean, I_hstMean2);
-    UnpackResultBlock(RealResultBlock(SimCCs, iterations_, Observed_cc), r_Mmeans, r_Vmeans, r_meanP1, r_meanP2,
-                      r_lmean, r_emean, r_gmean, r_ses, r_obsMean, r_hstMean, r_hstMean2);
+    UnpackResultBlock(tested ? RealResultBlock(SimCCs, iterations_, Observed_cc) : TResultBlock{}, r_Mmeans, r_Vmeans,
+                      r_meanP1, r_meanP2, r_lmean, r_emean, r_gmean, r_ses, r_obsMean, r_hstMean, r_hstMean2);
     StatsToStrings();
     CopyColumnsToGrids(InputGrid, SimulationGrid, xColumn_, yColumn_);
     SimulationDisplay();
     ShowHistogram(pages_[0], I_obsMean, I_m, I_hstMean, I_hstMean2);
-    ShowHistogram(pages_[1], obsMean, m, hstMean, hstMean2);
-    ShowHistogram(pages_[2], r_obsMean, r_m, r_hstMean, r_hstMean2);
+    if (tested) {
+        ShowHistogram(pages_[1], obsMean, m, hstMean, hstMean2);
+        ShowHistogram(pages_[2], r_obsMean, r_m, r_hstMean, r_hstMean2);
+    }
     SlopeDisplay();
     InterceptDisplay();
     rDisplay();
@@ -152,7 +169,8 @@ void TRegressionShell::Run()
     SimulatedRegressionDisplay(Mmeans);
     xVariableList.clear();
     yVariableList.clear();
-    EndRun(ses_string, mp1, mp2);
+    if (tested) EndRun(ses_string, mp1, mp2);
+    else EndRun(NotTested, NotTested, NotTested);
 }
 
 // ---- Displays --------------------------------------------------------------------------------
@@ -179,10 +197,22 @@ void TRegressionShell::StatsToStrings()
           I_vm, I_mp1, I_mp2, I_lm, I_em, I_gm, I_ses_string);
     texts(Observed_cc, r_Mmeans, r_Vmeans, r_meanP1, r_meanP2, r_lmean, r_emean, r_gmean, r_ses, r_m, r_mm, r_vm,
           r_mp1, r_mp2, r_lm, r_em, r_gm, r_ses_string);
+    // An x that does not vary leaves no slope; either variable without variation leaves no r.
+    if (!XVaries) m = QStringLiteral("none");
+    if (!SlopeTested()) r_m = QStringLiteral("none");
+}
+
+QString TRegressionShell::untestedReason() const
+{
+    return !XVaries ? QStringLiteral("X does not vary: y has no slope on x and no correlation with it, so neither is "
+                                     "tested.")
+                    : QStringLiteral("Y does not vary: its slope on x is 0 in every shuffle and it has no correlation "
+                                     "with x, so neither is tested.");
 }
 
 void TRegressionShell::SlopeDisplay()
 {
+    if (!SlopeTested()) return ShowUntestedStatistic(pages_[1], QStringLiteral("Observed slope = "), m, untestedReason());
     SetMemoLines(SlopeMemo, ResultLines(QStringLiteral("Observed slope = "), m,
                                         QStringLiteral("Mean of simulated slopes = "), mm,
                                         QStringLiteral("Variance of simulated slopes = "), vm, mp1, mp2));
@@ -198,6 +228,7 @@ void TRegressionShell::InterceptDisplay()
 
 void TRegressionShell::rDisplay()
 {
+    if (!SlopeTested()) return ShowUntestedStatistic(pages_[2], QStringLiteral("Observed r = "), r_m, untestedReason());
     SetMemoLines(RMemo, ResultLines(QStringLiteral("Observed r = "), r_m, QStringLiteral("Mean of simulated r = "),
                                     r_mm, QStringLiteral("Variance of simulated r = "), r_vm, r_mp1, r_mp2));
 }
@@ -217,12 +248,15 @@ void TRegressionShell::ObservedRegressionDisplay(double Slope)
 {
     RegressionChartDisplay(Series5, Series6, xVariableList, yVariableList, Slope,
                            XVarsSorted.empty() ? 0.0 : XVarsSorted.back());
+    // Points over one x have no line to draw.
+    if (!XVaries) Series6->Clear();
 }
 
 void TRegressionShell::SimulatedRegressionDisplay(double Slope)
 {
     RegressionChartDisplay(Series7, Series8, xVariableList, yVariableList, Slope,
                            XVarsSorted.empty() ? 0.0 : XVarsSorted.back());
+    if (!XVaries) Series8->Clear();
 }
 
 void TRegressionShell::SummaryDisplay()
@@ -254,8 +288,13 @@ void TRegressionShell::SummaryDisplay()
           "Number of times observed r > simulated r = "},
          r_m, r_mm, r_vm, r_lm, r_em, r_gm, r_ses_string, r_mp1, r_mp2, r_hstMean, r_hstMean2},
     };
-    for (const TBlock &b : blocks)
-        s << StatisticSummaryLines(b.Labels, b.Observed, b.M, b.V, b.L, b.E, b.G, b.Ses, b.P1, b.P2, b.Edges, b.Counts);
+    for (const TBlock &b : blocks) {
+        if (&b.Observed != &I_m && !SlopeTested())
+            s << UntestedSummaryLines(b.Labels.Header, QLatin1String(b.Labels.Observed), b.Observed, untestedReason());
+        else
+            s << StatisticSummaryLines(b.Labels, b.Observed, b.M, b.V, b.L, b.E, b.G, b.Ses, b.P1, b.P2, b.Edges,
+                                       b.Counts);
+    }
     s << QStringLiteral("INPUT MATRIX:") << QString();
     s << GridTextLines(Tarvix->MainGrid);
     SetMemoLines(Memo1, s);

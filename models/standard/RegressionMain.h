@@ -39,6 +39,10 @@ public:
     double Observed_Coefficient = 0, Observed_Intercept = 0, Observed_cc = 0;
     double Sims_Coefficient = 0, Sims_Intercept = 0, Sims_cc = 0;
     int32_t CurrentSeed = 0;
+    // Whether the x values and the y values of the run vary. Over an x that does not, y has no
+    // slope and no correlation; over a y that does not, its slope is 0 in every shuffle and it has
+    // no correlation: then neither the slope nor r is tested.
+    bool XVaries = true, YVaries = true;
     QString its;
     // Slope.
     double Mmeans = 0, Vmeans = 0, meanP1 = 0, meanP2 = 0, ses = 0;
@@ -67,9 +71,14 @@ public:
     void SimulationDisplay();
     void ObservedRegressionDisplay(double Slope);
     void SimulatedRegressionDisplay(double Slope);
+    // Both variables vary: the slope and r are tested.
+    bool SlopeTested() const { return XVaries && YVaries; }
 
 private:
+    // The reason the slope and r are not tested.
+    QString untestedReason() const;
     TStatisticPage pages_[3]{};
+    double yMean_ = 0;
     int32_t iterations_ = 0;
     int32_t xColumn_ = 1, yColumn_ = 2;
 };

@@ -102,7 +102,7 @@ bool TRunsTestShell::InitMatrices()
     TDataCellReader cells{main};
     for (int32_t r = 1; r <= n; ++r) {
         xVariableList[r - 1] = cells.Real(xColumn_, r);
-        yVariableList[r - 1] = cells.Count(yColumn_, r);
+        yVariableList[r - 1] = cells.Abundance(yColumn_, r);
         VarsLabelList << main->Cells(0, r);
     }
     if (!cells.Refusal.isEmpty()) {
@@ -180,6 +180,7 @@ void TRunsTestShell::Run()
     Observed_LongestRun = 0;
     Observed_Mean = Observed_Variance = 0;
     sequenceStatistics(Observed_LongestRun, Observed_Mean, Observed_Variance);
+    HasObservedMean = dataType() != rdAngular || MeanResultantLength(Ones) > NoMeanDirection;
 
     const bool saveMatrices = RunsTestOpts->SaveMatrixCheckBox->Checked();
     TProStringGrid *main = Tarvix->MainGrid;
@@ -203,8 +204,9 @@ void TRunsTestShell::Run()
     UnpackResultBlock(IntResultBlock(SimLongestRuns, iterations_, Observed_LongestRun), LR_Mmeans, LR_Vmeans, LR_meanP1, LR_meanP2,
          LR_lmean, LR_emean, LR_gmean, LR_ses, obsLongestRun, LR_hstMean, LR_hstMean2);
     // Mean directions are compared on the circle, not as numbers on a line.
-    const TResultBlock means = dataType() == rdAngular ? AngularResultBlock(SimMeans, iterations_, Observed_Mean)
-                                                       : RealResultBlock(SimMeans, iterations_, Observed_Mean);
+    const TResultBlock means = !HasObservedMean           ? TResultBlock{}
+                               : dataType() == rdAngular ? AngularResultBlock(SimMeans, iterations_, Observed_Mean)
+                                                         : RealResultBlock(SimMeans, iterations_, Observed_Mean);
     UnpackResultBlock(means, M_Mmeans, M_Vmeans, M_meanP1, M_meanP2, M_lmean,
          M_emean, M_gmean, M_ses, obsMean, M_hstMean, M_hstMean2);
     UnpackResultBlock(RealResultBlock(SimVariances, iterations_, Observed_Variance), V_Mmeans, V_Vmeans, V_meanP1, V_meanP2, V_lmean,
@@ -214,14 +216,15 @@ void TRunsTestShell::Run()
     CopyColumnsToGrids(InputGrid, SimulationGrid, xColumn_, yColumn_);
     SimulationDisplay();
     ShowHistogram(longestRunPage_, obsLongestRun, s_Observed_LongestRun, LR_hstMean, LR_hstMean2);
-    ShowHistogram(meanPage_, obsMean, s_Observed_Mean, M_hstMean, M_hstMean2);
+    if (HasObservedMean) ShowHistogram(meanPage_, obsMean, s_Observed_Mean, M_hstMean, M_hstMean2);
     ShowHistogram(variancePage_, obsVariance, s_Observed_Variance, V_hstMean, V_hstMean2);
     LongestRunDisplay();
     MeanDisplay();
     VarianceDisplay();
     SummaryDisplay();
     releaseArrays();
-    EndRun(M_ses_string, M_mp1, M_mp2);
+    if (HasObservedMean) EndRun(M_ses_string, M_mp1, M_mp2);
+    else EndRun(NotTested, NotTested, NotTested);
 }
 
 // ---- Displays --------------------------------------------------------------------------------
@@ -230,7 +233,7 @@ void TRunsTestShell::StatsToStrings()
 {
     its = IntToStr(iterations_);
     s_Observed_LongestRun = IntToStr(Observed_LongestRun);
-    s_Observed_Mean = FloatToStr75(Observed_Mean);
+    s_Observed_Mean = HasObservedMean ? FloatToStr75(Observed_Mean) : QStringLiteral("none");
     s_Observed_Variance = FloatToStr75(Observed_Variance);
     const auto texts = [](double M, double V, double P1, double P2, int32_t L, int32_t E, int32_t G, double S,
                           QString &mm, QString &vm, QString &mp1, QString &mp2, QString &lm, QString &em, QString &gm,
@@ -262,6 +265,9 @@ QStringList TabLines(const QString &What, const QString &Plural, const QString &
                        QStringLiteral("Variance of simulated ") + Plural + QStringLiteral(" = "), V, P1, P2);
 }
 
+const QString kNoMeanDirection = QStringLiteral(
+    "The directions at the ones cancel (their mean resultant length is 0): they have no mean direction to test.");
+
 } // namespace
 
 void TRunsTestShell::LongestRunDisplay()
@@ -272,6 +278,10 @@ void TRunsTestShell::LongestRunDisplay()
 
 void TRunsTestShell::MeanDisplay()
 {
+    if (!HasObservedMean) {
+        ShowUntestedStatistic(meanPage_, QStringLiteral("Observed mean = "), s_Observed_Mean, kNoMeanDirection);
+        return;
+    }
     SetMemoLines(MeanMemo,
              TabLines(QStringLiteral("mean"), QStringLiteral("means"), s_Observed_Mean, M_mm, M_vm, M_mp1, M_mp2));
 }
@@ -325,6 +335,10 @@ void TRunsTestShell::SummaryDisplay()
          V_vm, V_lm, V_em, V_gm, V_ses_string, V_mp1, V_mp2, V_hstMean, V_hstMean2},
     };
     for (const TBlock &b : blocks) {
+        if (&b.Obs == &s_Observed_Mean && !HasObservedMean) {
+            s << UntestedSummaryLines(b.Title, QStringLiteral("Observed mean = "), b.Obs, kNoMeanDirection);
+            continue;
+        }
         const QString what = QLatin1String(b.What), sim = QLatin1String(b.Simulated);
         s << QLatin1String(b.Title);
         s << QStringLiteral("Observed ") + QLatin1String(b.Observed) + QStringLiteral(" = ") + b.Obs;

@@ -44,6 +44,9 @@ public:
 
     int32_t CurrentSeed = 0;
     int32_t Observed_LongestRun = 0;
+    // False when the X values at the observed ones are angles that cancel: they have no mean
+    // direction, and the mean is neither reported nor tested.
+    bool HasObservedMean = true;
     double Observed_Mean = 0, Observed_Variance = 0;
     double LR_Mmeans = 0, LR_Vmeans = 0, M_Mmeans = 0, M_Vmeans = 0, V_Mmeans = 0, V_Vmeans = 0;
     double LR_meanP1 = 0, LR_meanP2 = 0, M_meanP1 = 0, M_meanP2 = 0, V_meanP1 = 0, V_meanP2 = 0;
@@ -62,7 +65,7 @@ public:
 
     void Run();
     bool Init();
-    // False, after StopRun, when a data cell is no number (RunsTest's Y: no whole number).
+    // False, after StopRun, when a data cell is no number (Y: no whole number, or one below 0).
     bool InitMatrices();
     void RandomizeMatrix();
     void StatsToStrings();

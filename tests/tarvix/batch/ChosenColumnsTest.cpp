@@ -200,3 +200,71 @@ TEST_F(ChosenColumns, AFileLackingBothColumnsNamesEach)
                                             "(\"site3\"), but the file has 1 data column."});
     EXPECT_EQ(SummaryRows().size(), 1);
 }
+
+// A batch that stopped at a file of one column leaves that file in the grid; the next batch's
+// dialog lists the matrix the first one listed, so a new list of two-column files runs whole.
+TEST_F(ChosenColumns, ABatchStoppedAtAOneColumnFileLeavesTheNextOneFree)
+{
+    WriteFile("a.txt", "species x y z");
+    WriteFile("one.txt", "species depth", 1);
+    WriteFile("c.txt", "plot elevation count", 2);
+    WriteFile("d.txt", "plot slope count", 2);
+    ScreenMatrix();
+    Tarvix->Batch1->Click();
+    SetBatchList({"a.txt", "one.txt"});
+    {
+        TUiScript script;
+        Command(Tarvix->regression1, RegressionOpts, [] {});
+        ASSERT_EQ(script.Messages().size(), 1);
+        EXPECT_TRUE(script.Messages()[0].startsWith(Path("one.txt") + ": ")) << script.Messages()[0].toStdString();
+    }
+    SetBatchList({"c.txt", "d.txt"});
+    for (TMenuItem *item : {Tarvix->RunsTest1, Tarvix->regression1}) {
+        TOptionsForm *opts = item == Tarvix->RunsTest1 ? static_cast<TOptionsForm *>(RunsTestOpts)
+                                                       : static_cast<TOptionsForm *>(RegressionOpts);
+        SCOPED_TRACE(opts->Name().toStdString());
+        TUiScript script;
+        Command(item, opts, [] {});
+        EXPECT_TRUE(script.Messages().isEmpty()) << script.Messages().join('\n').toStdString();
+        const QStringList rows = SummaryRows();
+        ASSERT_EQ(rows.size(), 3) << rows.join('\n').toStdString();
+        EXPECT_TRUE(rows[1].startsWith("c.txt ")) << rows[1].toStdString();
+        EXPECT_TRUE(rows[2].startsWith("d.txt ")) << rows[2].toStdString();
+        EXPECT_TRUE(SummaryLines("d.txt").contains("XVariable = slope"));
+    }
+}
+
+// Per file as in a single run: a negative count in the runs test's Y stops the batch at its file,
+// naming the cell; a regression over an x that does not vary gives its file a row without
+// statistics and the summary says why.
+TEST_F(ChosenColumns, EachFileIsCheckedAndReportedAsASingleRun)
+{
+    WriteFile("a.txt", "species x y z");
+    Write("neg.txt", "species x y\r\nr1 1 1\r\nr2 2 -1\r\nr3 3 1\r\n");
+    Write("flat.txt", "species x y\r\nr1 0 1\r\nr2 0 3\r\nr3 0 2\r\n");
+    WriteFile("after.txt", "species x y z");
+    ScreenMatrix();
+    Tarvix->Batch1->Click();
+    SetBatchList({"a.txt", "neg.txt", "after.txt"});
+    {
+        TUiScript script;
+        Command(Tarvix->RunsTest1, RunsTestOpts, [] {});
+        EXPECT_EQ(script.Messages(), QStringList{Path("neg.txt") + ": Data cell is a negative count: row \"r2\", "
+                                                                   "column \"y\", text \"-1\". Aborting simulation."});
+        const QStringList rows = SummaryRows();
+        ASSERT_EQ(rows.size(), 2) << rows.join('\n').toStdString();
+        EXPECT_TRUE(rows[1].startsWith("a.txt ")) << rows[1].toStdString();
+        EXPECT_EQ(Read("Summaryafter.txt"), "<missing>");
+    }
+    SetBatchList({"flat.txt", "a.txt"});
+    TUiScript script;
+    Command(Tarvix->regression1, RegressionOpts, [] {});
+    EXPECT_TRUE(script.Messages().isEmpty()) << script.Messages().join('\n').toStdString();
+    const QStringList rows = SummaryRows();
+    ASSERT_EQ(rows.size(), 3) << rows.join('\n').toStdString();
+    EXPECT_EQ(rows[1], "flat.txt n/a n/a n/a");
+    EXPECT_TRUE(rows[2].startsWith("a.txt ") && !rows[2].contains("n/a")) << rows[2].toStdString();
+    const QStringList flat = SummaryLines("flat.txt");
+    EXPECT_TRUE(flat.contains("Observed slope = none"));
+    EXPECT_TRUE(flat.contains("X does not vary: y has no slope on x and no correlation with it, so neither is tested."));
+}

@@ -69,7 +69,8 @@ TEST(GridChecks, NonZeroRowsStopAtTheFirstEmptyRow)
         CheckNonZeroRows(m, 4, nonZero, rowError);
         EXPECT_EQ(nonZero, -1);
         EXPECT_EQ(rowError, 3);
-        EXPECT_EQ(script.Messages(), QStringList{"Non Zero Row = 3 ; aborting simulation."});
+        // The caller names the row: the check itself says nothing.
+        EXPECT_TRUE(script.Messages().isEmpty());
     }
     TUiScript script;
     CheckNonZeroRows(m, 2, nonZero, rowError);

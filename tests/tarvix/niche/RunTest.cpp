@@ -30,10 +30,22 @@ TEST_F(Run, BadInputStopsBeforeTheSimulation)
     };
     const Case cases[] = {
         {"one species", {{"1", "2"}}, 10, {"Must have at least 2 rows of data for niche overlap."}},
-        {"row without use", {{"1", "2"}, {"0", "x"}, {"1", "1"}}, 10, {"Non Zero Row = 2 ; aborting simulation."}},
+        {"row without use", {{"1", "2"}, {"0", "x"}, {"1", "1"}}, 10,
+         {"Species \"sp2\" uses no resource state (its row total is not above 0). Aborting simulation."}},
         {"no iterations", {{"1", "2"}, {"2", "1"}}, 0, {"Iterations must be between 1 and 1,000,000."}},
         {"too many iterations", {{"1", "2"}, {"2", "1"}}, 1000001, {"Iterations must be between 1 and 1,000,000."}},
     };
+    {
+        // A species without a title is named by its row.
+        SetMatrix({{"1", "2"}, {"1", "1"}, {"0", "0"}});
+        Tarvix->MainGrid->SetCells(0, 3, QStringLiteral(" "));
+        SetOptions(10, "1");
+        TUiScript ui;
+        RunAnalysis();
+        EXPECT_EQ(ui.Messages(), QStringList({"The species of row 3 uses no resource state (its row total is not above "
+                                              "0). Aborting simulation.",
+                                              "Initialization failed."}));
+    }
     for (const Case &c : cases) {
         SetMatrix(c.rows);
         SetOptions(c.iterations, "1");

@@ -218,8 +218,8 @@ TEST_F(StandardTests, RegressionEdgeCases)
         int maxDistinctSlopes;  // 0: no bound
     };
     const Case cases[] = {
-        {"identical y", {{"1", "3"}, {"2", "3"}, {"3", "3"}}, "0.00000", "0.00000", 1},
-        {"all x equal", {{"2", "1"}, {"2", "5"}, {"2", "3"}}, "0.00000", "0.00000", 1},
+        {"identical y", {{"1", "3"}, {"2", "3"}, {"3", "3"}}, "0.00000", "none", 1},
+        {"all x equal", {{"2", "1"}, {"2", "5"}, {"2", "3"}}, "none", "none", 1},
         {"two rows", {{"1", "1"}, {"2", "3"}}, "2.00000", "1.00000", 2},
         {"empty reads 0", {{"", "1"}, {"1", "2"}, {"2", "3"}}, "1.00000", "1.00000", 0},
     };
@@ -235,6 +235,58 @@ TEST_F(StandardTests, RegressionEdgeCases)
             slopes.erase(std::unique(slopes.begin(), slopes.end()), slopes.end());
             EXPECT_LE(static_cast<int>(slopes.size()), c.maxDistinctSlopes) << c.what;
         }
+    }
+}
+
+// An x that does not vary leaves y no slope and no correlation (R: lm gives NA for the slope,
+// cor NA); a y that does not vary has slope 0 in every shuffle and no correlation. Neither is
+// tested: the blocks say why, the batch row has nothing to carry. The intercept is the level
+// of y, the same in every shuffle.
+TEST_F(StandardTests, RegressionWithoutVariationTestsNoSlope)
+{
+    const QString noX = "X does not vary: y has no slope on x and no correlation with it, so neither is tested.";
+    const QString noY =
+        "Y does not vary: its slope on x is 0 in every shuffle and it has no correlation with x, so neither is tested.";
+    struct Case
+    {
+        const char *what;
+        std::vector<std::pair<QString, QString>> rows;
+        const char *slope, *intercept;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"x all 0", {{"0", "1"}, {"0", "3"}, {"0", "2"}, {"0", "5"}}, "none", "2.75000", noX},
+        // The sums' rounding once gave a slope of 3.3e17 here.
+        {"x all 0.1", {{"0.1", "1"}, {"0.1", "2"}, {"0.1", "3"}, {"0.1", "4"}, {"0.1", "5"}, {"0.1", "6"}, {"0.1", "7"}},
+         "none", "4.00000", noX},
+        {"y all 0.1", {{"1", "0.1"}, {"2", "0.1"}, {"3", "0.1"}, {"4", "0.1"}, {"5", "0.1"}, {"6", "0.1"}, {"7", "0.1"}},
+         "0.00000", "0.10000", noY},
+        {"both constant", {{"4", "2"}, {"4", "2"}}, "none", "2.00000", noX},
+    };
+    const auto block = [](const QStringList &S, const char *Header) {
+        const int at = static_cast<int>(S.indexOf(QLatin1String(Header)));
+        const int end = static_cast<int>(S.indexOf(QString(46, QLatin1Char('_')), at));
+        return at < 0 || end < 0 ? QStringList() : S.mid(at, end - at);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetColumns(c.rows);
+        ASSERT_TRUE(Start(Tarvix->regression1, RegressionOpts, RegressionShell, "100", "3"));
+        const QStringList s = Lines(RegressionShell->Memo1);
+        EXPECT_EQ(block(s, "SLOPE"), QStringList({"SLOPE", QStringLiteral("Observed slope = ") + c.slope, c.reason, ""}));
+        EXPECT_EQ(block(s, "R"), QStringList({"R", "Observed r = none", c.reason, ""}));
+        EXPECT_EQ(Lines(RegressionShell->SlopeMemo),
+                  QStringList({QStringLiteral("Observed slope = ") + c.slope, "", c.reason}));
+        EXPECT_EQ(Lines(RegressionShell->RMemo), QStringList({"Observed r = none", "", c.reason}));
+        EXPECT_TRUE(RegressionShell->SlopeHistogramMemo2->Text().isEmpty());
+        const QStringList intercept = block(s, "Y-INTERCEPT");
+        ASSERT_GT(intercept.size(), 7);
+        EXPECT_EQ(intercept[1], QStringLiteral("Observed y-intercept = ") + c.intercept);
+        EXPECT_EQ(intercept[6], "Number of times observed y-intercept = simulated y-intercepts = 100");
+        EXPECT_EQ(Tarvix->BatchGrid->Rows(1)->ToStringList().mid(1), QStringList({"n/a", "n/a", "n/a"}));
+        // A line over points of one x would be no fit.
+        EXPECT_EQ(RegressionShell->Series6->Count(), c.reason == noX ? 0 : 3);
+        EXPECT_EQ(RegressionShell->Series5->Count(), static_cast<int>(c.rows.size()));
     }
 }
 

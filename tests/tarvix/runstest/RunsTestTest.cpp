@@ -97,6 +97,31 @@ TEST(RunsStatistics, AngularBlockTakesSignedDifferencesAlongTheShorterArc)
     }
 }
 
+// Directions that cancel leave a resultant of rounding alone; one a millionth of a degree off
+// leaves a small but real one. Lengths from python3 (math.hypot of the sums over the count).
+TEST(RunsStatistics, DirectionsThatCancelHaveNoMeanDirection)
+{
+    const struct
+    {
+        std::vector<double> angles;
+        double length;  // within 1e-15; 0 stands for rounding alone
+        bool hasMean;
+    } cases[] = {
+        {{350, 10}, 0.984807753012208, true},
+        {{0, 120, 240.000001}, 5.817764237730564e-09, true},
+        {{0, 120, 240}, 0, false},
+        {{0.1, 120.1, 240.1}, 0, false},
+        {{0, 90, 180, 270}, 0, false},
+        {{45, 225}, 0, false},
+        {{}, 0, false},
+    };
+    for (const auto &c : cases) {
+        const double length = MeanResultantLength(c.angles);
+        EXPECT_NEAR(length, c.length, 1e-15) << c.angles.size();
+        EXPECT_EQ(length > NoMeanDirection, c.hasMean) << c.angles.size();
+    }
+}
+
 TEST(RunsStatistics, SequenceOrderKeepsTheGridOrderOfEqualX)
 {
     EXPECT_EQ(RunsSequenceOrder(std::vector<double>{3, 1, 3, 1, 2}), (std::vector<int32_t>{1, 3, 4, 0, 2}));
@@ -505,6 +530,54 @@ TEST_F(RunsTest, AngularMeansCompareAlongTheShorterArc)
     }
 }
 
+// 36 aspects 0..350 by 10 with presences 1 1 0: the sines and cosines at the ones add up to 0 but
+// for rounding, so they have no mean direction (the run once tested 270 degrees against the
+// simulated means). The longest run and the circular variance (1 - 0 = 1) are tested as ever.
+TEST_F(RunsTest, OnesWithoutAMeanDirectionReportNoMean)
+{
+    std::vector<QByteArray> texts;
+    for (int k = 0; k < 36; ++k) texts.push_back(QByteArray::number(10 * k));
+    std::vector<std::tuple<const char *, const char *, const char *>> rows;
+    for (int k = 0; k < 36; ++k) rows.emplace_back(texts[k].constData(), texts[k].constData(), k % 3 == 2 ? "0" : "1");
+    SetData(rows);
+    const auto block = [](const QStringList &S, const char *Header) {
+        const int at = static_cast<int>(S.indexOf(QLatin1String(Header)));
+        const int end = static_cast<int>(S.indexOf(QString(46, QLatin1Char('_')), at));
+        return at < 0 || end < 0 ? QStringList() : S.mid(at, end - at);
+    };
+    RunWith("200", "7", [] { RunsTestOpts->DataTypeGroup->SetItemIndex(rdLinear); });
+    const QStringList linear = Summary();
+    RunWith("200", "7", [] { RunsTestOpts->DataTypeGroup->SetItemIndex(rdAngular); });
+    const QStringList s = Summary();
+    const QString reason = "The directions at the ones cancel (their mean resultant length is 0): they have no mean "
+                           "direction to test.";
+    EXPECT_EQ(block(s, "MEAN"), QStringList({"MEAN", "Observed mean = none", reason, ""}));
+    EXPECT_EQ(RunsTestShell->MeanMemo->Lines()->ToStringList(), QStringList({"Observed mean = none", "", reason}));
+    EXPECT_EQ(RunsTestShell->ObservedMeanMemo->Text(), "none");
+    EXPECT_TRUE(RunsTestShell->MeanHistogramMemo->Text().isEmpty());
+    EXPECT_TRUE(RunsTestShell->MeanHistogramMemo2->Text().isEmpty());
+    // The batch row carries the mean statistic: there is none.
+    EXPECT_EQ(Tarvix->BatchGrid->Rows(1)->ToStringList().mid(1), QStringList({"n/a", "n/a", "n/a"}));
+    // The longest run does not depend on the data type; the variance block is the circular one.
+    const QStringList runs = block(s, "LONGEST RUN");
+    ASSERT_FALSE(runs.isEmpty());
+    EXPECT_EQ(runs, block(linear, "LONGEST RUN"));
+    EXPECT_EQ(runs[1], "Observed longest run = 2");
+    const QStringList variance = block(s, "VARIANCE");
+    ASSERT_GT(variance.size(), 10);
+    EXPECT_EQ(variance[1], "Observed variance = 1.00000");
+    EXPECT_TRUE(variance[9].startsWith("p(observed <= expected) = ")) << variance[9].toStdString();
+
+    // One presence moved gives the ones a direction again, and the block is the ordinary one.
+    Tarvix->MainGrid->SetCells(2, 3, QStringLiteral("1"));
+    RunWith("200", "7", [] { RunsTestOpts->DataTypeGroup->SetItemIndex(rdAngular); });
+    const QStringList moved = block(Summary(), "MEAN");
+    ASSERT_GT(moved.size(), 10);
+    EXPECT_EQ(moved[1], "Observed mean = 20.00000");
+    EXPECT_TRUE(moved[9].startsWith("p(observed <= expected) = ")) << moved[9].toStdString();
+    EXPECT_NE(Tarvix->BatchGrid->Cells(2, 1), "n/a");
+}
+
 TEST_F(RunsTest, EqualXKeepTheGridOrderAndTheSequenceKeepsItsValues)
 {
     SetData({{"a", "2", "0"}, {"b", "1", "2"}, {"c", "2", "1"}, {"d", "1", "0"}});
@@ -632,9 +705,9 @@ TEST_F(RunsTest, ResultsMenuSavesTheSummary)
 }
 
 
-// X is the number its cell holds in full, Y a whole number ("1e+00" is 1): the run is the one of
-// the plain number. A text that is neither stops the run before its results with a message naming
-// the cell.
+// X is the number its cell holds in full, Y a whole number not below 0 ("1e+00" is 1): the run is
+// the one of the plain number. A text that is neither stops the run before its results with a
+// message naming the cell.
 TEST_F(RunsTest, CellsAreReadInFullOrRefusedByTheirCell)
 {
     const struct
@@ -656,6 +729,9 @@ TEST_F(RunsTest, CellsAreReadInFullOrRefusedByTheirCell)
         {2, "0x1", nullptr, "Data cell is not a number"},
         {2, "0.5", nullptr, "Data cell is not a whole number"},
         {2, "2147483648", nullptr, "Data cell > 2147483647"},
+        // A count of -1 is no absence.
+        {2, "-1", nullptr, "Data cell is a negative count"},
+        {2, "-0", "0", nullptr},
     };
     const auto run = [](int Column, const char *Text) {
         SetData({{"a", "1", "0"}, {"b", "2", "1"}, {"c", "3", "0"}, {"d", "4", "1"}, {"e", "5", "1"}});

@@ -45,8 +45,10 @@ TEST_F(Analyze, MenuRunsTheAnalysisAndSavesItsSummary)
 
 TEST_F(Analyze, BatchAddsARowPerFileAndLeavesNoProgressWindow)
 {
-    Write("a.txt", "species s1\r\nsp1 2\r\nsp2 5\r\nsp3 9\r\n");
-    Write("b.txt", "species s1\r\nsp1 3\r\nsp2 4\r\nsp3 8\r\nsp4 1\r\n");
+    // Each file's column has its own title, none the one the dialog lists.
+    Write("a.txt", "species billdepth\r\nsp1 2\r\nsp2 5\r\nsp3 9\r\n");
+    Write("b.txt", "species length\r\nsp1 3\r\nsp2 4\r\nsp3 8\r\nsp4 1\r\n");
+    SetColumn({"2", "5", "9"});
     Tarvix->Batch1->Click();
     ASSERT_TRUE(Tarvix->BatchSwitch);
     Start([] { SetOptions("10", "2"); });
@@ -61,6 +63,8 @@ TEST_F(Analyze, BatchAddsARowPerFileAndLeavesNoProgressWindow)
         EXPECT_EQ(b->Cells(2, r).size(), 7) << b->Cells(2, r).toStdString();  // "0.70000"
     }
     for (const char *name : {"Summarya.txt", "Summaryb.txt"}) EXPECT_TRUE(Read(name).startsWith("Input file = ")) << name;
+    EXPECT_TRUE(Read("Summarya.txt").contains("\r\nColumn analyzed:  billdepth\r\n"));
+    EXPECT_TRUE(Read("Summaryb.txt").contains("\r\nColumn analyzed:  length\r\n"));
     EXPECT_TRUE(Read("BatchSummary.txt").startsWith("FileName Standard-Effect LowerTailP UpperTailP\r\n"));
     EXPECT_FALSE(Progress->Visible());
 }
