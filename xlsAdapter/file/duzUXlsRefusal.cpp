@@ -162,18 +162,44 @@ QByteArray Rc4(const QByteArray &Key, const QByteArray &Data)
 
 TFilePassCheck CheckFilePassPassword(const QByteArray &FilePassData, const QString &Password)
 {
-    // RC4 of the 97-2000 kind (version 1.1): a salt, then the verifier and its MD5, encrypted under
-    // the key of block 0.
     const QByteArray &d = FilePassData;
-    if (d.size() < 54 || Le16(d, 0) != 1 || Le16(d, 2) != 1 || Le16(d, 4) != 1)
+    if (d.size() < 6 || Le16(d, 0) != 1)
         return TFilePassCheck::Unknown;
-    const QByteArray salt = d.mid(6, 16);
-    QByteArray pw(reinterpret_cast<const char *>(Password.utf16()), Password.size() * 2);
-    const QByteArray h0 = Md5(pw).left(5);
-    const QByteArray h1 = Md5((h0 + salt).repeated(16)).left(5);
-    const QByteArray key = Md5(h1 + QByteArray(4, '\0'));
-    const QByteArray plain = Rc4(key, d.mid(22, 32));
-    return Md5(plain.left(16)) == plain.mid(16, 16) ? TFilePassCheck::Matches : TFilePassCheck::Differs;
+    const QByteArray pw(reinterpret_cast<const char *>(Password.utf16()), Password.size() * 2);
+    const uint32_t major = Le16(d, 2), minor = Le16(d, 4);
+    // RC4 of Excel 97-2000 (version 1.1): a salt, then the verifier and its MD5, encrypted under
+    // the key of block 0.
+    if (major == 1 && minor == 1) {
+        if (d.size() < 54)
+            return TFilePassCheck::Unknown;
+        const QByteArray salt = d.mid(6, 16);
+        const QByteArray h0 = Md5(pw).left(5);
+        const QByteArray h1 = Md5((h0 + salt).repeated(16)).left(5);
+        const QByteArray plain = Rc4(Md5(h1 + QByteArray(4, '\0')), d.mid(22, 32));
+        return Md5(plain.left(16)) == plain.mid(16, 16) ? TFilePassCheck::Matches : TFilePassCheck::Differs;
+    }
+    // RC4 through CryptoAPI (versions 2.2 to 4.2): a header naming the key size, then the salt,
+    // the verifier and its SHA-1; a 40-bit key is padded with zeros to 128 bits.
+    if (major >= 2 && major <= 4 && minor == 2 && d.size() >= 14) {
+        const int64_t headerSize = Le32(d, 10);
+        const int64_t v = 14 + headerSize;
+        if (headerSize < 32 || v + 60 > d.size() || Le32(d, qsizetype(v)) != 16 || Le32(d, qsizetype(v) + 36) != 20)
+            return TFilePassCheck::Unknown;
+        uint32_t keyBits = Le32(d, 14 + 16);
+        if (keyBits == 0)
+            keyBits = 40;
+        if (keyBits % 8 != 0 || keyBits < 40 || keyBits > 128)
+            return TFilePassCheck::Unknown;
+        const auto sha1 = [](const QByteArray &b) { return QCryptographicHash::hash(b, QCryptographicHash::Sha1); };
+        const QByteArray salt = d.mid(qsizetype(v) + 4, 16);
+        const QByteArray final = sha1(sha1(salt + pw) + QByteArray(4, '\0'));
+        QByteArray key = final.left(qsizetype(keyBits / 8));
+        if (keyBits == 40)
+            key += QByteArray(11, '\0');
+        const QByteArray plain = Rc4(key, d.mid(qsizetype(v) + 20, 16) + d.mid(qsizetype(v) + 40, 20));
+        return sha1(plain.left(16)) == plain.mid(16, 20) ? TFilePassCheck::Matches : TFilePassCheck::Differs;
+    }
+    return TFilePassCheck::Unknown;
 }
 
 TXlsRefusal XlsRefusalOf(TStream *Stream)

@@ -23,7 +23,7 @@ enum class TXlsRefusal {
 // The stream is read from its start; it is left at no particular position. Never raises.
 TXlsRefusal XlsRefusalOf(TStream *Stream);
 
-// Whether a FILEPASS record's data verify against Password; Unknown for a method other than the
-// RC4 encryption of Excel 97-2000 (which LibreOffice writes).
+// Whether a FILEPASS record's data verify against Password; Unknown for a method other than RC4
+// (of Excel 97-2000, which LibreOffice writes, or through CryptoAPI, which later Excel writes).
 enum class TFilePassCheck { Matches, Differs, Unknown };
 TFilePassCheck CheckFilePassPassword(const QByteArray &FilePassData, const QString &Password);

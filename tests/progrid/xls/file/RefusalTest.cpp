@@ -72,6 +72,12 @@ TEST(Refusal, EachRefusedFileTellsItsReason)
 TEST(Refusal, BytesAloneTellTheFormat)
 {
     const QByteArray whole = Bytes(QStringLiteral("xls-import/vare_lo.xls"));
+    // The password workbook with its FILEPASS record claiming the XOR obfuscation, which is not
+    // checked.
+    QByteArray xorObfuscated = Bytes(QStringLiteral("xls-refused/password_lo.xls"));
+    const qsizetype filePass = xorObfuscated.indexOf(QByteArray::fromHex("2F0036000100010001"));
+    ASSERT_GT(filePass, 0);
+    xorObfuscated[filePass + 4] = 0;
     const struct
     {
         const char *Name;
@@ -87,6 +93,7 @@ TEST(Refusal, BytesAloneTellTheFormat)
         // Cut at a sector's end, so the size alone does not tell it: the FAT names sectors past it.
         {"cut at a sector", whole.left(512 + 512 * 8), TXlsRefusal::CutOff},
         {"cut inside the header", whole.left(300), TXlsRefusal::CutOff},
+        {"encrypted otherwise", xorObfuscated, TXlsRefusal::Encrypted},
         // A readable workbook has no reason the bytes tell.
         {"whole", whole, TXlsRefusal::Damaged},
     };
@@ -96,23 +103,48 @@ TEST(Refusal, BytesAloneTellTheFormat)
     }
 }
 
-// The FILEPASS records of the two LibreOffice files, checked against python's MD5 and RC4 with
-// the passwords they were saved under.
+// The FILEPASS records of the two LibreOffice files (RC4 of Excel 97-2000), and two of RC4 through
+// CryptoAPI (128 and 40 bits, as later Excel writes them) made in python with hashlib and RC4
+// written there: each matches the password it was made with and no other.
 TEST(Refusal, FilePassVerifiesItsPassword)
 {
     const auto filePass = [](const QByteArray &File) {
         const qsizetype at = File.indexOf(QByteArray::fromHex("2F003600"));
         return at < 0 ? QByteArray() : File.mid(at + 4, 0x36);
     };
-    const QByteArray structure = filePass(Bytes(QStringLiteral("xls-refused/structure_lo.xls")));
-    const QByteArray password = filePass(Bytes(QStringLiteral("xls-refused/password_lo.xls")));
-    EXPECT_EQ(CheckFilePassPassword(structure, QStringLiteral("VelvetSweatshop")), TFilePassCheck::Matches);
-    EXPECT_EQ(CheckFilePassPassword(structure, QStringLiteral("guard")), TFilePassCheck::Differs);
-    EXPECT_EQ(CheckFilePassPassword(password, QStringLiteral("secret")), TFilePassCheck::Matches);
-    EXPECT_EQ(CheckFilePassPassword(password, QStringLiteral("VelvetSweatshop")), TFilePassCheck::Differs);
-    // The CryptoAPI kind (version 4.2) is not checked.
-    QByteArray cryptoApi = password;
-    cryptoApi[2] = 4;
-    cryptoApi[4] = 2;
-    EXPECT_EQ(CheckFilePassPassword(cryptoApi, QStringLiteral("secret")), TFilePassCheck::Unknown);
+    const QByteArray cryptoApiHead = QByteArray::fromHex(
+        "010004000200040000007e00000004000000000000000168000004800000");
+    const QByteArray cryptoApiTail = QByteArray::fromHex(
+        "0000000100000000000000000000004d006900630072006f0073006f0066007400200045006e00680061006e0063006500640020"
+        "00430072007900700074006f0067007200610070006800690063002000500072006f00760069006400650072002000760031002e"
+        "003000000010000000000102030405060708090a0b0c0d0e0f");
+    const QByteArray cryptoApi128 = cryptoApiHead + QByteArray::fromHex("80") + cryptoApiTail
+                                    + QByteArray::fromHex("a024a295d910dcd16b2b69c9dfef19191400000074a70eb0e7278136e85731"
+                                                          "8b9e9a13d19115d50b");
+    const QByteArray cryptoApi40 = cryptoApiHead + QByteArray::fromHex("28") + cryptoApiTail
+                                   + QByteArray::fromHex("df83769a8b9846bebbda1a0830dfc72214000000eb9b7d43f8ce23805727c1"
+                                                         "638747bbe8267df1c5");
+    const struct
+    {
+        const char *Name;
+        QByteArray FilePass;
+        const char *Password;
+    } cases[] = {
+        {"structure_lo.xls", filePass(Bytes(QStringLiteral("xls-refused/structure_lo.xls"))), "VelvetSweatshop"},
+        {"password_lo.xls", filePass(Bytes(QStringLiteral("xls-refused/password_lo.xls"))), "secret"},
+        {"CryptoAPI, 128 bits", cryptoApi128, "VelvetSweatshop"},
+        {"CryptoAPI, 40 bits", cryptoApi40, "secret"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_FALSE(c.FilePass.isEmpty());
+        for (const char *tried : {"VelvetSweatshop", "secret", "guard"})
+            EXPECT_EQ(CheckFilePassPassword(c.FilePass, QString::fromLatin1(tried)),
+                      qstrcmp(tried, c.Password) == 0 ? TFilePassCheck::Matches : TFilePassCheck::Differs)
+                << tried;
+    }
+    // The XOR obfuscation is not checked.
+    QByteArray xorObfuscated = cases[1].FilePass;
+    xorObfuscated[0] = 0;
+    EXPECT_EQ(CheckFilePassPassword(xorObfuscated, QStringLiteral("secret")), TFilePassCheck::Unknown);
 }
