@@ -24,6 +24,7 @@ enum TOverwriteMode { omNever, omAlways, omWarn };
 // An export refused because the grid does not fit a sheet (256 columns, 65,536 rows); the
 // message names the grid's count and the limit, in words for the user.
 TARVIX_DECLARE_EXCEPTION(EXlsSheetLimit, Exception)
+
 // What the export does to a sheet of an existing file that it writes into.
 enum TInsertInSheet {
     InsertInSheet_Clear,
