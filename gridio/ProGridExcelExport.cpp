@@ -26,6 +26,8 @@
 
 #include <QFileInfo>
 #include <QHashFunctions>
+#include <QLocale>
+#include <QString>
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -374,6 +376,8 @@ bool TProGridExcelIO::XLSExport(const QString &FileName, const QString &SheetNam
 {
     TProStringGrid *Grid = CurrentGrid();
     TPSGIOOptions &O = *FOptions;
+    if (Grid && !FProGridWorkbook)
+        CheckFitsSheet(Grid);
 
     // The old file is never deleted here: replacing it means starting a new workbook, and the save
     // puts the new file in its place only once it is complete.
@@ -746,14 +750,17 @@ int32_t TSheetWriter::Added(TLookFormat &E)
 void TSheetWriter::TypedEntry(int gc, int gr, int32_t r, int32_t c, const QString &T, TLookFormat &E,
                               const QString &DF, const QString &TF)
 {
-    TTypedEntry e = ReadTypedEntry(T, DF, TF, ActiveFormatSettings());
-    // Formats the caller chose stand as given; a date the import showed takes its own format while
-    // its text stands.
-    if (e.Kind == TTypedEntry::teDateTime && DF.isEmpty() && TF.isEmpty()) {
-        const auto k = Kept->find(TProGridExcelIO::CellKey(gc, gr));
-        if (k != Kept->end() && k->second.Text == T)
-            e.NumberFormat = k->second.Format;
-        else
+    // Formats the caller chose stand as given; a date the import showed goes out as the moment it
+    // came in as, in its own format, while its text stands.
+    const auto k = DF.isEmpty() && TF.isEmpty() ? Kept->find(TProGridExcelIO::CellKey(gc, gr)) : Kept->end();
+    TTypedEntry e;
+    if (k != Kept->end() && k->second.Text == T) {
+        e.Kind = TTypedEntry::teDateTime;
+        e.Value = Variant::FromDate(k->second.Value);
+        e.NumberFormat = k->second.Format;
+    } else {
+        e = ReadTypedEntry(T, DF, TF, ActiveFormatSettings());
+        if (e.Kind == TTypedEntry::teDateTime && DF.isEmpty() && TF.isEmpty())
             e.NumberFormat = DateFormats.For(T, e.Value.AsDouble(), e.NumberFormat);
     }
     int32_t X;
@@ -975,12 +982,32 @@ void TSheetWriter::Comment(int gc, int gr, int32_t r, int32_t c)
 
 } // namespace
 
+void TProGridExcelIO::CheckFitsSheet(TProStringGrid *Grid) const
+{
+    const TPSGIOOptions &O = *FOptions;
+    const auto refuse = [](int64_t Count, const char *What, int64_t Room) {
+        const QLocale English(QLocale::English, QLocale::UnitedStates);
+        throw EXlsSheetLimit(QStringLiteral("the table has %1 %2, and an Excel (.xls) sheet holds at most %3")
+                                 .arg(English.toString(qlonglong(Count)), QLatin1String(What),
+                                      English.toString(qlonglong(Room))));
+    };
+    const int64_t Cols = int64_t(Grid->ColCount()) + (O.ExportHiddenColumns() ? Grid->NumHiddenColumns() : 0)
+                         - GridStartCol();
+    const int64_t Rows = int64_t(Grid->RowCount()) + (O.ExportHiddenRows() ? Grid->NumHiddenRows() : 0)
+                         - GridStartRow();
+    if (Cols > 257 - XlsStartCol())
+        refuse(Cols, "columns", 257 - XlsStartCol());
+    if (Rows > 65537 - XlsStartRow())
+        refuse(Rows, "rows", 65537 - XlsStartRow());
+}
+
 void TProGridExcelIO::ExportSheet(TExcelFile *File, TProStringGrid *Grid)
 {
     if (!File)
         throw Exception(QStringLiteral("ProGridWorkbook can't be nil"));
     if (!Grid)
         throw Exception(QStringLiteral("ProStringGrid can't be nil"));
+    CheckFitsSheet(Grid);
     const TPSGIOOptions &O = *FOptions;
     const int GSR = GridStartRow(), GSC = GridStartCol(), XSR = XlsStartRow(), XSC = XlsStartCol();
 

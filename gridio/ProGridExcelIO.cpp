@@ -202,7 +202,7 @@ void TProGridExcelIO::OpenXls(TExcelFile *File, const QString &FileName)
     QByteArray Bytes(qsizetype(std::max<int64_t>(Size, 16384)), Qt::Uninitialized);
     Bytes.resize(qsizetype(Disk.Read(Bytes.data(), Bytes.size())));
     TFileImage Image(std::move(Bytes));
-    X->LoadFromStream(&Image);
+    X->LoadFromFileImage(&Image, FileName);
 }
 
 void TProGridExcelIO::ImportTextFile(TExcelFile *, const QString &, QChar) {}

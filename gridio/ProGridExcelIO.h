@@ -3,6 +3,7 @@
 // the file handling that import and export share. Each call opens its own file object and
 // releases it before it returns; no workbook stays open between calls.
 #include "framework/rtl/Classes.h"
+#include "framework/rtl/Exceptions.h"
 #include "xlsAdapter/records/duzUXlsTypes.h"
 
 #include <QChar>
@@ -19,6 +20,11 @@ class TProGridWorkbook;
 class TProStringGrid;
 
 enum TOverwriteMode { omNever, omAlways, omWarn };
+
+// An export refused because the grid does not fit a sheet (256 columns, 65,536 rows); the
+// message names the grid's count and the limit, in words for the user.
+TARVIX_DECLARE_EXCEPTION(EXlsSheetLimit, Exception)
+
 // What the export does to a sheet of an existing file that it writes into.
 enum TInsertInSheet {
     InsertInSheet_Clear,
@@ -119,7 +125,8 @@ public:
     // sheet named SheetName (cleared or overwritten) or else into a new sheet at SheetPos (1-based;
     // outside the sheets, after the last). SelectSheet is the tab the file opens on. The file on
     // disk is replaced only by a complete new one; any failure leaves it as it was. False when the
-    // overwrite question was answered No and nothing was written.
+    // overwrite question was answered No and nothing was written. A grid that does not fit a sheet
+    // raises EXlsSheetLimit before anything is asked or written.
     bool XLSExport(const QString &FileName, const QString &SheetName, int SheetPos, int SelectSheet,
                    TInsertInSheet InsertInSheet);
 
@@ -164,14 +171,15 @@ public:
     TGetCommentBoxSizeEvent OnGetCommentBoxSize;
     TWbGetCellFormulaEvent OnGetCellFormula;
 
-    // The date and time cells an import showed, by grid cell, with the text each went in with and
-    // the number format the workbook gave it: the text may show year, month and day where the
-    // sheet's own format would not read back, and the export gives the cell its own format again
-    // while the text stands.
+    // The date and time cells an import showed, by grid cell, with the text each went in with (as
+    // the sheet showed it), the number format the workbook gave it and its value (days since
+    // 30 December 1899): a shown text may leave out parts of the moment or not read back as a
+    // date at all, so the export writes the value in its own format again while the text stands.
     struct TKeptDate
     {
         QString Text;
         QString Format;
+        double Value = 0;
     };
     using TKeptDates = std::unordered_map<uint64_t, TKeptDate>;
     static uint64_t CellKey(int Col, int Row) { return uint64_t(uint32_t(Row)) << 32 | uint32_t(Col); }
@@ -223,6 +231,8 @@ protected:
 
     // The current grid into the file's active sheet.
     void ExportSheet(TExcelFile *File, TProStringGrid *Grid);
+    // Raises EXlsSheetLimit when the rows or columns the export writes of Grid end past the sheet's.
+    void CheckFitsSheet(TProStringGrid *Grid) const;
     // Asked before an existing file is replaced under omWarn; true goes on.
     virtual bool ConfirmOverwrite(const QString &FileName);
 

@@ -17,7 +17,6 @@
 #include "grid/core/base/ProGridSettings.h"
 #include "xlsAdapter/file/duzUExcelFile.h"
 #include "xlsAdapter/file/duzUXlsAnchors.h"
-#include "xlsAdapter/file/duzUXlsTypedEntry.h"
 #include "xlsAdapter/numformat/duzUWbNumberFormat.h"
 
 #include <QHash>
@@ -203,39 +202,6 @@ private:
     bool FOverlap = false;
 };
 
-
-// The text a date or time cell goes into the grid with. The export reads the grid's texts back
-// by typed entry, so the text shown in the sheet's own format stays only when typed entry reads
-// it back as the same moment. A day and month the locale reads the other way round, a year it
-// does not read or a part the format leaves out would change the value: such a cell shows year,
-// month and day (and the time to the second), which every locale reads the same.
-QString DateTextThatReadsBack(const QString &Shown, double When)
-{
-    const TTypedEntry e = ReadTypedEntry(Shown, QString(), QString(), ActiveFormatSettings());
-    if (e.Kind == TTypedEntry::teDateTime && e.Value.AsDouble() == When)
-        return Shown;
-    // Outside the days a date text can name the value is no moment at all.
-    if (!(When >= 0 && When < 2958466))
-        return Shown;
-    double Day = std::floor(When);
-    int64_t Seconds = std::llround((When - Day) * 86400.0);
-    if (Seconds >= 86400) {
-        Day += 1;
-        Seconds -= 86400;
-    }
-    QString Text;
-    if (Day >= 1) {
-        Word y = 0, m = 0, d = 0;
-        DecodeDate(Day, y, m, d);
-        Text = QString::asprintf("%04d-%02d-%02d", int(y), int(m), int(d));
-    }
-    if (Seconds != 0 || Day < 1) {
-        if (!Text.isEmpty())
-            Text += QLatin1Char(' ');
-        Text += QString::asprintf("%02d:%02d:%02d", int(Seconds / 3600), int(Seconds / 60 % 60), int(Seconds % 60));
-    }
-    return Text;
-}
 
 bool IsNumberVariant(const Variant &V)
 {
@@ -618,17 +584,16 @@ void TProGridExcelIO::ImportSheet(TExcelFile *File, TProStringGrid *Grid)
             Grid->RepaintCell(Grid->DisplColIndex(gc), gr);
         }
         const double D = Dates1904 ? 1462 : 0;
+        // A date or time goes in as the sheet shows it; the export writes its value back.
         const bool IsDate = (usedDate || usedTime) && IsNumberVariant(V);
-        if (IsDate)
-            T = DateTextThatReadsBack(T, V.AsDouble() + D);
-        else if (!Kept.empty())
+        if (!IsDate && !Kept.empty())
             Kept.erase(CellKey(gc, gr));
         if (!IsDate && !O.ImportNumberFormats() && IsNumberVariant(V) && V.VType() != varDate)
             T = XlsGeneralText(V);
 
         const auto PutText = [&] {
             if (IsDate)
-                Kept[CellKey(gc, gr)] = TKeptDate{T, f.Fmt.Format};
+                Kept[CellKey(gc, gr)] = TKeptDate{T, f.Fmt.Format, V.AsDouble() + D};
             if (FUseUnicode) {
                 QString s = T;
                 s.replace(QLatin1Char('\n'), QLatin1String("\r\n"));

@@ -55,6 +55,9 @@ bool WriteWorkbook(TProGridExcelIO *IO, const QString &FileName)
     bool written = false;
     try {
         written = IO->XLSExport(FileName, QString(), -1, 1, InsertInSheet_Clear);
+    } catch (const EXlsSheetLimit &e) {
+        // Refused before anything was asked or written.
+        ShowMessage(QStringLiteral("Error saving file: ") + e.Message() + QLatin1Char('.'));
     } catch (const std::exception &) {
         // Exception, and the library's own (a refused allocation) alike: the file stays as it was.
         ShowMessage(QStringLiteral("Error saving file."));

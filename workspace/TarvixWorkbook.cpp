@@ -2,12 +2,14 @@
 // is saved.
 #include "framework/grids/Grids.h"
 #include "framework/rtl/Exceptions.h"
+#include "framework/rtl/Streams.h"
 #include "framework/rtl/SysUtils.h"
 #include "grid/core/base/ProGrid.h"
 #include "gridio/ProGridExcelIO.h"
 #include "workspace/ExcelExport.h"
 #include "workspace/MatrixSnapshot.h"
 #include "workspace/TarvixMain.h"
+#include "xlsAdapter/file/duzUXlsRefusal.h"
 
 #include <QString>
 #include <algorithm>
@@ -35,6 +37,61 @@ QString CountsIncorrect(int Rows, int Cols)
                           "title row and at least one species below it, a title column and at least one site "
                           "beside it.")
         .arg(count(Rows, "row"), count(Cols, "column"));
+}
+
+// Why File is no workbook Tarvix reads, and what the user can do about it; Failure is what the
+// reader said, shown when the file's bytes tell nothing more.
+QString RefusalText(const QString &File, const QString &Failure)
+{
+    TXlsRefusal why = TXlsRefusal::Damaged;
+    try {
+        TFileStream stream(File, fmOpenRead | fmShareDenyNone);
+        why = XlsRefusalOf(&stream);
+    } catch (const std::exception &) {
+    }
+    const QString name = ExtractFileName(File);
+    const QString saveAsXls = QStringLiteral(" Tarvix reads Excel 97-2003 workbooks (.xls): save it as one in your "
+                                             "spreadsheet program and open that copy.");
+    QString reason;
+    switch (why) {
+    case TXlsRefusal::Empty: reason = QStringLiteral("%1 is empty."); break;
+    case TXlsRefusal::Text:
+        reason = QStringLiteral("%1 holds text, not a workbook. A matrix in a text file opens through File > Open "
+                                "> Space delimited or Comma delimited.");
+        break;
+    case TXlsRefusal::Xlsx: reason = QStringLiteral("%1 is an Excel 2007 or later workbook (.xlsx), not an .xls one.") + saveAsXls; break;
+    case TXlsRefusal::Ods: reason = QStringLiteral("%1 is an OpenDocument spreadsheet (.ods), not an Excel workbook.") + saveAsXls; break;
+    case TXlsRefusal::OtherFormat: reason = QStringLiteral("%1 is not an Excel workbook.") + saveAsXls; break;
+    case TXlsRefusal::OtherCompound:
+        reason = QStringLiteral("%1 is an Office document that holds no workbook.") + saveAsXls;
+        break;
+    case TXlsRefusal::OldExcel:
+        reason = QStringLiteral("%1 is an Excel 95 or older workbook, which Tarvix does not read.") + saveAsXls;
+        break;
+    case TXlsRefusal::EncryptedPassword:
+        reason = QStringLiteral("%1 is encrypted: it opens only with its password, and Tarvix does not read "
+                                "encrypted workbooks. Open it in your spreadsheet program, save a copy without "
+                                "the password and open that copy.");
+        break;
+    case TXlsRefusal::EncryptedStructure:
+        reason = QStringLiteral("%1 is encrypted because its structure is protected (spreadsheet programs open it "
+                                "without asking for a password), and Tarvix does not read encrypted workbooks. "
+                                "Open it in your spreadsheet program, remove the protection of its structure, "
+                                "save a copy and open that copy.");
+        break;
+    case TXlsRefusal::Encrypted:
+        reason = QStringLiteral("%1 is encrypted (it has a password to open, or its structure is protected), and "
+                                "Tarvix does not read encrypted workbooks. Open it in your spreadsheet program, "
+                                "remove the password or the protection, save a copy and open that copy.");
+        break;
+    case TXlsRefusal::CutOff:
+        reason = QStringLiteral("%1 is cut off: the file ends before the workbook does, as when a copy or a "
+                                "download stopped halfway. Open the whole file again from where it came.");
+        break;
+    case TXlsRefusal::Damaged:
+        return QStringLiteral("Error opening file: %1 could not be read as a workbook (%2).").arg(name, Failure);
+    }
+    return QStringLiteral("Error opening file: ") + reason.arg(name);
 }
 
 } // namespace
@@ -79,8 +136,10 @@ void TTarvix::eXcelxls1Click(TObject *)
             MainGrid->SetFixedCols(std::min(fixedCols, cols - 1));
             MainGrid->SetFixedRows(std::min(fixedRows, rows - 1));
         }
-    } catch (const std::exception &) {
-        refused = QStringLiteral("Error opening file.");
+    } catch (const Exception &e) {
+        refused = RefusalText(chosen, e.Message());
+    } catch (const std::exception &e) {
+        refused = RefusalText(chosen, QString::fromUtf8(e.what()));
     }
     const bool imported = refused.isEmpty();
     if (!imported) {

@@ -37,6 +37,8 @@ public:
     void OpenFileAndOrSearch(const QString &FileName, bool Search);
     // A compound file holding a "Workbook" stream.
     void LoadFromStream(TStream *Stream) override;
+    // The same for the bytes of the file FileName read into memory, which messages name.
+    void LoadFromFileImage(TStream *Stream, const QString &FileName) { LoadFromOle(Stream, FileName); }
     void NewFile(const int32_t SheetCount) override;
     // A file target is written beside itself first and takes the old file's place only when
     // complete, so a failed save leaves an existing file as it was.

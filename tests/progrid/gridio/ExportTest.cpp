@@ -676,10 +676,13 @@ TEST_F(Export, TheGridHearsTheExportAndGetsItsCountsBackWhenItFails)
     EXPECT_EQ(g.Heard, (std::vector<P>{{esExportStart, -1}, {esExportNewRow, 0}, {esExportNewRow, 1}, {esExportDone, -1}}));
     EXPECT_EQ(rows, (std::vector<int>{0, 0, 0, 1, 1, 1}));
 
-    // Too wide for a sheet, with a hidden column and hidden rows that the export counts in for a while.
+    // Failing halfway, with a hidden column and hidden rows that the export counts in for a while.
     g.Heard.clear();
-    Comp.OnProgress = nullptr;
-    g.SetColCount(300);
+    Comp.OnProgress = [](TObject *, int, int, int Row, int) {
+        if (Row == 2)
+            throw Exception(QStringLiteral("stopped"));
+    };
+    g.SetColCount(30);
     g.SetRowCount(5);
     g.HideColumn(1);
     g.HideRow(1);
@@ -693,6 +696,16 @@ TEST_F(Export, TheGridHearsTheExportAndGetsItsCountsBackWhenItFails)
     ASSERT_FALSE(g.Heard.empty());
     EXPECT_EQ(g.Heard.front(), (P{esExportStart, -1}));
     EXPECT_NE(g.Heard.back().first, esExportDone);
+
+    // Too wide for a sheet, the hidden column exported with it: refused before the grid hears of it.
+    g.Heard.clear();
+    Comp.OnProgress = nullptr;
+    Comp.Options()->SetExportHiddenColumns(true);
+    g.SetColCount(256);
+    EXPECT_THROW(Write(), EXlsSheetLimit);
+    EXPECT_TRUE(g.Heard.empty());
+    EXPECT_EQ(g.ColCount(), 256);
+    EXPECT_EQ(g.NumHiddenColumns(), 1);
 }
 
 TEST_F(Export, PicturesKeepTheirJpegBytesAndTheirPlaceInTheCell)

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -196,7 +197,9 @@ TEST_F(OtherProgramsRoundTrip, EverySheetThroughTheWorkbookControlKeepsItsValues
     }
 }
 
-TEST_F(OtherProgramsRoundTrip, DatesShowInTheirFormatWhenTheyReadBackAndYearFirstOtherwise)
+// A date or time comes in as its format shows it, whether or not typed entry reads that text back,
+// and goes out as the same moment in the same format.
+TEST_F(OtherProgramsRoundTrip, DatesComeInAsTheirFormatShowsThemAndGoOutAsTheSameMoment)
 {
     // The locale reads dates month first (M/d/yyyy).
     struct DateCase
@@ -206,14 +209,21 @@ TEST_F(OtherProgramsRoundTrip, DatesShowInTheirFormatWhenTheyReadBackAndYearFirs
         const char *Shown;
     };
     const std::vector<DateCase> cases = {
-        {40606, "dd/mm/yyyy", "2011-03-04"},  // 04/03/2011 would read back as 3 April
-        {36525, "dd/mm/yyyy", "1999-12-31"},  // 31/12/1999 would not read back at all
+        {40606, "dd/mm/yyyy", "04/03/2011"},  // would read back as 3 April
+        {36525, "dd/mm/yyyy", "31/12/1999"},  // would not read back at all
         {40606, "m/d/yyyy", "3/4/2011"},
         {40606, "yyyy\\-mm\\-dd", "2011-03-04"},
-        {40606.75, "yyyy-mm-dd", "2011-03-04 18:00:00"},  // the format leaves the time out
+        {40606.75, "yyyy-mm-dd", "2011-03-04"},  // the format leaves the time out
         {40606.75, "m/d/yyyy h:mm", "3/4/2011 18:00"},
         {0.5, "h:mm", "12:00"},
-        {40606, "d mmmm yyyy", "2011-03-04"},
+        {40606, "d mmmm yyyy", "4 March 2011"},
+        {45429, "dd.mm.yyyy", "17.05.2024"},
+        {45429, "d-mmm-yy", "17-May-24"},
+        {45429, "mmm-yy", "May-24"},
+        {45429 + 14.5 / 24, "dd/mm/yy hh:mm", "17/05/24 14:30"},
+        // One binary step below 02:30, as LibreOffice keeps it; and 23:59 one step above.
+        {std::nextafter(2.5 / 24, 0.0), "hh:mm", "02:30"},
+        {std::nextafter(23.0 / 24 + 59.0 / 1440, 1.0), "hh:mm", "23:59"},
     };
     const QString In = Book([&](TXLSFile &F) {
         for (size_t i = 0; i < cases.size(); ++i) {
@@ -248,7 +258,7 @@ TEST_F(OtherProgramsRoundTrip, ADateTypedIntoTheGridIsWrittenToShowAsTheGridShow
             F.SetCellValueX(r, 1, TXlsCellValue{Variant(40606.0), NumberFormat(F, QStringLiteral("dd/mm/yyyy")), false});
     });
     Comp.XLSImport(In);
-    ASSERT_EQ(Grid.Cells(0, 1), QStringLiteral("2011-03-04"));
+    ASSERT_EQ(Grid.Cells(0, 1), QStringLiteral("04/03/2011"));
     Grid.SetCells(0, 1, QStringLiteral("2012-01-02"));
     const char *const Typed[] = {"2011-03-04", "3/4/11", "03/04/2011", "3/4/2011", "2011-03-04 18:00:00",
                                  "3/4/2011 18:00", "12:00", "6:05 PM"};

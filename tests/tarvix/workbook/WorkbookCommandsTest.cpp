@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -148,22 +149,55 @@ TEST_F(WorkbookCommands, CancelledSaveWritesNothing)
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
-// A refused file leaves the matrix, its sizes, its name and the caption as they were.
-TEST_F(WorkbookCommands, FailedOpenLeavesMatrixAndNameAlone)
+// A refused file says why in the user's words, and leaves the matrix, its sizes, its name and the
+// caption as they were.
+TEST_F(WorkbookCommands, RefusedOpenSaysWhyAndLeavesMatrixAndNameAlone)
 {
     Write("text.xls", "species site1\r\nsp1 1\r\n");
     Write("empty.xls", "");
     QByteArray compound(512, '\0');
     compound.replace(0, 8, QByteArray::fromHex("D0CF11E0A1B11AE1"));
     Write("damaged.xls", compound);
+    for (const char *made : {"password_lo.xls", "structure_lo.xls", "excel95_gn.xls", "cutoff_lo.xls", "xlsx_lo.xls",
+                             "ods_lo.xls"})
+        ASSERT_TRUE(QFile::copy(TestDataPath(QStringLiteral("xls-refused/") + QLatin1String(made)), Path(made)));
     Tarvix->MainGrid->SetColWidths(2, 91);
     const QString matrix = Shape(Tarvix->MainGrid), name = Tarvix->FileName, caption = Tarvix->Caption();
-    for (const char *file : {"missing.xls", "text.xls", "empty.xls", "damaged.xls"}) {
-        SCOPED_TRACE(file);
+    const QString saveAsXls = " Tarvix reads Excel 97-2003 workbooks (.xls): save it as one in your spreadsheet "
+                              "program and open that copy.";
+    const struct
+    {
+        const char *File;
+        QString Message;
+    } cases[] = {
+        {"missing.xls", "Error opening file."},
+        {"text.xls", "Error opening file: text.xls holds text, not a workbook. A matrix in a text file opens through "
+                     "File > Open > Space delimited or Comma delimited."},
+        {"empty.xls", "Error opening file: empty.xls is empty."},
+        {"damaged.xls", QString("Error opening file: damaged.xls could not be read as a workbook (The file \"%1\" is "
+                                "invalid).").arg(Path("damaged.xls"))},
+        {"password_lo.xls", "Error opening file: password_lo.xls is encrypted: it opens only with its password, and "
+                            "Tarvix does not read encrypted workbooks. Open it in your spreadsheet program, save a "
+                            "copy without the password and open that copy."},
+        {"structure_lo.xls", "Error opening file: structure_lo.xls is encrypted because its structure is protected "
+                             "(spreadsheet programs open it without asking for a password), and Tarvix does not "
+                             "read encrypted workbooks. Open it in your spreadsheet program, remove the protection "
+                             "of its structure, save a copy and open that copy."},
+        {"excel95_gn.xls", "Error opening file: excel95_gn.xls is an Excel 95 or older workbook, which Tarvix does "
+                           "not read." + saveAsXls},
+        {"cutoff_lo.xls", "Error opening file: cutoff_lo.xls is cut off: the file ends before the workbook does, as "
+                          "when a copy or a download stopped halfway. Open the whole file again from where it came."},
+        {"xlsx_lo.xls", "Error opening file: xlsx_lo.xls is an Excel 2007 or later workbook (.xlsx), not an .xls "
+                        "one." + saveAsXls},
+        {"ods_lo.xls", "Error opening file: ods_lo.xls is an OpenDocument spreadsheet (.ods), not an Excel workbook."
+                       + saveAsXls},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.File);
         TUiScript script;
-        script.FileNameNext(Path(file));
+        script.FileNameNext(Path(c.File));
         Tarvix->eXcelxls1->Click();
-        EXPECT_EQ(script.Messages(), QStringList{"Error opening file."});
+        EXPECT_EQ(script.Messages(), QStringList{c.Message});
         EXPECT_EQ(Shape(Tarvix->MainGrid), matrix);
         EXPECT_EQ(Tarvix->MainGrid->ColWidths(2), 91);
         EXPECT_EQ(Tarvix->MainGrid->FixedRows(), 1);
@@ -195,7 +229,7 @@ TEST_F(WorkbookCommands, ImportFailingHalfwayRestoresTheMatrix)
     TUiScript script;
     script.FileNameNext(Path("big.xls"));
     Tarvix->eXcelxls1->Click();
-    EXPECT_EQ(script.Messages(), QStringList{"Error opening file."});
+    EXPECT_EQ(script.Messages(), QStringList{"Error opening file: big.xls could not be read as a workbook (stopped)."});
     EXPECT_EQ(Shape(Tarvix->MainGrid), matrix);
     EXPECT_EQ(Tarvix->MainGrid->ColWidths(1), 77);
     EXPECT_EQ(Tarvix->FileName, name);
@@ -295,15 +329,51 @@ TEST_F(WorkbookCommands, OverwriteRefusedOrFailedLeavesTheOldFile)
         EXPECT_EQ(script.Messages()[0], QString("File %1 already exists\rOk to overwrite ?").arg(Path("old.xls")));
         EXPECT_EQ(Read("old.xls"), old);
     }
+}
+
+// A sheet holds 256 columns and 65,536 rows: a larger matrix or table is refused naming the limit,
+// before the overwrite question, and nothing is written.
+TEST_F(WorkbookCommands, ExportLargerThanASheetNamesTheLimitAndWritesNothing)
+{
+    const QByteArray old = "old contents";
+    Write("old.xls", old);
+    const struct
     {
-        // A sheet holds 256 columns: a wider grid cannot be written.
-        Tarvix->MainGrid->SetColCount(300);
+        int Cols, Rows;
+        const char *Message;
+    } cases[] = {
+        {301, 5, "Error saving file: the table has 301 columns, and an Excel (.xls) sheet holds at most 256."},
+        {4, 70001, "Error saving file: the table has 70,001 rows, and an Excel (.xls) sheet holds at most 65,536."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Message);
+        Tarvix->MainGrid->SetColCount(c.Cols);
+        Tarvix->MainGrid->SetRowCount(c.Rows);
+        for (const char *file : {"old.xls", "new.xls"}) {
+            TUiScript script;
+            script.FileNameNext(Path(file));
+            Tarvix->Excelxls2->Click();
+            EXPECT_EQ(script.Messages(), QStringList{c.Message});
+            EXPECT_EQ(Read("old.xls"), old);
+            EXPECT_FALSE(QFile::exists(Path("new.xls")));
+            EXPECT_FALSE(Excelstatus->Visible());
+        }
+        // A results table goes through the export form the same way.
         TUiScript script;
-        script.FileNameNext(Path("old.xls")).AnswerNext(mrYes);
+        script.FileNameNext(Path("new.xls"));
+        ExportExcel->ExportTable(Tarvix->MainGrid, 1);
+        EXPECT_EQ(script.Messages(), QStringList{c.Message});
+        EXPECT_FALSE(QFile::exists(Path("new.xls")));
+    }
+    // 256 columns, and 65,536 rows, fit.
+    for (const auto &[cols, rows] : {std::pair{256, 3}, std::pair{2, 65536}}) {
+        Tarvix->MainGrid->SetColCount(cols);
+        Tarvix->MainGrid->SetRowCount(rows);
+        TUiScript script;
+        script.FileNameNext(Path(QString("fits%1.xls").arg(cols)));
         Tarvix->Excelxls2->Click();
-        EXPECT_EQ(script.Messages().last(), "Error saving file.");
-        EXPECT_EQ(Read("old.xls"), old);
-        EXPECT_FALSE(Excelstatus->Visible());
+        EXPECT_TRUE(script.Messages().isEmpty()) << script.Messages().join('\n').toStdString();
+        EXPECT_TRUE(QFile::exists(Path(QString("fits%1.xls").arg(cols))));
     }
 }
 

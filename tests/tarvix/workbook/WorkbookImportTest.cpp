@@ -5,8 +5,11 @@
 #include "tests/tarvix/cooccurrence/Fixture.h"
 #include "workspace/ExcelExport.h"
 #include "workspace/progressexcel.h"
+#include "framework/rtl/Variants.h"
 #include "xlsAdapter/file/duzUXlsFile.h"
+#include "xlsAdapter/numformat/duzUWbNumberFormat.h"
 
+#include <QFile>
 #include <QStringList>
 #include <functional>
 #include <cmath>
@@ -378,10 +381,56 @@ TEST_F(WorkbookImport, ASheetOfTitlesAloneIsRefusedAndTheMatrixStays)
     EXPECT_EQ(Tarvix->MainGrid->FixedCols(), 1);
 }
 
+// Sampling dates as site titles in six formats, and an hh:mm column whose 02:30 LibreOffice keeps
+// one binary step below it: every cell comes in as LibreOffice shows it (its comma text; gnumeric
+// shows the same), and a save writes each date and time back as the same moment in its own format.
+TEST_F(WorkbookImport, DatesComeInAsTheSheetShowsThemAndGoOutAsTheSameMoment)
+{
+    QFile csv(Fixture(QStringLiteral("dates_lo.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QStringList shown = QString::fromUtf8(csv.readAll()).trimmed().split(QLatin1Char('\n'));
+    for (const char *file : {"dates_lo.xls", "dates_gn.xls"}) {
+        SCOPED_TRACE(file);
+        OpenWorkbook(Fixture(QString::fromLatin1(file)));
+        TProStringGrid *g = Tarvix->MainGrid;
+        ASSERT_EQ(g->RowCount(), shown.size());
+        for (int r = 0; r < shown.size(); ++r) {
+            const QStringList cells = shown[r].split(QLatin1Char(','));
+            ASSERT_EQ(g->ColCount(), cells.size());
+            for (int c = 0; c < cells.size(); ++c)
+                EXPECT_EQ(g->Cells(c, r), cells[c]) << c << ", " << r;
+        }
+        const QString saved = QStringLiteral("again_") + QString::fromLatin1(file);
+        SaveWorkbookAs(saved);
+        const auto values = [](const QString &Path) {
+            TXLSFile F(nullptr);
+            F.Connect();
+            F.OpenFile(Path);
+            F.SetActiveSheet(1);
+            QStringList cells;
+            for (int r = 1; r <= 4; ++r)
+                for (int c = 1; c <= 8; ++c) {
+                    const Variant v = F.GetCellValue(r, c);
+                    int32_t color = 0;
+                    const QString text = XlsFormatValue(v, F.GetFormatList(F.GetCellFormat(r, c)).Format, false, color);
+                    // Every bit of a number, and the text its format shows.
+                    cells << (VarIsStr(v) ? v.AsString()
+                                          : QString::number(v.AsDouble(), 'g', 17) + QLatin1Char(' ') + text);
+                }
+            F.Disconnect();
+            return cells;
+        };
+        EXPECT_EQ(values(Path(saved)), values(Fixture(QString::fromLatin1(file))));
+        const QString opened = Shape(g);
+        OpenWorkbook(Path(saved));
+        EXPECT_EQ(Shape(g), opened);
+    }
+}
+
 // Open, Save As Excel and open again: the same values.
 TEST_F(WorkbookImport, EveryWorkbookComesBackTheSameAfterASave)
 {
-    for (const char *file : {"vare_lo.xls", "vare_gn.xls", "probe_lo.xls", "probe_gn.xls", "banded_lo.xls",
+    for (const char *file : {"vare_lo.xls", "vare_gn.xls", "probe_lo.xls", "probe_gn.xls", "dates_lo.xls", "dates_gn.xls", "banded_lo.xls",
                              "banded_gn.xls", "active2_gn.xls", "picbelow_lo.xls", "picright_lo.xls", "drawings_lo.xls",
                              "picover_lo.xls", "picover_jpg_lo.xls", "picorner_lo.xls"}) {
         SCOPED_TRACE(file);
