@@ -1,6 +1,6 @@
 // The files a user analyses are never written over: a run saving simulated matrices refuses to
 // start when one of its Sim files would replace the open matrix's file or a file of the batch
-// list.
+// list, and after a batch the space-delimited save writes only to a file the user names.
 #include "framework/controls/UiSeam.h"
 #include "framework/rtl/SysUtils.h"
 #include "tests/tarvix/windowkeys/Fixture.h"
@@ -82,6 +82,19 @@ protected:
         for (int r = 1; r < Tarvix->BatchGrid->RowCount(); ++r)
             rows << Tarvix->BatchGrid->Rows(r)->ToStringList().join(QLatin1Char(' '));
         return rows;
+    }
+
+    // The grid as the space-delimited save writes it (plain titles and values).
+    static QByteArray GridText()
+    {
+        QByteArray text;
+        TProStringGrid *g = Tarvix->MainGrid;
+        for (int r = 0; r < g->RowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < g->ColCount(); ++c) cells << g->Cells(c, r);
+            text += cells.join(' ').toUtf8() + "\r\n";
+        }
+        return text;
     }
 };
 
@@ -186,4 +199,57 @@ TEST_F(UserFilesKept, ABatchWithSavedMatricesDoesNotStartOverFilesItWouldWriteOv
     }
     EXPECT_NE(rows[0].section(' ', 1), rows[3].section(' ', 1)) << "the files give rows of their own";
     EXPECT_TRUE(QFile::exists(QDir(renamed).filePath("Sim3.txt")));
+}
+
+TEST_F(UserFilesKept, AfterABatchTheSpaceDelimitedSaveWritesOnlyTheFileTheUserNames)
+{
+    struct Case
+    {
+        const char *Stop;
+        QByteArray Second;
+        // The message the batch ends with; empty when it runs to the end of its list.
+        QString StopMessage;
+    };
+    const Case cases[] = {
+        {"by the reader", "species s1 s2\r\n", "Row and Column counts incorrect."},
+        {"by the run", "species s1 s2 s3\r\nsp1 1 x 1\r\nsp2 0 1 1\r\nsp3 1 1 0\r\n", "sp1"},
+        {"nowhere", "species s1 s2 s3\r\nsp1 1 1 1\r\nsp2 0 1 1\r\nsp3 1 1 0\r\n", ""},
+    };
+    QTemporaryDir elsewhere;
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Stop);
+        const QString folder = Path(QStringLiteral("batch%1").arg(++n));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QDir::setCurrent(folder));
+        Write(folder + "/first.txt", kPresences);
+        Write(folder + "/second.txt", c.Second);
+        Write(folder + "/third.txt", kPresences);
+        BatchOn();
+        SetBatchList(c.StopMessage.isEmpty() ? QStringList{"first.txt", "second.txt"}
+                                             : QStringList{"first.txt", "second.txt", "third.txt"});
+        const QStringList messages = CoOccurrenceCommand(false);
+        if (c.StopMessage.isEmpty()) {
+            EXPECT_EQ(messages, QStringList());
+        } else {
+            ASSERT_EQ(messages.size(), 1) << messages.join('\n').toStdString();
+            EXPECT_TRUE(messages[0].startsWith(QDir(folder).filePath("second.txt") + ": ")) << messages[0].toStdString();
+            EXPECT_TRUE(messages[0].contains(c.StopMessage)) << messages[0].toStdString();
+        }
+        EXPECT_FALSE(Tarvix->Save1->Enabled());
+        const QMap<QString, QByteArray> before = Files(folder);
+        const QByteArray shown = GridText();
+
+        TUiScript script;
+        const QString named = QDir(elsewhere.path()).filePath(QStringLiteral("saved%1.txt").arg(n));
+        script.FileNameNext(named);
+        Tarvix->Space1->Click();
+        EXPECT_EQ(script.RecordsOf(TUiKind::SaveFile).size(), 1u);
+        EXPECT_EQ(script.Messages().filter("Error"), QStringList());
+        QFile saved(named);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_EQ(saved.readAll(), shown);
+        EXPECT_EQ(Files(folder), before);
+        EXPECT_EQ(Tarvix->FileName, named);
+    }
 }
