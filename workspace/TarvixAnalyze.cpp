@@ -11,6 +11,8 @@
 #include "workspace/TarvixHelpers.h"
 #include "workspace/TarvixMain.h"
 
+#include <QDir>
+
 namespace {
 
 const QString kExpectedGridError = QStringLiteral("Expected Grid 0 error: ");
@@ -73,6 +75,8 @@ private:
 struct TTarvix::TAnalyzeSteps
 {
     bool TakeChecked = true;
+    // Its simulated files carry a level number too (Sim<i>_<level>.txt).
+    bool SubsetFiles = false;
     bool ResetCountAfterDialog = false;
     bool BringForward = true;
     std::function<void()> Prepare{};
@@ -114,6 +118,42 @@ void TTarvix::readOptions(const TAnalysisLink &Link, bool TakeChecked)
     if (TakeChecked)
         Checked = Link.SaveMatrix();
     Flag = true;
+}
+
+// The simulated files go into the working directory and replace any file of their names, and a
+// batch reads its list one file after the other: a run over one of those files would lose the
+// data, or analyse its own simulated matrix as the next file's.
+bool TTarvix::simFilesSpareData(const TAnalysisLink &Link, bool Subsets)
+{
+    if (!Flag || !Link.SaveMatrix || !Link.SaveMatrix())
+        return true;
+    QStringList files;
+    if (!BatchSwitch) {
+        files << FileName;
+    } else {
+        const TStrings *lines = Memo1->Lines();
+        for (int i = 0; i < lines->Count() && !lines->Get(i).isEmpty(); ++i)
+            files << ExpandFileName(lines->Get(i));
+    }
+    const TSimFileClash clash = SimFilesClash(files, Iterations, Subsets);
+    if (clash.Count == 0)
+        return true;
+    Flag = false;
+    const QString names = (Iterations == 1 ? QStringLiteral("Sim1.txt") : QStringLiteral("Sim1.txt to Sim%1.txt").arg(Iterations)) +
+                          (Subsets ? QStringLiteral(", and Sim<iteration>_<level>.txt for each level,") : QString());
+    const QString why = QStringLiteral("saving the simulated matrices would write %1 over it (a run writes them as %2 into %3).")
+                            .arg(clash.SimName, names, QDir::toNativeSeparators(GetCurrentDir()));
+    if (!BatchSwitch) {
+        ShowMessage(clash.File + QStringLiteral(" holds the open matrix, and ") + why +
+                    QStringLiteral(" Nothing was run. Save the matrix under another name first, or untick \"Save simulated matrices\"."));
+        return false;
+    }
+    const QString more = clash.Count == 1 ? QString()
+                         : clash.Count == 2 ? QStringLiteral(" So would another file of the list.")
+                                            : QStringLiteral(" So would %1 more files of the list.").arg(clash.Count - 1);
+    ShowMessage(clash.File + QStringLiteral(" is in the batch list, and ") + why + more +
+                QStringLiteral(" The batch did not start. Take such files out of the list, or untick \"Save simulated matrices\"."));
+    return false;
 }
 
 bool TTarvix::batchFileName(int Line)
@@ -178,6 +218,7 @@ void TTarvix::analyze(TAnalysisKind Kind, const TAnalyzeSteps &Steps)
         BatchFileCount = 0;
     if (RunSim)
         readOptions(link, Steps.TakeChecked);
+    simFilesSpareData(link, Steps.SubsetFiles);
     beginBatchSummary();
     if (!BatchSwitch) {
         if (Flag)
@@ -236,7 +277,7 @@ void TTarvix::SpeciesOverlap1Click(TObject *) { analyze(akSpeciesOverlap, {}); }
 
 void TTarvix::SpeciesDiversity1Click(TObject *)
 {
-    analyze(akSpeciesDiversity, {.TakeChecked = false, .FileCheck = [this] {
+    analyze(akSpeciesDiversity, {.TakeChecked = false, .SubsetFiles = true, .FileCheck = [this] {
                                      if (!CheckDiversityLimits()) {
                                          ShowMessage(QStringLiteral("File error: ") + FileName);
                                          Flag = false;
@@ -306,6 +347,7 @@ void TTarvix::chiSquare(const TAnalysisLink &Link)
     Link.Opts()->ShowModal();
     if (RunSim)
         readOptions(Link, true);
+    simFilesSpareData(Link, false);
     // After the dialog, not at the read before it.
     beginBatchSummary();
     if (!BatchSwitch) {

@@ -473,8 +473,11 @@ void TTarvix::Commadelimitedtxt1Click(TObject *) { OpenDelimited(this, u','); }
 void TTarvix::Spacedelimitedtxt1Click(TObject *Sender)
 {
     // The matrix read from or written to a workbook goes to text under a name the user gives,
-    // never over the workbook.
-    if (ExtractFileName(FileName) == kUntitled || (!workbookFileName_.isEmpty() && FileName == workbookFileName_)) {
+    // never over the workbook. In batch mode FileName names the last file the batch reached,
+    // which may be one it refused while the grid shows another, or nothing after the list's end:
+    // the matrix goes only where the user names.
+    if (BatchSwitch || ExtractFileName(FileName) == kUntitled ||
+        (!workbookFileName_.isEmpty() && FileName == workbookFileName_)) {
         Save3Click(Sender);
     } else {
         try {

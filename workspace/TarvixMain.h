@@ -9,6 +9,7 @@
 #include "workspace/MatrixSnapshot.h"
 #include "workspace/TarvixTypes.h"
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -64,6 +65,15 @@ TAnalysisLink LinkAnalysis(TOpts *&Opts, TResults *&Results)
     }
     return l;
 }
+
+// The first of a list of files that a run's simulated files would be written over, the
+// simulated file's name that leads to it, and how many files of the list would be.
+struct TSimFileClash
+{
+    QString File;
+    QString SimName;
+    int Count = 0;
+};
 
 class TTarvix : public TForm
 {
@@ -233,12 +243,18 @@ public:
                                            const QString &SecondTitle);
     bool SaveTwoColumnsToFile_Labels(int32_t Sim, int32_t Count, std::span<const double> Values, const TStrings &Labels,
                                      const QString &FirstTitle, const QString &SecondTitle);
+    // Which of Files a run would write over that saves Sim1.txt to Sim<Iterations>.txt (and,
+    // with Subsets, Sim<i>_<s>.txt) in the working directory, through whatever name leads there.
+    static TSimFileClash SimFilesClash(const QStringList &Files, int32_t Iterations, bool Subsets);
 
 private:
     friend class TAnalysisRun;
     struct TAnalyzeSteps;
     void analyze(TAnalysisKind Kind, const TAnalyzeSteps &Steps);
     void readOptions(const TAnalysisLink &Link, bool TakeChecked);
+    // With "Save simulated matrices" ticked, refuses (a message, Flag cleared) a run whose
+    // simulated files would replace the open matrix's file or a file of the batch list.
+    bool simFilesSpareData(const TAnalysisLink &Link, bool Subsets);
     // Line Line of the batch list into FileName as a full path; an empty line or the list's end
     // clears Flag and gives false.
     bool batchFileName(int Line);

@@ -5,6 +5,10 @@
 #include "workspace/TarvixHelpers.h"
 #include "workspace/TarvixMain.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
 #include <QStringList>
 #include <functional>
 
@@ -16,6 +20,35 @@ QString SimFileName(int32_t Sim, int32_t Subset)
     if (Subset != 0)
         name += QLatin1Char('_') + IntToStr(Subset);
     return name + QStringLiteral(".txt");
+}
+
+// The numbers in a name SimFileName gives ("Sim12.txt", "Sim12_3.txt", subset 0 for none), its
+// letters compared in the case Sensitivity says; false for any other name.
+bool SimNumbers(const QString &Name, Qt::CaseSensitivity Sensitivity, int32_t &Sim, int32_t &Subset)
+{
+    static const QRegularExpression exact(QStringLiteral("^Sim([1-9][0-9]{0,9})(?:_([1-9][0-9]{0,9}))?\\.txt$"));
+    static const QRegularExpression anyCase(exact.pattern(), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = (Sensitivity == Qt::CaseSensitive ? exact : anyCase).match(Name);
+    if (!m.hasMatch())
+        return false;
+    const qint64 sim = m.captured(1).toLongLong(), subset = m.hasCaptured(2) ? m.captured(2).toLongLong() : 0;
+    if (sim > INT32_MAX || subset > INT32_MAX)
+        return false;
+    Sim = static_cast<int32_t>(sim);
+    Subset = static_cast<int32_t>(subset);
+    return true;
+}
+
+// Where a file's bytes are: the end of its links when it exists, otherwise the place it would be
+// made in.
+QString DiskPlace(const QString &Path)
+{
+    const QFileInfo info(Path);
+    const QString real = info.canonicalFilePath();
+    if (!real.isEmpty())
+        return real;
+    const QString dir = info.absoluteDir().canonicalPath();
+    return dir.isEmpty() ? info.absoluteFilePath() : dir + QLatin1Char('/') + info.fileName();
 }
 
 // A title or label as File > Save writes a cell: quoted when it holds a blank, a comma, a quote
@@ -82,6 +115,45 @@ QString TitlesHeader(const QString &FirstTitle, const QString &SecondTitle)
 }
 
 }  // namespace
+
+TSimFileClash TTarvix::SimFilesClash(const QStringList &Files, int32_t Iterations, bool Subsets)
+{
+    const QDir here = QDir::current();
+    const auto written = [&](int32_t Sim, int32_t Subset) {
+        return Sim >= 1 && Sim <= Iterations && (Subset == 0 || Subsets);
+    };
+    // The run's names that lead to a file already, by that file's place: a link, or a name in
+    // other letters where the file system ignores their case, leads to a file of another name.
+    QHash<QString, QString> existing;
+    for (const QString &entry : here.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        int32_t sim = 0, subset = 0;
+        if (!SimNumbers(entry, Qt::CaseInsensitive, sim, subset) || !written(sim, subset))
+            continue;
+        const QString name = SimFileName(sim, subset);
+        const QFileInfo info(here.filePath(name));
+        if (info.exists())
+            existing.insert(info.canonicalFilePath(), name);
+    }
+    TSimFileClash clash;
+    for (const QString &file : Files) {
+        if (file.isEmpty())
+            continue;
+        const QString place = DiskPlace(file);
+        // A file not there yet is still read later (the batch list's): the run must not make it.
+        QString name = QFileInfo(file).fileName();
+        int32_t sim = 0, subset = 0;
+        if (!SimNumbers(name, Qt::CaseSensitive, sim, subset) || !written(sim, subset) ||
+            DiskPlace(here.filePath(name)) != place)
+            name = existing.value(place);
+        if (name.isEmpty())
+            continue;
+        if (clash.Count++ == 0) {
+            clash.File = file;
+            clash.SimName = name;
+        }
+    }
+    return clash;
+}
 
 // A save that failed stops the run: one message, not one per iteration.
 bool TTarvix::SaveSimulation(int32_t Sim, int32_t Subset, TStringGrid *StringGrid)
