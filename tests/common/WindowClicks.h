@@ -21,6 +21,18 @@ inline void windowClick(QWidget *W, QPoint P, Qt::KeyboardModifiers Mods = Qt::N
     ASSERT_TRUE(userClick(global, Mods));
 }
 
+// W's window made the active one, as the window system makes a window the user clicks into; the
+// offscreen platform keeps a window shown again as its focus window and never tells the
+// application that it became active once more.
+inline void activateWindowOf(QWidget *W)
+{
+    QWidget *window = W->window();
+    window->activateWindow();
+    QCoreApplication::processEvents();
+    if (QApplication::activeWindow() != window)
+        QApplication::setActiveWindow(window);
+}
+
 // A key pressed and released as the user types it, to the widget that has the keyboard focus,
 // and what it sets off handled.
 inline void userKey(Qt::Key Key, Qt::KeyboardModifiers Mods = Qt::NoModifier)
