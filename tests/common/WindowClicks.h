@@ -42,3 +42,25 @@ inline void userKey(Qt::Key Key, Qt::KeyboardModifiers Mods = Qt::NoModifier)
     QTest::keyClick(focus, Key, Mods);
     QCoreApplication::processEvents();
 }
+
+// Keys typed one by one, each to the widget that has the keyboard focus as it comes (a key may
+// open an editor that takes the next ones).
+inline void userTypes(const QString &Text)
+{
+    for (const QChar ch : Text) {
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << "no widget has the keyboard focus";
+        typeText(focus, QString(ch));
+        QCoreApplication::processEvents();
+    }
+}
+
+// A user's typing over the whole text of an edit: its window made active, a click into the edit,
+// Ctrl+A, then the keys.
+inline void userTypeOver(QWidget *Edit, const QString &Text)
+{
+    activateWindowOf(Edit);
+    windowClick(Edit, Edit->rect().center());
+    userKey(Qt::Key_A, Qt::ControlModifier);
+    userTypes(Text);
+}

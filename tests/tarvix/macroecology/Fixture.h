@@ -116,24 +116,6 @@ protected:
         windowClick(Control->Widget(), Control->Widget()->rect().center());
     }
 
-    // A user's typing over the whole text of an edit of the window in front: a click into it,
-    // Ctrl+A, then the keys.
-    static void TypeInto(TEdit *Edit, const QString &Text)
-    {
-        activateWindowOf(Edit->Widget());
-        ClickControl(Edit);
-        userKey(Qt::Key_A, Qt::ControlModifier);
-        UserTypes(Text);
-    }
-
-    // Keys typed one by one, each to the widget that has the keyboard focus as it comes.
-    static void UserTypes(const QString &Text)
-    {
-        for (const QChar ch : Text) {
-            QWidget *focus = QApplication::focusWidget();
-            ASSERT_NE(focus, nullptr) << "no widget has the keyboard focus";
-            typeText(focus, QString(ch));
-            QCoreApplication::processEvents();
-        }
-    }
+    // A user's typing over the whole text of an edit.
+    static void TypeInto(TEdit *Edit, const QString &Text) { userTypeOver(Edit->Widget(), Text); }
 };

@@ -56,7 +56,7 @@ protected:
         const TRect r = table()->CellRect(ACol, ARow);
         activateWindowOf(table()->Widget());
         windowClick(table()->ClientWidget(), QPoint(r.Left + 5, r.Top + 5));
-        UserTypes(Text);
+        userTypes(Text);
         userKey(Qt::Key_Return);
     }
 };
