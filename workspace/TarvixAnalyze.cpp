@@ -269,8 +269,9 @@ void TTarvix::NicheOverlap1Click(TObject *) { analyze(akNicheOverlap, {}); }
 
 void TTarvix::SizeOverlap1Click(TObject *)
 {
-    analyze(akSizeOverlap, {.ResetCountAfterDialog = true,
-                            .Prepare = [this] { SpeciesPool = IntToStr(MainGrid->RowCount() - 1); }});
+    // The pool size is the histogram editor's: it stays as the user built or loaded the pool
+    // until another data file or the editor's reset builds it from the data again.
+    analyze(akSizeOverlap, {.ResetCountAfterDialog = true});
 }
 
 void TTarvix::SpeciesOverlap1Click(TObject *) { analyze(akSpeciesOverlap, {}); }

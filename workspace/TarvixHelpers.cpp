@@ -273,6 +273,21 @@ void BuildHistogramIterations(std::span<const double> A, int32_t Iterations, dou
 
 QString FloatToStr75(double Value) { return FloatToStrFixed(Value, 7, 5); }
 
+QString FloatToStr75Full(double Value)
+{
+    constexpr int Precision = 7, Decimals = 5, MostDecimals = 18;
+    TFloatRec r;
+    FloatToDecimal(r, Value, Precision, 9999);
+    // Exponent is the count of integer digits; Digits holds no trailing zero.
+    const int needed = static_cast<int>(r.Digits.size()) - r.Exponent;
+    if (r.Nan || r.Inf || r.Digits.isEmpty() || r.Exponent >= 1 || needed <= Decimals)
+        return FloatToStr75(Value);
+    const int decimals = Precision - r.Exponent;
+    if (decimals <= MostDecimals)
+        return FloatToStrFixed(Value, Precision, decimals);
+    return FloatToStrF(Value, ffExponent, Precision, 2);
+}
+
 double LeadingReal(const QString &S)
 {
     double v = 0;

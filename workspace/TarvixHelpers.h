@@ -20,6 +20,11 @@ extern std::array<int32_t, 12> HistogramCounts;
 
 // The 7,5 fixed format of the result texts: 7 significant digits written with 5 decimals.
 QString FloatToStr75(double Value);
+// The 7,5 fixed format, unless it would cut a value below 1 short of its 7 significant digits
+// ("0.00000" for 2e-09): that value gets the decimals it needs ("0.000000002000000"), or the
+// exponent form ("2.000000E-20") past 18 of them. A value it writes whole ("0.50000") and every
+// value of 1 or more keep its text. For numbers that are read again: parameters, saved values.
+QString FloatToStr75Full(double Value);
 // The real at the start of a text: the whole text when it is a number, else the longest leading
 // part that is one (sign kept), else 0. A number out of range ("1e400") is no number: 0.
 double LeadingReal(const QString &S);
@@ -180,6 +185,11 @@ void CheckNonZeroRows(const Real_Matrix &M);
 // number: row "<row title>", column "<column title>", text "<text>". Aborting simulation."; an
 // empty text when the cell was read.
 QString ReadDataCell(const TStringGrid *Grid, int32_t Col, int32_t Row, double &Value);
+// A dialog's number fields, each given by its label and its text, read in order as ReadDataCell
+// reads a cell: the number the whole text holds, blanks around it allowed. At the first text that
+// is no number (an empty one included) shows "<Field> is not a number: "<text>"", Field being the
+// label without its accelerator and colon, and gives false.
+bool ReadNumberFields(std::span<const std::pair<QString, QString>> LabelsAndTexts, std::span<double> Values);
 // The same for a cell that holds a count: a number that is not whole is refused as "Data cell is
 // not a whole number", one beyond the 32-bit range as TooLarge (or "Data cell < -2147483648"),
 // each followed by the cell as above.

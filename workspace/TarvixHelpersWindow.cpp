@@ -103,6 +103,25 @@ QString ReadDataCell(const TStringGrid *Grid, int32_t Col, int32_t Row, double &
     return DataCellRefusal(Grid, Col, Row, QStringLiteral("Data cell is not a number"));
 }
 
+bool ReadNumberFields(std::span<const std::pair<QString, QString>> LabelsAndTexts, std::span<double> Values)
+{
+    for (size_t i = 0; i < LabelsAndTexts.size() && i < Values.size(); ++i) {
+        const auto &[label, text] = LabelsAndTexts[i];
+        Values[i] = 0;
+        if (TryStrToFloat(text, Values[i]))
+            continue;
+        Values[i] = 0;
+        QString field = label;
+        field.remove(QLatin1Char('&'));
+        field = Trim(field);
+        if (field.endsWith(QLatin1Char(':')))
+            field.chop(1);
+        ShowMessage(QStringLiteral("%1 is not a number: \"%2\"").arg(field, text));
+        return false;
+    }
+    return true;
+}
+
 QString ReadDataCount(const TStringGrid *Grid, int32_t Col, int32_t Row, int32_t &Value, const QString &TooLarge)
 {
     Value = 0;

@@ -118,6 +118,7 @@ public:
     int32_t Process = 0;
     bool RunSim = false;
     bool UserDefined = false;
+    // The size histogram's pool size, as its editor last set it (from the data, a file or the user).
     QString SpeciesPool;
     TInfoMat info_Mat{};
     int32_t NonZeroRows = 0;
@@ -235,6 +236,8 @@ public:
     void SaveSimulation_3(int32_t Sim, int32_t Subset, const Real_Matrix &F_Mat,
                           const std::function<bool(int32_t c, int32_t r)> &KeepsDataText = {});
     void SaveSimulation_4(int32_t Sim, int32_t Subset, const Matrix &F_Mat);
+    // The column files write a real as FloatToStr75Full does, so that a small one reads back to
+    // its 7 significant digits.
     bool SaveNumberLineToFile(int32_t Sim, int32_t Count, std::span<const double> Values);
     bool SaveTwoColumnsToFile(int32_t Sim, int32_t Count, std::span<const double> First, std::span<const double> Second,
                               const QString &FirstTitle, const QString &SecondTitle);

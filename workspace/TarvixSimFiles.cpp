@@ -216,7 +216,7 @@ bool TTarvix::SaveNumberLineToFile(int32_t Sim, int32_t Count, std::span<const d
 {
     RequireEntries(static_cast<qsizetype>(Values.size()), Count);
     return saveColumns(Sim, ColumnLines(QStringLiteral("species size"), Count,
-                                        [&](int32_t i) { return FloatToStr75(Values[i]); }));
+                                        [&](int32_t i) { return FloatToStr75Full(Values[i]); }));
 }
 
 bool TTarvix::SaveTwoColumnsToFile(int32_t Sim, int32_t Count, std::span<const double> First,
@@ -225,7 +225,7 @@ bool TTarvix::SaveTwoColumnsToFile(int32_t Sim, int32_t Count, std::span<const d
 {
     RequireEntries(static_cast<qsizetype>(std::min(First.size(), Second.size())), Count);
     return saveColumns(Sim, ColumnLines(TitlesHeader(FirstTitle, SecondTitle), Count, [&](int32_t i) {
-                           return FloatToStr75(First[i]) + QLatin1Char(' ') + FloatToStr75(Second[i]);
+                           return FloatToStr75Full(First[i]) + QLatin1Char(' ') + FloatToStr75Full(Second[i]);
                        }));
 }
 
@@ -235,7 +235,7 @@ bool TTarvix::SaveTwoColumnsToFile_Real_Integer(int32_t Sim, int32_t Count, std:
 {
     RequireEntries(static_cast<qsizetype>(std::min(First.size(), Second.size())), Count);
     return saveColumns(Sim, ColumnLines(TitlesHeader(FirstTitle, SecondTitle), Count, [&](int32_t i) {
-                           return FloatToStr75(First[i]) + QLatin1Char(' ') + IntToStr(Second[i]);
+                           return FloatToStr75Full(First[i]) + QLatin1Char(' ') + IntToStr(Second[i]);
                        }));
 }
 
@@ -245,6 +245,6 @@ bool TTarvix::SaveTwoColumnsToFile_Labels(int32_t Sim, int32_t Count, std::span<
 {
     RequireEntries(static_cast<qsizetype>(std::min<size_t>(Values.size(), size_t(Labels.Count()))), Count);
     return saveColumns(Sim, ColumnLines(TitlesHeader(FirstTitle, SecondTitle), Count, [&](int32_t i) {
-                           return TextCell(Labels.Get(i)) + QLatin1Char(' ') + FloatToStr75(Values[i]);
+                           return TextCell(Labels.Get(i)) + QLatin1Char(' ') + FloatToStr75Full(Values[i]);
                        }));
 }

@@ -7,13 +7,15 @@
 #include "workspace/TarvixMain.h"
 
 #include <cmath>
+#include <utility>
 
 TMacroEcologyUD1 *MacroEcologyUD1 = nullptr;
 TMacroEcologyUD2 *MacroEcologyUD2 = nullptr;
 
 namespace {
 
-double Value(const TEdit *Edit) { return LeadingReal(Edit->Text()); }
+// The run takes what the dialog accepted: a number, read whole.
+double Value(const TEdit *Edit) { return StrToFloatDef(Edit->Text(), 0); }
 
 bool Check(bool Passes, const char *Message)
 {
@@ -60,6 +62,7 @@ TMacroEcologyParameters::TMacroEcologyParameters(TComponent *AOwner, const TLayo
     resetButton_->SetBounds(200, 148, 130, 27);
     resetButton_->OnClick = [this](TObject *Sender) { ResetButtonClick(Sender); };
     OnShow = [this](TObject *Sender) { FormShow(Sender); };
+    OnClose = [this](TObject *Sender, TCloseAction &Action) { FormClose(Sender, Action); };
 }
 
 void TMacroEcologyParameters::ColumnValues(std::vector<double> &X, std::vector<double> &Y)
@@ -79,6 +82,7 @@ void TMacroEcologyParameters::ColumnValues(std::vector<double> &X, std::vector<d
 
 void TMacroEcologyParameters::FormShow(TObject *)
 {
+    accepted_ = false;
     if (FirstTime || CurrentFile != Tarvix->FileName) {
         FirstTime = false;
         CurrentFile = Tarvix->FileName;
@@ -92,6 +96,31 @@ void TMacroEcologyParameters::FormShow(TObject *)
         rememberedY_ = YColumn();
         if (!Init()) return Close();
     }
+    for (int i = 0; i < 4; ++i) opened_[i] = edits_[i]->Text();
+}
+
+bool TMacroEcologyParameters::ReadEdits(double (&Values)[4]) const
+{
+    const TLabel *const labels[4] = {Label1, Label2, Label3, Label4};
+    std::pair<QString, QString> fields[4];
+    for (int i = 0; i < 4; ++i) fields[i] = {labels[i]->Caption(), edits_[i]->Text()};
+    return ReadNumberFields(fields, Values);
+}
+
+void TMacroEcologyParameters::Accept()
+{
+    if (!Test()) return;
+    accepted_ = true;
+    Close();
+}
+
+void TMacroEcologyParameters::FormClose(TObject *, TCloseAction &)
+{
+    // Closed by the close box with values the use button would refuse: the values the dialog
+    // opened with stay for the run.
+    if (accepted_ || Test()) return;
+    ShowMessage(QStringLiteral("Restoring previous values!"));
+    for (int i = 0; i < 4; ++i) edits_[i]->SetText(opened_[i]);
 }
 
 void TMacroEcologyParameters::ResetButtonClick(TObject *) { Init(); }
@@ -126,8 +155,8 @@ bool TMacroEcologyUD1::Init()
         double lo = 0, hi = 0;
         MinReal(static_cast<int32_t>(v.size()), v, lo);
         MaxReal(static_cast<int32_t>(v.size()), v, hi);
-        MinEdit->SetText(FloatToStr75(lo));
-        MaxEdit->SetText(FloatToStr75(hi));
+        MinEdit->SetText(FloatToStr75Full(lo));
+        MaxEdit->SetText(FloatToStr75Full(hi));
     };
     fill(x, MinimumXEdit, MaximumXEdit);
     fill(y, MinimumYEdit, MaximumYEdit);
@@ -136,8 +165,9 @@ bool TMacroEcologyUD1::Init()
 
 bool TMacroEcologyUD1::TestUserInput()
 {
-    const double minX = Value(MinimumXEdit), maxX = Value(MaximumXEdit);
-    const double minY = Value(MinimumYEdit), maxY = Value(MaximumYEdit);
+    double v[4] = {};
+    if (!ReadEdits(v)) return false;
+    const double minX = v[0], maxX = v[1], minY = v[2], maxY = v[3];
     return Check(minX >= 0, "Minimum X must be >= 0.") && Check(minY >= 0, "Minimum Y must be >= 0.") &&
            Check(maxX > 0, "Maximum X must be > 0 ") && Check(maxY > 0, "Maximum Y must be > 0 ") &&
            Check(!(minX >= maxX), "Maximum X must be > Minimum X") &&
@@ -147,7 +177,7 @@ bool TMacroEcologyUD1::TestUserInput()
 void TMacroEcologyUD1::OkButtonClick(TObject *)
 {
     if (Tarvix) Tarvix->UserDefined = true;
-    if (TestUserInput()) Close();
+    Accept();
 }
 
 // ---- Normal law
@@ -188,8 +218,8 @@ bool TMacroEcologyUD2::Init()
         if (v.empty()) return;
         double mean = 0, variance = 0;
         MeanVariance(static_cast<int32_t>(v.size()), v, mean, variance);
-        MeanEdit->SetText(FloatToStr75(mean));
-        SDEdit->SetText(FloatToStr75(std::sqrt(variance)));
+        MeanEdit->SetText(FloatToStr75Full(mean));
+        SDEdit->SetText(FloatToStr75Full(std::sqrt(variance)));
     };
     fill(x, MeanXEdit, SDXEdit);
     fill(y, MeanYEdit, SDYEdit);
@@ -198,16 +228,13 @@ bool TMacroEcologyUD2::Init()
 
 bool TMacroEcologyUD2::TestInput()
 {
-    return Check(Value(MeanXEdit) >= 0, "Mean X must be >= 0 ") &&
-           Check(Value(SDXEdit) > 0, "Standard deviation X must be > 0 ") &&
-           Check(Value(MeanYEdit) >= 0, "Mean Y must be >= 0 ") &&
-           Check(Value(SDYEdit) > 0, "Standard deviation Y must be > 0 ");
+    double v[4] = {};
+    return ReadEdits(v) && Check(v[0] >= 0, "Mean X must be >= 0 ") &&
+           Check(v[1] > 0, "Standard deviation X must be > 0 ") && Check(v[2] >= 0, "Mean Y must be >= 0 ") &&
+           Check(v[3] > 0, "Standard deviation Y must be > 0 ");
 }
 
-void TMacroEcologyUD2::OKButtonClick(TObject *)
-{
-    if (TestInput()) Close();
-}
+void TMacroEcologyUD2::OKButtonClick(TObject *) { Accept(); }
 
 TMacroCloudParameters MacroCloudParameters()
 {

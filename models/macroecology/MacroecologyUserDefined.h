@@ -27,6 +27,12 @@ public:
     // the last fill.
     void FormShow(TObject *Sender);
     void ResetButtonClick(TObject *Sender);
+    // Closed by the close box: edits the check refuses go back to the values the dialog opened
+    // with, after the check's message and "Restoring previous values!".
+    void FormClose(TObject *Sender, TCloseAction &Action);
+    // The dialog's check; it shows the first failure. An edit whose text is no number fails
+    // first, named by its label.
+    virtual bool Test() = 0;
 
 protected:
     struct TLayout
@@ -44,10 +50,16 @@ protected:
     // The chosen columns' cells of rows 1.., read with the real parse; empty for
     // a column that is not a data column.
     static void ColumnValues(std::vector<double> &X, std::vector<double> &Y);
+    // The four edits read whole; false after the refusal of the first that is no number.
+    bool ReadEdits(double (&Values)[4]) const;
+    // Closes when the check passes.
+    void Accept();
 
 private:
     int32_t &rememberedX_;
     int32_t &rememberedY_;
+    bool accepted_ = false;
+    QString opened_[4];
 };
 
 class TMacroEcologyUD1 : public TMacroEcologyParameters
@@ -63,6 +75,7 @@ public:
     bool Init() override;
     // The first failing check shows its message.
     bool TestUserInput();
+    bool Test() override { return TestUserInput(); }
     // Tells the main window that user values are in use, then closes when the
     // checks pass.
     void OkButtonClick(TObject *Sender);
@@ -80,13 +93,14 @@ public:
     // The means and standard deviations of the data's x and y.
     bool Init() override;
     bool TestInput();
+    bool Test() override { return TestInput(); }
     void OKButtonClick(TObject *Sender);
     // At start-up: the first showing fills the edits.
     void FormCreate(TObject *Sender);
 };
 
-// The edits of both dialogs read with the real parse; the forms' texts for a
-// dialog that does not exist.
+// The edits of both dialogs, each read whole; the forms' texts for a dialog
+// that does not exist.
 TMacroCloudParameters MacroCloudParameters();
 
 extern TMacroEcologyUD1 *MacroEcologyUD1;

@@ -9,6 +9,9 @@
 #include "workspace/WeightsTable.h"
 
 #include <QByteArray>
+#include <cmath>
+#include <span>
+#include <utility>
 
 TSizeOverLapUD3 *SizeOverLapUD3 = nullptr;
 TSizeOverLapUD4 *SizeOverLapUD4 = nullptr;
@@ -238,12 +241,17 @@ void TSizeOverLapUD4::OKButtonClick(TObject *)
         Tarvix->InterruptFlag = true;
         return;
     }
-    int32_t pool = 0;
-    try {
-        pool = LeadingInt(SpeciesEdit->Text());
-    } catch (const EConvertError &) {
-        pool = PoolLimit;  // beyond 32 bits: as refused as any pool too large
+    // The field is read whole, as every parameter field is: "9x" is no pool size.
+    const std::pair<QString, QString> field[] = {{Label1->Caption(), SpeciesEdit->Text()}};
+    double typed = 0;
+    if (!ReadNumberFields(field, std::span(&typed, 1))) return;
+    if (typed != std::trunc(typed)) {
+        ShowMessage(QStringLiteral("Number of species in source pool is not a whole number: \"%1\"")
+                        .arg(SpeciesEdit->Text()));
+        return;
     }
+    // Beyond 32 bits: as refused as any pool too large.
+    const int32_t pool = typed >= PoolLimit ? PoolLimit : typed < 0 ? -1 : static_cast<int32_t>(typed);
     if (pool < Tarvix->NonZeroRows) {
         ShowMessage(QStringLiteral("Histogram row count must be >= Non-zero rows."));
         return;

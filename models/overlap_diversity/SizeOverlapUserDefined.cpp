@@ -1,12 +1,14 @@
 // The parameter dialogs of the user-defined size sources.
 #include "models/overlap_diversity/SizeOverlapUserDefined.h"
 #include "framework/controls/Dialogs.h"
+#include "framework/rtl/SysUtils.h"
 #include "models/overlap_diversity/SizeOverlapOpts.h"
 #include "workspace/TarvixHelpers.h"
 #include "workspace/TarvixMain.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 TSizeOverLapUD1 *SizeOverLapUD1 = nullptr;
 TSizeOverLapUD2 *SizeOverLapUD2 = nullptr;
@@ -17,7 +19,8 @@ namespace {
 
 int32_t OptionsColumn() { return SizeOverlapOpts ? SizeOverlapOpts->AnalysedColumn() : 0; }
 
-double Value(const TEdit *Edit) { return LeadingReal(Edit->Text()); }
+// The run takes what the dialog accepted: a number, read whole.
+double Value(const TEdit *Edit) { return StrToFloatDef(Edit->Text(), 0); }
 
 // The first failing check shows its message.
 bool Check(bool Passes, const char *Message)
@@ -96,15 +99,17 @@ bool TSizeOverLapParameters::Init()
         double m = 0, M = 0;
         MinReal(n, sizes, m);
         MaxReal(n, sizes, M);
-        a = m - m * 0.1;
-        b = M + M * 0.1;
+        // A tenth wider on either side, outwards whatever the sign: the logs of sizes below 1
+        // are negative, and 0.9 of one would leave the smallest size out.
+        a = m - std::fabs(m) * 0.1;
+        b = M + std::fabs(M) * 0.1;
     } else {
         double variance = 0;
         MeanVariance(n, sizes, a, variance);
         b = std::sqrt(variance);
     }
-    edit1_->SetText(FloatToStr75(a));
-    edit2_->SetText(FloatToStr75(b));
+    edit1_->SetText(FloatToStr75Full(a));
+    edit2_->SetText(FloatToStr75Full(b));
     return true;
 }
 
@@ -123,6 +128,7 @@ void TSizeOverLapParameters::closeForInit()
 void TSizeOverLapParameters::FormShow(TObject *)
 {
     closingForInit_ = false;
+    accepted_ = false;
     if (FirstTime || CurrentFile != Tarvix->FileName) {
         FirstTime = false;
         CurrentFile = Tarvix->FileName;
@@ -132,13 +138,27 @@ void TSizeOverLapParameters::FormShow(TObject *)
         Current_c = OptionsColumn();
         if (!Init()) return closeForInit();
     }
+    opened_[0] = edit1_->Text();
+    opened_[1] = edit2_->Text();
 }
 
 void TSizeOverLapParameters::OkButtonClick(TObject *)
 {
     if (!Test()) return;
     if (endPoints() && Tarvix) Tarvix->UserDefined = true;
+    accepted_ = true;
     Close();
+}
+
+bool TSizeOverLapParameters::ReadEdits(double &First, double &Second) const
+{
+    const std::pair<QString, QString> fields[] = {{Label1->Caption(), edit1_->Text()},
+                                                  {Label2->Caption(), edit2_->Text()}};
+    double values[2] = {};
+    if (!ReadNumberFields(fields, values)) return false;
+    First = values[0];
+    Second = values[1];
+    return true;
 }
 
 void TSizeOverLapParameters::ResetButtonClick(TObject *)
@@ -148,11 +168,18 @@ void TSizeOverLapParameters::ResetButtonClick(TObject *)
 
 void TSizeOverLapParameters::FormClose(TObject *, TCloseAction &)
 {
-    if (!endPoints() || closingForInit_) return;
-    if (!Test()) {
+    // Closed otherwise than by the use button (the close box): a refused value never stays for
+    // the run. The end points go back to the defaults, the normal laws to the values the dialog
+    // opened with.
+    if (closingForInit_ || accepted_ || Test()) return;
+    if (endPoints()) {
         ShowMessage(QStringLiteral("Resetting defaults!"));
-        Init();
+        if (Init()) return;
+    } else {
+        ShowMessage(QStringLiteral("Restoring previous values!"));
     }
+    edit1_->SetText(opened_[0]);
+    edit2_->SetText(opened_[1]);
 }
 
 TSizeEndPoints::TSizeEndPoints(TComponent *AOwner, const char *Name, const QString &Caption,
@@ -187,9 +214,9 @@ TSizeOverLapUD1::TSizeOverLapUD1(TComponent *AOwner)
 
 bool TSizeOverLapUD1::TestUserInput()
 {
-    const double minimum = Value(MinimumEdit), maximum = Value(MaximumEdit);
-    return Check(minimum > 0, "Minimum must be > 0.") && Check(maximum > 0, "Maximum must be > 0 ") &&
-           Check(maximum > minimum, "Maximum must be > Minimum ");
+    double minimum = 0, maximum = 0;
+    return ReadEdits(minimum, maximum) && Check(minimum > 0, "Minimum must be > 0.") &&
+           Check(maximum > 0, "Maximum must be > 0 ") && Check(maximum > minimum, "Maximum must be > Minimum ");
 }
 
 TSizeOverLapUD5::TSizeOverLapUD5(TComponent *AOwner)
@@ -200,7 +227,8 @@ TSizeOverLapUD5::TSizeOverLapUD5(TComponent *AOwner)
 
 bool TSizeOverLapUD5::TestUserInput()
 {
-    return Check(Value(MaximumEdit) > Value(MinimumEdit), "Maximum must be > Minimum ");
+    double minimum = 0, maximum = 0;
+    return ReadEdits(minimum, maximum) && Check(maximum > minimum, "Maximum must be > Minimum ");
 }
 
 TSizeOverLapUD2::TSizeOverLapUD2(TComponent *AOwner)
@@ -211,8 +239,9 @@ TSizeOverLapUD2::TSizeOverLapUD2(TComponent *AOwner)
 
 bool TSizeOverLapUD2::TestInput()
 {
-    return Check(Value(MeanEdit) >= 0, "Mean must be >= 0 ") &&
-           Check(Value(SDEdit) > 0, "Standard deviation must be > 0 ");
+    double mean = 0, sd = 0;
+    return ReadEdits(mean, sd) && Check(mean >= 0, "Mean must be >= 0 ") &&
+           Check(sd > 0, "Standard deviation must be > 0 ");
 }
 
 TSizeOverLapUD6::TSizeOverLapUD6(TComponent *AOwner)
@@ -221,7 +250,11 @@ TSizeOverLapUD6::TSizeOverLapUD6(TComponent *AOwner)
 {
 }
 
-bool TSizeOverLapUD6::TestInput() { return Check(Value(SDEdit) > 0, "Standard deviation must be > 0 "); }
+bool TSizeOverLapUD6::TestInput()
+{
+    double mean = 0, sd = 0;
+    return ReadEdits(mean, sd) && Check(sd > 0, "Standard deviation must be > 0 ");
+}
 
 TSizeUserParameters SizeUserParameters()
 {

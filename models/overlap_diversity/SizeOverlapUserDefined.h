@@ -34,7 +34,8 @@ public:
     // sizes for the log sources, whatever the analysis transformation; false, after "Non-Zero Rows
     // Must be > 0", when the column holds no size > 0.
     bool Init();
-    // The dialog's test of the edits; it shows the first failure.
+    // The dialog's test of the edits; it shows the first failure. An edit whose text is no
+    // number fails first, named by its label.
     virtual bool Test() = 0;
 
 protected:
@@ -48,13 +49,19 @@ protected:
     TSizeOverLapParameters(TComponent *AOwner, const TLayout &Layout);
 
     TEdit *edit1_ = nullptr, *edit2_ = nullptr;
+    // Both edits read whole; false after the refusal of the first that is no number.
+    bool ReadEdits(double &First, double &Second) const;
 
 private:
     TLayout layout_;
     bool closingForInit_ = false;
+    // Closed by the use button after its test passed.
+    bool accepted_ = false;
+    // The edits as the dialog opened, after any new defaults.
+    QString opened_[2];
     void closeForInit();
-    // The end-point dialogs check their edits on closing and set the main window's UserDefined
-    // when their edits are taken.
+    // The end-point dialogs go back to their defaults when closed with edits they refuse, and set
+    // the main window's UserDefined when their edits are taken.
     bool endPoints() const;
 };
 
@@ -110,8 +117,8 @@ public:
     bool TestInput() override;
 };
 
-// The four dialogs' edits read with the real parse, as the size routines take them; the
-// defaults of the forms for a dialog that does not exist.
+// The four dialogs' edits, each read whole, as the size routines take them; the defaults of the
+// forms for a dialog that does not exist.
 TSizeUserParameters SizeUserParameters();
 
 extern TSizeOverLapUD1 *SizeOverLapUD1;

@@ -21,6 +21,18 @@ inline void windowClick(QWidget *W, QPoint P, Qt::KeyboardModifiers Mods = Qt::N
     ASSERT_TRUE(userClick(global, Mods));
 }
 
+// W's window made the active one, as the window system makes a window the user clicks into; the
+// offscreen platform keeps a window shown again as its focus window and never tells the
+// application that it became active once more.
+inline void activateWindowOf(QWidget *W)
+{
+    QWidget *window = W->window();
+    window->activateWindow();
+    QCoreApplication::processEvents();
+    if (QApplication::activeWindow() != window)
+        QApplication::setActiveWindow(window);
+}
+
 // A key pressed and released as the user types it, to the widget that has the keyboard focus,
 // and what it sets off handled.
 inline void userKey(Qt::Key Key, Qt::KeyboardModifiers Mods = Qt::NoModifier)
@@ -29,4 +41,26 @@ inline void userKey(Qt::Key Key, Qt::KeyboardModifiers Mods = Qt::NoModifier)
     ASSERT_NE(focus, nullptr) << "no widget has the keyboard focus";
     QTest::keyClick(focus, Key, Mods);
     QCoreApplication::processEvents();
+}
+
+// Keys typed one by one, each to the widget that has the keyboard focus as it comes (a key may
+// open an editor that takes the next ones).
+inline void userTypes(const QString &Text)
+{
+    for (const QChar ch : Text) {
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << "no widget has the keyboard focus";
+        typeText(focus, QString(ch));
+        QCoreApplication::processEvents();
+    }
+}
+
+// A user's typing over the whole text of an edit: its window made active, a click into the edit,
+// Ctrl+A, then the keys.
+inline void userTypeOver(QWidget *Edit, const QString &Text)
+{
+    activateWindowOf(Edit);
+    windowClick(Edit, Edit->rect().center());
+    userKey(Qt::Key_A, Qt::ControlModifier);
+    userTypes(Text);
 }

@@ -97,12 +97,14 @@ TEST_F(Analyze, SpeciesDiversityEmptiesTheSummaryAndChecksEveryFile)
     EXPECT_EQ(script.Messages().last(), "File error: " + Path("wide.txt"));
 }
 
-TEST_F(Analyze, SizeOverlapGetsTheSpeciesPool)
+// The pool is the histogram editor's: the command leaves it as the user built or loaded it.
+TEST_F(Analyze, SizeOverlapKeepsTheSpeciesPool)
 {
     Tarvix->Analyses[akSizeOverlap] = LinkAnalysis(TestOpts, TestResults);
     Tarvix->MainGrid->SetRowCount(9);
+    Tarvix->SpeciesPool = "20";
     Tarvix->SizeOverlap1->Click();
-    EXPECT_EQ(Tarvix->SpeciesPool, "8");
+    EXPECT_EQ(Tarvix->SpeciesPool, "20");
     EXPECT_EQ(TestResults->Files.size(), 1);
 }
 

@@ -5,6 +5,7 @@
 #include "framework/controls/UiSeam.h"
 #include "framework/grids/Grids.h"
 #include "framework/rtl/Strings.h"
+#include "framework/rtl/SysUtils.h"
 #include "framework/rtl/Exceptions.h"
 #include "tests/common/TestSupport.h"
 
@@ -24,6 +25,38 @@ TEST(FixedFormat, SevenDigitsFiveDecimals)
     EXPECT_EQ(FloatToStr75(1.2830348), "1.28303");
     EXPECT_EQ(FloatToStr75(1234.56789), "1234.56800");
     EXPECT_EQ(FloatToStr75(-0.5), "-0.50000");
+}
+
+// Expected by Python: the value rounded to 7 significant digits, written with 5 decimals when
+// they hold it, else with the decimals that do (the exponent form past 18).
+TEST(FixedFormat, FullFormKeepsSevenDigitsOfASmallValue)
+{
+    const struct
+    {
+        double Value;
+        const char *Text;
+    } cases[] = {
+        {0, "0.00000"},
+        {0.5, "0.50000"},           // whole in 5 decimals
+        {0.00005, "0.00005"},       // whole in 5 decimals
+        {5.6666667, "5.66667"},     // 1 or more: as the 7,5 form
+        {0.99999996, "1.00000"},    // rounds to 1
+        {1234.56789, "1234.56800"},
+        {0.2345678, "0.2345678"},
+        {-0.0123456789, "-0.01234568"},
+        {6.4e-7, "0.0000006400000"},
+        {2e-9, "0.000000002000000"},
+        {1e-12, "0.000000000001000000"},
+        {1.2345678e-13, "1.234568E-13"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(FloatToStr75Full(c.Value), c.Text) << c.Value;
+        // Below 1 the text reads back to the value's 7 significant digits.
+        double back = 0;
+        ASSERT_TRUE(TryStrToFloat(FloatToStr75Full(c.Value), back)) << c.Value;
+        if (std::fabs(c.Value) < 0.9999999)
+            EXPECT_EQ(FloatToStrF(back, ffExponent, 7, 2), FloatToStrF(c.Value, ffExponent, 7, 2)) << c.Value;
+    }
 }
 
 TEST(HistogramText, RangesAndCounts)

@@ -172,7 +172,8 @@ TEST_F(Dialogs, OkButtonsCheckTheEditsInOrder)
         {MacroEcologyUD1, {"-1", "-1", "-1", "-1"}, "Minimum X must be >= 0."},
         {MacroEcologyUD1, {"0", "-1", "-1", "0"}, "Minimum Y must be >= 0."},
         {MacroEcologyUD1, {"0", "0", "0", "0"}, "Maximum X must be > 0 "},
-        {MacroEcologyUD1, {"0", "1", "0", "abc"}, "Maximum Y must be > 0 "},
+        {MacroEcologyUD1, {"0", "1", "0", "abc"}, "Maximum Y is not a number: \"abc\""},
+        {MacroEcologyUD2, {"1", "1", "1", " "}, "Std. Deviation Y is not a number: \" \""},
         {MacroEcologyUD1, {"2", "2", "0", "1"}, "Maximum X must be > Minimum X"},
         {MacroEcologyUD1, {"0", "1", "3", "3"}, "Maximum Y must be > Minimum Y"},
         {MacroEcologyUD1, {"0", "1", "0", "1"}, nullptr},
@@ -188,7 +189,9 @@ TEST_F(Dialogs, OkButtonsCheckTheEditsInOrder)
         TUiScript ui;
         Tarvix->UserDefined = false;
         bool open = false;
+        QStringList opened;
         Show(c.dialog, [&] {
+            opened = Edits(c.dialog);
             for (int i = 0; i < 4; ++i)
                 static_cast<TEdit *>(c.dialog->FindComponent(c.dialog == MacroEcologyUD1 ? ud1[i] : ud2[i]))
                     ->SetText(c.edits[i]);
@@ -198,12 +201,104 @@ TEST_F(Dialogs, OkButtonsCheckTheEditsInOrder)
         });
         const std::string where = (c.dialog->Name() + " " + c.edits.join(' ')).toStdString();
         EXPECT_EQ(open, c.message != nullptr) << where;
-        EXPECT_EQ(ui.Messages(), c.message ? QStringList(QString::fromLatin1(c.message)) : QStringList()) << where;
+        // The close box after a refusal checks again and puts back the values the dialog opened
+        // with: nothing refused stays for the run.
+        const QString message = QString::fromLatin1(c.message);
+        const QStringList refused{message, message, "Restoring previous values!"};
+        EXPECT_EQ(ui.Messages(), c.message ? refused : QStringList()) << where;
         // The end points dialog tells the main window in either case.
         EXPECT_EQ(Tarvix->UserDefined, c.dialog == MacroEcologyUD1) << where;
-        // Closing by the close box keeps what the edits hold.
-        EXPECT_EQ(Edits(c.dialog), c.edits) << where;
+        EXPECT_EQ(Edits(c.dialog), c.message ? opened : c.edits) << where;
     }
+}
+
+// Body masses in kg: both dialogs propose the data's values to 7 significant digits, and their use
+// buttons take them. Expected by Python (standard deviations with divisor n - 1).
+TEST_F(Dialogs, SmallValuesGetProposalsTheDialogTakes)
+{
+    SetPoints({{6.4e-7, 2e-9}, {1.2e-6, 4.5e-8}, {3.5e-3, 1.1e-5}, {0.3, 0.02}});
+    Show(MacroecologyOpts);
+    const struct
+    {
+        TForm *Dialog;
+        TButton *Use;
+        QStringList Proposed;
+    } cases[] = {
+        {MacroEcologyUD1, MacroEcologyUD1->OkButton, {"0.0000006400000", "0.30000", "0.000000002000000", "0.02000"}},
+        {MacroEcologyUD2, MacroEcologyUD2->OKButton, {"0.07587546", "0.1494255", "0.005002762", "0.009998160"}},
+    };
+    for (const auto &c : cases) {
+        const std::string where = c.Dialog->Name().toStdString();
+        TUiScript ui;
+        bool open = true;
+        Show(c.Dialog, [&] {
+            EXPECT_EQ(Edits(c.Dialog), c.Proposed) << where;
+            ClickControl(c.Use);
+            open = c.Dialog->ModalResult() == mrNone;
+        });
+        EXPECT_FALSE(open) << where;
+        EXPECT_TRUE(ui.Messages().isEmpty()) << where;
+    }
+    const TMacroCloudParameters p = MacroCloudParameters();
+    EXPECT_EQ(p.MinimumY, 2e-9);
+    EXPECT_EQ(p.SDX, 0.1494255);
+}
+
+// What a field holds is read whole: a text that only begins with a number is refused with the
+// field's name, and the dialog stays open; "2.5" is taken and reaches the run's parameters.
+TEST_F(Dialogs, ATypedFieldIsReadWholeOrRefused)
+{
+    Show(MacroecologyOpts);
+    const struct
+    {
+        TForm *Dialog;
+        TButton *Use;
+        TEdit *Edits[4];
+        const char *Names[4];
+        double TMacroCloudParameters::*Fields[4];
+        const char *Base[4];  // values that 2.5 in any field passes with
+    } dialogs[] = {
+        {MacroEcologyUD1,
+         MacroEcologyUD1->OkButton,
+         {MacroEcologyUD1->MinimumXEdit, MacroEcologyUD1->MaximumXEdit, MacroEcologyUD1->MinimumYEdit,
+          MacroEcologyUD1->MaximumYEdit},
+         {"Minimum X", "Maximum X", "Minimum Y", "Maximum Y"},
+         {&TMacroCloudParameters::MinimumX, &TMacroCloudParameters::MaximumX, &TMacroCloudParameters::MinimumY,
+          &TMacroCloudParameters::MaximumY},
+         {"0", "30", "0", "30"}},
+        {MacroEcologyUD2,
+         MacroEcologyUD2->OKButton,
+         {MacroEcologyUD2->MeanXEdit, MacroEcologyUD2->SDXEdit, MacroEcologyUD2->MeanYEdit, MacroEcologyUD2->SDYEdit},
+         {"Mean X", "Std. Deviation X", "Mean Y", "Std. Deviation Y"},
+         {&TMacroCloudParameters::MeanX, &TMacroCloudParameters::SDX, &TMacroCloudParameters::MeanY,
+          &TMacroCloudParameters::SDY},
+         {"1", "1", "1", "1"}},
+    };
+    for (const auto &d : dialogs)
+        for (int field = 0; field < 4; ++field) {
+            const std::string where = d.Dialog->Name().toStdString() + " " + d.Names[field];
+            TUiScript ui;
+            bool taken = false;
+            Show(d.Dialog, [&] {
+                for (int i = 0; i < 4; ++i) TypeInto(d.Edits[i], QString::fromLatin1(d.Base[i]));
+                for (const char *text : {"2,5", "1e5x"}) {
+                    TypeInto(d.Edits[field], QString::fromLatin1(text));
+                    ClickControl(d.Use);
+                    EXPECT_EQ(d.Dialog->ModalResult(), mrNone) << where << " " << text;
+                }
+                TypeInto(d.Edits[field], "2.5");
+                ClickControl(d.Use);
+                taken = d.Dialog->ModalResult() != mrNone;
+            });
+            EXPECT_TRUE(taken) << where;
+            const QString name = QString::fromLatin1(d.Names[field]);
+            EXPECT_EQ(ui.Messages(),
+                      QStringList({name + " is not a number: \"2,5\"", name + " is not a number: \"1e5x\""}))
+                << where;
+            const TMacroCloudParameters p = MacroCloudParameters();
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(p.*d.Fields[i], i == field ? 2.5 : QString::fromLatin1(d.Base[i]).toDouble()) << where << i;
+        }
 }
 
 }  // namespace

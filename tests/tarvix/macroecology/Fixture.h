@@ -7,6 +7,7 @@
 #include "models/macroecology/MacroecologyMain.h"
 #include "models/macroecology/MacroecologyOpts.h"
 #include "models/macroecology/MacroecologyUserDefined.h"
+#include "tests/common/WindowClicks.h"
 #include "tests/tarvix/workspace/MainWindowFixture.h"
 
 #include <QTimer>
@@ -108,4 +109,13 @@ protected:
     }
 
     static QStringList Lines(TMemo *M) { return M->Lines()->ToStringList(); }
+
+    // A user's click in the middle of a control.
+    static void ClickControl(TControl *Control)
+    {
+        windowClick(Control->Widget(), Control->Widget()->rect().center());
+    }
+
+    // A user's typing over the whole text of an edit.
+    static void TypeInto(TEdit *Edit, const QString &Text) { userTypeOver(Edit->Widget(), Text); }
 };

@@ -348,6 +348,73 @@ TEST_F(Run, SimulatedCloudsAreSavedAndAFailedSaveStopsTheRun)
     EXPECT_FALSE(Progress->Visible());
 }
 
+// Body masses in kg under "data-defined": each saved cloud holds the data's x in row order and its
+// y values shuffled, every one read back to its 7 significant digits. Texts by Python.
+TEST_F(Run, SavedCloudsOfSmallValuesKeepTheirDigits)
+{
+    const std::vector<std::pair<double, double>> points{
+        {6.412345e-07, 2.345678e-09}, {1.234567e-06, 4.5e-08}, {0.003456789, 1.123457e-05}, {0.2987654, 0.02345678}};
+    const QStringList xTexts{"0.0000006412345", "0.000001234567", "0.003456789", "0.2987654"};
+    const QStringList yTexts{"0.000000002345678", "0.00000004500000", "0.00001123457", "0.02345678"};
+    SetPoints(points);
+    ASSERT_TRUE(Start([] {
+        SetOptions("5", "4");
+        MacroecologyOpts->SaveMatrixCheckBox->SetChecked(true);
+    }));
+    for (int i = 1; i <= 5; ++i) {
+        const QString name = QStringLiteral("Sim%1.txt").arg(i);
+        const QStringList lines = QString::fromLatin1(Read(name)).split(QStringLiteral("\r\n"));
+        ASSERT_EQ(lines.size(), 6) << name.toStdString();  // the titles, four points, an empty end
+        EXPECT_EQ(lines[0], "species x y");
+        QStringList ys;
+        for (int k = 1; k <= 4; ++k) {
+            const QStringList f = lines[k].split(' ');
+            ASSERT_EQ(f.size(), 3) << name.toStdString() << " " << k;
+            EXPECT_EQ(f[0], QStringLiteral("species%1").arg(k));
+            EXPECT_EQ(f[1], xTexts[k - 1]) << name.toStdString() << " " << k;
+            EXPECT_EQ(f[1].toDouble(), points[size_t(k - 1)].first);
+            ys << f[2];
+        }
+        ys.sort();
+        QStringList expected = yTexts;
+        expected.sort();
+        EXPECT_EQ(ys, expected) << name.toStdString();
+    }
+}
+
+// End points with Maximum Y 0, refused, then the close box: the run's uniform clouds lie in the box
+// the dialog opened with (y from 1 to 8), not between 1 and 0.
+TEST_F(Run, ARefusedEndPointNeverReachesTheRun)
+{
+    SetPoints({{2, 1}, {6, 3}, {4, 8}, {10, 5}});
+    TUiScript ui;
+    ASSERT_TRUE(Start([] {
+        SetOptions("20", "3");
+        MacroecologyOpts->SaveMatrixCheckBox->SetChecked(true);
+        WhileShown(MacroEcologyUD1, [] { MacroecologyOpts->ConstraintsGroup->SetItemIndex(mcUniform); }, [] {
+            TypeInto(MacroEcologyUD1->MaximumYEdit, "0");
+            ClickControl(MacroEcologyUD1->OkButton);
+            EXPECT_EQ(MacroEcologyUD1->ModalResult(), mrNone);
+            MacroEcologyUD1->Widget()->close();  // the window's close box
+        });
+    }));
+    EXPECT_EQ(ui.Messages(),
+              QStringList({"Maximum Y must be > 0 ", "Maximum Y must be > 0 ", "Restoring previous values!"}));
+    for (int i = 1; i <= 20; ++i) {
+        const QString name = QStringLiteral("Sim%1.txt").arg(i);
+        const QStringList lines = QString::fromLatin1(Read(name)).split(QStringLiteral("\r\n"));
+        ASSERT_EQ(lines.size(), 6) << name.toStdString();
+        for (int k = 1; k <= 4; ++k) {
+            const QStringList f = lines[k].split(' ');
+            ASSERT_EQ(f.size(), 3);
+            EXPECT_GE(f[1].toDouble(), 2) << name.toStdString();
+            EXPECT_LE(f[1].toDouble(), 10) << name.toStdString();
+            EXPECT_GE(f[2].toDouble(), 1) << name.toStdString();
+            EXPECT_LE(f[2].toDouble(), 8) << name.toStdString();
+        }
+    }
+}
+
 TEST_F(Run, MenuRunSavesTheSummary)
 {
     SetPoints(FivePoints);

@@ -33,6 +33,19 @@ const TCloud Five{{1, 2, 3, 4, 5}, {1, 4, 2, 5, 3}};
 // Box 0..10 x 0..10, medians 7 and 7.
 const TCloud Skewed{{0, 2, 7, 8, 10}, {3, 10, 0, 9, 7}};
 
+// The help's example: in the box 0..10 x 0..10 the inverted pyramid lies above 10 - 2x and
+// 2x - 10. (2,9) and (8,9) are inside; each is measured to the lower line value, -6, the side
+// farther from it: 15^2 + 15^2 = 450, where the nearer sides (value 6) would give 3^2 + 3^2 = 18.
+TEST(MacroStatistics, InvertedPyramidMeasuresToTheLowerLine)
+{
+    const TCloud c{{0, 10, 5, 2, 8}, {10, 0, 0, 9, 9}};
+    TMacroStatistics out;
+    TMacroSegment seg;
+    MacroSymmetric(c.x, c.y, c.Box(), 5, 9, mpInvertedPyramid, mbUpperRight, out, seg);
+    EXPECT_EQ(out.WithinSpace, 2);
+    EXPECT_EQ(out.SumSquares, 450);
+}
+
 TEST(MacroStatistics, SymmetricShapesAndBoundaries)
 {
     struct Case

@@ -22,16 +22,9 @@ protected:
 TEST_F(Analyze, MenuRunsTheAnalysisAndSavesItsSummary)
 {
     SetColumn({"2", "5", "9", "14"});
-    QString pool;
     TUiScript ui;
     ui.FileNameNext(Path("summary.txt"));
-    Start(
-        [&] {
-            pool = Tarvix->SpeciesPool;
-            SetOptions("40", "5");
-        },
-        [] { SizeOverlap->SuMmary1->Click(); });
-    EXPECT_EQ(pool, "4");
+    Start([&] { SetOptions("40", "5"); }, [] { SizeOverlap->SuMmary1->Click(); });
     EXPECT_EQ(Tarvix->Iterations, 40);
     EXPECT_TRUE(ui.Messages().isEmpty());
     const std::vector<TUiRecord> saves = ui.RecordsOf(TUiKind::SaveFile);
@@ -41,6 +34,106 @@ TEST_F(Analyze, MenuRunsTheAnalysisAndSavesItsSummary)
     EXPECT_TRUE(summary.startsWith("Input file = " + Tarvix->FileName.toUtf8() + "\r\nIterations = 40\r\n"));
     EXPECT_TRUE(summary.contains("\r\nMetric = Variance in segment length.\r\nLog (size ratios)\r\n"));
     EXPECT_FALSE(Progress->Visible());
+}
+
+// The pool of the histogram editor, loaded from a file or built in the editor, stays as the user left
+// it, rows and size, through runs and new showings of Size Overlap on the same data file, until the
+// editor's "Reset &Defaults" builds it from the data again.
+class Pool : public Analyze
+{
+protected:
+    static TStringGrid *table() { return SizeOverLapUD3->SpeciesHistogramGrid; }
+    // The editor opened by a click in the options window, Step run while it is up.
+    static void Edit(const std::function<void()> &Open, const std::function<void()> &Step)
+    {
+        WhileShown(SizeOverLapUD3, Open, Step);
+    }
+    static void ClickHistogram() { ClickItem(SizeOverlapOpts->BodySizeDistributionGroup, ssHistogram); }
+    static void ClickEdit() { ClickControl(SizeOverlapOpts->EditUserDefinedButton); }
+    // A user's typing into a cell of the table: a click on it, the keys, then Enter.
+    static void TypeCell(int ACol, int ARow, const QString &Text)
+    {
+        const TRect r = table()->CellRect(ACol, ARow);
+        activateWindowOf(table()->Widget());
+        windowClick(table()->ClientWidget(), QPoint(r.Left + 5, r.Top + 5));
+        userTypes(Text);
+        userKey(Qt::Key_Return);
+    }
+};
+
+// 14 species and a pool of 20 loaded from a file: after a run the editor shows the 20 rows and
+// pool 20, and the next run with the same seed draws from the same pool.
+TEST_F(Pool, ALoadedPoolStaysAsLoaded)
+{
+    std::vector<QString> sizes;
+    for (int k = 1; k <= 14; ++k) sizes.push_back(QString::number(k * 3 + 1));
+    SetColumn(sizes);
+    QByteArray file = "Species Size Colonization Weight\r\n";
+    for (int k = 1; k <= 20; ++k) file += "p" + QByteArray::number(k) + " " + QByteArray::number(k * k) + " 1\r\n";
+    TUiScript ui;
+    ui.FileNameNext(Write("pool.txt", file));
+    Start([] {
+        SetOptions("30", "3");
+        Edit(ClickHistogram, [] {
+            SizeOverLapUD3->Open1->Click();
+            SizeOverLapUD3->Usehistogram1->Click();
+        });
+    });
+    EXPECT_TRUE(ui.Messages().isEmpty());
+    const double mean = SizeOverlap->Mean, variance = SizeOverlap->Variance;
+    std::pair<int, QString> shown;
+    Start([&] {
+        Edit(ClickEdit, [&] { shown = {table()->RowCount(), SizeOverLapUD3->SpeciesPoolLabel->Caption()}; });
+    });
+    EXPECT_EQ(shown, std::make_pair(21, QString("20")));
+    EXPECT_EQ(table()->Cells(1, 20), "400");
+    EXPECT_EQ(SizeOverlap->Mean, mean);
+    EXPECT_EQ(SizeOverlap->Variance, variance);
+    EXPECT_TRUE(ui.Messages().isEmpty());
+}
+
+// 8 species, the pool changed to 9 in the editor and its ninth row typed in: reopening Size Overlap
+// on the same file, before and after a run, shows the 9 rows and pool 9.
+TEST_F(Pool, APoolBuiltInTheEditorStays)
+{
+    SetColumn({"3", "8", "15", "21", "30", "42", "55", "70"});
+    TUiScript ui;
+    ShowOptions([] {
+        Edit(ClickHistogram, [] {
+            WhileShown(SizeOverLapUD4, [] { ClickControl(SizeOverLapUD3->Button1); }, [] {
+                TypeInto(SizeOverLapUD4->SpeciesEdit, "9");
+                ClickControl(SizeOverLapUD4->OKButton);
+            });
+            TypeCell(0, 9, "extra");
+            TypeCell(1, 9, "88");
+            TypeCell(2, 9, "2");
+            ASSERT_EQ(table()->Cells(1, 9), "88");
+            SizeOverLapUD3->Usehistogram1->Click();
+        });
+        SizeOverlapOpts->Cancel1->Click();
+    });
+    const auto ninthRow = [] { return QStringList({table()->Cells(0, 9), table()->Cells(1, 9), table()->Cells(2, 9)}); };
+    // Size Overlap again from the menu, cancelled.
+    std::pair<int, QString> shown;
+    WhileShown(SizeOverlapOpts, [] { Tarvix->SizeOverlap1->Click(); }, [&] {
+        Edit(ClickEdit, [&] { shown = {table()->RowCount(), SizeOverLapUD3->SpeciesPoolLabel->Caption()}; });
+        SizeOverlapOpts->Cancel1->Click();
+    });
+    EXPECT_EQ(shown, std::make_pair(10, QString("9")));
+    EXPECT_EQ(ninthRow(), QStringList({"extra", "88", "2"}));
+    // A run, then Size Overlap again.
+    Start([] { SetOptions("20", "4"); });
+    Start([&] {
+        Edit(ClickEdit, [&] { shown = {table()->RowCount(), SizeOverLapUD3->SpeciesPoolLabel->Caption()}; });
+    });
+    EXPECT_EQ(shown, std::make_pair(10, QString("9")));
+    EXPECT_EQ(ninthRow(), QStringList({"extra", "88", "2"}));
+    EXPECT_TRUE(ui.Messages().isEmpty());
+    // The editor's "Reset &Defaults" builds the pool from the data again.
+    ShowOptions([] { Edit(ClickEdit, [] { SizeOverLapUD3->ResetDefaults1->Click(); }); });
+    EXPECT_EQ(table()->RowCount(), 9);
+    EXPECT_EQ(SizeOverLapUD3->SpeciesPoolLabel->Caption(), "8");
+    EXPECT_EQ(Tarvix->SpeciesPool, "8");
 }
 
 TEST_F(Analyze, BatchAddsARowPerFileAndLeavesNoProgressWindow)

@@ -97,6 +97,9 @@ protected:
         windowClick(Control->Widget(), Control->Widget()->rect().center());
     }
 
+    // A user's typing over the whole text of an edit.
+    static void TypeInto(TEdit *Edit, const QString &Text) { userTypeOver(Edit->Widget(), Text); }
+
     // The first edit of a parameter dialog: Minimum or Mean.
     static TEdit *FirstField(TSizeOverLapParameters *d)
     {

@@ -107,8 +107,15 @@ TEST_F(Histogram, PoolSizeIsCheckedAgainstTheTable)
     const Case cases[] = {
         {"241101", "Histogram row count must be < 241101."},
         {"1", "Histogram row count must be >= Non-zero rows."},
-        {"abc", "Histogram row count must be >= Non-zero rows."},
+        {"abc", "Number of species in source pool is not a number: \"abc\""},
+        // Read whole: a text that only begins with a number is no pool size.
+        {"9x", "Number of species in source pool is not a number: \"9x\""},
+        {"2,5", "Number of species in source pool is not a number: \"2,5\""},
+        {"4.5", "Number of species in source pool is not a whole number: \"4.5\""},
+        {"-3", "Histogram row count must be >= Non-zero rows."},
+        {"99999999999", "Histogram row count must be < 241101."},
         {"2", nullptr},
+        {" 4 ", nullptr},
         {"241100", nullptr},
     };
     for (const Case &c : cases) {
@@ -131,8 +138,9 @@ TEST_F(Histogram, PoolSizeIsCheckedAgainstTheTable)
         } else {
             EXPECT_FALSE(open) << c.Pool;
             EXPECT_TRUE(ui.Messages().isEmpty()) << c.Pool;
-            EXPECT_EQ(Tarvix->SpeciesPool, QString::fromLatin1(c.Pool));
-            EXPECT_EQ(table()->RowCount(), LeadingInt(c.Pool) + 1);
+            const int pool = QString::fromLatin1(c.Pool).trimmed().toInt();
+            EXPECT_EQ(Tarvix->SpeciesPool, QString::number(pool));
+            EXPECT_EQ(table()->RowCount(), pool + 1);
         }
     }
 }

@@ -175,7 +175,7 @@ TEST_F(Options, ResetDefaultsOpensNoDialog)
 // 1.1 × log10(10); the mean of log10 2, 5, 10 and their standard deviation (divisor 2).
 TEST_F(Options, LogDialogsProposeLog10DefaultsUnderEitherTransformation)
 {
-    const QStringList ends{"0.27093", "1.10000"}, law{"0.66667", "0.35060"};
+    const QStringList ends{"0.2709270", "1.10000"}, law{"0.6666667", "0.3506029"};
     TUiScript ui;
     ShowOptions([&] {
         for (const int t : {stSizeDifferences, stSizeRatios}) {
@@ -221,8 +221,8 @@ TEST_F(Options, AnotherDataFileGetsItsOwnDefaultsInEveryParameterDialog)
         {SizeOverLapUD1, sdUniform, {"1.80000", "11.00000"}, {"2.70000", "330.00000"}},
         // 164.2345883 shown to 7 significant digits.
         {SizeOverLapUD2, sdNormal, {"5.66667", "4.04145"}, {"111.00000", "164.23460"}},
-        {SizeOverLapUD5, sdLogUniform, {"0.27093", "1.10000"}, {"0.42941", "2.72483"}},
-        {SizeOverLapUD6, sdLogNormal, {"0.66667", "0.35060"}, {"1.47712", "1.00000"}},
+        {SizeOverLapUD5, sdLogUniform, {"0.2709270", "1.10000"}, {"0.4294091", "2.72483"}},
+        {SizeOverLapUD6, sdLogNormal, {"0.6666667", "0.3506029"}, {"1.47712", "1.00000"}},
     };
     const auto open = [this](const char *Name, const char *Sizes) {
         const QString file = Write(QString::fromLatin1(Name), QByteArray("species c1\r\n") + Sizes);

@@ -248,6 +248,23 @@ TEST_F(Run, SavedSetsAreTheSimulatedOnesOnTheSizeScale)
     EXPECT_FALSE(Progress->Visible());
 }
 
+// Body masses in kg: the saved sets keep 7 significant digits of every size, the kept end points
+// and the drawn inner size alike. By Python, after seed 5 draw i gives the inner size
+// a + (b - a) U_i between a = 2.345678e-09 and b = 0.2987654.
+TEST_F(Run, SavedSetsOfSmallSizesKeepTheirDigits)
+{
+    SetColumn({"2.345678e-09", "0.2987654", "0.001"});
+    MinimumDataUniform("2", "5");
+    SizeOverlapOpts->SaveMatrixCheckBox->SetChecked(true);
+    TUiScript ui;
+    RunAnalysis();
+    EXPECT_TRUE(ui.Messages().isEmpty());
+    EXPECT_EQ(Read("Sim1.txt"), QByteArray("species size\r\nspecies1 0.000000002345678\r\nspecies2 0.04687620\r\n"
+                                           "species3 0.2987654\r\n"));
+    EXPECT_EQ(Read("Sim2.txt"), QByteArray("species size\r\nspecies1 0.000000002345678\r\nspecies2 0.05369489\r\n"
+                                           "species3 0.2987654\r\n"));
+}
+
 // One seeded run of every source on sizes 12.5, 20, 31, 47, 150 (a 0 and a text left out), against
 // an independent re-implementation in Python of what the help page says one iteration draws: the
 // kept end points of the data-defined uniform laws, the whole steps of Integer, the normal redraws,
@@ -343,11 +360,11 @@ TEST_F(Run, ASeededRunOfEverySourceMatchesAnIndependentRun)
 
 // Sizes 2, 5, 10 under "None (size differences)" with the Log uniform source, user defined: the
 // dialog, reached by clicks in the options window, proposes log10 end points and "&Use new end
-// points" takes them, so every simulated size lies between 10^0.27093 = 1.86608 and
+// points" takes them, so every simulated size lies between 10^0.270927 = 1.86607 and
 // 10^1.1 = 12.58925 (Python), near the data. Each iteration's set is read back from its saved file.
 TEST_F(Run, TakingTheProposedLogUniformEndPointsDrawsSizesNearTheData)
 {
-    const double low = 0.27093, high = 1.1;
+    const double low = 0.270927, high = 1.1;
     const int iterations = 25;
     SetColumn({"2", "5", "10"});
     TUiScript ui;
@@ -361,7 +378,7 @@ TEST_F(Run, TakingTheProposedLogUniformEndPointsDrawsSizesNearTheData)
         SetOptions(QString::number(iterations), "7");
         SizeOverlapOpts->SaveMatrixCheckBox->SetChecked(true);
     });
-    ASSERT_EQ(proposed, QStringList({"0.27093", "1.10000"}));
+    ASSERT_EQ(proposed, QStringList({"0.2709270", "1.10000"}));
     RunAnalysis();
     EXPECT_TRUE(ui.Messages().isEmpty());
     const QStringList s = Summary();
