@@ -352,18 +352,21 @@ bool LoneSurrogate(QStringView Chars)
     return false;
 }
 
-// Why a file is no text matrix at all, or nothing when its first block reads as text: a zero
-// byte, or bytes that the encoding its byte-order mark names cannot stand for. Without a mark
-// every byte is a Windows-1252 character, so only a zero byte tells; text in UTF-16 or UTF-32
-// carries its mark. A workbook or a picture named .txt would otherwise fill the grid with garbage.
+// Why a file is no text matrix at all, or nothing when its first block reads as text: without a
+// byte-order mark a zero byte (every other byte is a Windows-1252 character; text in UTF-16 or
+// UTF-32 carries its mark), with one bytes that the encoding it names cannot stand for. A workbook
+// or a picture named .txt would otherwise fill the grid with garbage. (The writers put a NUL
+// character behind a mark, so a file they wrote opens again.)
 QString NotTextReason(const QByteArray &Bytes, const QString &Named)
 {
     constexpr qsizetype kFirstBlock = 4096;
     TEncoding *marked = nullptr;
     const int mark = TEncoding::GetBufferEncoding(Bytes, marked);
     const QByteArray block = Bytes.mid(mark, kFirstBlock);
-    bool text = !block.contains('\0');
-    if (marked) {
+    bool text = true;
+    if (!marked) {
+        text = !block.contains('\0');
+    } else {
         const auto kind = marked->EncodingKind();
         const QStringConverter::Encoding encoding = kind == TEncoding::ekUnicode            ? QStringConverter::Utf16LE
                                                     : kind == TEncoding::ekBigEndianUnicode ? QStringConverter::Utf16BE
@@ -373,7 +376,7 @@ QString NotTextReason(const QByteArray &Bytes, const QString &Named)
         // Not stateless: a character cut at the block's end is no error.
         QStringDecoder decoder(encoding, QStringConverter::Flag::Default);
         const QString chars = decoder.decode(block);
-        text = !decoder.hasError() && !chars.contains(QChar(0)) && !LoneSurrogate(chars);
+        text = !decoder.hasError() && !LoneSurrogate(chars);
     }
     if (text)
         return QString();

@@ -584,6 +584,17 @@ TEST_F(MatrixFiles, AFileThatIsNotTextIsRefusedByName)
             EXPECT_EQ(Shape(Tarvix->MainGrid), "species|s1/a|1");
             EXPECT_EQ(script.Messages(), QStringList{(by == 2 ? file : QString(c.Name)) + c.Said});
         }
+    // A NUL that a cell holds goes out behind a byte-order mark, and the file opens again.
+    const QString nul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    SetMatrix({{"species", "s1"}, {nul, "1"}});
+    TUiScript script;
+    script.FileNameNext(Path("saved.txt")).FileNameNext(Path("saved.txt"));
+    Tarvix->Commadelimitedtxt2->Click();
+    EXPECT_TRUE(Read("saved.txt").startsWith("\xEF\xBB\xBF"));
+    SetMatrix({{"species", "s1"}, {"a", "1"}});
+    Tarvix->Commadelimitedtxt1->Click();
+    EXPECT_EQ(Shape(Tarvix->MainGrid), "species|s1/" + nul + "|1");
+    EXPECT_EQ(script.Messages(), QStringList());
 }
 
 TEST_F(MatrixFiles, BatchReaderLeavesNothingOfThePreviousMatrix)
