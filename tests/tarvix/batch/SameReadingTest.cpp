@@ -2,35 +2,15 @@
 // single run on that file: blank lines after the last row, a blank after each comma and a comma
 // at each line's end change nothing; a decimal comma in a space file stops the batch with the
 // single run's message, naming the file.
-#include "models/presence_absence/CoOccurrenceMain.h"
-#include "models/presence_absence/CoOccurrenceOpts.h"
-#include "models/presence_absence/CoOccurrenceUserDefined.h"
 #include "tests/tarvix/batch/BatchFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class SameReading : public BatchFixture
+class SameReading : public CoOccurrenceBatchFixture
 {
 protected:
-    void SetUp() override
-    {
-        BatchFixture::SetUp();
-        CoOccurrenceUserDefined = create<TCoOccurrenceUserDefined>();
-        CoOccurrenceOpts = create<TCoOccurrenceOpts>();
-        CoOccurrence = create<TCoOccurrence>();
-        Tarvix->Analyses[akCoOccurrence] = LinkAnalysis(CoOccurrenceOpts, CoOccurrence);
-    }
-
-    void TearDown() override
-    {
-        destroy(CoOccurrence);
-        destroy(CoOccurrenceOpts);
-        destroy(CoOccurrenceUserDefined);
-        BatchFixture::TearDown();
-    }
-
     // Co-occurrence as the user runs it; a single run's results window is closed once shown.
     static void CoOccurrenceCommand()
     {

@@ -439,27 +439,28 @@ TEST_F(MatrixFiles, BlankLinesAfterTheLastRowAddNoSpecies)
                 EXPECT_EQ(Read("blank.txt"), matrix + "\r\n");
             }
     }
-    // Inside the data an empty line is a row; after the last row it is none.
-    for (const bool batch : {false, true}) {
-        const QString file = Write("inside.txt", "species s1\r\nA 1\r\n\r\nB 0\r\n\r\n");
-        TUiScript script;
-        Tarvix->FileName = file;
-        script.FileNameNext(file);
-        batch ? Tarvix->OpenBatchFile() : Tarvix->Spacedelimitedtext1->Click();
-        EXPECT_EQ(Shape(Tarvix->MainGrid), "species|s1/A|1/|/B|0") << batch;
-        EXPECT_EQ(script.Messages(), QStringList{"Row 2 has 0 of 1 values."}) << batch;
-    }
-    // Blank lines alone hold no matrix; the one on screen stays.
-    SetMatrix({{"species", "s1"}, {"a", "1"}});
-    for (const bool batch : {false, true}) {
-        const QString file = Write("blanks.txt", " \r\n\r\n");
-        TUiScript script;
-        Tarvix->FileName = file;
-        script.FileNameNext(file);
-        batch ? Tarvix->OpenBatchFile() : Tarvix->Spacedelimitedtext1->Click();
-        EXPECT_EQ(Shape(Tarvix->MainGrid), "species|s1/a|1") << batch;
-        EXPECT_EQ(script.Messages(), QStringList{"File is empty"}) << batch;
-    }
+    // Inside the data an empty line is a row; after the last row it is none. Blank lines alone
+    // hold no matrix, and the one on screen stays.
+    const struct
+    {
+        QByteArray Text;
+        QString Shape, Message;
+    } others[] = {
+        {"species s1\r\nA 1\r\n\r\nB 0\r\n\r\n", "species|s1/A|1/|/B|0", "Row 2 has 0 of 1 values."},
+        {" \r\n\r\n", "species|s1/a|1", "File is empty"},
+    };
+    for (const auto &o : others)
+        for (const bool batch : {false, true}) {
+            SCOPED_TRACE(testing::Message() << o.Text.toStdString() << batch);
+            SetMatrix({{"species", "s1"}, {"a", "1"}});
+            const QString file = Write("others.txt", o.Text);
+            TUiScript script;
+            Tarvix->FileName = file;
+            script.FileNameNext(file);
+            batch ? Tarvix->OpenBatchFile() : Tarvix->Spacedelimitedtext1->Click();
+            EXPECT_EQ(Shape(Tarvix->MainGrid), o.Shape);
+            EXPECT_EQ(script.Messages(), QStringList{o.Message});
+        }
 }
 
 // A batch reads a file as File > Open reads it: a file whose title line holds a comma outside
