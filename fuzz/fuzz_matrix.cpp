@@ -2,7 +2,8 @@
 // message; the matrix then saved by the matching writer opens again as the same cells, through
 // File > Open and through the batch reader alike. Cells taken straight from the input go the
 // same way. A title row without its corner cell is named, never together with a short row. A file
-// refused (for its counts, or for the tabs between its cells) leaves the matrix as it was.
+// refused (for its counts, the tabs between its cells, or bytes that are no text) leaves the matrix
+// as it was. The batch reader takes any file as File > Open takes it with one of the separators.
 #include "fuzz/FuzzCommon.h"
 #include "framework/controls/UiSeam.h"
 #include "workspace/TarvixMain.h"
@@ -71,28 +72,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     } else {
         FuzzWriteFile(in, Data + 1, Size - 1);
         if (Data[0] & 4) {
-            // The batch reader takes any file too; one it refuses for its counts leaves the
-            // matrix as it was, with nothing to analyse.
+            // The batch reader takes any file too; one it refuses leaves the matrix as it was,
+            // with nothing to analyse.
             const Cells before = Contents(T->MainGrid);
             TUiScript quiet;
             T->FileName = FuzzPath(in);
             T->OpenBatchFile();
             const QStringList said = quiet.Messages();
             if (std::any_of(said.begin(), said.end(),
-                            [](const QString &m) { return m.startsWith(QStringLiteral("Row and Column counts incorrect.")); })) {
+                            [](const QString &m) { return m.startsWith(QStringLiteral("Row and Column counts incorrect.")); }))
                 FUZZ_CHECK(!T->Flag, QString());
+            if (!T->Flag)
                 FUZZ_CHECK(Contents(T->MainGrid) == before, FuzzShow(Contents(T->MainGrid)));
-            }
             // One message at most, its row titles cut: the title row, the rows of another length
             // and the blanks that made empty cells each take a sentence.
             FUZZ_CHECK(said.size() <= 1, said.join(QChar('\n')));
             for (const QString &m : said)
-                FUZZ_CHECK(m.size() <= in.size() + 2 + 600, m.left(800));
+                FUZZ_CHECK(m.size() <= FuzzPath(in).size() + 2 + 600, m.left(800));
             // A title row without its corner cell loads as it is, its last column untitled, and
             // no row is then short of the title row.
             if (std::any_of(said.begin(), said.end(), [](const QString &m) { return m.contains(QStringLiteral("a corner cell before its titles.")); }))
                 FUZZ_CHECK(said.size() == 1 && T->Flag && T->MainGrid->Cells(T->MainGrid->ColCount() - 1, 0).isEmpty(),
                            said.join(QChar('\n')) + FuzzShow(Contents(T->MainGrid)));
+            // File > Open with one of the separators reads the same cells, or refuses the file too.
+            const bool taken = T->Flag;
+            const Cells batch = Contents(T->MainGrid);
+            bool same = false;
+            for (const bool c : {false, true})
+                same = same || (Open(T, c, in) == taken && (!taken || Contents(T->MainGrid) == batch));
+            FUZZ_CHECK(same, QStringLiteral("batch:\n%1").arg(FuzzShow(batch)));
             return 0;
         }
         if (!Open(T, comma, in))

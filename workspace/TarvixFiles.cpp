@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QString>
+#include <QStringDecoder>
 #include <QStringList>
 #include <algorithm>
 #include <functional>
@@ -77,18 +78,20 @@ qsizetype AfterQuoted(QStringView Line, qsizetype I)
     return q <= 0 ? -1 : I + 1 + q;
 }
 
-// Whether a tab stands in the line outside its quoted cells.
-bool TabOutsideQuotes(QStringView Line, QStringView Separators)
+// Whether Ch stands in the line outside its quoted cells; a quote opens a cell at the line's start
+// or after one of Separators.
+bool OutsideQuotes(QStringView Line, QChar Ch, QStringView Separators)
 {
-    constexpr QChar Tab = QChar(9);
     const qsizetype n = Line.size();
     qsizetype i = 0;
     while (i < n) {
         if (Line[i] == DQ && (i = AfterQuoted(Line, i)) < 0)
             return false;
         for (; i < n && !Separators.contains(Line[i]); ++i)
-            if (Line[i] == Tab)
+            if (Line[i] == Ch)
                 return true;
+        if (i < n && Line[i] == Ch)
+            return true;
         ++i;
     }
     return false;
@@ -103,7 +106,7 @@ bool TabSeparated(const QStringList &Lines, QStringView Separators)
     for (const QString &line : Lines) {
         if (line.isEmpty())
             continue;
-        if (!TabOutsideQuotes(line, Separators))
+        if (!OutsideQuotes(line, QChar(9), Separators))
             return false;
         any = true;
     }
@@ -327,28 +330,98 @@ private:
     std::vector<int> cells_;
 };
 
-void OpenDelimited(TTarvix *T, QChar Delimiter)
+// A line that holds nothing but blanks.
+bool BlankLine(QStringView Line)
 {
-    T->OpenDialog1->SetFilter(kTextFilter);
-    T->OpenDialog1->SetTitle(QStringLiteral("Select an ASCII file to open."));
-    T->OpenDialog1->SetFileName(QString());
-    if (!T->OpenDialog1->Execute())
-        return;
-    const QString chosen = T->OpenDialog1->FileName();
-    // The file is read once: the grid's reader loads these bytes, and the report reads their lines
-    // for what the cell counts cannot tell.
-    TMemoryStream bytes;
-    try {
-        TFileStream file(chosen, fmOpenRead | fmShareDenyNone);
-        bytes.LoadFromStream(&file);
-    } catch (const Exception &E) {
-        ShowMessage(E.Message());
-        return;
+    return std::all_of(Line.begin(), Line.end(), [](QChar c) { return c == QChar(' ') || c == QChar(9); });
+}
+
+// Whether half of a surrogate pair stands alone (the UTF-16 decoder lets one through); a high half
+// that ends the text may have been cut from its pair.
+bool LoneSurrogate(QStringView Chars)
+{
+    for (qsizetype i = 0; i < Chars.size(); ++i) {
+        if (Chars[i].isLowSurrogate())
+            return true;
+        if (Chars[i].isHighSurrogate()) {
+            if (i + 1 < Chars.size() && !Chars[i + 1].isLowSurrogate())
+                return true;
+            ++i;
+        }
     }
-    const QStringList lines = MatrixTextLines(TEncoding::DecodeFileText(bytes.Bytes()));
+    return false;
+}
+
+// Why a file is no text matrix at all, or nothing when its first block reads as text: without a
+// byte-order mark a zero byte (every other byte is a Windows-1252 character; text in UTF-16 or
+// UTF-32 carries its mark), with one bytes that the encoding it names cannot stand for. A workbook
+// or a picture named .txt would otherwise fill the grid with garbage. (The writers put a NUL
+// character behind a mark, so a file they wrote opens again.)
+QString NotTextReason(const QByteArray &Bytes, const QString &Named)
+{
+    constexpr qsizetype kFirstBlock = 4096;
+    TEncoding *marked = nullptr;
+    const int mark = TEncoding::GetBufferEncoding(Bytes, marked);
+    const QByteArray block = Bytes.mid(mark, kFirstBlock);
+    bool text = true;
+    if (!marked) {
+        text = !block.contains('\0');
+    } else {
+        const auto kind = marked->EncodingKind();
+        const QStringConverter::Encoding encoding = kind == TEncoding::ekUnicode            ? QStringConverter::Utf16LE
+                                                    : kind == TEncoding::ekBigEndianUnicode ? QStringConverter::Utf16BE
+                                                    : kind == TEncoding::ekUTF32            ? QStringConverter::Utf32LE
+                                                    : kind == TEncoding::ekBigEndianUTF32   ? QStringConverter::Utf32BE
+                                                                                            : QStringConverter::Utf8;
+        // Not stateless: a character cut at the block's end is no error.
+        QStringDecoder decoder(encoding, QStringConverter::Flag::Default);
+        const QString chars = decoder.decode(block);
+        text = !decoder.hasError() && !LoneSurrogate(chars);
+    }
+    if (text)
+        return QString();
+    // The compound file that holds an .xls workbook (Word's documents share it).
+    static const QByteArray kCompound("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    if (Bytes.startsWith(kCompound))
+        return Named + QStringLiteral(" is not a text matrix: it is a workbook (or another Office document). "
+                                      "File > Open > Excel (.xls) reads a workbook.");
+    return Named + QStringLiteral(" is not a text matrix: it holds bytes that are not text, as a picture or a program "
+                                  "does. A matrix file is plain text, its cells separated by one space or one comma.");
+}
+
+// Reads a matrix file into the main grid: the one reading of File > Open and the batch. Delimiter
+// is the separator the user chose, or none for a batch file, which is comma text when its title
+// line holds a comma outside quotes and space text otherwise. Named is the file as the messages
+// name it; Taken runs once the matrix stands, before anything is said about it. A file refused
+// shows why and leaves the matrix as it was (false).
+bool ReadTextMatrix(TTarvix *T, TMemoryStream &Bytes, QChar Delimiter, const QString &Named,
+                    const std::function<void()> &Taken)
+{
+    if (const QString why = NotTextReason(Bytes.Bytes(), Named); !why.isEmpty()) {
+        ShowMessage(why);
+        return false;
+    }
+    // The grid's reader loads these bytes, and the report reads their lines for what the cell
+    // counts cannot tell.
+    QStringList lines = MatrixTextLines(TEncoding::DecodeFileText(Bytes.Bytes()));
+    // Many editors and scripts end a file with an empty line: blank lines after the last row are
+    // no species. (One between two rows still is, and is named.)
+    while (!lines.isEmpty() && BlankLine(lines.last()))
+        lines.removeLast();
+    if (lines.isEmpty()) {
+        ShowMessage(QStringLiteral("File is empty"));
+        return false;
+    }
+    if (Delimiter == QChar(0))
+        Delimiter = OutsideQuotes(lines.first(), QChar(','), u" ,") ? QChar(',') : QChar(' ');
     if (TabSeparated(lines, QString(Delimiter))) {
         ShowMessage(TabsRefusedText());
-        return;
+        return false;
+    }
+    // A title row alone is no matrix, however wide: refused before it is loaded.
+    if (lines.size() < 2) {
+        ShowMessage(kCountsIncorrect);
+        return false;
     }
     // A refused file leaves the user's matrix, unsaved edits included, as it was.
     const TMatrixSnapshot before(T->MainGrid);
@@ -360,27 +433,50 @@ void OpenDelimited(TTarvix *T, QChar Delimiter)
     std::vector<int> cells;
     try {
         const TLoadedCellCounter counter(T->MainGrid);
-        T->MainGrid->LoadFromCSVStream(&bytes, -1);
+        Bytes.SetPosition(0);
+        // The file's lines as they were split above, up to the last that holds a cell.
+        T->MainGrid->LoadFromCSVStream(&Bytes, static_cast<int>(lines.size()));
         cells = counter.Counts(T->MainGrid->RowCount());
     } catch (const Exception &E) {
         before.Restore();
         ShowMessage(E.Message());
-        return;
+        return false;
     }
     if (T->MainGrid->RowCount() < 2 || T->MainGrid->ColCount() < 2) {
         before.Restore();
         ShowMessage(kCountsIncorrect);
-        return;
+        return false;
     }
-    T->FileName = chosen;
-    T->SetCaption(QStringLiteral("Tarvix Professional: ") + ExpandFileName(T->FileName));
+    Taken();
     T->LockRowColumn();
     T->FitTitles();
     // In a comma-delimited file a blank is text, never a separator.
     const bool spaced = Delimiter == QChar(' ');
     const TTextShape shape{cells, spaced ? BlankMadeCells(lines, u" ") : std::vector<int>()};
-    ReportTextShape(T, shape, QStringLiteral("blank"), [T](int Row) { return T->MainGrid->Cells(0, Row); },
-                    ExtractFileName(chosen));
+    ReportTextShape(T, shape, QStringLiteral("blank"), [T](int Row) { return T->MainGrid->Cells(0, Row); }, Named);
+    return true;
+}
+
+void OpenDelimited(TTarvix *T, QChar Delimiter)
+{
+    T->OpenDialog1->SetFilter(kTextFilter);
+    T->OpenDialog1->SetTitle(QStringLiteral("Select an ASCII file to open."));
+    T->OpenDialog1->SetFileName(QString());
+    if (!T->OpenDialog1->Execute())
+        return;
+    const QString chosen = T->OpenDialog1->FileName();
+    TMemoryStream bytes;
+    try {
+        TFileStream file(chosen, fmOpenRead | fmShareDenyNone);
+        bytes.LoadFromStream(&file);
+    } catch (const Exception &E) {
+        ShowMessage(E.Message());
+        return;
+    }
+    ReadTextMatrix(T, bytes, Delimiter, ExtractFileName(chosen), [T, &chosen] {
+        T->FileName = chosen;
+        T->SetCaption(QStringLiteral("Tarvix Professional: ") + ExpandFileName(T->FileName));
+    });
 }
 
 void SaveWithDialog(TTarvix *T, bool (TTarvix::*Writer)(TStringGrid *, const QString &))
@@ -415,55 +511,21 @@ bool TTarvix::SaveGridToFileComma(TStringGrid *Grid, const QString &F_Name) { re
 void TTarvix::OpenBatchFile()
 {
     QFile f(FileName);
-    QByteArray bytes;
-    if (FileExists(FileName) && f.open(QIODevice::ReadOnly))
-        bytes = f.readAll();
+    TMemoryStream bytes;
+    if (FileExists(FileName) && f.open(QIODevice::ReadOnly)) {
+        const QByteArray read = f.readAll();
+        bytes.WriteBuffer(read.constData(), read.size());
+    }
     if (!f.isOpen() || f.error() != QFileDevice::NoError) {
         ShowMessage(FileName + QStringLiteral(": Error opening file."));
         Flag = false;
         return;
     }
     f.close();
-    const QStringList text = MatrixTextLines(TEncoding::DecodeFileText(bytes));
-    // A file refused leaves the matrix as it was, as File > Open does; with no matrix of its own
-    // there is nothing for the batch to analyse.
-    if (TabSeparated(text, u" ,")) {
-        Flag = false;
-        ShowMessage(TabsRefusedText());
-        return;
-    }
-    // A space or a comma ends a cell (a quoted cell holds them as text).
-    std::vector<QStringList> lines;
-    lines.reserve(static_cast<size_t>(text.size()));
-    for (const QString &line : text)
-        lines.push_back(SplitTextCells(line, u" ,"));
-    qsizetype cols = 1;
-    for (const QStringList &line : lines)
-        cols = std::max(cols, line.size());
-    if (lines.size() < 2 || cols < 2) {
-        Flag = false;
-        ShowMessage(kCountsIncorrect);
-        return;
-    }
-
-    MainGrid->BeginUpdate();
-    EmptyCellStore(MainGrid);
-    MainGrid->SetColCount(static_cast<int>(cols));
-    MainGrid->SetRowCount(std::max<int>(1, static_cast<int>(lines.size())));
-    for (size_t r = 0; r < lines.size(); ++r)
-        for (qsizetype c = 0; c < lines[r].size(); ++c)
-            MainGrid->SetCells(static_cast<int>(c), static_cast<int>(r), lines[r][c]);
-    MainGrid->EndUpdate();
-    Flag = true;
-    SetCaption(QStringLiteral("Tarvix Professional ") + FileName);
-    LockRowColumn();
-    FitTitles();
-    TTextShape shape{{}, BlankMadeCells(text, u" ,")};
-    shape.Cells.reserve(lines.size());
-    for (const QStringList &line : lines)
-        shape.Cells.push_back(static_cast<int>(line.size()));
-    ReportTextShape(this, shape, QStringLiteral("separator"),
-                    [&lines](int Row) { return lines[static_cast<size_t>(Row)].value(0); });
+    // Read as File > Open reads it, so that a batch row is the single run's; a file refused
+    // leaves nothing for the batch to analyse.
+    Flag = ReadTextMatrix(this, bytes, QChar(0), FileName,
+                          [this] { SetCaption(QStringLiteral("Tarvix Professional ") + FileName); });
 }
 
 void TTarvix::Spacedelimitedtext1Click(TObject *) { OpenDelimited(this, u' '); }

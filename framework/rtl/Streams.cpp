@@ -197,7 +197,9 @@ QByteArray TEncoding::EncodeFileText(const QString &Text, TEncoding **Used)
     const QByteArray ansi = StringToAnsi(Text);
     // Pure ASCII reads back as itself; other 8-bit text must survive the reader's own choice.
     const bool ascii = std::all_of(ansi.begin(), ansi.end(), [](char c) { return uchar(c) < 0x80; });
-    const bool fits = IsAnsiRepresentable(Text) && (ascii || DecodeFileText(ansi) == Text);
+    // A zero byte without a byte-order mark is what marks a file that is no text (a workbook, a
+    // picture): a NUL character goes out in UTF-8 behind its mark.
+    const bool fits = IsAnsiRepresentable(Text) && !Text.contains(QChar(0)) && (ascii || DecodeFileText(ansi) == Text);
     TEncoding *e = fits ? Default() : UTF8();
     if (Used)
         *Used = e;

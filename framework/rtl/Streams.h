@@ -39,8 +39,9 @@ public:
     // The bytes of a text file holding Text, byte-order mark included, chosen so that
     // DecodeFileText gives Text back: Windows-1252, the code page of the files other programs
     // of the field exchange, whenever it carries every character and cannot be mistaken for
-    // another encoding; otherwise UTF-8 with its byte-order mark (a name outside Windows-1252,
-    // 8-bit text that would read as UTF-8 or start like a byte-order mark, a leading U+FEFF).
+    // another encoding or for a file that is no text; otherwise UTF-8 with its byte-order mark (a
+    // name outside Windows-1252, 8-bit text that would read as UTF-8 or start like a byte-order
+    // mark, a leading U+FEFF, a NUL).
     // Used (when given) gets the encoding written.
     static QByteArray EncodeFileText(const QString &Text, TEncoding **Used = nullptr);
 

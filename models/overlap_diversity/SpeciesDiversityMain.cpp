@@ -587,10 +587,12 @@ void TSpeciesDiversity::DisplayRowTitles(TStringGrid *Grid)
 void TSpeciesDiversity::composeCurve(TStringGrid *Grid, const QString &Delimiter)
 {
     QStringList lines;
+    // A delimiter between cells, none after the last: a comma there would be a seventh, empty
+    // column that the window does not show.
     for (int r = 0; r < Grid->RowCount(); ++r) {
-        QString line;
-        for (int c = 0; c < Grid->ColCount(); ++c) line += Grid->Cells(c, r) + Delimiter;
-        lines << TrimRight(line);
+        QStringList cells;
+        for (int c = 0; c < Grid->ColCount(); ++c) cells << Grid->Cells(c, r);
+        lines << TrimRight(cells.join(Delimiter));
     }
     SetLines(DebugMemo, lines);
 }

@@ -7,6 +7,9 @@
 #include "framework/controls/UiSeam.h"
 #include "framework/rtl/CodePage.h"
 #include "framework/rtl/SysUtils.h"
+#include "models/presence_absence/CoOccurrenceMain.h"
+#include "models/presence_absence/CoOccurrenceOpts.h"
+#include "models/presence_absence/CoOccurrenceUserDefined.h"
 #include "tests/tarvix/workspace/MainWindowFixture.h"
 #include "workspace/ChangeDirectory.h"
 
@@ -156,5 +159,27 @@ protected:
         for (int r = 0; r < Tarvix->BatchGrid->RowCount(); ++r)
             rows << Tarvix->BatchGrid->Rows(r)->ToStringList().join(QLatin1Char(' '));
         return rows;
+    }
+};
+
+// The batch fixture with co-occurrence, a real analysis, behind its Analyze item.
+class CoOccurrenceBatchFixture : public BatchFixture
+{
+protected:
+    void SetUp() override
+    {
+        BatchFixture::SetUp();
+        CoOccurrenceUserDefined = create<TCoOccurrenceUserDefined>();
+        CoOccurrenceOpts = create<TCoOccurrenceOpts>();
+        CoOccurrence = create<TCoOccurrence>();
+        Tarvix->Analyses[akCoOccurrence] = LinkAnalysis(CoOccurrenceOpts, CoOccurrence);
+    }
+
+    void TearDown() override
+    {
+        destroy(CoOccurrence);
+        destroy(CoOccurrenceOpts);
+        destroy(CoOccurrenceUserDefined);
+        BatchFixture::TearDown();
     }
 };

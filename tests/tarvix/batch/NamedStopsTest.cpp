@@ -1,9 +1,6 @@
 // A batch that stops at a file says which: every message shown for a file begins with its full
 // path, whoever shows it (the reader, a per-file check, the analysis, its engine, an exception),
 // and the rows of the files before it stay in the summary file.
-#include "models/presence_absence/CoOccurrenceMain.h"
-#include "models/presence_absence/CoOccurrenceOpts.h"
-#include "models/presence_absence/CoOccurrenceUserDefined.h"
 #include "models/standard/RunsTestMain.h"
 #include "models/standard/RunsTestOpts.h"
 #include "models/standard/RunsTestSims.h"
@@ -14,18 +11,14 @@
 
 namespace {
 
-class NamedStops : public BatchFixture
+class NamedStops : public CoOccurrenceBatchFixture
 {
 protected:
     void SetUp() override
     {
-        BatchFixture::SetUp();
-        CoOccurrenceUserDefined = create<TCoOccurrenceUserDefined>();
-        CoOccurrenceOpts = create<TCoOccurrenceOpts>();
-        CoOccurrence = create<TCoOccurrence>();
+        CoOccurrenceBatchFixture::SetUp();
         RunsTestOpts = create<TRunsTestOpts>();
         RunsTestShell = create<TRunsTestShell>();
-        Tarvix->Analyses[akCoOccurrence] = LinkAnalysis(CoOccurrenceOpts, CoOccurrence);
         Tarvix->Analyses[akRunsTest] = LinkAnalysis(RunsTestOpts, RunsTestShell);
         Tarvix->Analyses[akSpeciesDiversity] = LinkAnalysis(TestOpts, TestResults);
     }
@@ -34,10 +27,7 @@ protected:
     {
         destroy(RunsTestShell);
         destroy(RunsTestOpts);
-        destroy(CoOccurrence);
-        destroy(CoOccurrenceOpts);
-        destroy(CoOccurrenceUserDefined);
-        BatchFixture::TearDown();
+        CoOccurrenceBatchFixture::TearDown();
     }
 
     static void CoOccurrenceCommand()

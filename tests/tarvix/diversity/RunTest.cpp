@@ -354,13 +354,19 @@ TEST_F(Run, IndividualCurveGridAndItsFiles)
     EXPECT_EQ(dialogs[0].Text, "Select a file name.");
     const QList<QByteArray> comma = Read("comma.txt").split('\n');
     ASSERT_EQ(comma.size(), 6);  // five lines and the end
-    for (int i = 0; i < 5; ++i) EXPECT_TRUE(comma[i].endsWith(",\r")) << i;
-    EXPECT_EQ(comma[1], "30(Obs.),5.00000,5.00000,0.00000,5.00000,5.00000,\r");
+    EXPECT_EQ(comma[1], "30(Obs.),5.00000,5.00000,0.00000,5.00000,5.00000\r");
     const QList<QByteArray> space = Read("space.txt").split('\n');
     ASSERT_EQ(space.size(), 6);
     EXPECT_EQ(space[0], "Abundance AverageDiversity MedianDiversity VarianceDiversity 95%Conf.Low 95%Conf.High\r");
     EXPECT_EQ(space[2], "1 1.00000 1.00000 0.00000 1.00000 1.00000\r");
     EXPECT_EQ(space[5], "");
+    // Both saves hold the six columns the window shows, cell for cell.
+    for (int i = 0; i < 5; ++i) {
+        const QList<QByteArray> commaCells = comma[i].chopped(1).split(','), spaceCells = space[i].chopped(1).split(' ');
+        EXPECT_EQ(commaCells.size(), 6) << i;
+        EXPECT_EQ(commaCells, spaceCells) << i;
+        for (int c = 0; c < 6; ++c) EXPECT_EQ(QString(commaCells.value(c)), g->Cells(c, i)) << i << ", " << c;
+    }
 }
 
 TEST_F(Run, DefaultLevelsOfARun)

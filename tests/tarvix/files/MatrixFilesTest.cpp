@@ -5,7 +5,9 @@
 #include "tests/tarvix/cooccurrence/Fixture.h"
 #include "tests/tarvix/workspace/MainWindowFixture.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -146,14 +148,17 @@ TEST_F(MatrixFiles, BatchReaderBuildsTheGridFromTheFile)
         QStringList messages;
     };
     const std::vector<Case> cases = {
-        {"a b c\r\nd,e f\r\n", "a|b|c/d|e|f", {}},
         {"a b\nc d\n", "a|b/c|d", {}},          // LF line ends
         {"a b\rc d\r", "a|b/c|d", {}},          // CR line ends
         {"a b\r\nc d", "a|b/c|d", {}},          // the last line without a line end
-        // A trailing separator is an empty cell, which makes the next row short.
-        {"a b \r\nc d\r\n", "a|b|/c|d|", {"Row c has 1 of 2 values."}},
+        // A separator that ends a line makes no cell, as in File > Open.
+        {"a b \r\nc d\r\n", "a|b/c|d", {}},
+        {"a,b,\r\nc,d,\r\n", "a|b/c|d", {}},
+        // A title line without a comma outside quotes makes space text: a comma is then text.
+        {"a b c\r\nd,e f\r\n", "a|b|c/d,e|f|", {"Row d,e has 1 of 2 values."}},
+        {"\"a,b\" c\r\nd,e f\r\n", "a,b|c/d,e|f", {}},
         {"a b\r\nc d e f\r\n", "a|b||/c|d|e|f",
-         {"the first line has 2 fields and the others 4: the titles fill the first 2 columns and the last 2 sites "
+         {"<path>: the first line has 2 fields and the others 4: the titles fill the first 2 columns and the last 2 sites "
           "open without a title; the title row needs a corner cell and a title for each site."}},
         {"x\ty \xe9\r\n1 2\r\n", QString::fromUtf8("x\ty|\u00e9/1|2"), {}},
     };
@@ -164,7 +169,8 @@ TEST_F(MatrixFiles, BatchReaderBuildsTheGridFromTheFile)
         Tarvix->OpenBatchFile();
         EXPECT_EQ(Shape(Tarvix->MainGrid), c.shape) << c.text.toStdString();
         EXPECT_TRUE(Tarvix->Flag);
-        EXPECT_EQ(script.Messages(), c.messages) << c.text.toStdString();
+        EXPECT_EQ(script.Messages(), c.messages.join('\n').replace("<path>", Tarvix->FileName).split('\n', Qt::SkipEmptyParts))
+            << c.text.toStdString();
         EXPECT_EQ(Tarvix->MainGrid->FixedRows(), 1);
         EXPECT_EQ(Tarvix->MainGrid->FixedCols(), 1);
         EXPECT_EQ(Tarvix->Caption(), "Tarvix Professional " + Tarvix->FileName);
@@ -252,8 +258,7 @@ TEST_F(MatrixFiles, ShortRowMessageShowsTitlesAndFileNamesAsText)
 }
 
 // A title row one cell short of every other row (R's write.table writes it so) has no corner cell:
-// the file still opens as it is, but the open says so, naming the file (the batch reader leaves
-// that to the batch). With its corner the same file opens silently.
+// the file still opens as it is, but the open says so, naming the file. With its corner the same file opens silently.
 TEST_F(MatrixFiles, TitleRowWithoutItsCornerIsNamed)
 {
     const QString needs = ": the title row needs a corner cell before its titles.";
@@ -273,7 +278,6 @@ TEST_F(MatrixFiles, TitleRowWithoutItsCornerIsNamed)
     };
     for (const auto &c : cases) {
         const QString file = Write(c.Name, c.Text);
-        const QStringList messages = c.Message.isEmpty() ? QStringList() : QStringList{c.Message};
         {
             TUiScript script;
             script.FileNameNext(file);
@@ -289,7 +293,8 @@ TEST_F(MatrixFiles, TitleRowWithoutItsCornerIsNamed)
         TUiScript script;
         Tarvix->OpenBatchFile();
         EXPECT_EQ(Shape(Tarvix->MainGrid), c.Shape) << c.Text.toStdString();
-        EXPECT_EQ(script.Messages(), messages) << c.Text.toStdString();
+        EXPECT_EQ(script.Messages(), c.Message.isEmpty() ? QStringList() : QStringList{file + ": " + c.Message})
+            << c.Text.toStdString();
         EXPECT_TRUE(Tarvix->Flag);
     }
 }
@@ -332,16 +337,15 @@ TEST_F(MatrixFiles, FilesReadAsAnotherMatrixSaySo)
          "Row A has 2 of 1 values" + longer + " 2 rows have more values than the title row."},
         {Space, "two.txt", "s1 s2\r\nA 1 0 1\r\nB 0 1 1\r\n", "s1|s2||/A|1|0|1/B|0|1|1", "two.txt: " + twoShort},
         {Comma, "two.txt", "s1,s2\r\nA,1,0,1\r\n", "s1|s2||/A|1|0|1", "two.txt: " + twoShort},
-        {Batch, "two.txt", "s1 s2\r\nA 1 0 1\r\nB 0 1 1\r\n", "s1|s2||/A|1|0|1/B|0|1|1", twoShort},
+        {Batch, "two.txt", "s1 s2\r\nA 1 0 1\r\nB 0 1 1\r\n", "s1|s2||/A|1|0|1/B|0|1|1", "<path>: " + twoShort},
         {Space, "aligned.txt", aligned, alignedShape, "The title row has blanks" + alignedSaid.arg("blank")},
-        {Batch, "aligned.txt", aligned, alignedShape, "The title row has separators" + alignedSaid.arg("separator")},
+        {Batch, "aligned.txt", aligned, alignedShape, "The title row has blanks" + alignedSaid.arg("blank")},
         {Space, "typo.txt", "species s1 s2\r\nA 1  0\r\nB 0 1\r\n", "species|s1|s2|/A|1||0/B|0|1|",
          "Row A has 3 of 2 values" + longer +
              " Row A has blanks in a row, which made 1 empty cell (two blanks in a row enclose an empty cell)."},
-        // A comma and a blank after it are two separators to the batch reader.
-        {Batch, "commablank.txt", "species, s1, s2\r\nA, 1, 0\r\n", "species||s1||s2/A||1||0",
-         "The title row has separators in a row, which made 2 empty cells (two separators in a row enclose an empty "
-         "cell). 2 rows have such runs, 4 empty cells in all. 2 sites have no title and no value."},
+        // A comma and a blank after it: comma text, as File > Open > Comma delimited reads it.
+        {Comma, "commablank.txt", "species, s1, s2\r\nA, 1, 0\r\n", "species| s1| s2/A| 1| 0", ""},
+        {Batch, "commablank.txt", "species, s1, s2\r\nA, 1, 0\r\n", "species| s1| s2/A| 1| 0", ""},
         {Space, "tabs.txt", "species\ts1\ts2\r\nA\t1\t0\r\nB\t0\t1\r\n", "", tabs},
         {Comma, "tabs.txt", "species\ts1\ts2\r\nA\t1\t0\r\nB\t0\t1\r\n", "", tabs},
         {Batch, "tabs.txt", "species\ts1\ts2\r\nA\t1\t0\r\nB\t0\t1\r\n", "", tabs},
@@ -376,7 +380,8 @@ TEST_F(MatrixFiles, FilesReadAsAnotherMatrixSaySo)
             EXPECT_EQ(Tarvix->FileName, c.Shape.isEmpty() ? Path("before.txt") : file);
         }
         EXPECT_EQ(Shape(Tarvix->MainGrid), c.Shape.isEmpty() ? kept : c.Shape);
-        EXPECT_EQ(script.Messages(), c.Said.isEmpty() ? QStringList() : QStringList{c.Said});
+        // The batch names the file by its path.
+        EXPECT_EQ(script.Messages(), c.Said.isEmpty() ? QStringList() : QStringList{QString(c.Said).replace("<path>", file)});
     }
 }
 
@@ -397,6 +402,200 @@ TEST_F(MatrixFiles, Utf32FileOpensAsItsText)
     Tarvix->OpenBatchFile();
     EXPECT_EQ(Shape(Tarvix->MainGrid), shape);
     EXPECT_TRUE(script.Messages().isEmpty());
+}
+
+// Many editors and scripts end a file with empty lines: after the last row they add no species
+// and no message, whatever their line ends and the blanks on them, and a save writes the matrix
+// without them. An empty line between two rows still opens as a row of no values, and is named.
+TEST_F(MatrixFiles, BlankLinesAfterTheLastRowAddNoSpecies)
+{
+    const QByteArray ends[] = {"\r\n", "\n", "\r", "\r\n\r\n", "\n\n\n", "\r\r", "\r\n \r\n\t \r\n", "\n   "};
+    const QString shape = "species|s1|s2|s3/A|1|1|0/B|0|1|1/C|1|0|1/D|1|0|0";
+    for (const bool comma : {false, true}) {
+        const QByteArray matrix = QByteArray("species s1 s2 s3\r\nA 1 1 0\r\nB 0 1 1\r\nC 1 0 1\r\nD 1 0 0")
+                                      .replace(' ', comma ? ',' : ' ');
+        for (const QByteArray &end : ends)
+            for (const bool batch : {false, true}) {
+                SCOPED_TRACE(testing::Message() << (comma ? "comma " : "space ") << (batch ? "batch " : "open ")
+                                                << QByteArray(end).toHex().toStdString());
+                const QString file = Write("blank.txt", matrix + end);
+                TUiScript script;
+                if (batch) {
+                    Tarvix->FileName = file;
+                    Tarvix->Flag = false;
+                    Tarvix->OpenBatchFile();
+                    EXPECT_TRUE(Tarvix->Flag);
+                } else {
+                    script.FileNameNext(file);
+                    (comma ? Tarvix->Commadelimitedtxt1 : Tarvix->Spacedelimitedtext1)->Click();
+                }
+                EXPECT_EQ(Shape(Tarvix->MainGrid), shape);
+                EXPECT_EQ(script.Messages(), QStringList());
+                if (batch)
+                    continue;
+                // Saved as the user saves it: the file without the blank lines.
+                script.FileNameNext(file);
+                (comma ? Tarvix->Commadelimitedtxt2 : Tarvix->Spacedelimitedtxt1)->Click();
+                EXPECT_EQ(Read("blank.txt"), matrix + "\r\n");
+            }
+    }
+    // Inside the data an empty line is a row; after the last row it is none. Blank lines alone
+    // hold no matrix, and the one on screen stays.
+    const struct
+    {
+        QByteArray Text;
+        QString Shape, Message;
+    } others[] = {
+        {"species s1\r\nA 1\r\n\r\nB 0\r\n\r\n", "species|s1/A|1/|/B|0", "Row 2 has 0 of 1 values."},
+        {" \r\n\r\n", "species|s1/a|1", "File is empty"},
+    };
+    for (const auto &o : others)
+        for (const bool batch : {false, true}) {
+            SCOPED_TRACE(testing::Message() << o.Text.toStdString() << batch);
+            SetMatrix({{"species", "s1"}, {"a", "1"}});
+            const QString file = Write("others.txt", o.Text);
+            TUiScript script;
+            Tarvix->FileName = file;
+            script.FileNameNext(file);
+            batch ? Tarvix->OpenBatchFile() : Tarvix->Spacedelimitedtext1->Click();
+            EXPECT_EQ(Shape(Tarvix->MainGrid), o.Shape);
+            EXPECT_EQ(script.Messages(), QStringList{o.Message});
+        }
+}
+
+// A batch reads a file as File > Open reads it: a file whose title line holds a comma outside
+// quotes as comma text, any other as space text; the same cells and the same messages.
+TEST_F(MatrixFiles, BatchReadsEachFileAsFileOpenDoes)
+{
+    const struct
+    {
+        const char *Name;
+        QByteArray Text;
+        bool Comma;  // how the file is meant, and opened
+        QString Shape;
+    } cases[] = {
+        // A decimal comma is one cell of a space file, which the analyses refuse by name.
+        {"decimal.txt", "species s1 s2\r\nA 2,5 1\r\nB 1 0\r\n", false, "species|s1|s2/A|2,5|1/B|1|0"},
+        // A blank after each comma is part of the next cell.
+        {"commablank.txt", "species, s1, s2\r\nA, 1, 0\r\nB, 0, 1\r\n", true, "species| s1| s2/A| 1| 0/B| 0| 1"},
+        // A comma at each line's end makes no cell.
+        {"endcomma.txt", "species,s1,s2,\r\nA,1,0,\r\nB,0,1,\r\n", true, "species|s1|s2/A|1|0/B|0|1"},
+        // A comma inside a quoted title makes no comma text; a comma in the title line does.
+        {"quotedcomma.txt", "species \"Kew, north\" s2\r\nA 1 0\r\n", false, "species|Kew, north|s2/A|1|0"},
+        {"quotedfirst.txt", "\"sp x\",s1\r\n\"A b\",1\r\n", true, "sp x|s1/A b|1"},
+        {"mixed.txt", "species,s1 s2\r\nA,1 0\r\n", true, "species|s1 s2/A|1 0"},
+        {"shortrow.txt", "species s1 s2\r\nA 1\r\nB 1,0\r\n", false, "species|s1|s2/A|1|/B|1,0|"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString file = Write(c.Name, c.Text);
+        QStringList opened;
+        {
+            TUiScript script;
+            script.FileNameNext(file);
+            (c.Comma ? Tarvix->Commadelimitedtxt1 : Tarvix->Spacedelimitedtext1)->Click();
+            EXPECT_EQ(Shape(Tarvix->MainGrid), c.Shape);
+            opened = script.Messages();
+        }
+        SetMatrix({{"species", "s1"}, {"a", "1"}});
+        Tarvix->FileName = file;
+        TUiScript script;
+        Tarvix->OpenBatchFile();
+        EXPECT_EQ(Shape(Tarvix->MainGrid), c.Shape);
+        EXPECT_EQ(script.Messages(), opened);
+    }
+}
+
+// A file that is not text (a workbook or a picture named .txt) is refused in words that name it,
+// and the matrix on screen stays; text in UTF-8, UTF-16 and UTF-32 with their byte-order marks
+// opens.
+TEST_F(MatrixFiles, AFileThatIsNotTextIsRefusedByName)
+{
+    QFile xls(QStringLiteral(TARVIX_TEST_DATA "/xls-roundtrip/libreoffice-three-sheets.xls"));
+    ASSERT_TRUE(xls.open(QIODevice::ReadOnly));
+    const QByteArray workbook = xls.readAll();
+    QByteArray png;
+    {
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        QBuffer buffer(&png);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    }
+    const QString matrix = "species s1 s2\r\nA 1 0\r\nB 0 1\r\n";
+    const auto utf16 = [&matrix](bool Big) {
+        QByteArray bytes(Big ? "\xfe\xff" : "\xff\xfe");
+        for (const QChar ch : matrix) {
+            const QByteArray lo(1, char(ch.unicode() & 0xff)), hi(1, char(ch.unicode() >> 8));
+            bytes += Big ? hi + lo : lo + hi;
+        }
+        return bytes;
+    };
+    const QString workbookSays = " is not a text matrix: it is a workbook (or another Office document). File > Open > "
+                                 "Excel (.xls) reads a workbook.";
+    const QString bytesSay = " is not a text matrix: it holds bytes that are not text, as a picture or a program does. "
+                             "A matrix file is plain text, its cells separated by one space or one comma.";
+    const struct
+    {
+        const char *Name;
+        QByteArray Bytes;
+        QString Said;  // empty: opens as the matrix
+    } cases[] = {
+        {"workbook.txt", workbook, workbookSays},
+        {"picture.txt", png, bytesSay},
+        {"nul.txt", "species s1\r\nA 1" + QByteArray(1, '\0') + "\r\n", bytesSay},
+        // A byte-order mark that the bytes after it do not follow.
+        {"badutf8.txt", "\xef\xbb\xbfspecies s1\r\nA \xff\xfe\r\n", bytesSay},
+        {"badutf16.txt", QByteArray("\xff\xfe", 2) + QByteArray("s\0 \0\x00\xdc" "1\0", 8), bytesSay},
+        {"utf16le.txt", utf16(false), ""},
+        {"utf16be.txt", utf16(true), ""},
+        {"utf8bom.txt", "\xef\xbb\xbf" + matrix.toUtf8(), ""},
+        // Beyond the first block a NUL is a character of a cell, as the readers always took it.
+        {"latenul.txt", matrix.toUtf8() + "C 1 " + QByteArray(5000, 'x') + QByteArray(1, '\0') + "\r\n", "late"},
+    };
+    for (const auto &c : cases)
+        for (const int by : {0, 1, 2}) {  // space, comma, batch
+            SCOPED_TRACE(testing::Message() << c.Name << " " << by);
+            const bool opens = c.Said.isEmpty() || c.Said == "late";
+            // A space file read as comma text has one cell a line: no matter here.
+            if (opens && by == 1)
+                continue;
+            SetMatrix({{"species", "s1"}, {"a", "1"}});
+            Tarvix->FileName = Path("before.txt");
+            const QString file = Write(c.Name, c.Bytes);
+            TUiScript script;
+            if (by == 2) {
+                Tarvix->FileName = file;
+                Tarvix->OpenBatchFile();
+                EXPECT_EQ(Tarvix->Flag, opens);
+            } else {
+                script.FileNameNext(file);
+                (by == 1 ? Tarvix->Commadelimitedtxt1 : Tarvix->Spacedelimitedtext1)->Click();
+                EXPECT_EQ(Tarvix->FileName, opens ? file : Path("before.txt"));
+            }
+            if (c.Said == "late") {
+                EXPECT_EQ(Tarvix->MainGrid->RowCount(), 4);
+                continue;
+            }
+            if (c.Said.isEmpty()) {
+                EXPECT_EQ(Shape(Tarvix->MainGrid), "species|s1|s2/A|1|0/B|0|1");
+                EXPECT_EQ(script.Messages(), QStringList());
+                continue;
+            }
+            EXPECT_EQ(Shape(Tarvix->MainGrid), "species|s1/a|1");
+            EXPECT_EQ(script.Messages(), QStringList{(by == 2 ? file : QString(c.Name)) + c.Said});
+        }
+    // A NUL that a cell holds goes out behind a byte-order mark, and the file opens again.
+    const QString nul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    SetMatrix({{"species", "s1"}, {nul, "1"}});
+    TUiScript script;
+    script.FileNameNext(Path("saved.txt")).FileNameNext(Path("saved.txt"));
+    Tarvix->Commadelimitedtxt2->Click();
+    EXPECT_TRUE(Read("saved.txt").startsWith("\xEF\xBB\xBF"));
+    SetMatrix({{"species", "s1"}, {"a", "1"}});
+    Tarvix->Commadelimitedtxt1->Click();
+    EXPECT_EQ(Shape(Tarvix->MainGrid), "species|s1/" + nul + "|1");
+    EXPECT_EQ(script.Messages(), QStringList());
 }
 
 TEST_F(MatrixFiles, BatchReaderLeavesNothingOfThePreviousMatrix)
@@ -429,22 +628,24 @@ TEST_F(MatrixFiles, BatchReaderFailures)
     // A file refused for its counts leaves the matrix as it was, and nothing to analyse.
     SetMatrix({{"species", "s1"}, {"a", "1"}});
     const QString matrix = Shape(Tarvix->MainGrid);
+    const QString counts = "Row and Column counts incorrect.";
     const struct
     {
         const char *Name;
         QByteArray Text;
+        QString Message;
     } refused[] = {
-        {"one.txt", "a b c\r\n"},
-        {"empty.txt", ""},
-        {"column.txt", "a\r\nb\r\nc\r\n"},
-        {"wide.txt", QByteArray(2500000, '1').replace('1', "1 ").left(5000000) + "\r\n"},
+        {"one.txt", "a b c\r\n", counts},
+        {"empty.txt", "", "File is empty"},
+        {"column.txt", "a\r\nb\r\nc\r\n", counts},
+        {"wide.txt", QByteArray(2500000, '1').replace('1', "1 ").left(5000000) + "\r\n", counts},
     };
     for (const auto &k : refused) {
         Tarvix->FileName = Write(k.Name, k.Text);
         Tarvix->Flag = true;
         TUiScript script;
         Tarvix->OpenBatchFile();
-        EXPECT_EQ(script.Messages(), QStringList{"Row and Column counts incorrect."}) << k.Name;
+        EXPECT_EQ(script.Messages(), QStringList{k.Message}) << k.Name;
         EXPECT_FALSE(Tarvix->Flag) << k.Name;
         EXPECT_EQ(Shape(Tarvix->MainGrid), matrix) << k.Name;
         EXPECT_EQ(Tarvix->MainGrid->ColCount(), 2) << k.Name;
@@ -527,7 +728,7 @@ TEST_F(MatrixFiles, OpenCommandsLoadTheFileAsItIs)
         EXPECT_EQ(g->Cells(3, 1), "kept") << k.Name;
     }
 
-    // A separator that ends a line makes no cell here; the batch reader's makes an empty one.
+    // A separator that ends a line makes no cell.
     TUiScript script;
     script.FileNameNext(Write("trailing.txt", "species s1 \r\na 1 \r\n"));
     Tarvix->Spacedelimitedtext1->Click();

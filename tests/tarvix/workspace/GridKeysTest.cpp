@@ -266,3 +266,43 @@ TEST_F(MainWindowFixture, AColumnTypedTopToBottomWithDownAfterEachValueKeepsEver
     EXPECT_EQ(g->Cells(2, 4), "14");
     EXPECT_EQ(g->Row(), 5);
 }
+
+// Ctrl+Home goes to the first cell that is not locked, as in a spreadsheet with frozen panes: the
+// first data cell with the titles locked, a title cell with them unlocked; Ctrl+End to the last
+// data cell either way.
+TEST_F(MainWindowFixture, CtrlHomeAndCtrlEndGoToTheFirstUnlockedAndTheLastCell)
+{
+    TProStringGrid *g = NewMatrixShown();
+    const struct
+    {
+        const char *Locks;
+        bool UnlockRowTitles, UnlockColumnTitles;
+        TGridCoord Home;
+    } cases[] = {
+        {"both locked", false, false, {1, 1}},
+        {"row titles unlocked", true, false, {0, 1}},
+        {"column titles unlocked", false, true, {1, 0}},
+        {"both unlocked", true, true, {0, 0}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Locks);
+        ASSERT_TRUE(Tarvix->LockRowTitles->Checked());
+        ASSERT_TRUE(Tarvix->LockColumnTitles->Checked());
+        if (c.UnlockRowTitles)
+            Tarvix->LockRowTitles->Click();
+        if (c.UnlockColumnTitles)
+            Tarvix->LockColumnTitles->Click();
+        windowClick(g->ClientWidget(), InCell(3, 3));
+        ASSERT_EQ(g->Col(), 3);
+        userKey(Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(g->Col(), c.Home.X);
+        EXPECT_EQ(g->Row(), c.Home.Y);
+        userKey(Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(g->Col(), 5);
+        EXPECT_EQ(g->Row(), 5);
+        if (c.UnlockRowTitles)
+            Tarvix->LockRowTitles->Click();
+        if (c.UnlockColumnTitles)
+            Tarvix->LockColumnTitles->Click();
+    }
+}
