@@ -1,4 +1,5 @@
 #include "framework/controls/Forms.h"
+#include "framework/controls/ComCtrls.h"
 #include "framework/controls/ControlBridge.h"
 #include "framework/controls/Dialogs.h"
 #include "framework/controls/Menus.h"
@@ -15,6 +16,8 @@
 #include <QPointer>
 #include <QPainter>
 #include <QPixmap>
+#include <QResizeEvent>
+#include <QTabWidget>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
@@ -145,7 +148,79 @@ void TCustomForm::LayoutWidget()
         top = bar->sizeHint().height();
         bar->setGeometry(0, 0, widget_->width(), top);
     }
-    client_->setGeometry(0, top, widget_->width(), std::max(widget_->height() - top, 0));
+    const int w = widget_->width(), h = std::max(widget_->height() - top, 0);
+    if (!viewport_) {
+        client_->setGeometry(0, top, w, h);
+        return;
+    }
+    // The bars take their room only where the client area is short of the least size.
+    const int bw = vbar_->sizeHint().width(), bh = hbar_->sizeHint().height();
+    bool vert = contentLeast_.height() > h;
+    const bool horz = contentLeast_.width() > w - (vert ? bw : 0);
+    if (horz && !vert)
+        vert = contentLeast_.height() > h - bh;
+    const int vw = std::max(w - (vert ? bw : 0), 0), vh = std::max(h - (horz ? bh : 0), 0);
+    viewport_->setGeometry(0, top, vw, vh);
+    vbar_->setGeometry(vw, top, bw, vh);
+    hbar_->setGeometry(0, top + vh, vw, bh);
+    vbar_->setVisible(vert);
+    hbar_->setVisible(horz);
+    hbar_->setRange(0, std::max(0, contentLeast_.width() - vw));
+    hbar_->setPageStep(std::max(1, vw));
+    vbar_->setRange(0, std::max(0, contentLeast_.height() - vh));
+    vbar_->setPageStep(std::max(1, vh));
+    client_->setGeometry(-hbar_->value(), -vbar_->value(), std::max(vw, contentLeast_.width()),
+                         std::max(vh, contentLeast_.height()));
+}
+
+void TCustomForm::scrollContent(const QSize &Least)
+{
+    contentLeast_ = Least;
+    if (!viewport_) {
+        viewport_ = new QWidget(widget_);
+        client_->setParent(viewport_);
+        client_->show();
+        viewport_->show();
+        hbar_ = new QScrollBar(Qt::Horizontal, widget_);
+        vbar_ = new QScrollBar(Qt::Vertical, widget_);
+        for (QScrollBar *bar : {hbar_, vbar_}) {
+            bar->setFocusPolicy(Qt::NoFocus);
+            bar->setSingleStep(16);
+            QObject::connect(bar, &QScrollBar::valueChanged, viewport_, [this] {
+                client_->move(-hbar_->value(), -vbar_->value());
+            });
+        }
+        // Tab into a control out of view scrolls it into view.
+        QObject::connect(qApp, &QApplication::focusChanged, viewport_, [this](QWidget *, QWidget *now) {
+            if (now && client_->isAncestorOf(now))
+                scrollIntoView(now);
+        });
+    }
+    LayoutWidget();
+}
+
+void TCustomForm::scrollIntoView(QWidget *Focused)
+{
+    const QRect r(Focused->mapTo(viewport_, QPoint(0, 0)), Focused->size());
+    const auto fit = [](QScrollBar *bar, int lo, int hi, int extent) {
+        if (hi > extent)
+            bar->setValue(bar->value() + std::min(hi - extent, lo));
+        else if (lo < 0)
+            bar->setValue(bar->value() + lo);
+    };
+    fit(hbar_, r.left(), r.right() + 1, viewport_->width());
+    fit(vbar_, r.top(), r.bottom() + 1, viewport_->height());
+}
+
+bool TCustomForm::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos)
+{
+    if (TWinControl::DoMouseWheel(Shift, WheelDelta, MousePos))
+        return true;
+    QScrollBar *bar = vbar_ && vbar_->isVisibleTo(widget_) ? vbar_ : hbar_ && hbar_->isVisibleTo(widget_) ? hbar_ : nullptr;
+    if (!bar)
+        return false;
+    bar->setValue(bar->value() - WheelDelta / WHEEL_DELTA * 3 * bar->singleStep());
+    return true;
 }
 
 TRect TCustomForm::ClientRect() const
@@ -290,6 +365,151 @@ void TCustomForm::placeOnShow()
     SetBounds(area.x() + (area.width() - Width()) / 2, area.y() + (area.height() - Height()) / 2, Width(), Height());
 }
 
+namespace {
+
+// What a control that stretches with its window (a grid, a memo, a page) keeps of its breadth
+// when the window shrinks.
+constexpr int kLeastStretch = 48;
+
+int shrinkRoom(TWinControl *Parent, bool Horz, int Client);
+
+int breadth(TControl *Control, bool Horz) { return Horz ? Control->Width() : Control->Height(); }
+
+// How far a control that follows its parent's size (Size across or down) may shrink: to the
+// least stretch, and no further than its own controls allow (a control that scrolls its content
+// scrolls it instead).
+int stretchRoom(TControl *Control, bool Horz, int Size)
+{
+    int room = std::max(0, Size - kLeastStretch);
+    auto *w = dynamic_cast<TWinControl *>(Control);
+    if (w && w->ControlCount() > 0 && !qobject_cast<QAbstractScrollArea *>(w->Widget()))
+        room = std::min(room, shrinkRoom(w, Horz, Size - breadth(w, Horz) + (Horz ? w->ClientWidth() : w->ClientHeight())));
+    return room;
+}
+
+// How far Parent's client area (Client across or down) may shrink across (Horz) or down before
+// one of its controls is cut off: a control placed at a spot keeps its place, the aligned ones
+// give up what they can.
+int shrinkRoom(TWinControl *Parent, bool Horz, int Client)
+{
+    int room = Client, bars = 0;
+    bool filled = false;
+    for (int i = 0; i < Parent->ControlCount(); ++i) {
+        TControl *c = Parent->Controls(i);
+        const TAlign a = c->Align();
+        if (auto *sheet = dynamic_cast<TTabSheet *>(c)) {
+            // Every page counts, the one on view or not; all take the size of the one on view
+            // (the others are sized as they come to view).
+            QWidget *shown = sheet->PageControl() ? sheet->PageControl()->Tabs()->currentWidget() : nullptr;
+            if (shown)
+                room = std::min(room, stretchRoom(c, Horz, Horz ? shown->width() : shown->height()));
+            filled = true;
+            continue;
+        }
+        if (a == alNone) {
+            // Hidden ones too: they may show while the window is up.
+            const TAnchors k = c->Anchors();
+            const bool lead = k.Contains(Horz ? akLeft : akTop), trail = k.Contains(Horz ? akRight : akBottom);
+            const int lo = Horz ? c->Left() : c->Top(), hi = lo + breadth(c, Horz);
+            if (lead && trail)
+                room = std::min(room, stretchRoom(c, Horz, breadth(c, Horz)));
+            else if (trail)
+                room = std::min(room, std::max(0, lo));
+            else
+                room = std::min(room, std::max(0, Client - hi));
+            continue;
+        }
+        if (!c->Visible())
+            continue;
+        const bool across = Horz ? (a == alTop || a == alBottom) : (a == alLeft || a == alRight);
+        if (a == alClient || across) {
+            room = std::min(room, stretchRoom(c, Horz, breadth(c, Horz)));
+            filled = filled || a == alClient;
+        } else {
+            bars += breadth(c, Horz);
+        }
+    }
+    // Side bars of fixed breadth with nothing stretching between them give up only the gap.
+    if (!filled && bars > 0)
+        room = std::min(room, std::max(0, Client - bars));
+    return std::max(room, 0);
+}
+
+// Lays out what Qt lays out itself (the pages of a page control) as showing would, so that
+// sizes can be read before the window shows.
+void layOutPending(QWidget *W)
+{
+    if (W->testAttribute(Qt::WA_PendingResizeEvent)) {
+        W->setAttribute(Qt::WA_PendingResizeEvent, false);
+        QResizeEvent e(W->size(), QSize());
+        QCoreApplication::sendEvent(W, &e);
+    }
+    for (QObject *o : W->children())
+        if (auto *child = qobject_cast<QWidget *>(o); child && !child->isWindow())
+            layOutPending(child);
+}
+
+}  // namespace
+
+QRect FitIntoArea(const QRect &Client, const QMargins &Frame, const QRect &Area, const QSize &Least)
+{
+    const int roomW = Area.width() - Frame.left() - Frame.right();
+    const int roomH = Area.height() - Frame.top() - Frame.bottom();
+    const int w = std::max(std::min(Client.width(), roomW), Least.width());
+    const int h = std::max(std::min(Client.height(), roomH), Least.height());
+    // Moved in from the right and bottom first, so that the top-left corner wins.
+    int x = std::min(Client.x(), Area.x() + Area.width() - Frame.right() - w);
+    int y = std::min(Client.y(), Area.y() + Area.height() - Frame.bottom() - h);
+    x = std::max(x, Area.x() + Frame.left());
+    y = std::max(y, Area.y() + Frame.top());
+    return QRect(x, y, w, h);
+}
+
+QMargins WindowFrameMargins(QWidget *Window)
+{
+    const auto of = [](QWidget *w) {
+        const QRect f = w->frameGeometry(), g = w->geometry();
+        return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    };
+    QMargins m = of(Window);
+    if (m.isNull())
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != Window && w->isVisible() && !(m = of(w)).isNull())
+                break;
+    return m;
+}
+
+QRect AvailableAreaAt(const QRect &Client)
+{
+    QScreen *s = QGuiApplication::screenAt(Client.center());
+    if (!s)
+        s = QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect();
+}
+
+void TCustomForm::fitToScreen()
+{
+    // A frameless form is a pop-up that its owner places.
+    if (borderStyle_ == bsNone || WindowState() != wsNormal)
+        return;
+    const QRect client(Left(), Top(), Width(), Height());
+    const QRect area = AvailableAreaAt(client);
+    if (area.isEmpty())
+        return;
+    const QSize least = Constraints() ? QSize(Constraints()->MinWidth(), Constraints()->MinHeight()) : QSize();
+    const QRect fitted = FitIntoArea(client, WindowFrameMargins(widget_), area, least);
+    if (fitted.size() != client.size() && !viewport_) {
+        // Measured before the shrink, while every control stands where it was designed.
+        layOutPending(widget_);
+        const int menu = client_->y();
+        const QSize need(ClientWidth() - shrinkRoom(this, true, ClientWidth()),
+                         ClientHeight() - shrinkRoom(this, false, ClientHeight()));
+        if (need.width() > fitted.width() || need.height() > fitted.height() - menu)
+            scrollContent(need);
+    }
+    SetBounds(fitted.x(), fitted.y(), fitted.width(), fitted.height());
+}
+
 void TCustomForm::focusActiveControl()
 {
     if (activeControl_ && activeControl_->CanFocus()) {
@@ -317,10 +537,13 @@ void TCustomForm::SetVisible(bool v)
         DoShow();
         if (!Visible())
             return;
+        fitToScreen();
         widget_->setGeometry(Left(), Top(), Width(), Height());
         if (wndParent_)
             applyWndParent();
         widget_->show();
+        // The frame of a window shown first is known only now.
+        fitToScreen();
         widget_->raise();
         widget_->activateWindow();
         focusActiveControl();

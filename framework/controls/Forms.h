@@ -1,6 +1,9 @@
 #pragma once
 // Forms, the application object and the screen.
 #include "framework/controls/Controls.h"
+#include <QMargins>
+#include <QRect>
+#include <QSize>
 #include <QStringList>
 #include <cstdint>
 #include <map>
@@ -9,6 +12,7 @@
 #include <vector>
 
 class QEventLoop;
+class QScrollBar;
 class TMainMenu;
 
 enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
@@ -194,6 +198,7 @@ public:
 
 protected:
     void Notification(TComponent *AComponent, TOperation Operation) override;
+    bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
     QString GetText() const override;
     void ApplyText(const QString &v) override;
     void LayoutWidget() override;
@@ -214,6 +219,11 @@ private:
     friend class TApplication;
     void applyWindowFlags();
     void placeOnShow();
+    // Shrinks and moves the window into the available area of its screen; a client area left
+    // smaller than its controls need scrolls.
+    void fitToScreen();
+    void scrollContent(const QSize &Least);
+    void scrollIntoView(QWidget *Focused);
     bool closeModal();
     void focusActiveControl();
     void applyWndParent();
@@ -233,6 +243,11 @@ private:
     TMainMenu *menu_ = nullptr;
     QEventLoop *modalLoop_ = nullptr;
     QWidget *client_ = nullptr;
+    // Between the window and the client area once the content scrolls.
+    QWidget *viewport_ = nullptr;
+    QScrollBar *hbar_ = nullptr;
+    QScrollBar *vbar_ = nullptr;
+    QSize contentLeast_;
     std::unique_ptr<TCanvas> canvas_;
     bool created_ = false;
     bool destroyed_ = false;
@@ -249,6 +264,17 @@ class TForm : public TCustomForm
 public:
     explicit TForm(TComponent *AOwner) : TCustomForm(AOwner) {}
 };
+
+// Where a window goes so that it lies, frame and all, within Area: Client is its client geometry,
+// Frame what the window system draws around it. A window larger than the area shrinks to it, no
+// smaller than Least; one that still does not fit keeps its top-left corner (title, menu) in view.
+QRect FitIntoArea(const QRect &Client, const QMargins &Frame, const QRect &Area, const QSize &Least = QSize());
+// The frame the window system draws around Window: its own once shown, else another shown
+// window's.
+QMargins WindowFrameMargins(QWidget *Window);
+// The available area of the screen that holds the middle of Client (the primary screen's when
+// none does).
+QRect AvailableAreaAt(const QRect &Client);
 
 using TExceptionEvent = std::function<void(TObject *Sender, const Exception &E)>;
 

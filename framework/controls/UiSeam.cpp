@@ -99,6 +99,18 @@ QString qtFilter(const QString &filter, int index, QString *selected)
 
 }  // namespace
 
+void PlaceDialog(QWidget *Dialog)
+{
+    // Over the window in use (or the middle of the screen), within the screen's available area.
+    Dialog->ensurePolished();
+    const QSize size = Dialog->sizeHint().expandedTo(Dialog->minimumSizeHint());
+    QWidget *over = Dialog->parentWidget() ? Dialog->parentWidget()->window() : nullptr;
+    const QRect around = over ? over->frameGeometry() : AvailableAreaAt(QRect());
+    QRect r(QPoint(0, 0), size);
+    r.moveCenter(around.center());
+    Dialog->setGeometry(FitIntoArea(r, WindowFrameMargins(Dialog), AvailableAreaAt(r), Dialog->minimumSizeHint()));
+}
+
 std::vector<TUiRecord> &UnscriptedUiRecords()
 {
     static std::vector<TUiRecord> r;
@@ -167,21 +179,19 @@ std::optional<QStringList> UiFileDialog(const TFileDialogRequest &Request)
         if (!Request.FileName.isEmpty())
             // A file name with its folder (the one a dialog chose last time) keeps that folder.
             start = start.isEmpty() ? Request.FileName : QDir(start).filePath(Request.FileName);
-        QFileDialog::Options opts;
+        QFileDialog dialog(QApplication::activeWindow(), Request.Title, start, filter);
+        dialog.setAcceptMode(Request.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(Request.Save ? QFileDialog::AnyFile
+                           : Request.AllowMultiSelect ? QFileDialog::ExistingFiles
+                                                      : QFileDialog::ExistingFile);
         if (!Request.OverwritePrompt)
-            opts |= QFileDialog::DontConfirmOverwrite;
-        if (Request.Save) {
-            const QString f = QFileDialog::getSaveFileName(nullptr, Request.Title, start, filter, &selected, opts);
-            if (!f.isEmpty())
-                result = QStringList{f};
-        } else if (Request.AllowMultiSelect) {
-            const QStringList f = QFileDialog::getOpenFileNames(nullptr, Request.Title, start, filter, &selected, opts);
-            if (!f.isEmpty())
-                result = f;
-        } else {
-            const QString f = QFileDialog::getOpenFileName(nullptr, Request.Title, start, filter, &selected, opts);
-            if (!f.isEmpty())
-                result = QStringList{f};
+            dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        if (!selected.isEmpty())
+            dialog.selectNameFilter(selected);
+        PlaceDialog(&dialog);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+            const QStringList f = dialog.selectedFiles();
+            result = Request.AllowMultiSelect ? f : QStringList{f.first()};
         }
     }
     record({kind, Request.Title, result ? result->value(0) : QString(), 0, result ? 1 : 0, Request.InitialDir});

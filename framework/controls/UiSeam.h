@@ -42,6 +42,11 @@ int UiMessageBox(const QString &Text, const QString &Caption, uint32_t Flags);
 // Message dialogs: Type is a TMsgDlgType, Buttons a mask of (1 << TMsgDlgBtn);
 // Default is the answer of the default button. Returns the mrXxx of the chosen button.
 int UiMessageDlg(const QString &Text, const QString &Caption, int Type, uint32_t Buttons, int Default);
+class QWidget;
+
+// Sizes and places a dialog about to show over the window in use, within the screen's
+// available area.
+void PlaceDialog(QWidget *Dialog);
 // Returns the chosen file (several for a multi-select open), or nothing when cancelled.
 std::optional<QStringList> UiFileDialog(const TFileDialogRequest &Request);
 // False when cancelled; Value holds the preset text on entry and the answer on exit.

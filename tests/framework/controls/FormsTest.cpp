@@ -578,3 +578,25 @@ TEST(Application, PollingAsksTheWindowSystemOncePerIntervalOfTheTickCount)
     timer.stop();
     SetTickCountSource({});
 }
+
+// A window that does not fit its screen's available area shrinks to it and moves in, frame and
+// all; one that cannot shrink enough keeps its top-left corner (title and menu) on screen.
+TEST(Form, FitIntoAreaKeepsTheWholeFrameOnTheArea)
+{
+    const QMargins frame(4, 30, 4, 4);
+    const struct
+    {
+        QRect client, area;
+        QSize least;
+        QRect fitted;
+    } cases[] = {
+        {{-144, -108, 800, 600}, {0, 0, 512, 384}, {}, {4, 30, 504, 350}},          // larger every way
+        {{-4, -33, 520, 450}, {0, 24, 512, 360}, {}, {4, 54, 504, 326}},            // a panel above
+        {{100, 50, 300, 200}, {0, 0, 512, 384}, {}, {100, 50, 300, 200}},           // fits: untouched
+        {{400, 300, 300, 200}, {0, 0, 512, 384}, {}, {208, 180, 300, 200}},         // moved in only
+        {{1100, -50, 300, 200}, {1024, 0, 1366, 768}, {}, {1100, 30, 300, 200}},    // a second screen
+        {{0, 0, 800, 600}, {0, 0, 512, 384}, {600, 400}, {4, 30, 600, 400}},        // cannot shrink enough
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FitIntoArea(c.client, frame, c.area, c.least), c.fitted) << c.client.x() << "," << c.client.y();
+}
