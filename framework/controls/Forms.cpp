@@ -497,15 +497,23 @@ void TCustomForm::fitToScreen()
     if (area.isEmpty())
         return;
     const QSize least = Constraints() ? QSize(Constraints()->MinWidth(), Constraints()->MinHeight()) : QSize();
-    const QRect fitted = FitIntoArea(client, WindowFrameMargins(widget_), area, least);
+    const QMargins frame = WindowFrameMargins(widget_);
+    QRect fitted = FitIntoArea(client, frame, area, least);
     if (fitted.size() != client.size() && !viewport_) {
         // Measured before the shrink, while every control stands where it was designed.
         layOutPending(widget_);
         const int menu = client_->y();
         const QSize need(ClientWidth() - shrinkRoom(this, true, ClientWidth()),
                          ClientHeight() - shrinkRoom(this, false, ClientHeight()));
-        if (need.width() > fitted.width() || need.height() > fitted.height() - menu)
+        if (need.width() > fitted.width() || need.height() > fitted.height() - menu) {
             scrollContent(need);
+            // The window widens (or heightens) by a bar where the screen has room for it, so
+            // that one bar does not call for the other.
+            const int bar = vbar_->sizeHint().width();
+            const bool vert = need.height() > fitted.height() - menu, horz = need.width() > fitted.width();
+            fitted = FitIntoArea(QRect(client.topLeft(), client.size() + QSize(vert ? bar : 0, horz ? bar : 0)),
+                                 frame, area, least);
+        }
     }
     SetBounds(fitted.x(), fitted.y(), fitted.width(), fitted.height());
 }
