@@ -1,4 +1,5 @@
 #include "framework/rtl/Streams.h"
+#include "framework/rtl/FileWrite.h"
 #include "framework/rtl/CodePage.h"
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -328,11 +329,7 @@ void TMemoryStream::LoadFromFile(const QString &FileName)
     LoadFromStream(&f);
 }
 
-void TMemoryStream::SaveToFile(const QString &FileName)
-{
-    TFileStream f(FileName, fmCreate);
-    SaveToStream(&f);
-}
+void TMemoryStream::SaveToFile(const QString &FileName) { WriteFileWholeOrThrow(FileName, data_); }
 
 // ---------------------------------------------------------------------------------------------
 // TStringStream

@@ -1,4 +1,5 @@
 #include "framework/rtl/Strings.h"
+#include "framework/rtl/FileWrite.h"
 #include "framework/rtl/Streams.h"
 #include "framework/rtl/SysUtils.h"
 #include <algorithm>
@@ -330,8 +331,9 @@ void TStrings::LoadFromStream(TStream *Stream, TEncoding *Encoding)
 
 void TStrings::SaveToFile(const QString &FileName, TEncoding *Encoding) const
 {
-    TFileStream f(FileName, fmCreate);
-    SaveToStream(&f, Encoding);
+    TMemoryStream bytes;
+    SaveToStream(&bytes, Encoding);
+    WriteFileWholeOrThrow(FileName, bytes.Bytes());
 }
 
 void TStrings::SaveToStream(TStream *Stream, TEncoding *Encoding) const

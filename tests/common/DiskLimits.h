@@ -1,0 +1,98 @@
+#pragma once
+// Disks that fill up and folders that cannot be written, for the tests of the program's writers.
+// Tests run as root in CI, where permissions stop nothing: a read-only folder is then written as
+// the user "nobody" for the scope.
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Every file written in the scope stops at Bytes, as on a disk with that much room left.
+class TFileSizeLimit
+{
+public:
+    explicit TFileSizeLimit(rlim_t Bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit l = old_;
+        l.rlim_cur = Bytes;
+        setrlimit(RLIMIT_FSIZE, &l);
+    }
+    ~TFileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
+    TFileSizeLimit(const TFileSizeLimit &) = delete;
+    TFileSizeLimit &operator=(const TFileSizeLimit &) = delete;
+
+private:
+    rlimit old_{};
+};
+
+// A disk of its own with KiB of room (a tmpfs mounted on a new folder) where the test may mount
+// one; Mounted() says whether it is there.
+class TSmallDisk
+{
+public:
+    explicit TSmallDisk(int KiB)
+    {
+        const QByteArray where = QFile::encodeName(dir_.path());
+        const QByteArray size = "size=" + QByteArray::number(KiB) + "k";
+        mounted_ = dir_.isValid() && ::mount("tarvixtest", where.constData(), "tmpfs", 0, size.constData()) == 0;
+    }
+    ~TSmallDisk()
+    {
+        if (mounted_)
+            ::umount2(QFile::encodeName(dir_.path()).constData(), MNT_DETACH);
+    }
+    TSmallDisk(const TSmallDisk &) = delete;
+    TSmallDisk &operator=(const TSmallDisk &) = delete;
+    bool Mounted() const { return mounted_; }
+    QString Path() const { return dir_.path(); }
+    QString FilePath(const QString &Name) const { return dir_.filePath(Name); }
+
+private:
+    QTemporaryDir dir_;
+    bool mounted_ = false;
+};
+
+// Folder cannot be written in the scope: its permission bits say read-only, and a root test
+// acts as "nobody" (its folders' parents must let others in: see OpenToOthers).
+class TReadOnlyFolder
+{
+public:
+    explicit TReadOnlyFolder(const QString &Folder) : folder_(QFile::encodeName(Folder))
+    {
+        struct stat st {};
+        ::stat(folder_.constData(), &st);
+        mode_ = st.st_mode & 07777;
+        ::chmod(folder_.constData(), 0555);
+        if (::geteuid() == 0) {
+            dropped_ = ::setegid(65534) == 0;
+            dropped_ = ::seteuid(65534) == 0 && dropped_;
+        }
+    }
+    ~TReadOnlyFolder()
+    {
+        if (dropped_) {
+            ::seteuid(0);
+            ::setegid(0);
+        }
+        ::chmod(folder_.constData(), mode_);
+    }
+    TReadOnlyFolder(const TReadOnlyFolder &) = delete;
+    TReadOnlyFolder &operator=(const TReadOnlyFolder &) = delete;
+
+private:
+    QByteArray folder_;
+    mode_t mode_ = 0755;
+    bool dropped_ = false;
+};
+
+// A QTemporaryDir is made for its owner alone; the user of TReadOnlyFolder must reach into it.
+inline void OpenToOthers(const QString &Folder) { ::chmod(QFile::encodeName(Folder).constData(), 0755); }
