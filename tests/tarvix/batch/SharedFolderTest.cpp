@@ -322,3 +322,140 @@ TEST_F(SharedFolder, ACancelledSaveAsAfterABatchKeepsTheCaption)
         EXPECT_EQ(Tarvix->Caption(), caption);
     }
 }
+
+namespace {
+
+// One program of a lab's: started by ProgramsStartedAtOnceOverOneFolderNeverMixTheirFiles in a process of its own, it runs
+// the batch over the plot files of the folder it is given, and writes the messages it showed
+// beside its signals.
+class SharedFolderProgram : public SharedFolder
+{
+};
+
+// Writes a file outside the shared folder, for the test that started the programs.
+void Signal(const QString &Path, const QByteArray &Bytes)
+{
+    QFile f(Path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(Bytes);
+}
+
+bool WaitFor(const std::function<bool()> &Done)
+{
+    QDeadlineTimer deadline(20000);
+    while (!Done()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+const QStringList kPlots{"plot1.txt", "plot2.txt", "plot3.txt"};
+
+}  // namespace
+
+TEST_F(SharedFolderProgram, RunsTheBatchOverTheSharedFolder)
+{
+    const QString folder = qEnvironmentVariable("TARVIX_SHARED_FOLDER");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "run only as a program of ProgramsStartedAtOnceOverOneFolderNeverMixTheirFiles";
+    const QString tag = qEnvironmentVariable("TARVIX_RUN_TAG");
+    const QString signals_ = qEnvironmentVariable("TARVIX_SIGNALS");
+    const QString holdUntil = qEnvironmentVariable("TARVIX_HOLD_UNTIL");
+    ASSERT_TRUE(QDir::setCurrent(folder));
+    BatchOn(kPlots);
+    TUiScript script;
+    if (qEnvironmentVariableIsSet("TARVIX_SAVE_SIMS")) {
+        WhileShown(CoOccurrenceOpts, [] { Tarvix->CoOccurrence1->Click(); }, [] {
+            CoOccurrenceOpts->IterationsEdit->SetText("4");
+            CoOccurrenceOpts->RandomSeedEdit->SetText("2");
+            CoOccurrenceOpts->SaveMatrixCheckBox->SetChecked(true);
+            CoOccurrenceOpts->Run1->Click();
+        });
+    } else {
+        TestResults->Stats = QStringList{tag + ".00000", "0.25000", "0.75000"};
+        TestResults->OnRun = [&] {
+            const QString file = ExtractFileName(Tarvix->FileName);
+            TestResults->Summary->Lines()->SetText("run " + tag + " on " + file + ": " + TestResults->Stats.join(' '));
+            if (holdUntil.isEmpty() || file != kPlots[0])
+                return;
+            Signal(signals_ + "/" + tag + ".running", "");
+            WaitFor([&] { return QFile::exists(holdUntil); });
+        };
+        RunBatch();
+    }
+    Signal(signals_ + "/" + tag + ".messages", script.Messages().join("\n---\n").toUtf8());
+}
+
+// Programs started at once over one folder: while one runs its batch, the others (one saving
+// simulated matrices) say the folder is in use and write nothing; afterwards every Summary file
+// agrees with the BatchSummary.txt beside it, and a program alone then runs as always.
+TEST_F(SharedFolder, ProgramsStartedAtOnceOverOneFolderNeverMixTheirFiles)
+{
+    for (const QString &plot : kPlots)
+        Write(plot, "species s1 s2 s3 s4\r\nsp1 1 0 1 1\r\nsp2 0 1 1 0\r\nsp3 1 1 0 1\r\nsp4 0 1 0 1\r\n");
+    QTemporaryDir signalDir;
+    const QString signals_ = signalDir.path();
+    const auto start = [&](QProcess &P, const QString &Tag, bool Hold, bool SaveSims) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TARVIX_SHARED_FOLDER", dir.path());
+        env.insert("TARVIX_RUN_TAG", Tag);
+        env.insert("TARVIX_SIGNALS", signals_);
+        if (Hold)
+            env.insert("TARVIX_HOLD_UNTIL", signals_ + "/go");
+        if (SaveSims)
+            env.insert("TARVIX_SAVE_SIMS", "1");
+        P.setProcessEnvironment(env);
+        P.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        P.setStandardOutputFile(QProcess::nullDevice());
+        P.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=SharedFolderProgram.RunsTheBatchOverTheSharedFolder"});
+        ASSERT_TRUE(P.waitForStarted());
+    };
+    const auto messages = [&](const QString &Tag) {
+        QFile f(signals_ + "/" + Tag + ".messages");
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<none>");
+    };
+    const auto finished = [](QProcess &P) { return P.waitForFinished(20000) && P.exitCode() == 0; };
+    // Each Summary file holds the figures of its row in BatchSummary.txt.
+    const auto agree = [&] {
+        const QList<QByteArray> rows = Read("BatchSummary.txt").split('\n');
+        EXPECT_EQ(rows.size(), 5) << rows.join('\n').toStdString();
+        for (int i = 1; i + 1 < rows.size(); ++i) {
+            const QList<QByteArray> cells = rows[i].trimmed().split(' ');
+            ASSERT_EQ(cells.size(), 4);
+            const QByteArray summary = Read("Summary" + QString::fromUtf8(cells[0]));
+            for (int c = 1; c < 4; ++c)
+                EXPECT_TRUE(summary.contains(cells[c])) << cells[0].toStdString() << ": " << summary.toStdString();
+        }
+    };
+
+    QProcess first, second, third;
+    start(first, "1", true, false);
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(signals_ + "/1.running"); }));
+    start(second, "2", false, false);
+    start(third, "3", false, true);
+    ASSERT_TRUE(finished(second));
+    ASSERT_TRUE(finished(third));
+    const QString inUse = "Another Tarvix run (process " + QString::number(first.processId()) +
+                          " on this computer) is writing its files in the folder \"" + Folder() + "\".";
+    for (const QString &tag : {"2", "3"})
+        EXPECT_TRUE(messages(tag).startsWith(inUse + " The batch did not start")) << messages(tag).toStdString();
+    Signal(signals_ + "/go", "");
+    ASSERT_TRUE(finished(first));
+    EXPECT_EQ(messages("1"), "");
+    EXPECT_TRUE(Read("Summaryplot3.txt").startsWith("run 1 on plot3.txt"));
+    agree();
+    EXPECT_TRUE(QDir(dir.path()).entryList({"Sim*.txt"}).isEmpty());
+
+    // Alone, the program saving simulated matrices runs as always.
+    QProcess again;
+    start(again, "3", false, true);
+    ASSERT_TRUE(finished(again));
+    EXPECT_EQ(messages("3"), "");
+    EXPECT_EQ(QDir(dir.path()).entryList({"Sim*.txt"}, QDir::Files, QDir::Name),
+              (QStringList{"Sim1.txt", "Sim2.txt", "Sim3.txt", "Sim4.txt"}));
+    agree();
+    EXPECT_FALSE(QFile::exists(Path(kRunLockName)));
+}
