@@ -48,5 +48,5 @@ private:
     bool hooked_ = false;
 };
 
-// "Another Tarvix run ..." for Changed, the files a run found changed under it in Folder.
+// The message naming Changed, the files a run found changed under it in Folder.
 QString RunFilesChangedMessage(const QString &Folder, const QStringList &Changed);
