@@ -4,14 +4,20 @@
 #include "framework/controls/Forms.h"
 #include "framework/controls/Messages.h"
 #include "framework/grids/Grids.h"
+#include "framework/rtl/FileWrite.h"
+#include "framework/rtl/OnExit.h"
+#include "framework/rtl/Streams.h"
 #include "framework/rtl/SysUtils.h"
 #include "grid/core/base/ProGrid.h"
+#include "uikit/ProUtil.h"
 #include "workspace/AnalysisSupport.h"
 #include "workspace/ChangeDirectory.h"
+#include "workspace/RunFolder.h"
 #include "workspace/TarvixHelpers.h"
 #include "workspace/TarvixMain.h"
 
 #include <QDir>
+#include <optional>
 
 namespace {
 
@@ -219,6 +225,9 @@ void TTarvix::analyze(TAnalysisKind Kind, const TAnalyzeSteps &Steps)
     if (RunSim)
         readOptions(link, Steps.TakeChecked);
     simFilesSpareData(link, Steps.SubsetFiles);
+    std::optional<TRunFolder> folder;
+    const TOnExit release([this] { runFolder_ = nullptr; });
+    holdRunFolder(folder, link);
     beginBatchSummary();
     if (!BatchSwitch) {
         if (Flag)
@@ -239,6 +248,7 @@ void TTarvix::analyze(TAnalysisKind Kind, const TAnalyzeSteps &Steps)
                     link.Run();
             });
     }
+    ReportChangedRunFiles();
     if (Steps.BringForward)
         BringToFront();
 }
@@ -349,11 +359,15 @@ void TTarvix::chiSquare(const TAnalysisLink &Link)
     if (RunSim)
         readOptions(Link, true);
     simFilesSpareData(Link, false);
+    std::optional<TRunFolder> folder;
+    const TOnExit release([this] { runFolder_ = nullptr; });
+    holdRunFolder(folder, Link);
     // After the dialog, not at the read before it.
     beginBatchSummary();
     if (!BatchSwitch) {
         if (Flag && expected(false))
             Link.Run();
+        ReportChangedRunFiles();
         BringToFront();
         return;
     }
@@ -364,7 +378,45 @@ void TTarvix::chiSquare(const TAnalysisLink &Link)
             if (readBatchFile() && expected(true))
                 Link.Run();
         });
+    ReportChangedRunFiles();
     BringToFront();
+}
+
+bool TTarvix::holdRunFolder(std::optional<TRunFolder> &Folder, const TAnalysisLink &Link)
+{
+    const bool savesSims = Link.SaveMatrix && Link.SaveMatrix();
+    if (!Flag || (!BatchSwitch && !savesSims))
+        return true;
+    Folder.emplace(GetCurrentDir());
+    if (Folder->Refusal().isEmpty()) {
+        runFolder_ = &*Folder;
+        return true;
+    }
+    QString what;
+    if (BatchSwitch && Folder->InUse())
+        what = QStringLiteral(" The batch did not start, so that the two runs' files do not mix: wait until the other run "
+                              "has ended and run again, or choose another folder (File > Change Directory).");
+    else if (BatchSwitch)
+        what = QStringLiteral(" The batch did not start: choose a folder you may write in (File > Change Directory).");
+    else if (Folder->InUse())
+        what = QStringLiteral(" Nothing was run, so that the two runs' files do not mix: wait until the other run has "
+                              "ended and run again, or untick \"Save simulated matrices\".");
+    else
+        what = QStringLiteral(" Nothing was run: untick \"Save simulated matrices\", or save them from a folder you "
+                              "may write in (File > Change Directory, in batch mode).");
+    ShowMessage(Folder->Refusal() + what);
+    Folder.reset();
+    Flag = false;
+    return false;
+}
+
+void TTarvix::ReportChangedRunFiles()
+{
+    if (!runFolder_)
+        return;
+    const QStringList changed = runFolder_->ChangedFiles();
+    if (!changed.isEmpty())
+        ShowMessage(RunFilesChangedMessage(GetCurrentDir(), changed));
 }
 
 // ---- Batch mode ----
@@ -465,10 +517,14 @@ void TTarvix::BuildBatchSummaryFile(const QString &FName, const QString &Ses, co
 
 bool TTarvix::SaveBatchSummary(TMemo *M)
 {
+    const QString summary = QStringLiteral("Summary") + ExtractFileName(FileName);
     try {
-        M->Lines()->SaveToFile(QStringLiteral("Summary") + ExtractFileName(FileName));
-    } catch (const Exception &) {
-        ShowMessage(kBatchSummaryFailed);
+        M->Lines()->SaveToFile(summary);
+    } catch (const EFileWriteError &E) {
+        ShowMessage(WriteFailureMessage(kBatchSummaryFailed, E));
+        return false;
+    } catch (const Exception &E) {
+        ShowMessage(WriteFailureMessage(kBatchSummaryFailed, summary, E.Message()));
         return false;
     }
     return saveBatchGrid();
@@ -480,14 +536,23 @@ void TTarvix::beginBatchSummary()
         Flag = false;
 }
 
+// Written as File > Save writes a grid, space-delimited, but whole or not at all, and a failure
+// told once, naming the file and why.
 bool TTarvix::saveBatchGrid()
 {
-    bool written = false;
-    try {
-        written = SaveGridToFile(BatchGrid, kBatchSummaryFile);
-    } catch (const Exception &) {
+    QString text;
+    const int last = BatchGrid->ColCount() - 1;
+    for (int r = 0; r < BatchGrid->RowCount(); ++r) {
+        for (int c = 0; c <= last; ++c) {
+            if (c > 0)
+                text += QLatin1Char(' ');
+            text += EncodeTextCell(BatchGrid->Cells(c, r), c == last);
+        }
+        text += QStringLiteral("\r\n");
     }
-    if (!written)
-        ShowMessage(kBatchSummaryFailed);
-    return written;
+    const QString reason = WriteFileWhole(kBatchSummaryFile, TEncoding::EncodeFileText(text));
+    if (reason.isEmpty())
+        return true;
+    ShowMessage(WriteFailureMessage(kBatchSummaryFailed, kBatchSummaryFile, reason));
+    return false;
 }

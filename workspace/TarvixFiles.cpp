@@ -486,6 +486,7 @@ void SaveWithDialog(TTarvix *T, bool (TTarvix::*Writer)(TStringGrid *, const QSt
     T->SaveDialog1->SetFilterIndex(1);
     T->SaveDialog1->SetFileName(QStringLiteral("data"));
     T->SaveDialog1->SetDefaultExt(QStringLiteral("txt"));
+    // A cancelled dialog changes nothing, the caption included.
     if (T->SaveDialog1->Execute()) {
         const QString chosen = T->SaveDialog1->FileName();
         bool written = false;
@@ -498,8 +499,8 @@ void SaveWithDialog(TTarvix *T, bool (TTarvix::*Writer)(TStringGrid *, const QSt
         // written: the summaries and the next direct save go by this name.
         if (written)
             T->FileName = chosen;
+        T->SetCaption(QStringLiteral("Tarvix Professional ") + T->FileName);
     }
-    T->SetCaption(QStringLiteral("Tarvix Professional ") + T->FileName);
 }
 
 }  // namespace
@@ -540,13 +541,14 @@ void TTarvix::Spacedelimitedtxt1Click(TObject *Sender)
     // the matrix goes only where the user names.
     if (BatchSwitch || ExtractFileName(FileName) == kUntitled ||
         (!workbookFileName_.isEmpty() && FileName == workbookFileName_)) {
+        // Sets the caption itself, and leaves it alone when cancelled.
         Save3Click(Sender);
-    } else {
-        try {
-            SaveGridToFile(MainGrid, FileName);
-        } catch (const Exception &) {
-            ShowMessage(QStringLiteral("Error saving file."));
-        }
+        return;
+    }
+    try {
+        SaveGridToFile(MainGrid, FileName);
+    } catch (const Exception &) {
+        ShowMessage(QStringLiteral("Error saving file."));
     }
     SetCaption(QStringLiteral("Tarvix Professional ") + FileName);
 }

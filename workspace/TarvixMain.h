@@ -17,6 +17,7 @@
 #include <span>
 
 class TProGridExcelIO;
+class TRunFolder;
 
 // ---- Analyze menu: the seam to the analyses ----
 // The analyses the Analyze menu starts; Co-occurrence and Range Overlap share one.
@@ -223,6 +224,10 @@ public:
     bool AnalysisRunning() const { return running_; }
     // A close confirmed while an analysis runs asks it to stop and closes once it has.
     void DeferCloseUntilRunEnds(bool &CanClose);
+    // Says which files the running command wrote in its folder (a batch's, the simulated
+    // matrices) no longer hold what it wrote there; before a result is shown and at the
+    // command's end.
+    void ReportChangedRunFiles();
 
     // ---- Simulated-matrix files ----
     // "Sim<Sim>.txt", or "Sim<Sim>_<Subset>.txt", in the working directory. The grid and column
@@ -277,6 +282,13 @@ private:
     // of an earlier batch never pass for this one's, even when its first file is refused; a file
     // that cannot be written stops the batch before its first file.
     void beginBatchSummary();
+    // A command that writes into the working directory on its own (a batch, or a run saving its
+    // simulated matrices) takes the folder in Folder for its length; a folder held by another run
+    // or one that cannot be written refuses the run with a message, before anything is read or
+    // written (Flag cleared, false).
+    bool holdRunFolder(std::optional<TRunFolder> &Folder, const TAnalysisLink &Link);
+    // The run's file writes and the folder they go to, while a command holds it.
+    TRunFolder *runFolder_ = nullptr;
     bool saveColumns(int32_t Sim, const QStringList &Lines);
     // In batch mode every Analyze command shows its dialog over the matrix the first one of this
     // batch mode showed it over: the grid holds the last file a batch read, which may be the file

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 EFileWriteError::EFileWriteError(const QString &AFileName, const QString &AReason)
     : EFCreateError(QStringLiteral("Cannot write file \"%1\": %2.").arg(QDir::toNativeSeparators(AFileName), AReason)),
@@ -62,7 +63,15 @@ bool WriteAll(int Fd, const char *Data, qint64 Size)
     return true;
 }
 
+TFileWrittenHook &WrittenHook()
+{
+    static TFileWrittenHook hook;
+    return hook;
+}
+
 }  // namespace
+
+TFileWrittenHook SetFileWrittenHook(TFileWrittenHook Hook) { return std::exchange(WrittenHook(), std::move(Hook)); }
 
 QString WriteFailureReason(int Errno, const QString &Path)
 {
@@ -129,6 +138,8 @@ QString WriteFileWhole(const QString &FileName, const QByteArray &Bytes)
         ::unlink(temp.constData());
         return WriteFailureReason(err, target);
     }
+    if (WrittenHook())
+        WrittenHook()(target, Bytes);
     return QString();
 }
 

@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // A write that failed, naming the file and the reason in plain words.
 class EFileWriteError : public EFCreateError
 {
@@ -26,6 +28,12 @@ private:
 QString WriteFileWhole(const QString &FileName, const QByteArray &Bytes);
 // The same, throwing EFileWriteError on failure.
 void WriteFileWholeOrThrow(const QString &FileName, const QByteArray &Bytes);
+
+// Told of every file WriteFileWhole put in place, with its full path and its bytes, for a run that
+// must know at its end whether the files it wrote still hold what it wrote. Returns the hook
+// replaced, which the new one's owner puts back.
+using TFileWrittenHook = std::function<void(const QString &Path, const QByteArray &Bytes)>;
+TFileWrittenHook SetFileWrittenHook(TFileWrittenHook Hook);
 
 // Why a call on Path failed with the system error Errno, in the user's words ("there is not
 // enough room on the disk").

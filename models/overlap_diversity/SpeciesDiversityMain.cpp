@@ -1,6 +1,7 @@
 // The Species Diversity results window and its run.
 #include "models/overlap_diversity/SpeciesDiversityMain.h"
 #include "framework/rtl/Exceptions.h"
+#include "framework/rtl/FileWrite.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/System.h"
 #include "models/overlap_diversity/SpeciesDiversityLevels.h"
@@ -616,10 +617,13 @@ bool TSpeciesDiversity::saveCurve(TStringGrid *Grid, const QString &Delimiter, c
 void TSpeciesDiversity::SaveDiversityCurveBatch()
 {
     composeCurve(DiversityCurveStringGrid, QStringLiteral(" "));
+    const QString name = QStringLiteral("DiversityCurve ") + ExtractFileName(Tarvix->FileName);
     try {
-        DebugMemo->Lines()->SaveToFile(QStringLiteral("DiversityCurve ") + ExtractFileName(Tarvix->FileName));
-    } catch (const Exception &) {
-        ShowMessage(QStringLiteral("Error writing file."));
+        DebugMemo->Lines()->SaveToFile(name);
+    } catch (const EFileWriteError &E) {
+        ShowMessage(WriteFailureMessage(QStringLiteral("Error writing file."), E));
+    } catch (const Exception &E) {
+        ShowMessage(WriteFailureMessage(QStringLiteral("Error writing file."), name, E.Message()));
     }
 }
 

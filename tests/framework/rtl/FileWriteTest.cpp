@@ -37,6 +37,23 @@ TEST(FileWrite, ReplacesAFileWholeKeepingItsPermissionsAndFollowingALink)
     EXPECT_EQ(Entries(dir.path()), (QStringList{QStringLiteral("a.txt"), QStringLiteral("link.txt")}));
 }
 
+// The hook hears of each file put in place, by the file the bytes went to, and of no failed
+// write; the hook it replaced is handed back.
+TEST(FileWrite, TheWrittenHookHearsOfEveryFilePutInPlace)
+{
+    QTemporaryDir dir;
+    QStringList heard;
+    const TFileWrittenHook before = SetFileWrittenHook(
+        [&heard](const QString &Path, const QByteArray &Bytes) { heard << QFileInfo(Path).fileName() + "=" + Bytes; });
+    ASSERT_TRUE(WriteFileWhole(dir.filePath(QStringLiteral("a.txt")), "one").isEmpty());
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("a.txt")), dir.filePath(QStringLiteral("link.txt"))));
+    ASSERT_TRUE(WriteFileWhole(dir.filePath(QStringLiteral("link.txt")), "two").isEmpty());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("b.txt")));
+    EXPECT_FALSE(WriteFileWhole(dir.filePath(QStringLiteral("b.txt")), "three").isEmpty());
+    EXPECT_TRUE(SetFileWrittenHook(before) != nullptr);
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("a.txt=one"), QStringLiteral("a.txt=two")}));
+}
+
 TEST(FileWrite, AFailedWriteKeepsTheOldFileLeavesNothingAndSaysWhy)
 {
     QTemporaryDir dir;

@@ -201,11 +201,16 @@ TEST_F(Analyze, SummaryThatCannotBeSavedEndsTheBatch)
         QStringList Analysed;
         QStringList Messages;
     };
-    // Before the first file the messages name none; after it, that file.
+    // Before the first file the messages name none; after it, that file. Each names the file it
+    // could not write, and why.
     const QString a = Path("a.txt") + ": ";
+    const auto failed = [this](const QString &Name) {
+        return "Error saving batch summary...Aborting.\n\"" + Path(Name) + "\" was not written: \"" + Path(Name) +
+               "\" is a folder.";
+    };
     const Case cases[] = {
-        {"BatchSummary.txt", {}, {"Error writing file.", "Error saving batch summary...Aborting."}},
-        {"Summarya.txt", {"a.txt"}, {a + "Error saving batch summary...Aborting.", a + "Batch processing error."}},
+        {"BatchSummary.txt", {}, {failed("BatchSummary.txt")}},
+        {"Summarya.txt", {"a.txt"}, {a + failed("Summarya.txt"), a + "Batch processing error."}},
     };
     BatchOn({"a.txt", "c.txt"});
     for (const Case &c : cases) {

@@ -162,9 +162,14 @@ TEST_F(BatchMode, SaveBatchSummaryWritesBothFilesOrSaysItCouldNot)
         const char *Blocked;
         QStringList Messages;
     };
+    // Each message names the file it could not write, and why.
+    const auto failed = [this](const QString &Name) {
+        return "Error saving batch summary...Aborting.\n\"" + Path(Name) + "\" was not written: \"" + Path(Name) +
+               "\" is a folder.";
+    };
     const Case cases[] = {
-        {"Summaryb.txt", {"Error saving batch summary...Aborting."}},
-        {"BatchSummary.txt", {"Error writing file.", "Error saving batch summary...Aborting."}},
+        {"Summaryb.txt", {failed("Summaryb.txt")}},
+        {"BatchSummary.txt", {failed("BatchSummary.txt")}},
     };
     t->FileName = Path("b.txt");
     for (const Case &c : cases) {

@@ -1,6 +1,7 @@
 // The run from the main grid to the curve grids, its refusals, its files and its batch row.
 #include "tests/tarvix/diversity/Fixture.h"
 
+#include "framework/controls/UiSeam.h"
 #include "framework/rtl/SysUtils.h"
 #include "tests/common/GridTextFit.h"
 #include "tests/common/WindowClicks.h"
@@ -594,6 +595,25 @@ TEST_F(Run, AnalyzeMenuInBatchWritesTheCurveFileAndAnNaRow)
     EXPECT_EQ(Read("BatchSummary.txt"), "FileName Standard-Effect LowerTailP UpperTailP\r\nplot7.txt n/a n/a n/a\r\n");
     EXPECT_FALSE(Progress->Visible());
     EXPECT_FALSE(w()->Visible());
+}
+
+// A curve file that cannot be written is named with the reason, and the batch's other files
+// are still written.
+TEST_F(Run, ACurveFileThatCannotBeWrittenIsNamed)
+{
+    Write("plot7.txt", "species s1 s2\r\nsp1 4 1\r\nsp2 0 3\r\nsp3 2 2\r\n");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("DiversityCurve plot7.txt"));
+    Tarvix->Batch1->Click();
+    Tarvix->Memo1->Lines()->SetText("plot7.txt");
+    TUiScript ui;
+    WhileShown(o(), [] { Tarvix->SpeciesDiversity1->Click(); }, [] {
+        o()->IterationsEdit->SetText("5");
+        o()->Run1->Click();
+    });
+    const QString curve = Path("DiversityCurve plot7.txt");
+    EXPECT_EQ(ui.Messages(), QStringList{Path("plot7.txt") + ": Error writing file.\n\"" + curve +
+                                         "\" was not written: \"" + curve + "\" is a folder."});
+    EXPECT_EQ(Read("BatchSummary.txt"), "FileName Standard-Effect LowerTailP UpperTailP\r\nplot7.txt n/a n/a n/a\r\n");
 }
 
 // A long name far down a 6,000-species run's tables shows whole, as one near their top does.

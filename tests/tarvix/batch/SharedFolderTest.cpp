@@ -1,0 +1,461 @@
+// One folder for many runs (a lab's shared drive): a run that writes there on its own holds the
+// folder, so another run's files never mix with its own; a file changed under a run is told; a
+// folder that cannot be written, or a disk that fills, is named with the reason, and nothing
+// half-done is left.
+#include "framework/controls/UiSeam.h"
+#include "framework/rtl/SysUtils.h"
+#include "tests/common/DiskLimits.h"
+#include "tests/tarvix/batch/BatchFixture.h"
+#include "workspace/RunFolder.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QProcess>
+#include <QSysInfo>
+#include <QThread>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QByteArray kHeader = "FileName Standard-Effect LowerTailP UpperTailP\r\n";
+
+class SharedFolder : public CoOccurrenceBatchFixture
+{
+protected:
+    void BatchOn(const QStringList &List)
+    {
+        Tarvix->Batch1->Click();
+        SetBatchList(List);
+    }
+
+    static void RunBatch() { Tarvix->N7GuildStructure1->Click(); }
+
+    // Co-occurrence outside batch mode, 3 iterations saving its simulated matrices; Step runs in
+    // the dialog before Run. The results window is closed once shown.
+    static void RunSavingSims()
+    {
+        WhileShown(CoOccurrence, [] {
+            WhileShown(CoOccurrenceOpts, [] { Tarvix->CoOccurrence1->Click(); }, [] {
+                CoOccurrenceOpts->IterationsEdit->SetText("3");
+                CoOccurrenceOpts->RandomSeedEdit->SetText("5");
+                CoOccurrenceOpts->SaveMatrixCheckBox->SetChecked(true);
+                CoOccurrenceOpts->Run1->Click();
+            });
+        });
+    }
+
+    QStringList Files() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+
+    QString Folder() const { return QDir::toNativeSeparators(dir.path()); }
+};
+
+}  // namespace
+
+// Another program holding the folder (here the test itself, as another Tarvix would): neither a
+// batch nor a run saving simulated matrices starts, each says so naming the folder, and nothing
+// is written; once it lets go, both run as they do alone.
+TEST_F(SharedFolder, AFolderHeldByAnotherRunRefusesTheRunUntilItIsReleased)
+{
+    WriteMatrix("a.txt");
+    WriteMatrix("b.txt");
+    const QStringList before = Files();
+    auto other = std::make_unique<QLockFile>(Path(kRunLockName));
+    ASSERT_TRUE(other->tryLock(0));
+    const QString held = "Another Tarvix run (process " + QString::number(QCoreApplication::applicationPid()) +
+                         " on this computer) is writing its files in the folder \"" + Folder() + "\".";
+    {
+        TUiScript script;
+        RunSavingSims();
+        EXPECT_EQ(script.Messages(),
+                  QStringList{held + " Nothing was run, so that the two runs' files do not mix: wait until the other run "
+                                     "has ended and run again, or untick \"Save simulated matrices\"."});
+    }
+    BatchOn({"a.txt", "b.txt"});
+    {
+        TUiScript script;
+        RunBatch();
+        EXPECT_EQ(script.Messages(),
+                  QStringList{held + " The batch did not start, so that the two runs' files do not mix: wait until the "
+                                     "other run has ended and run again, or choose another folder (File > Change "
+                                     "Directory)."});
+    }
+    EXPECT_TRUE(TestResults->Files.isEmpty());
+    EXPECT_EQ(Files(), QStringList{kRunLockName} + before);
+
+    other.reset();
+    {
+        TUiScript script;
+        RunBatch();
+        EXPECT_TRUE(script.Messages().isEmpty()) << script.Messages().join('\n').toStdString();
+    }
+    EXPECT_EQ(TestResults->Files, (QStringList{"a.txt", "b.txt"}));
+    EXPECT_EQ(Read("Summaryb.txt"), "summary of b.txt\r\n");
+    EXPECT_EQ(Read("BatchSummary.txt"), kHeader + "a.txt 1.50000 0.25000 0.75000\r\nb.txt 1.50000 0.25000 0.75000\r\n");
+    Tarvix->Batch1->Click();
+    {
+        TUiScript script;
+        RunSavingSims();
+        EXPECT_TRUE(script.Messages().isEmpty()) << script.Messages().join('\n').toStdString();
+    }
+    EXPECT_TRUE(QFile::exists(Path("Sim3.txt")));
+    // Released at the run's end.
+    EXPECT_FALSE(QFile::exists(Path(kRunLockName)));
+}
+
+// A run that ended without letting go (a crash) on this computer holds nothing: its lock is
+// taken over. One of another computer cannot be judged from here: the message says which file to
+// delete if no run is there any longer.
+TEST_F(SharedFolder, ALockLeftByARunThatEndedIsTakenOver)
+{
+    WriteMatrix("a.txt");
+    BatchOn({"a.txt"});
+    QProcess gone;
+    gone.start("true", {});
+    ASSERT_TRUE(gone.waitForStarted());
+    const qint64 pid = gone.processId();
+    ASSERT_TRUE(gone.waitForFinished());
+    // As a lock file holds its owner: process, program, computer's name, computer and boot.
+    const QByteArray app = QCoreApplication::applicationName().toUtf8();
+    Write(kRunLockName, QByteArray::number(pid) + "\n" + app + "\n" + QSysInfo::machineHostName().toUtf8() +
+                            "\n" + QSysInfo::machineUniqueId() + "\n" + QSysInfo::bootUniqueId() + "\n");
+    {
+        TUiScript script;
+        RunBatch();
+        EXPECT_TRUE(script.Messages().isEmpty()) << script.Messages().join('\n').toStdString();
+    }
+    EXPECT_EQ(TestResults->Files, QStringList{"a.txt"});
+    EXPECT_FALSE(QFile::exists(Path(kRunLockName)));
+
+    Write(kRunLockName, "4242\n" + app + "\nlab-pc-7\n0f3c2a19e8d74b6c9a5e1d2b3c4f5a6b\n\n");
+    TUiScript script;
+    RunBatch();
+    EXPECT_EQ(script.Messages(),
+              QStringList{"Another Tarvix run (process 4242 on the computer \"lab-pc-7\") is writing its files in the "
+                          "folder \"" + Folder() + "\". If no Tarvix runs there any longer, delete the file \"" +
+                          QDir::toNativeSeparators(Path(kRunLockName)) +
+                          "\". The batch did not start, so that the two runs' files do not mix: wait until the other run "
+                          "has ended and run again, or choose another folder (File > Change Directory)."});
+    EXPECT_EQ(TestResults->Files, QStringList{"a.txt"});
+}
+
+// A file the run wrote and another program changed before the run ended is named, in a batch
+// and before a single run's result is shown; files left alone are not.
+TEST_F(SharedFolder, AFileChangedUnderTheRunIsNamed)
+{
+    WriteMatrix("a.txt");
+    WriteMatrix("b.txt");
+    WriteMatrix("c.txt");
+    BatchOn({"a.txt", "b.txt", "c.txt"});
+    TestResults->OnRun = [this] {
+        if (ExtractFileName(Tarvix->FileName) == "c.txt")
+            Write("Summarya.txt", "another run's summary\r\n");
+    };
+    {
+        TUiScript script;
+        RunBatch();
+        EXPECT_EQ(script.Messages(),
+                  QStringList{"Files this run wrote in the folder \"" + Folder() +
+                              "\" no longer hold what it wrote: Summarya.txt. Another program changed or removed them "
+                              "while the run went on, so they are not this run's results; the results Tarvix shows are."});
+    }
+    EXPECT_EQ(TestResults->Files, (QStringList{"a.txt", "b.txt", "c.txt"}));
+    TestResults->OnRun = nullptr;
+    Tarvix->Batch1->Click();
+
+    // A simulated matrix removed and another rewritten while the loop runs.
+    std::function<void(int)> change = [&](int Tries) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [&, Tries] {
+                if (QFile::exists(Path("Sim2.txt"))) {
+                    QFile::remove(Path("Sim1.txt"));
+                    Write("Sim2.txt", "species\r\n");
+                } else if (Tries > 0) {
+                    change(Tries - 1);
+                }
+            },
+            Qt::QueuedConnection);
+    };
+    change(100000);
+    QStringList shownFirst;
+    TUiScript script;
+    WhileShown(CoOccurrence, [] {
+        WhileShown(CoOccurrenceOpts, [] { Tarvix->CoOccurrence1->Click(); }, [] {
+            CoOccurrenceOpts->IterationsEdit->SetText("200");
+            CoOccurrenceOpts->SaveMatrixCheckBox->SetChecked(true);
+            CoOccurrenceOpts->Run1->Click();
+        });
+    }, [&] { shownFirst = script.Messages(); });
+    // Told before the result shows, and once.
+    const QStringList told{"Files this run wrote in the folder \"" + Folder() +
+                           "\" no longer hold what it wrote: Sim1.txt, Sim2.txt. Another program changed or removed them "
+                           "while the run went on, so they are not this run's results; the results Tarvix shows are."};
+    EXPECT_EQ(shownFirst, told);
+    EXPECT_EQ(script.Messages(), told);
+}
+
+// A folder the user may not write in: the batch says so before any file, naming the folder and
+// the reason, and writes nothing; a run saving simulated matrices the same.
+TEST_F(SharedFolder, AFolderThatCannotBeWrittenIsNamedBeforeAnyFile)
+{
+    WriteMatrix("a.txt");
+    OpenToOthers(dir.path());
+    const QStringList before = Files();
+    const QString cannot = "Tarvix cannot write in the folder \"" + Folder() +
+                           "\": there is no permission to write in the folder \"" + Folder() + "\".";
+    {
+        const TReadOnlyFolder readOnly(dir.path());
+        TUiScript script;
+        RunSavingSims();
+        EXPECT_EQ(script.Messages(),
+                  QStringList{cannot + " Nothing was run: untick \"Save simulated matrices\", or save them from a folder "
+                                       "you may write in (File > Change Directory, in batch mode)."});
+    }
+    BatchOn({"a.txt"});
+    {
+        const TReadOnlyFolder readOnly(dir.path());
+        TUiScript script;
+        RunBatch();
+        EXPECT_EQ(script.Messages(),
+                  QStringList{cannot + " The batch did not start: choose a folder you may write in (File > Change "
+                                       "Directory)."});
+    }
+    EXPECT_TRUE(TestResults->Files.isEmpty());
+    EXPECT_EQ(Files(), before);
+}
+
+// A disk that fills during the batch: the message names the Summary file and why, no empty or
+// cut-off file is left, and once there is room the same batch runs whole.
+TEST_F(SharedFolder, AFullDiskNamesTheSummaryFileAndLeavesNoEmptyOne)
+{
+    const QString summary(300, QLatin1Char('x'));
+    TestResults->OnRun = [&] { TestResults->Summary->Lines()->SetText(summary); };
+    struct Disk
+    {
+        const char *Name;
+        QString Folder;
+        QString Reason;
+        std::function<void()> Fill, Free;
+        std::function<std::unique_ptr<TFileSizeLimit>()> Limit;
+    };
+    TSmallDisk small(64);
+    std::vector<Disk> disks;
+    disks.push_back({"a file-size limit", dir.path(), "the file is larger than the system lets this program write", {}, {},
+                     [] { return std::make_unique<TFileSizeLimit>(200); }});
+    // A disk with room for the lock and the summary table's first writing, and no more.
+    const QString filler = small.FilePath("filler");
+    if (small.Mounted())
+        disks.push_back({"a small disk", small.Path(), "there is not enough room on the disk",
+                         [filler] {
+                             QFile f(filler);
+                             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                             const QByteArray page(4096, 'f');
+                             while (f.write(page) == page.size() && f.flush()) {
+                             }
+                             f.close();
+                             ASSERT_TRUE(f.resize(f.size() - 2 * 4096));
+                         },
+                         [filler] { QFile::remove(filler); }, {}});
+    for (const Disk &d : disks) {
+        SCOPED_TRACE(d.Name);
+        ASSERT_TRUE(QDir::setCurrent(d.Folder));
+        const QDir here(d.Folder);
+        for (const char *name : {"a.txt", "b.txt"}) {
+            QFile f(here.filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("species site1 site2\r\nsp1 1 1\r\nsp2 1 1\r\n");
+        }
+        if (Tarvix->BatchSwitch)
+            Tarvix->Batch1->Click();
+        BatchOn({"a.txt", "b.txt"});
+        TestResults->Files.clear();
+        if (d.Fill)
+            d.Fill();
+        {
+            const auto limit = d.Limit ? d.Limit() : nullptr;
+            TUiScript script;
+            RunBatch();
+            const QString a = here.filePath("a.txt") + ": ";
+            EXPECT_EQ(script.Messages(),
+                      (QStringList{a + "Error saving batch summary...Aborting.\n\"" + here.filePath("Summarya.txt") +
+                                       "\" was not written: " + d.Reason + ".",
+                                   a + "Batch processing error."}));
+        }
+        EXPECT_EQ(TestResults->Files, QStringList{"a.txt"});
+        QStringList left = here.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        left.removeAll("filler");
+        EXPECT_EQ(left, (QStringList{"BatchSummary.txt", "a.txt", "b.txt"}));
+        QFile table(here.filePath("BatchSummary.txt"));
+        ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+        EXPECT_EQ(table.readAll(), kHeader);
+        table.close();
+
+        if (d.Free)
+            d.Free();
+        TestResults->Files.clear();
+        TUiScript script;
+        RunBatch();
+        EXPECT_TRUE(script.Messages().isEmpty()) << script.Messages().join('\n').toStdString();
+        EXPECT_EQ(TestResults->Files, (QStringList{"a.txt", "b.txt"}));
+        QFile b(here.filePath("Summaryb.txt"));
+        ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+        EXPECT_EQ(b.readAll(), summary.toLatin1() + "\r\n");
+    }
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+}
+
+// After a batch, Save As > Space delimited cancelled leaves the caption as it was.
+TEST_F(SharedFolder, ACancelledSaveAsAfterABatchKeepsTheCaption)
+{
+    WriteMatrix("a.txt");
+    BatchOn({"a.txt"});
+    RunBatch();
+    const QString caption = Tarvix->Caption();
+    ASSERT_EQ(caption, "Tarvix Professional " + Path("a.txt"));
+    for (TMenuItem *item : {Tarvix->Space1, Tarvix->Commadelimitedtxt3}) {
+        TUiScript script;
+        script.CancelNext();
+        item->Click();
+        EXPECT_EQ(Tarvix->Caption(), caption);
+    }
+}
+
+namespace {
+
+// One program of a lab's: started by ProgramsStartedAtOnceOverOneFolderNeverMixTheirFiles in a process of its own, it runs
+// the batch over the plot files of the folder it is given, and writes the messages it showed
+// beside its signals.
+class SharedFolderProgram : public SharedFolder
+{
+};
+
+// Writes a file outside the shared folder, for the test that started the programs.
+void Signal(const QString &Path, const QByteArray &Bytes)
+{
+    QFile f(Path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(Bytes);
+}
+
+bool WaitFor(const std::function<bool()> &Done)
+{
+    QDeadlineTimer deadline(20000);
+    while (!Done()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+const QStringList kPlots{"plot1.txt", "plot2.txt", "plot3.txt"};
+
+}  // namespace
+
+TEST_F(SharedFolderProgram, RunsTheBatchOverTheSharedFolder)
+{
+    const QString folder = qEnvironmentVariable("TARVIX_SHARED_FOLDER");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "run only as a program of ProgramsStartedAtOnceOverOneFolderNeverMixTheirFiles";
+    const QString tag = qEnvironmentVariable("TARVIX_RUN_TAG");
+    const QString signals_ = qEnvironmentVariable("TARVIX_SIGNALS");
+    const QString holdUntil = qEnvironmentVariable("TARVIX_HOLD_UNTIL");
+    ASSERT_TRUE(QDir::setCurrent(folder));
+    BatchOn(kPlots);
+    TUiScript script;
+    if (qEnvironmentVariableIsSet("TARVIX_SAVE_SIMS")) {
+        WhileShown(CoOccurrenceOpts, [] { Tarvix->CoOccurrence1->Click(); }, [] {
+            CoOccurrenceOpts->IterationsEdit->SetText("4");
+            CoOccurrenceOpts->RandomSeedEdit->SetText("2");
+            CoOccurrenceOpts->SaveMatrixCheckBox->SetChecked(true);
+            CoOccurrenceOpts->Run1->Click();
+        });
+    } else {
+        TestResults->Stats = QStringList{tag + ".00000", "0.25000", "0.75000"};
+        TestResults->OnRun = [&] {
+            const QString file = ExtractFileName(Tarvix->FileName);
+            TestResults->Summary->Lines()->SetText("run " + tag + " on " + file + ": " + TestResults->Stats.join(' '));
+            if (holdUntil.isEmpty() || file != kPlots[0])
+                return;
+            Signal(signals_ + "/" + tag + ".running", "");
+            WaitFor([&] { return QFile::exists(holdUntil); });
+        };
+        RunBatch();
+    }
+    Signal(signals_ + "/" + tag + ".messages", script.Messages().join("\n---\n").toUtf8());
+}
+
+// Programs started at once over one folder: while one runs its batch, the others (one saving
+// simulated matrices) say the folder is in use and write nothing; afterwards every Summary file
+// agrees with the BatchSummary.txt beside it, and a program alone then runs as always.
+TEST_F(SharedFolder, ProgramsStartedAtOnceOverOneFolderNeverMixTheirFiles)
+{
+    for (const QString &plot : kPlots)
+        Write(plot, "species s1 s2 s3 s4\r\nsp1 1 0 1 1\r\nsp2 0 1 1 0\r\nsp3 1 1 0 1\r\nsp4 0 1 0 1\r\n");
+    QTemporaryDir signalDir;
+    const QString signals_ = signalDir.path();
+    const auto start = [&](QProcess &P, const QString &Tag, bool Hold, bool SaveSims) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TARVIX_SHARED_FOLDER", dir.path());
+        env.insert("TARVIX_RUN_TAG", Tag);
+        env.insert("TARVIX_SIGNALS", signals_);
+        if (Hold)
+            env.insert("TARVIX_HOLD_UNTIL", signals_ + "/go");
+        if (SaveSims)
+            env.insert("TARVIX_SAVE_SIMS", "1");
+        P.setProcessEnvironment(env);
+        P.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        P.setStandardOutputFile(QProcess::nullDevice());
+        P.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=SharedFolderProgram.RunsTheBatchOverTheSharedFolder"});
+        ASSERT_TRUE(P.waitForStarted());
+    };
+    const auto messages = [&](const QString &Tag) {
+        QFile f(signals_ + "/" + Tag + ".messages");
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<none>");
+    };
+    const auto finished = [](QProcess &P) { return P.waitForFinished(20000) && P.exitCode() == 0; };
+    // Each Summary file holds the figures of its row in BatchSummary.txt.
+    const auto agree = [&] {
+        const QList<QByteArray> rows = Read("BatchSummary.txt").split('\n');
+        EXPECT_EQ(rows.size(), 5) << rows.join('\n').toStdString();
+        for (int i = 1; i + 1 < rows.size(); ++i) {
+            const QList<QByteArray> cells = rows[i].trimmed().split(' ');
+            ASSERT_EQ(cells.size(), 4);
+            const QByteArray summary = Read("Summary" + QString::fromUtf8(cells[0]));
+            for (int c = 1; c < 4; ++c)
+                EXPECT_TRUE(summary.contains(cells[c])) << cells[0].toStdString() << ": " << summary.toStdString();
+        }
+    };
+
+    QProcess first, second, third;
+    start(first, "1", true, false);
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(signals_ + "/1.running"); }));
+    start(second, "2", false, false);
+    start(third, "3", false, true);
+    ASSERT_TRUE(finished(second));
+    ASSERT_TRUE(finished(third));
+    const QString inUse = "Another Tarvix run (process " + QString::number(first.processId()) +
+                          " on this computer) is writing its files in the folder \"" + Folder() + "\".";
+    for (const QString &tag : {"2", "3"})
+        EXPECT_TRUE(messages(tag).startsWith(inUse + " The batch did not start")) << messages(tag).toStdString();
+    Signal(signals_ + "/go", "");
+    ASSERT_TRUE(finished(first));
+    EXPECT_EQ(messages("1"), "");
+    EXPECT_TRUE(Read("Summaryplot3.txt").startsWith("run 1 on plot3.txt"));
+    agree();
+    EXPECT_TRUE(QDir(dir.path()).entryList({"Sim*.txt"}).isEmpty());
+
+    // Alone, the program saving simulated matrices runs as always.
+    QProcess again;
+    start(again, "3", false, true);
+    ASSERT_TRUE(finished(again));
+    EXPECT_EQ(messages("3"), "");
+    EXPECT_EQ(QDir(dir.path()).entryList({"Sim*.txt"}, QDir::Files, QDir::Name),
+              (QStringList{"Sim1.txt", "Sim2.txt", "Sim3.txt", "Sim4.txt"}));
+    agree();
+    EXPECT_FALSE(QFile::exists(Path(kRunLockName)));
+}
