@@ -604,23 +604,14 @@ bool TSpeciesDiversity::saveCurve(TStringGrid *Grid, const QString &Delimiter, c
     SaveDialog1->SetFileName(DefaultName);
     if (!SaveDialog1->Execute()) return false;
     composeCurve(Grid, Delimiter);
-    try {
-        DebugMemo->Lines()->SaveToFile(SaveDialog1->FileName());
-    } catch (const Exception &) {
-        ShowMessage(QStringLiteral("Error saving file."));
-        return false;
-    }
-    return true;
+    return SaveLinesReporting(DebugMemo->Lines(), SaveDialog1->FileName(), QStringLiteral("Error saving file."));
 }
 
 void TSpeciesDiversity::SaveDiversityCurveBatch()
 {
     composeCurve(DiversityCurveStringGrid, QStringLiteral(" "));
-    try {
-        DebugMemo->Lines()->SaveToFile(QStringLiteral("DiversityCurve ") + ExtractFileName(Tarvix->FileName));
-    } catch (const Exception &) {
-        ShowMessage(QStringLiteral("Error writing file."));
-    }
+    SaveLinesReporting(DebugMemo->Lines(), QStringLiteral("DiversityCurve ") + ExtractFileName(Tarvix->FileName),
+                       QStringLiteral("Error writing file."));
 }
 
 void TSpeciesDiversity::SuMmary1Click(TObject *) { SaveSummaryAs(SaveDialog1, Memo1); }

@@ -1,6 +1,7 @@
 // Analyze commands: the options dialog protocol, the batch loop and its stops, the chi-square
 // sequence, and what stays out of reach while an analysis runs.
 #include "tests/tarvix/batch/BatchFixture.h"
+#include "framework/rtl/FileWrite.h"
 
 #include <QImage>
 #include <QMenuBar>
@@ -204,7 +205,8 @@ TEST_F(Analyze, SummaryThatCannotBeSavedEndsTheBatch)
     // Before the first file the messages name none; after it, that file.
     const QString a = Path("a.txt") + ": ";
     const Case cases[] = {
-        {"BatchSummary.txt", {}, {"Error writing file.", "Error saving batch summary...Aborting."}},
+        // A failed write names the file it could not write, not the data file.
+        {"BatchSummary.txt", {}, {WriteFailureMessage("Error writing file.", Path("BatchSummary.txt"), "\"" + Path("BatchSummary.txt") + "\" is a folder"), "Error saving batch summary...Aborting."}},
         {"Summarya.txt", {"a.txt"}, {a + "Error saving batch summary...Aborting.", a + "Batch processing error."}},
     };
     BatchOn({"a.txt", "c.txt"});

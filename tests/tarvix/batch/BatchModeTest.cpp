@@ -1,5 +1,6 @@
 // Batch mode on and off, the file list, the directory dialog and the summary files.
 #include "tests/tarvix/batch/BatchFixture.h"
+#include "framework/rtl/FileWrite.h"
 
 #include <gtest/gtest.h>
 
@@ -164,7 +165,7 @@ TEST_F(BatchMode, SaveBatchSummaryWritesBothFilesOrSaysItCouldNot)
     };
     const Case cases[] = {
         {"Summaryb.txt", {"Error saving batch summary...Aborting."}},
-        {"BatchSummary.txt", {"Error writing file.", "Error saving batch summary...Aborting."}},
+        {"BatchSummary.txt", {WriteFailureMessage("Error writing file.", Path("BatchSummary.txt"), "\"" + Path("BatchSummary.txt") + "\" is a folder"), "Error saving batch summary...Aborting."}},
     };
     t->FileName = Path("b.txt");
     for (const Case &c : cases) {

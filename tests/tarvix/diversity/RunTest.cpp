@@ -1,5 +1,6 @@
 // The run from the main grid to the curve grids, its refusals, its files and its batch row.
 #include "tests/tarvix/diversity/Fixture.h"
+#include "framework/rtl/FileWrite.h"
 
 #include "framework/rtl/SysUtils.h"
 #include "tests/common/GridTextFit.h"
@@ -516,7 +517,7 @@ TEST_F(Run, SavesThatCannotWriteSaySo)
         // A folder that is a plain file: nobody, root included, can write under it.
         ui.FileNameNext(Path("plain.txt") + "/out.txt");
         EXPECT_NO_THROW(item->Click());
-        EXPECT_EQ(ui.Messages(), QStringList{"Error saving file."});
+        EXPECT_EQ(ui.Messages(), QStringList{WriteFailureMessage("Error saving file.", Path("plain.txt") + "/out.txt", "a part of the path \"" + Path("plain.txt") + "\" is not a folder")});
     }
     EXPECT_EQ(Read("plain.txt"), "x");
 }
