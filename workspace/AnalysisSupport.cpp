@@ -1,5 +1,6 @@
 #include "workspace/AnalysisSupport.h"
 #include "framework/rtl/CodePage.h"
+#include "framework/rtl/FileWrite.h"
 #include "framework/rtl/Strings.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/System.h"
@@ -289,11 +290,20 @@ void SaveSummaryAs(TSaveDialog *Dialog, TMemo *Summary, const QString &FileName)
     Dialog->SetFilter(QStringLiteral("Text files(*.txt)|*.txt|All files(*.*)|*.*"));
     Dialog->SetFileName(FileName);
     if (!Dialog->Execute()) return;
+    SaveLinesReporting(Summary->Lines(), Dialog->FileName(), QStringLiteral("Error saving file."));
+}
+
+bool SaveLinesReporting(const TStrings *Lines, const QString &FileName, const QString &Fixed)
+{
     try {
-        Summary->Lines()->SaveToFile(Dialog->FileName());
+        Lines->SaveToFile(FileName);
+        return true;
+    } catch (const EFileWriteError &E) {
+        ShowWriteFailure(Fixed, E);
     } catch (const Exception &) {
-        ShowMessage(QStringLiteral("Error saving file."));
+        ShowMessage(Fixed);
     }
+    return false;
 }
 
 QString SummaryRule() { return QString(46, QLatin1Char('_')); }

@@ -8,6 +8,7 @@
 #include "framework/controls/Menus.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/grids/Grids.h"
+#include "framework/rtl/Strings.h"
 #include "workspace/TarvixHelpers.h"
 
 #include <QByteArray>
@@ -101,6 +102,9 @@ void RegressionChartDisplay(TPointSeries *Points, TLineSeries *Line, std::span<c
                             std::span<const double> Y, double Slope, double XMax);
 // "Su&mmary": asks for a file (FileName offered) and saves the memo's lines there.
 void SaveSummaryAs(TSaveDialog *Dialog, TMemo *Summary, const QString &FileName = QStringLiteral("summary.txt"));
+// Saves Lines as FileName whole; a failure shows Fixed with the file and the reason and gives
+// false, the old file staying as it was.
+bool SaveLinesReporting(const TStrings *Lines, const QString &FileName, const QString &Fixed);
 // The summary's separator: 46 underscores.
 QString SummaryRule();
 // One line per grid row, every cell followed by one space.

@@ -1,5 +1,7 @@
 #include "workspace/ExcelExport.h"
+#include "framework/controls/Dialogs.h"
 #include "framework/rtl/Exceptions.h"
+#include "framework/rtl/FileWrite.h"
 #include "framework/rtl/SysUtils.h"
 #include "gridio/ProGridExcelIO.h"
 #include "workspace/progressexcel.h"
@@ -58,6 +60,9 @@ bool WriteWorkbook(TProGridExcelIO *IO, const QString &FileName)
     } catch (const EXlsSheetLimit &e) {
         // Refused before anything was asked or written.
         ShowMessage(QStringLiteral("Error saving file: ") + e.Message() + QLatin1Char('.'));
+    } catch (const EFileWriteError &e) {
+        // The old file stays as it was; the message says which file and why.
+        ShowWriteFailure(QStringLiteral("Error saving file."), e);
     } catch (const std::exception &) {
         // Exception, and the library's own (a refused allocation) alike: the file stays as it was.
         ShowMessage(QStringLiteral("Error saving file."));

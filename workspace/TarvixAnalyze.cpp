@@ -521,10 +521,10 @@ bool TTarvix::SaveBatchSummary(TMemo *M)
     try {
         M->Lines()->SaveToFile(summary);
     } catch (const EFileWriteError &E) {
-        ShowMessage(WriteFailureMessage(kBatchSummaryFailed, E));
+        ShowWriteFailure(kBatchSummaryFailed, E);
         return false;
     } catch (const Exception &E) {
-        ShowMessage(WriteFailureMessage(kBatchSummaryFailed, summary, E.Message()));
+        ShowWriteFailure(kBatchSummaryFailed, summary, E.Message());
         return false;
     }
     return saveBatchGrid();
@@ -536,23 +536,13 @@ void TTarvix::beginBatchSummary()
         Flag = false;
 }
 
-// Written as File > Save writes a grid, space-delimited, but whole or not at all, and a failure
+// Written as File > Save writes a grid, space-delimited, whole or not at all, and a failure
 // told once, naming the file and why.
 bool TTarvix::saveBatchGrid()
 {
-    QString text;
-    const int last = BatchGrid->ColCount() - 1;
-    for (int r = 0; r < BatchGrid->RowCount(); ++r) {
-        for (int c = 0; c <= last; ++c) {
-            if (c > 0)
-                text += QLatin1Char(' ');
-            text += EncodeTextCell(BatchGrid->Cells(c, r), c == last);
-        }
-        text += QStringLiteral("\r\n");
-    }
-    const QString reason = WriteFileWhole(kBatchSummaryFile, TEncoding::EncodeFileText(text));
+    const QString reason = WriteGridQuietly(BatchGrid, kBatchSummaryFile);
     if (reason.isEmpty())
         return true;
-    ShowMessage(WriteFailureMessage(kBatchSummaryFailed, kBatchSummaryFile, reason));
+    ShowWriteFailure(kBatchSummaryFailed, kBatchSummaryFile, reason);
     return false;
 }

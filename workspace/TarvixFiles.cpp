@@ -1,5 +1,7 @@
 // Matrix text files: the space- and comma-delimited writers, the batch reader and the File
 // menu's open and save commands for text.
+#include "framework/controls/Dialogs.h"
+#include "framework/rtl/FileWrite.h"
 #include "framework/rtl/Streams.h"
 #include "framework/rtl/Strings.h"
 #include "framework/rtl/SysUtils.h"
@@ -8,7 +10,6 @@
 #include "workspace/TarvixMain.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 #include <QStringDecoder>
 #include <QStringList>
@@ -24,7 +25,7 @@ const QString kCountsIncorrect = QStringLiteral("Row and Column counts incorrect
 
 // A cell that holds a blank, a comma, a quote or a line break (a species name such as
 // "Quercus robur") is quoted, so that every reader of these files takes it as one cell.
-bool WriteGridText(TStringGrid *Grid, const QString &F_Name, char Separator)
+QByteArray GridText(const TStringGrid *Grid, char Separator)
 {
     QString lines;
     for (int r = 0; r < Grid->RowCount(); ++r) {
@@ -35,16 +36,16 @@ bool WriteGridText(TStringGrid *Grid, const QString &F_Name, char Separator)
         }
         lines += QStringLiteral("\r\n");
     }
-    const QByteArray text = TEncoding::EncodeFileText(lines);
-    // The file is replaced only once all of it is on disk: a failed write leaves the old one.
-    // Unbuffered, so that a failing write is seen here and not lost in a flush inside commit.
-    QSaveFile f(F_Name);
-    // Left uncommitted, the partial file is thrown away.
-    const bool written = f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && f.write(text) == text.size() &&
-                         f.error() == QFileDevice::NoError && f.commit();
-    if (!written)
-        ShowMessage(QStringLiteral("Error writing file."));
-    return written;
+    return TEncoding::EncodeFileText(lines);
+}
+
+// The file is replaced only once all of it is on disk: a failed write leaves the old one.
+bool WriteGridText(TStringGrid *Grid, const QString &F_Name, char Separator)
+{
+    const QString reason = WriteFileWhole(F_Name, GridText(Grid, Separator));
+    if (!reason.isEmpty())
+        ShowWriteFailure(QStringLiteral("Error writing file."), F_Name, reason);
+    return reason.isEmpty();
 }
 
 // The file's lines: CR LF, LF or CR ends a line; a last line without a line end counts too.
@@ -508,6 +509,11 @@ void SaveWithDialog(TTarvix *T, bool (TTarvix::*Writer)(TStringGrid *, const QSt
 bool TTarvix::SaveGridToFile(TStringGrid *Grid, const QString &F_Name) { return WriteGridText(Grid, F_Name, ' '); }
 
 bool TTarvix::SaveGridToFileComma(TStringGrid *Grid, const QString &F_Name) { return WriteGridText(Grid, F_Name, ','); }
+
+QString TTarvix::WriteGridQuietly(const TStringGrid *Grid, const QString &F_Name)
+{
+    return WriteFileWhole(F_Name, GridText(Grid, ' '));
+}
 
 void TTarvix::OpenBatchFile()
 {

@@ -4,6 +4,7 @@
 #include "framework/controls/Forms.h"
 #include "framework/controls/Menus.h"
 #include "framework/controls/StdCtrls.h"
+#include "framework/rtl/Exceptions.h"
 #include "framework/grids/Grids.h"
 #include "grid/core/base/ProGrid.h"
 #include "workspace/MatrixSnapshot.h"
@@ -161,11 +162,13 @@ public:
     void BuildBatchSummaryFirstRow();
 
     // ---- Matrix text files ----
-    // Write any string grid as text, one line per row, replacing the file; a failure shows
-    // "Error writing file." and leaves an existing file as it was; the result says whether it
-    // was written.
+    // Write any string grid as text, one line per row, replacing the file whole; a failure shows
+    // "Error writing file." with the file and the reason, and leaves an existing file as it was;
+    // the result says whether it was written.
     bool SaveGridToFile(TStringGrid *Grid, const QString &F_Name);
     bool SaveGridToFileComma(TStringGrid *Grid, const QString &F_Name);
+    // SaveGridToFile's file without its message: empty when written, otherwise why not.
+    static QString WriteGridQuietly(const TStringGrid *Grid, const QString &F_Name);
     // Loads FileName into MainGrid for batch mode; Flag tells whether any line was read. Its
     // messages leave the naming of the file to the batch (forBatchFile).
     void OpenBatchFile();
@@ -230,10 +233,14 @@ public:
     void ReportChangedRunFiles();
 
     // ---- Simulated-matrix files ----
-    // "Sim<Sim>.txt", or "Sim<Sim>_<Subset>.txt", in the working directory. The grid and column
-    // writers report a failure once, stop the run and skip further saves of the run (false);
-    // the matrix writers raise to the analysis.
+    // "Sim<Sim>.txt", or "Sim<Sim>_<Subset>.txt", in the working directory, each written whole or
+    // not at all. The grid and column writers report a failure once, stop the run and skip
+    // further saves of the run (false); the matrix writers raise to the analysis, which hands
+    // the error to SimulationSaveFailed.
     bool SaveSimulation(int32_t Sim, int32_t Subset, TStringGrid *StringGrid);
+    // "Error saving simulation...Aborting.", with the file and the reason when E names them;
+    // the run stops and saves nothing more.
+    void SimulationSaveFailed(const Exception &E);
     void SaveSimulation_2(int32_t Sim, int32_t Subset, const Matrix &F_Mat);
     // A cell for which KeepsDataText(c, r) holds is written as the main grid holds it: a mark the
     // data carry in place of a value (niche overlap's "x") stays in the file, so that the file

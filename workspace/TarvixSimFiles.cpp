@@ -1,5 +1,8 @@
 // Simulated matrices and data sets, one file per iteration, for users who want to inspect or
 // reuse the null-model draws.
+#include "framework/controls/Dialogs.h"
+#include "framework/rtl/FileWrite.h"
+#include "framework/rtl/Strings.h"
 #include "framework/rtl/SysUtils.h"
 #include "uikit/ProUtil.h"
 #include "workspace/TarvixHelpers.h"
@@ -155,22 +158,27 @@ TSimFileClash TTarvix::SimFilesClash(const QStringList &Files, int32_t Iteration
     return clash;
 }
 
+void TTarvix::SimulationSaveFailed(const Exception &E)
+{
+    const QString fixed = QStringLiteral("Error saving simulation...Aborting.");
+    if (const auto *write = dynamic_cast<const EFileWriteError *>(&E))
+        ShowWriteFailure(fixed, *write);
+    else
+        ShowMessage(fixed);
+    simSaveFailed_ = true;
+    InterruptFlag = true;
+}
+
 // A save that failed stops the run: one message, not one per iteration.
 bool TTarvix::SaveSimulation(int32_t Sim, int32_t Subset, TStringGrid *StringGrid)
 {
     if (simSaveFailed_)
         return false;
-    bool written = false;
-    try {
-        written = SaveGridToFile(StringGrid, SimFileName(Sim, Subset));
-    } catch (const Exception &) {
-        ShowMessage(QStringLiteral("Error saving simulation...Aborting."));
-    }
-    if (!written) {
-        simSaveFailed_ = true;
-        InterruptFlag = true;
-    }
-    return written;
+    const QString name = SimFileName(Sim, Subset);
+    const QString reason = WriteGridQuietly(StringGrid, name);
+    if (!reason.isEmpty())
+        SimulationSaveFailed(EFileWriteError(name, reason));
+    return reason.isEmpty();
 }
 
 void TTarvix::SaveSimulation_2(int32_t Sim, int32_t Subset, const Matrix &F_Mat)
@@ -204,10 +212,8 @@ bool TTarvix::saveColumns(int32_t Sim, const QStringList &Lines)
     try {
         SaveLines(Lines, SimFileName(Sim, 0));
         return true;
-    } catch (const Exception &) {
-        ShowMessage(QStringLiteral("Error writing file."));
-        simSaveFailed_ = true;
-        InterruptFlag = true;
+    } catch (const Exception &E) {
+        SimulationSaveFailed(E);
         return false;
     }
 }

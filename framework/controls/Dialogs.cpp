@@ -63,6 +63,16 @@ void ShowMessage(const QString &Msg)
     UiMessageDlg(TMessageSubject::Named(Msg), Application->Title(), mtCustom, 1u << mbOK, mrOk);
 }
 
+void ShowWriteFailure(const QString &Fixed, const QString &FileName, const QString &Reason)
+{
+    UiMessageDlg(WriteFailureMessage(Fixed, FileName, Reason), Application->Title(), mtCustom, 1u << mbOK, mrOk);
+}
+
+void ShowWriteFailure(const QString &Fixed, const EFileWriteError &Error)
+{
+    ShowWriteFailure(Fixed, Error.FileName(), Error.Reason());
+}
+
 void MessageBeep(uint32_t Type)
 {
     UiBeep(Type);

@@ -1,6 +1,7 @@
 #pragma once
 // Message dialogs, input boxes, file dialogs and the shell, all through the dialog seam.
 #include "framework/controls/Controls.h"
+#include "framework/rtl/FileWrite.h"
 #include <QStringList>
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
@@ -20,9 +21,15 @@ int MessageDlg(const QString &Msg, TMsgDlgType DlgType, const TMsgDlgButtons &Bu
 // A message with an OK button, captioned with the application's title.
 void ShowMessage(const QString &Msg);
 
+// A write that failed: Fixed (such as "Error writing file."), then the file and why it was not
+// written. The message names its own file, so no subject is put before it.
+void ShowWriteFailure(const QString &Fixed, const QString &FileName, const QString &Reason);
+void ShowWriteFailure(const QString &Fixed, const EFileWriteError &Error);
+
 // While it lives, every message ShowMessage shows, and every exception the application shows,
 // begins with Subject and ": ", so that the user learns what it is about (one file among many),
-// whoever raised it. A text that already holds Subject is left as it is. Scopes nest, the
+// whoever raised it. A text that already holds Subject is left as it is, and so is a failed
+// write's (ShowWriteFailure, EFileWriteError), which names its own file. Scopes nest, the
 // outermost subject first; an empty subject names nothing.
 class TMessageSubject
 {

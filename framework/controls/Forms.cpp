@@ -25,6 +25,7 @@
 #include <QWindow>
 #include <algorithm>
 #include "framework/controls/SysMetrics.h"
+#include "framework/rtl/FileWrite.h"
 #include "framework/rtl/SysUtils.h"
 
 namespace {
@@ -1078,7 +1079,8 @@ void TApplication::HandleException(TObject *Sender)
 
 void TApplication::ShowException(const Exception &E)
 {
-    QString msg = TMessageSubject::Named(E.Message());
+    // A failed write names its own file; the subject would pass for the file not written.
+    QString msg = dynamic_cast<const EFileWriteError *>(&E) ? E.Message() : TMessageSubject::Named(E.Message());
     // As the original: a message gets a closing full stop unless it ends in punctuation.
     if (!msg.isEmpty() && msg.back() > QLatin1Char('.'))
         msg += QLatin1Char('.');

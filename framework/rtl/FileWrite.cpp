@@ -93,7 +93,7 @@ QString WriteFailureReason(int Errno, const QString &Path)
     case ENOTDIR:
         return QStringLiteral("a part of the path \"%1\" is not a folder").arg(folder);
     case EISDIR:
-        return QStringLiteral("\"%1\" is a folder").arg(Native(info.absoluteFilePath()));
+        return QStringLiteral("it is a folder");
     case ENAMETOOLONG:
         return QStringLiteral("the name is too long");
     case EIO:

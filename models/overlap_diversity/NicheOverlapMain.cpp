@@ -153,10 +153,9 @@ void TNicheOverlap::Run()
                 // A state the species cannot use stays "x" in the file, not a usable 0.
                 Tarvix->SaveSimulation_3(i, 0, Sims.SimulatedMatrix,
                                          [this](int32_t c, int32_t r) { return Sims.Excluded(c, r); });
-            } catch (const Exception &) {
+            } catch (const Exception &E) {
                 Progress->Close();
-                ShowMessage(QStringLiteral("Error saving simulation...Aborting."));
-                Tarvix->InterruptFlag = true;
+                Tarvix->SimulationSaveFailed(E);
                 return;
             }
         }

@@ -1,11 +1,11 @@
 // The niche overlap weights dialog.
 #include "models/overlap_diversity/NicheOverlapUserDefined.h"
+#include "framework/controls/Dialogs.h"
 #include "framework/rtl/CodePage.h"
+#include "framework/rtl/FileWrite.h"
 #include "framework/rtl/SysUtils.h"
 #include "workspace/TarvixMain.h"
 #include "workspace/WeightsTable.h"
-
-#include <QSaveFile>
 
 TNicheOverlapUserDefined *NicheOverlapUserDefined = nullptr;
 
@@ -91,11 +91,10 @@ bool TNicheOverlapUserDefined::SaveWeightsFile()
             text += "\r\n";
         }
         // The old file stays until the new one is complete.
-        QSaveFile f(SaveDialog1->FileName());
-        if (f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && f.write(text) == text.size() &&
-            f.error() == QFileDevice::NoError && f.commit())
+        const QString reason = WriteFileWhole(SaveDialog1->FileName(), text);
+        if (reason.isEmpty())
             return true;
-        ShowMessage(QStringLiteral("Error writing file."));
+        ShowWriteFailure(QStringLiteral("Error writing file."), SaveDialog1->FileName(), reason);
     } catch (const Exception &) {
         ShowMessage(QStringLiteral("Error saving file."));
     }

@@ -605,26 +605,14 @@ bool TSpeciesDiversity::saveCurve(TStringGrid *Grid, const QString &Delimiter, c
     SaveDialog1->SetFileName(DefaultName);
     if (!SaveDialog1->Execute()) return false;
     composeCurve(Grid, Delimiter);
-    try {
-        DebugMemo->Lines()->SaveToFile(SaveDialog1->FileName());
-    } catch (const Exception &) {
-        ShowMessage(QStringLiteral("Error saving file."));
-        return false;
-    }
-    return true;
+    return SaveLinesReporting(DebugMemo->Lines(), SaveDialog1->FileName(), QStringLiteral("Error saving file."));
 }
 
 void TSpeciesDiversity::SaveDiversityCurveBatch()
 {
     composeCurve(DiversityCurveStringGrid, QStringLiteral(" "));
-    const QString name = QStringLiteral("DiversityCurve ") + ExtractFileName(Tarvix->FileName);
-    try {
-        DebugMemo->Lines()->SaveToFile(name);
-    } catch (const EFileWriteError &E) {
-        ShowMessage(WriteFailureMessage(QStringLiteral("Error writing file."), E));
-    } catch (const Exception &E) {
-        ShowMessage(WriteFailureMessage(QStringLiteral("Error writing file."), name, E.Message()));
-    }
+    SaveLinesReporting(DebugMemo->Lines(), QStringLiteral("DiversityCurve ") + ExtractFileName(Tarvix->FileName),
+                       QStringLiteral("Error writing file."));
 }
 
 void TSpeciesDiversity::SuMmary1Click(TObject *) { SaveSummaryAs(SaveDialog1, Memo1); }

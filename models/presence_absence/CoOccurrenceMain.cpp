@@ -275,10 +275,9 @@ void TCoOccurrence::Run()
         if (saveMatrices) {
             try {
                 Tarvix->SaveSimulation_2(i, 0, simulated);
-            } catch (const Exception &) {
+            } catch (const Exception &E) {
                 Progress->Close();
-                ShowMessage(QStringLiteral("Error saving simulation...Aborting."));
-                Tarvix->InterruptFlag = true;
+                Tarvix->SimulationSaveFailed(E);
                 return;
             }
         }

@@ -123,8 +123,11 @@ void TAnovaShell::Run()
         if (saveMatrices) {
             TStringList labels;
             for (int32_t r : labelRows_) labels.Add(LabelsList.Get(r));
-            // A file that cannot be written is reported by the writer; the run goes on.
-            Tarvix->SaveTwoColumnsToFile_Labels(i, n, yVariableList, labels, labelTitle, valueTitle);
+            // A file that cannot be written has been reported once: the run stops.
+            if (!Tarvix->SaveTwoColumnsToFile_Labels(i, n, yVariableList, labels, labelTitle, valueTitle)) {
+                Progress->Close();
+                return;
+            }
         }
     }
     Progress->Flush();

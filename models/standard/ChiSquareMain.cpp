@@ -186,10 +186,9 @@ void TChiSquareShell::Run()
         if (saveMatrices) {
             try {
                 Tarvix->SaveSimulation_4(k + 1, 0, S_Mat);
-            } catch (const Exception &) {
+            } catch (const Exception &E) {
                 Progress->Close();
-                ShowMessage(QStringLiteral("Error saving simulation...Aborting."));
-                Tarvix->InterruptFlag = true;
+                Tarvix->SimulationSaveFailed(E);
                 return;
             }
         }

@@ -6,9 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <optional>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -59,6 +64,75 @@ public:
 private:
     QTemporaryDir dir_;
     bool mounted_ = false;
+};
+
+// A folder whose disk fills up on request: a small disk of its own where the test may mount one,
+// otherwise an ordinary folder under a file-size limit (Reason() says which failure a write then
+// meets). Fill(Room) leaves Room bytes (whole pages) for new files; Free() gives the room back.
+class TFullDisk
+{
+public:
+    explicit TFullDisk(int KiB = 1024) : disk_(KiB) {}
+    ~TFullDisk() { Free(); }
+    TFullDisk(const TFullDisk &) = delete;
+    TFullDisk &operator=(const TFullDisk &) = delete;
+
+    bool SmallDisk() const { return disk_.Mounted(); }
+    QString Path() const { return disk_.Mounted() ? disk_.Path() : other_.path(); }
+    QString FilePath(const QString &Name) const { return QDir(Path()).filePath(Name); }
+    // The reason a write that does not fit is refused with.
+    QString Reason() const
+    {
+        return disk_.Mounted() ? QStringLiteral("there is not enough room on the disk")
+                               : QStringLiteral("the file is larger than the system lets this program write");
+    }
+    // The folder's files, the filler left out.
+    QStringList Entries() const
+    {
+        QStringList e = QDir(Path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        e.removeAll(QString::fromLatin1(kFiller));
+        return e;
+    }
+
+    void Fill(qint64 Room)
+    {
+        Free();
+        if (!disk_.Mounted()) {
+            limit_.emplace(static_cast<rlim_t>(Room));
+            return;
+        }
+        const QByteArray name = QFile::encodeName(FilePath(QString::fromLatin1(kFiller)));
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return;
+        const QByteArray chunk(64 * 1024, 'f');
+        qint64 size = 0;
+        for (;;) {
+            const ssize_t n = ::write(fd, chunk.constData(), static_cast<size_t>(chunk.size()));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            size += n;
+        }
+        ::ftruncate(fd, std::max<qint64>(0, size - Room));
+        ::close(fd);
+        filled_ = true;
+    }
+    void Free()
+    {
+        limit_.reset();
+        if (filled_)
+            QFile::remove(FilePath(QString::fromLatin1(kFiller)));
+        filled_ = false;
+    }
+
+private:
+    static constexpr const char *kFiller = ".filler";
+    TSmallDisk disk_;
+    QTemporaryDir other_;
+    std::optional<TFileSizeLimit> limit_;
+    bool filled_ = false;
 };
 
 // Folder cannot be written in the scope: its permission bits say read-only, and a root test

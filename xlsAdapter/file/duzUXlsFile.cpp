@@ -1,6 +1,7 @@
 #include "xlsAdapter/file/duzUXlsFile.h"
 
 #include "framework/rtl/Exceptions.h"
+#include "framework/rtl/FileWrite.h"
 #include "framework/rtl/Streams.h"
 #include "framework/rtl/SysUtils.h"
 #include "xlsAdapter/compound/duzUOle2Impl.h"
@@ -9,15 +10,8 @@
 #include "xlsAdapter/workbook/duzUXlsWorkbook.h"
 #include "xlsAdapter/workbook/duzXlsBaseTemplateStore.h"
 
-#include <QFileInfo>
-#include <QRandomGenerator>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <memory>
-#include <optional>
 
 namespace {
 
@@ -46,16 +40,6 @@ QByteArray OtherStreamsOf(TOle2File &DataStream)
     DataStream.PrepareForWrite(&Others, WorkbookStream, {});
     DataStream.Close();
     return Others.Bytes();
-}
-
-// Six letters or digits that make a temporary file's name.
-QString TemporarySuffix()
-{
-    static const char Chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QString s(6, Qt::Uninitialized);
-    for (QChar &c : s)
-        c = QLatin1Char(Chars[QRandomGenerator::global()->bounded(62)]);
-    return s;
 }
 
 } // namespace
@@ -207,36 +191,11 @@ void TXLSFile::EditWholeOrNotAtAll(const std::function<void()> &Edit)
 
 void TXLSFile::SaveXlsToFile(const QString &FileName)
 {
-    // Written beside the target, so that the rename at the end stays on one file system and
-    // replaces the old file in one step. The temporary file is private while it is written.
-    const QFileInfo Target(FileName);
-    const QString Base = Target.absoluteFilePath() + QLatin1Char('.');
-    QString TmpName;
-    for (int Tries = 0;; ++Tries) {
-        TmpName = Base + TemporarySuffix();
-        QFile Tmp(TmpName);
-        if (Tmp.open(QIODevice::ReadWrite | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner))
-            break;
-        if (Tries == 99 || !QFile::exists(TmpName))
-            throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, Tmp.errorString()));
-    }
-    std::optional<TFileStream> Out;
-    try {
-        Out.emplace(TmpName, fmOpenReadWrite);
-        SaveXls(&*Out);
-        Out.reset();
-        // The saved file gets the old file's or the usual access.
-        QFile::setPermissions(TmpName, Target.exists() ? Target.permissions()
-                                                       : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
-                                                             | QFile::ReadOther);
-        if (std::rename(QFile::encodeName(TmpName).constData(), QFile::encodeName(FileName).constData()) != 0)
-            throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
-                                    .arg(FileName, QString::fromLocal8Bit(std::strerror(errno))));
-    } catch (...) {
-        Out.reset();
-        QFile::remove(TmpName);
-        throw;
-    }
+    // Built whole in memory first: every byte's write, the flush and the close are then one
+    // checked step, and the old file is replaced only once the new one is on the disk.
+    TMemoryStream Out;
+    SaveXls(&Out);
+    WriteFileWholeOrThrow(FileName, Out.Bytes());
 }
 
 int32_t TXLSFile::SheetCount() { return Book()->Globals()->SheetCount(); }

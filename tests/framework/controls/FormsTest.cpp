@@ -5,6 +5,7 @@
 #include "framework/controls/Menus.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/controls/UiSeam.h"
+#include "framework/rtl/FileWrite.h"
 #include "framework/rtl/SysUtils.h"
 #include "tests/common/TestSupport.h"
 #include "tests/common/InputEvents.h"
@@ -413,13 +414,17 @@ TEST(Dialogs, MessageSubjectNamesWhatIsShownWhileItLives)
         ShowMessage("Inner ended.");
         MessageDlg("Close Tarvix Professional?", mtConfirmation, mbOKCancel);
         Application->ShowException(Exception("Out of memory"));
+        // A failed write names the file it could not write: the subject would pass for that file.
+        ShowWriteFailure("Error writing file.", "/data/Summarya.txt", "there is not enough room on the disk");
+        Application->ShowException(EFileWriteError("/data/Sim1.txt", "the disk is read-only"));
     }
     ShowMessage("After.");
     EXPECT_EQ(script.Messages(),
               QStringList({"Before.", "/data/a.txt: Row and Column counts incorrect.", "File error: /data/a.txt",
                            "/data/a.txt: Sheet2: Bad cell.", "/data/a.txt: Sheet2: Still two.",
                            "/data/a.txt: Inner ended.", "Close Tarvix Professional?", "/data/a.txt: Out of memory.",
-                           "After."}));
+                           "Error writing file.\n\"/data/Summarya.txt\" was not written: there is not enough room on the disk.",
+                           "Cannot write file \"/data/Sim1.txt\": the disk is read-only.", "After."}));
 }
 
 TEST(Dialogs, UnscriptedBoxesOnTheOffscreenPlatformDoNotBlock)

@@ -76,7 +76,7 @@ TEST(FileWrite, AFailedWriteKeepsTheOldFileLeavesNothingAndSaysWhy)
     }
     EXPECT_EQ(FolderWriteProblem(dir.path()), QString());
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
-    EXPECT_EQ(WriteFileWhole(dir.filePath(QStringLiteral("sub")), "x"), QStringLiteral("\"%1\" is a folder").arg(dir.filePath(QStringLiteral("sub"))));
+    EXPECT_EQ(WriteFileWhole(dir.filePath(QStringLiteral("sub")), "x"), QStringLiteral("it is a folder"));
     EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("a.txt")});
 }
 

@@ -1,6 +1,7 @@
 // Analyze commands: the options dialog protocol, the batch loop and its stops, the chi-square
 // sequence, and what stays out of reach while an analysis runs.
 #include "tests/tarvix/batch/BatchFixture.h"
+#include "framework/rtl/FileWrite.h"
 
 #include <QImage>
 #include <QMenuBar>
@@ -201,16 +202,15 @@ TEST_F(Analyze, SummaryThatCannotBeSavedEndsTheBatch)
         QStringList Analysed;
         QStringList Messages;
     };
-    // Before the first file the messages name none; after it, that file. Each names the file it
-    // could not write, and why.
+    // A failed write names the file it could not write, and why, not the data file; the other
+    // messages after the first file name that file.
     const QString a = Path("a.txt") + ": ";
     const auto failed = [this](const QString &Name) {
-        return "Error saving batch summary...Aborting.\n\"" + Path(Name) + "\" was not written: \"" + Path(Name) +
-               "\" is a folder.";
+        return "Error saving batch summary...Aborting.\n\"" + Path(Name) + "\" was not written: it is a folder.";
     };
     const Case cases[] = {
         {"BatchSummary.txt", {}, {failed("BatchSummary.txt")}},
-        {"Summarya.txt", {"a.txt"}, {a + failed("Summarya.txt"), a + "Batch processing error."}},
+        {"Summarya.txt", {"a.txt"}, {failed("Summarya.txt"), a + "Batch processing error."}},
     };
     BatchOn({"a.txt", "c.txt"});
     for (const Case &c : cases) {

@@ -1,5 +1,6 @@
 // Batch mode on and off, the file list, the directory dialog and the summary files.
 #include "tests/tarvix/batch/BatchFixture.h"
+#include "framework/rtl/FileWrite.h"
 
 #include <gtest/gtest.h>
 
@@ -164,8 +165,7 @@ TEST_F(BatchMode, SaveBatchSummaryWritesBothFilesOrSaysItCouldNot)
     };
     // Each message names the file it could not write, and why.
     const auto failed = [this](const QString &Name) {
-        return "Error saving batch summary...Aborting.\n\"" + Path(Name) + "\" was not written: \"" + Path(Name) +
-               "\" is a folder.";
+        return "Error saving batch summary...Aborting.\n\"" + Path(Name) + "\" was not written: it is a folder.";
     };
     const Case cases[] = {
         {"Summaryb.txt", {failed("Summaryb.txt")}},

@@ -280,7 +280,7 @@ TEST_F(SharedFolder, AFullDiskNamesTheSummaryFileAndLeavesNoEmptyOne)
             RunBatch();
             const QString a = here.filePath("a.txt") + ": ";
             EXPECT_EQ(script.Messages(),
-                      (QStringList{a + "Error saving batch summary...Aborting.\n\"" + here.filePath("Summarya.txt") +
+                      (QStringList{"Error saving batch summary...Aborting.\n\"" + here.filePath("Summarya.txt") +
                                        "\" was not written: " + d.Reason + ".",
                                    a + "Batch processing error."}));
         }

@@ -1,5 +1,6 @@
 // Simulated matrices and data sets written one file per iteration.
 #include "tests/tarvix/batch/BatchFixture.h"
+#include "framework/rtl/FileWrite.h"
 
 #include <gtest/gtest.h>
 
@@ -258,11 +259,10 @@ TEST_F(SimFiles, AFailedSaveIsReportedOnceAndStopsTheRun)
     {
         const char *Name;
         std::function<bool(int)> Save;
-        const char *Message;
     };
     const Case cases[] = {
-        {"grid", [&](int sim) { return Tarvix->SaveSimulation(sim, 0, &grid); }, "Error writing file."},
-        {"columns", [&](int sim) { return Tarvix->SaveTwoColumnsToFile(sim, 1, v, v, "x", "y"); }, "Error writing file."},
+        {"grid", [&](int sim) { return Tarvix->SaveSimulation(sim, 0, &grid); }},
+        {"columns", [&](int sim) { return Tarvix->SaveTwoColumnsToFile(sim, 1, v, v, "x", "y"); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -272,7 +272,8 @@ TEST_F(SimFiles, AFailedSaveIsReportedOnceAndStopsTheRun)
             EXPECT_FALSE(c.Save(1));
             EXPECT_TRUE(Tarvix->InterruptFlag);
             EXPECT_FALSE(c.Save(2));
-            EXPECT_EQ(script.Messages(), QStringList{c.Message});
+            EXPECT_EQ(script.Messages(), QStringList{WriteFailureMessage("Error saving simulation...Aborting.", Path("Sim1.txt"),
+                                                                         "it is a folder")});
             EXPECT_EQ(Read("Sim2.txt"), "<missing>");
             ASSERT_TRUE(QDir(dir.path()).rmdir("Sim1.txt"));
         };

@@ -1,5 +1,6 @@
 // The run from the main grid to the curve grids, its refusals, its files and its batch row.
 #include "tests/tarvix/diversity/Fixture.h"
+#include "framework/rtl/FileWrite.h"
 
 #include "framework/controls/UiSeam.h"
 #include "framework/rtl/SysUtils.h"
@@ -517,7 +518,7 @@ TEST_F(Run, SavesThatCannotWriteSaySo)
         // A folder that is a plain file: nobody, root included, can write under it.
         ui.FileNameNext(Path("plain.txt") + "/out.txt");
         EXPECT_NO_THROW(item->Click());
-        EXPECT_EQ(ui.Messages(), QStringList{"Error saving file."});
+        EXPECT_EQ(ui.Messages(), QStringList{WriteFailureMessage("Error saving file.", Path("plain.txt") + "/out.txt", "a part of the path \"" + Path("plain.txt") + "\" is not a folder")});
     }
     EXPECT_EQ(Read("plain.txt"), "x");
 }
@@ -611,8 +612,7 @@ TEST_F(Run, ACurveFileThatCannotBeWrittenIsNamed)
         o()->Run1->Click();
     });
     const QString curve = Path("DiversityCurve plot7.txt");
-    EXPECT_EQ(ui.Messages(), QStringList{Path("plot7.txt") + ": Error writing file.\n\"" + curve +
-                                         "\" was not written: \"" + curve + "\" is a folder."});
+    EXPECT_EQ(ui.Messages(), QStringList{"Error writing file.\n\"" + curve + "\" was not written: it is a folder."});
     EXPECT_EQ(Read("BatchSummary.txt"), "FileName Standard-Effect LowerTailP UpperTailP\r\nplot7.txt n/a n/a n/a\r\n");
 }
 

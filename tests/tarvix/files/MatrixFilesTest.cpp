@@ -1,5 +1,6 @@
 // Matrix text files through the main window: the writers, the batch reader and the File menu.
 #include "framework/controls/UiSeam.h"
+#include "framework/rtl/FileWrite.h"
 #include "framework/rtl/CodePage.h"
 #include "models/presence_absence/CoOccurrenceUserDefined.h"
 #include "tests/tarvix/cooccurrence/Fixture.h"
@@ -115,7 +116,9 @@ TEST_F(MatrixFiles, FailedWriteShowsOneMessageAndKeepsTheOldFile)
 {
     TUiScript script;
     Tarvix->SaveGridToFile(Tarvix->MainGrid, Path("no/such/folder/x.txt"));
-    EXPECT_EQ(script.Messages(), QStringList{"Error writing file."});
+    const QString missing = WriteFailureMessage("Error writing file.", Path("no/such/folder/x.txt"),
+                                                "the folder \"" + Path("no/such/folder") + "\" does not exist");
+    EXPECT_EQ(script.Messages(), QStringList{missing});
 
     // A file size limit makes the write fail part way.
     Write("old.txt", "old\r\n");
@@ -134,7 +137,9 @@ TEST_F(MatrixFiles, FailedWriteShowsOneMessageAndKeepsTheOldFile)
     Tarvix->SaveGridToFileComma(&big, "old.txt");
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
-    EXPECT_EQ(script.Messages(), QStringList({"Error writing file.", "Error writing file."}));
+    EXPECT_EQ(script.Messages(),
+              QStringList({missing, WriteFailureMessage("Error writing file.", Path("old.txt"),
+                                                        "the file is larger than the system lets this program write")}));
     EXPECT_EQ(Read("old.txt"), "old\r\n");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"old.txt"});
 }
@@ -793,7 +798,8 @@ protected:
         script.FileNameNext(Path("plain.txt") + "/data.txt");
         Item->Click();
         EXPECT_EQ(script.RecordsOf(TUiKind::SaveFile).size(), 1u) << Item->Name().toStdString();
-        EXPECT_EQ(script.Messages(), QStringList{"Error writing file."}) << Item->Name().toStdString();
+        EXPECT_EQ(script.Messages(), QStringList{WriteFailureMessage("Error writing file.", Path("plain.txt") + "/data.txt", "a part of the path \"" + Path("plain.txt") + "\" is not a folder")})
+            << Item->Name().toStdString();
         EXPECT_EQ(Tarvix->FileName, Name) << Item->Name().toStdString();
         EXPECT_EQ(Tarvix->Caption(), "Tarvix Professional " + Name) << Item->Name().toStdString();
     }

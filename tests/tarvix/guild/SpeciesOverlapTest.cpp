@@ -2,6 +2,7 @@
 // randomizations as the run applies them, the members its pairs leave out, the summary and the
 // group table's files.
 #include "tests/tarvix/guild/Fixture.h"
+#include "framework/rtl/FileWrite.h"
 #include "models/presence_absence/SpeciesOverlapMain.h"
 #include "models/presence_absence/SpeciesOverlapOpts.h"
 #include "workspace/TarvixHelpers.h"
@@ -362,7 +363,9 @@ TEST_F(SpeciesOverlapRun, GroupTableFiles)
     const QStringList before = TableRow(w()->GuildsRegionsGrid, 1);
     ui.FileNameNext(dir.filePath("locked.txt"));
     w()->Comma1->Click();
-    EXPECT_EQ(ui.Messages().count("Error writing file."), 1);
+    EXPECT_EQ(ui.Messages().count(WriteFailureMessage("Error writing file.", dir.filePath("locked.txt"),
+                                                      "it is a folder")),
+              1);
     EXPECT_EQ(TableRow(w()->GuildsRegionsGrid, 1), before);
     EXPECT_TRUE(QFileInfo(dir.filePath("locked.txt")).isDir());
     EXPECT_EQ(w()->Excelxls1->Caption(), "Excel (.xls)");

@@ -1,6 +1,7 @@
 // The run from Analyze > "&3 Macroecology" to the results window, its memos,
 // charts and summary, the batch rows and the saved clouds.
 #include "tests/tarvix/macroecology/Fixture.h"
+#include "framework/rtl/FileWrite.h"
 
 #include "framework/rtl/System.h"
 #include "workspace/AnalysisSupport.h"
@@ -343,7 +344,8 @@ TEST_F(Run, SimulatedCloudsAreSavedAndAFailedSaveStopsTheRun)
         SetOptions("5", "8");
         MacroecologyOpts->SaveMatrixCheckBox->SetChecked(true);
     }));
-    EXPECT_EQ(ui.Messages(), QStringList("Error writing file."));
+    EXPECT_EQ(ui.Messages(), QStringList(WriteFailureMessage("Error saving simulation...Aborting.", Path("Sim2.txt"),
+                                                          "it is a folder")));
     EXPECT_TRUE(Tarvix->InterruptFlag);
     EXPECT_FALSE(Progress->Visible());
 }

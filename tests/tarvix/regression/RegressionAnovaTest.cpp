@@ -2,6 +2,7 @@
 // runs from the main grid to the results windows.
 #include "app/AnalysisLinks.h"
 #include "framework/controls/UiSeam.h"
+#include "framework/rtl/FileWrite.h"
 #include "framework/rtl/System.h"
 #include "models/standard/AnovaMain.h"
 #include "models/standard/AnovaOpts.h"
@@ -415,6 +416,18 @@ TEST_F(StandardTests, SimulatedDataFiles)
     const QByteArray anova = Read("Sim3.txt");
     EXPECT_TRUE(anova.startsWith("species a b\r\n")) << anova.constData();
     EXPECT_EQ(anova.count("\r\n"), 4);
+
+    // The last iteration's file cannot be written: one message naming it, and no result.
+    ASSERT_TRUE(QFile::remove(Path("Sim3.txt")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Sim3.txt"));
+    {
+        TUiScript ui;
+        EXPECT_FALSE(Start(Tarvix->Anova1, AnovaOpts, AnovaShell, "3", "5",
+                           [] { AnovaOpts->SaveMatrixCheckBox->SetChecked(true); }));
+        EXPECT_EQ(ui.Messages(), QStringList(WriteFailureMessage("Error saving simulation...Aborting.", Path("Sim3.txt"),
+                                                                 "it is a folder")));
+    }
+    ASSERT_TRUE(QDir(dir.path()).rmdir("Sim3.txt"));
 
     SetColumns({{"1", "2"}, {"2", "4"}});
     ASSERT_TRUE(Start(Tarvix->regression1, RegressionOpts, RegressionShell, "2", "5",

@@ -1,5 +1,6 @@
 // The run from the main grid to the results window, its limits, its pages and its files.
 #include "tests/tarvix/size/Fixture.h"
+#include "framework/rtl/FileWrite.h"
 
 #include "workspace/TarvixHelpers.h"
 
@@ -242,7 +243,8 @@ TEST_F(Run, SavedSetsAreTheSimulatedOnesOnTheSizeScale)
     TUiScript ui;
     w()->Memo1->Lines()->Clear();
     RunAnalysis();
-    EXPECT_EQ(ui.Messages(), QStringList("Error writing file."));
+    EXPECT_EQ(ui.Messages(), QStringList(WriteFailureMessage("Error saving simulation...Aborting.", Path("Sim2.txt"),
+                                                          "it is a folder")));
     EXPECT_TRUE(Tarvix->InterruptFlag);
     EXPECT_TRUE(Summary().isEmpty());
     EXPECT_FALSE(Progress->Visible());

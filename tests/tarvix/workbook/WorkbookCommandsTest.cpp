@@ -1,6 +1,7 @@
 // The File menu's workbook commands and the results windows' "Excel (.xls)" items, driven through
 // the dialog seam.
 #include "framework/controls/UiSeam.h"
+#include "framework/rtl/FileWrite.h"
 #include "gridio/ProGridExcelIO.h"
 #include "models/overlap_diversity/NicheOverlapMain.h"
 #include "models/overlap_diversity/SpeciesDiversityMain.h"
@@ -401,7 +402,7 @@ TEST_F(WorkbookCommands, ExportThatWritesNothingKeepsTheMatrixName)
     };
     const Case cases[] = {
         // A folder that is a plain file: nobody, root included, can write under it.
-        {"unwritable", Path("plain.txt") + "/data.xls", false, "Error saving file.", "71"},
+        {"unwritable", Path("plain.txt") + "/data.xls", false, WriteFailureMessage("Error saving file.", Path("plain.txt") + "/data.xls", "a part of the path \"" + Path("plain.txt") + "\" is not a folder"), "71"},
         {"refused", Path("old.xls"), true, QString("File %1 already exists\rOk to overwrite ?").arg(Path("old.xls")),
          "72"},
     };

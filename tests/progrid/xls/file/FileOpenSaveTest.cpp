@@ -101,10 +101,11 @@ TEST(FileOpenSave, SavedFileAccessAndUncreatableTemporaryFile)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"fresh.xls", "kept.xls"}));
 
     // No temporary file can be made beside a target in a missing folder or under a plain file.
-    for (const auto &[target, reason] : {std::pair<QString, QString>{dir.filePath("none/x.xls"), "No such file or directory"},
-                                         {dir.filePath("kept.xls/x.xls"), "Not a directory"}})
+    for (const auto &[target, reason] :
+         {std::pair<QString, QString>{dir.filePath("none/x.xls"), "the folder \"" + dir.filePath("none") + "\" does not exist"},
+          {dir.filePath("kept.xls/x.xls"), "a part of the path \"" + dir.filePath("kept.xls") + "\" is not a folder"}})
         EXPECT_EQ(ole::MessageOf([&, &target = target] { c.F.Save(true, target, {}, {}); }),
-                  "Cannot create file \"" + target + "\". " + reason);
+                  "Cannot write file \"" + target + "\": " + reason + ".");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList{"fresh.xls", "kept.xls"}));
 }
 
