@@ -1,5 +1,6 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Jpeg.h"
+#include "framework/rtl/FileWrite.h"
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -38,10 +39,7 @@ void TGraphic::LoadFromFile(const QString &FileName) { LoadFromData(ReadGraphicF
 
 void TGraphic::SaveToFile(const QString &FileName) const
 {
-    QByteArray data = SaveToData();
-    QFile f(FileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(FileName), f.errorString()));
+    WriteFileWholeOrThrow(FileName, SaveToData());
 }
 
 void TGraphic::Draw(TCanvas *ACanvas, const TRect &R)

@@ -1,4 +1,5 @@
 #include "framework/os/IniFiles.h"
+#include "framework/rtl/FileWrite.h"
 #include "framework/rtl/Streams.h"
 #include "framework/rtl/SysUtils.h"
 #include <QFile>
@@ -411,10 +412,10 @@ void TMemIniFile::DeleteKey(const QString &Section, const QString &Ident)
 
 void TMemIniFile::UpdateFile()
 {
-    QFile f(FileName());
-    const QByteArray data = TEncoding::EncodeFileText(Text());
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size())
-        throw EIniFileException(QStringLiteral("Cannot write INI file \"%1\": %2").arg(QDir::toNativeSeparators(FileName()), f.errorString()));
+    // Whole or not at all: a full disk keeps the settings that were there.
+    const QString reason = WriteFileWhole(FileName(), TEncoding::EncodeFileText(Text()));
+    if (!reason.isEmpty())
+        throw EIniFileException(QStringLiteral("Cannot write INI file \"%1\": %2").arg(QDir::toNativeSeparators(FileName()), reason));
 }
 
 void TIniFile::WriteString(const QString &Section, const QString &Ident, const QString &Value)

@@ -1,4 +1,5 @@
 #include "framework/os/IniFiles.h"
+#include "tests/common/DiskLimits.h"
 #include "tests/common/TestSupport.h"
 #include <gtest/gtest.h>
 #include <QFile>
@@ -75,6 +76,34 @@ TEST(IniFile, WritesBackAndErases)
     mem.UpdateFile();
     EXPECT_EQ(TMemIniFile(path).ReadInteger("S", "Count", 0), 4);
     EXPECT_THROW(mem.WriteString("S", "a=b", "v"), EIniFileException);
+}
+
+// Settings that do not fit on the disk are refused with the reason, and the file keeps the ones
+// it had.
+TEST(IniFile, AWriteThatDoesNotFitKeepsTheOldSettings)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("c.ini");
+    TMemIniFile mem(path);
+    mem.WriteString("S", "Kept", "yes");
+    mem.UpdateFile();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    mem.WriteString("S", "Long", QString(8192, QLatin1Char('x')));
+    {
+        TFileSizeLimit limit(4096);
+        try {
+            mem.UpdateFile();
+            ADD_FAILURE() << "no exception";
+        } catch (const EIniFileException &e) {
+            EXPECT_TRUE(e.Message().endsWith("the file is larger than the system lets this program write")) << e.Message().toStdString();
+        }
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"c.ini"});
 }
 
 TEST(IniFile, MalformedFilesRaiseWithLineNumber)
