@@ -561,10 +561,11 @@ void TCustomForm::SetVisible(bool v)
         fitToScreen();
         widget_->setGeometry(Left(), Top(), Width(), Height());
         applyWndParent();
-        // A window with nothing to type into (a status window) leaves the keys with the window
-        // in use: shown and closed within one command, it would otherwise take the focus as the
+        // A dialog with nothing to act on (a status window) leaves the keys with the window in
+        // use: shown and closed within one command, it would otherwise take the focus as the
         // window manager gets round to it, after it is gone.
-        const bool passive = !formState_.Contains(fsModal) && Application->MainForm() != this && !canTakeFocus();
+        const bool passive = borderStyle_ == bsDialog && !formState_.Contains(fsModal) &&
+                             Application->MainForm() != this && !canTakeFocus();
         widget_->setAttribute(Qt::WA_ShowWithoutActivating, passive);
         widget_->setWindowFlag(Qt::WindowDoesNotAcceptFocus, passive);
         widget_->show();
