@@ -12,7 +12,10 @@ PKGS=(build-essential cmake ninja-build ccache
       # xdg-open with the file-type probe it needs outside a desktop environment.
       xchm xdg-utils file
       # The program without a display, and a font for the windows and the tests.
-      xvfb xauth fonts-dejavu-core)
+      xvfb xauth fonts-dejavu-core
+      # The window-manager test: a window manager, and X's test extension to click and type as a
+      # user does.
+      openbox libx11-dev libxtst-dev)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,6 +1,7 @@
 #include "workspace/ProgressSims.h"
 
 #include "framework/controls/Dialogs.h"
+#include "framework/controls/Messages.h"
 #include "framework/rtl/SysUtils.h"
 #include "workspace/TarvixMain.h"
 
@@ -67,6 +68,15 @@ void TProgress::InterruptButtonClick(TObject *)
     Close();
     if (Tarvix)
         Tarvix->InterruptFlag = true;
+}
+
+void TProgress::Dispatch(TMessage &Message)
+{
+    if (Message.Msg == WM_CLOSE && Visible()) {
+        InterruptButtonClick(this);
+        return;
+    }
+    TForm::Dispatch(Message);
 }
 
 void TProgress::FormClose(TObject *, TCloseAction &)

@@ -26,6 +26,9 @@ public:
 
     // Closes the window, then asks the running analysis to stop.
     void InterruptButtonClick(TObject *Sender);
+    // The window closed by its frame (close box, Alt+F4) stops the run as the button does: the
+    // button is the only way to stop it, and it goes with the window.
+    void Dispatch(TMessage &Message) override;
     // Beeps three times when "Beep" is checked and the window was open.
     void FormClose(TObject *Sender, TCloseAction &Action);
 

@@ -24,6 +24,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 #include "framework/controls/SysMetrics.h"
 #include "framework/rtl/FileWrite.h"
 #include "framework/rtl/SysUtils.h"
@@ -494,9 +495,14 @@ void TCustomForm::fitToScreen()
     if (borderStyle_ == bsNone || WindowState() != wsNormal)
         return;
     const QRect client(Left(), Top(), Width(), Height());
-    const QRect area = AvailableAreaAt(client);
+    QRect area = AvailableAreaAt(client);
     if (area.isEmpty())
         return;
+    // At a fractional scale the frame and the window round to whole pixels each on their own,
+    // which may take one pixel more than the screen has.
+    const qreal ratio = widget_->devicePixelRatioF();
+    if (ratio != std::floor(ratio))
+        area.adjust(0, 0, -1, -1);
     const QSize least = Constraints() ? QSize(Constraints()->MinWidth(), Constraints()->MinHeight()) : QSize();
     const QMargins frame = WindowFrameMargins(widget_);
     QRect fitted = FitIntoArea(client, frame, area, least);
@@ -517,6 +523,13 @@ void TCustomForm::fitToScreen()
         }
     }
     SetBounds(fitted.x(), fitted.y(), fitted.width(), fitted.height());
+}
+
+bool TCustomForm::canTakeFocus() const
+{
+    std::vector<TWinControl *> list;
+    GetTabOrderList(list);
+    return std::any_of(list.begin(), list.end(), [](TWinControl *c) { return c->TabStop() && c->CanFocus(); });
 }
 
 void TCustomForm::focusActiveControl()
@@ -548,13 +561,23 @@ void TCustomForm::SetVisible(bool v)
             return;
         fitToScreen();
         widget_->setGeometry(Left(), Top(), Width(), Height());
-        if (wndParent_)
-            applyWndParent();
+        applyWndParent();
+        // A dialog with nothing to act on (a status window) leaves the keys with the window in
+        // use: shown and closed within one command, it would otherwise take the focus as the
+        // window manager gets round to it, after it is gone.
+        const bool passive = borderStyle_ == bsDialog && !formState_.Contains(fsModal) &&
+                             Application->MainForm() != this && !canTakeFocus();
+        widget_->setAttribute(Qt::WA_ShowWithoutActivating, passive);
+        widget_->setWindowFlag(Qt::WindowDoesNotAcceptFocus, passive);
         widget_->show();
-        // The frame of a window shown first is known only now.
+        // The frame of a window shown first is known only now, or, under a window manager,
+        // once the manager has framed it (refitted then).
         fitToScreen();
+        refitOnFrame_ = WindowState() == wsNormal && borderStyle_ != bsNone &&
+                        widget_->frameGeometry() == widget_->geometry();
         widget_->raise();
-        widget_->activateWindow();
+        if (!passive)
+            widget_->activateWindow();
         focusActiveControl();
     } else {
         if (sizingEdge_ != HTNOWHERE) {
@@ -575,17 +598,38 @@ void TCustomForm::SetWndParent(HWND v)
 
 void TCustomForm::applyWndParent()
 {
-    TWinControl *owner = FindControl(wndParent_);
-    QWidget *ow = owner && owner->Widget() ? owner->Widget()->window() : nullptr;
+    QWidget *ow = nullptr;
+    if (wndParent_) {
+        TWinControl *owner = FindControl(wndParent_);
+        ow = owner && owner->Widget() ? owner->Widget()->window() : nullptr;
+    } else if (TCustomForm *main = Application->MainForm(); main && main != this && borderStyle_ != bsNone) {
+        // Every other window belongs to the main window, so that the window manager keeps it
+        // above the main window when the main window is clicked; a modal one belongs to the
+        // window it was opened from. A window not yet shown has no window handle to belong to.
+        ow = main->widget_->windowHandle() ? main->widget_.data() : nullptr;
+        if (formState_.Contains(fsModal))
+            if (QWidget *active = QApplication::activeWindow(); active && active->isVisible() && active->windowHandle())
+                ow = active;
+    }
     if (ow == widget_.data())
         ow = nullptr;
     if (!ow && !widget_->windowHandle())
         return;
     widget_->winId();
-    if (ow)
+    QWindow *w = widget_->windowHandle();
+    QWindow *parent = nullptr;
+    if (ow) {
         ow->winId();
-    if (QWindow *w = widget_->windowHandle())
-        w->setTransientParent(ow ? ow->windowHandle() : nullptr);
+        parent = ow->windowHandle();
+        // Never a circle of windows that belong to each other.
+        for (QWindow *p = parent; p && w; p = p->transientParent())
+            if (p == w) {
+                parent = nullptr;
+                break;
+            }
+    }
+    if (w)
+        w->setTransientParent(parent);
 }
 
 void TCustomForm::Show()
@@ -936,10 +980,25 @@ bool TCustomForm::QtEvent(QEvent *e)
 {
     switch (e->type()) {
     case QEvent::Close:
-        // The window's close box: the form decides, through OnCloseQuery and OnClose.
+        // The window's close box, Alt+F4 or the window manager's close: WM_CLOSE, which a form
+        // may answer otherwise than Close does.
         e->ignore();
-        SafeCall(this, [this] { Close(); });
+        SafeCall(this, [this] { Perform(WM_CLOSE); });
         return true;
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Paint:
+        // The window manager has framed the window: now the frame is known, the window with its
+        // frame is fitted into the screen once more.
+        if (refitOnFrame_ && widget_->isVisible() && widget_->frameGeometry() != widget_->geometry()) {
+            refitOnFrame_ = false;
+            const QRect g = widget_->geometry();
+            SetBounds(g.x(), g.y(), g.width(), g.height());
+            fitToScreen();
+            if (QRect(Left(), Top(), Width(), Height()) != g)
+                widget_->setGeometry(Left(), Top(), Width(), Height());
+        }
+        return false;
     case QEvent::WindowActivate:
     case QEvent::WindowDeactivate: {
         // The window gets the event from the window system; Qt hands it on to the client

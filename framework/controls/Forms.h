@@ -226,6 +226,8 @@ private:
     void scrollIntoView(QWidget *Focused);
     bool closeModal();
     void focusActiveControl();
+    // Some control of the form can take the keyboard focus.
+    bool canTakeFocus() const;
     void applyWndParent();
     // Sizing by dragging an edge or corner that WM_NCHITTEST answered for a press.
     bool sizingMouse(TMessage &Message);
@@ -252,6 +254,8 @@ private:
     bool created_ = false;
     bool destroyed_ = false;
     bool placed_ = false;
+    // Shown before the window manager framed it: fitted again once it has.
+    bool refitOnFrame_ = false;
     HWND wndParent_ = 0;
     LRESULT sizingEdge_ = HTNOWHERE;
     TPoint sizingStart_;

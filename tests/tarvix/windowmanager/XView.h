@@ -1,0 +1,45 @@
+#pragma once
+// The X server's view of the windows, in its own pixels, and input given as a user gives it
+// (XTest): what the window manager did is read from the server, not from Qt. Kept apart from the
+// tests because Xlib's names clash with the framework's.
+#include <QMargins>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <optional>
+#include <vector>
+
+using XWin = unsigned long;
+
+class TXView
+{
+public:
+    // The display of DISPLAY, or the one named.
+    explicit TXView(const QString &Display = QString());
+    ~TXView();
+    TXView(const TXView &) = delete;
+    TXView &operator=(const TXView &) = delete;
+    bool Open() const { return x_ != nullptr; }
+
+    // A window manager runs on the display.
+    bool ManagerRuns() const;
+    // The window's client area on the screen.
+    QRect Client(XWin W) const;
+    // The frame the manager put around the window; none before it has.
+    std::optional<QMargins> Frame(XWin W) const;
+    std::optional<QRect> Framed(XWin W) const;
+    QRect WorkArea() const;
+    bool Viewable(XWin W) const;
+    XWin TransientFor(XWin W) const;
+    // The manager's windows, bottom to top.
+    std::vector<XWin> Stacking() const;
+    XWin ActiveWindow() const;
+    void Click(QPoint At) const;
+    // What the frame's close button or a taskbar asks of the manager.
+    void CloseByManager(XWin W) const;
+    void Sync() const;
+
+private:
+    std::vector<long> longs(XWin W, const char *Name, bool Windows) const;
+    void *x_;
+};
