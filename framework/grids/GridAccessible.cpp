@@ -9,6 +9,7 @@
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <climits>
@@ -134,7 +135,7 @@ public:
     {
         if (t == QAccessible::Name)
             if (const TCustomGrid *g = grid())
-                return g->AccessibleName();
+                return g->AccessibleTableName();
         return QAccessibleWidget::text(t);
     }
 
@@ -337,7 +338,7 @@ QString TCustomGrid::AccessibleCellText(int, int)
     return QString();
 }
 
-QString TCustomGrid::AccessibleName() const
+QString TCustomGrid::AccessibleTableName() const
 {
     if (QWidget *w = Widget(); w && !w->accessibleName().isEmpty())
         return w->accessibleName();
@@ -371,6 +372,18 @@ void TCustomGrid::accessibleFocusCurrent()
     QAccessibleEvent focus(w, QAccessible::Focus);
     focus.setChild(CellChild(this, current_));
     QAccessible::updateAccessibility(&focus);
+}
+
+void TCustomGrid::accessibleFocusEntered()
+{
+    QWidget *w = Widget();
+    if (!QAccessible::isActive() || !w)
+        return;
+    // Qt reports the window's own focus after its focus-in event.
+    QTimer::singleShot(0, w, [w] {
+        if (TCustomGrid *g = OfWidget(w))
+            g->accessibleFocusCurrent();
+    });
 }
 
 void TCustomGrid::accessibleCurrentMoved(const TGridCoord &Old)

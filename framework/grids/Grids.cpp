@@ -44,7 +44,7 @@ protected:
         }
         Grid->InvalidateFocusLook();
         // A screen reader hears the current cell, as in any table it enters.
-        Grid->accessibleFocusCurrent();
+        Grid->accessibleFocusEntered();
     }
     void focusOutEvent(QFocusEvent *e) override
     {

@@ -348,7 +348,7 @@ public:
     virtual QString AccessibleCellText(int ACol, int ARow);
     // The widget's accessible name when one was given, else the caption of the group box, page or
     // window holding the grid.
-    QString AccessibleName() const;
+    QString AccessibleTableName() const;
     // "<row title>, <column title>": column 0's text in the cell's row and row 0's in its column.
     QString AccessibleCellName(int ACol, int ARow);
     // The grid whose window W is; nil for any other widget, and once the grid is gone.
@@ -485,6 +485,9 @@ private:
     // nothing is done while none listens.
     void accessibleCurrentMoved(const TGridCoord &Old);
     void accessibleFocusCurrent();
+    // As the grid's window takes the focus: the cell is told after the window, so that a reader
+    // speaks the cell last.
+    void accessibleFocusEntered();
     void accessibleTableChanged();
     // Lets Qt ask a grid's window for its table interface; once per process.
     static void installAccessibleFactory();
