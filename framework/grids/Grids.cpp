@@ -21,6 +21,8 @@ QAbstractScrollArea *scrollArea(const TCustomGrid *g)
     return static_cast<QAbstractScrollArea *>(g->Widget());
 }
 
+} // namespace
+
 // The scroll area of a grid: its own scrolling is replaced by the grid's top-left cell.
 class TGridScrollArea : public QAbstractScrollArea
 {
@@ -36,10 +38,13 @@ protected:
     // (an in-place editor takes the focus from the grid on every edit).
     void focusInEvent(QFocusEvent *e) override
     {
-        if (!Grid)
+        if (!Grid) {
             QAbstractScrollArea::focusInEvent(e);
-        else
-            Grid->InvalidateFocusLook();
+            return;
+        }
+        Grid->InvalidateFocusLook();
+        // A screen reader hears the current cell, as in any table it enters.
+        Grid->accessibleFocusEntered();
     }
     void focusOutEvent(QFocusEvent *e) override
     {
@@ -68,8 +73,6 @@ protected:
     }
 };
 
-} // namespace
-
 TCustomGrid::TCustomGrid(TComponent *AOwner) : TCustomControl(AOwner, new TGridScrollArea)
 {
     init();
@@ -92,6 +95,7 @@ void TCustomGrid::init()
     FAnchor = current_;
     auto *sa = scrollArea(this);
     static_cast<TGridScrollArea *>(sa)->Grid = this;
+    installAccessibleFactory();
     sa->setFrameShape(QFrame::NoFrame);
     sa->setFocusPolicy(Qt::StrongFocus);
     sa->viewport()->setFocusProxy(sa);
@@ -141,6 +145,12 @@ void TCustomGrid::init()
     SetBounds(0, 0, 320, 120);
 }
 
+TCustomGrid *TCustomGrid::OfWidget(const QObject *W)
+{
+    const auto *area = dynamic_cast<const TGridScrollArea *>(W);
+    return area ? area->Grid : nullptr;
+}
+
 QWidget *TCustomGrid::ClientWidget() const
 {
     return widget_ ? scrollArea(this)->viewport() : nullptr;
@@ -169,6 +179,7 @@ void TCustomGrid::changeSize(int NewColCount, int NewRowCount)
     UpdateScrollRange();
     UpdateEdit();
     Invalidate();
+    accessibleTableChanged();
 }
 
 void TCustomGrid::SetColCount(int Value)
@@ -205,6 +216,7 @@ void TCustomGrid::SetFixedCols(int Value)
     UpdateScrollRange();
     UpdateEdit();
     Invalidate();
+    accessibleTableChanged();
 }
 
 void TCustomGrid::SetFixedRows(int Value)
@@ -221,6 +233,7 @@ void TCustomGrid::SetFixedRows(int Value)
     UpdateScrollRange();
     UpdateEdit();
     Invalidate();
+    accessibleTableChanged();
 }
 
 void TCustomGrid::SetDefaultColWidth(int Value)
@@ -886,9 +899,11 @@ TGridRect TCustomGrid::Selection() const
 void TCustomGrid::SetSelection(const TGridRect &Value)
 {
     const TGridRect old = Selection();
+    const TGridCoord oldCur = current_;
     FAnchor = Value.TopLeft();
     current_ = Value.BottomRight();
     SelectionMoved(old);
+    accessibleCurrentMoved(oldCur);
 }
 
 void TCustomGrid::SelectionMoved(const TGridRect &OldSel)
@@ -918,14 +933,17 @@ void TCustomGrid::moveCurrent(int ACol, int ARow, bool MoveAnchor, bool Show)
     InvalidateCell(oldCur.X, oldCur.Y);
     if (!(oldCur == current_))
         InvalidateCell(ACol, ARow);
+    accessibleCurrentMoved(oldCur);
 }
 
 void TCustomGrid::PlaceCurrent(const TGridCoord &Current, const TGridCoord &Anchor)
 {
+    const TGridCoord oldCur = current_;
     InvalidateCell(current_.X, current_.Y);
     current_ = Current;
     FAnchor = Anchor;
     InvalidateCell(current_.X, current_.Y);
+    accessibleCurrentMoved(oldCur);
 }
 
 void TCustomGrid::MoveColRow(int ACol, int ARow, bool MoveAnchor, bool Show)

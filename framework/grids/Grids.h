@@ -341,6 +341,19 @@ public:
     uint64_t ContentStamp() const { return contentStamp_; }
     void NoteContentChange() { ++contentStamp_; }
 
+    // What a screen reader reads (framework/grids/GridAccessible.cpp): the grid is a table of its
+    // shown columns and rows, the fixed ones its headers, the current cell its focused cell.
+    // The text of a shown cell as the user reads it; a grid keeping other text than it shows answers
+    // with what it shows.
+    virtual QString AccessibleCellText(int ACol, int ARow);
+    // The widget's accessible name when one was given, else the caption of the group box, page or
+    // window holding the grid.
+    QString AccessibleTableName() const;
+    // "<row title>, <column title>": column 0's text in the cell's row and row 0's in its column.
+    QString AccessibleCellName(int ACol, int ARow);
+    // The grid whose window W is; nil for any other widget, and once the grid is gone.
+    static TCustomGrid *OfWidget(const QObject *W);
+
 protected:
     // Hooks a derived grid overrides.
     virtual void SizeChanged(int OldColCount, int OldRowCount) {}
@@ -467,6 +480,17 @@ private:
     QPointer<QWidget> frameOverlay_;
     std::unique_ptr<TCanvas> windowCanvas_;
     friend class TGridFrameOverlay;
+    friend class TGridScrollArea;
+    // Tell an active screen reader that the current cell moved, or that the table changed shape;
+    // nothing is done while none listens.
+    void accessibleCurrentMoved(const TGridCoord &Old);
+    void accessibleFocusCurrent();
+    // As the grid's window takes the focus: the cell is told after the window, so that a reader
+    // speaks the cell last.
+    void accessibleFocusEntered();
+    void accessibleTableChanged();
+    // Lets Qt ask a grid's window for its table interface; once per process.
+    static void installAccessibleFactory();
 };
 
 // One layout batch of a grid for a scope, ended on every way out.
@@ -581,6 +605,8 @@ public:
     // the handler sees them in place.
     void BeginColumnMoves() { ++deferColMoves_; }
     void EndColumnMoves();
+
+    QString AccessibleCellText(int ACol, int ARow) override { return Cells(ACol, ARow); }
 
 protected:
     void DrawCell(int ACol, int ARow, const TRect &ARect, TGridDrawState AState) override;

@@ -207,6 +207,7 @@ void TInplaceEdit::rebuildIfNeeded()
     w->setFont(old->font());
     w->setPalette(old->palette());
     w->setEnabled(old->isEnabled());
+    w->setAccessibleName(old->accessibleName());
     bridge_->Watch(w);
 
     old->removeEventFilter(bridge_.get());
@@ -625,6 +626,8 @@ void TInplaceEdit::LoadContents(const std::function<void()> &Look)
     SetText(text);
     SetReadOnly(!grid_->CanEditModify());
     SelectAll();
+    // A screen reader names the editor by its cell.
+    widget_->setAccessibleName(grid_->AccessibleCellName(c.X, c.Y));
 }
 
 void TInplaceEdit::releaseText()

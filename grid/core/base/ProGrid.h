@@ -528,6 +528,11 @@ public:
     virtual QString CurrentCell();
     virtual void SetCurrentCell(const QString &Value);
     virtual QString CurrentCellDisplayText();
+    // The text a cell shows as plain text (real column): mini-HTML and rich text without their
+    // markup, a wide text decoded.
+    QString CellPlainText(int ACol, int ARow);
+    // A screen reader reads the shown column ACol as the user sees it.
+    QString AccessibleCellText(int ACol, int ARow) override { return CellPlainText(RealColIndex(ACol), ARow); }
 
     // ---- Wide texts, line counts, rows by their place before sorting, the text being edited ----
     // Wide cells are kept in the grid's wide-text encoding; reading decodes any cell.

@@ -324,6 +324,21 @@ void TProStringGrid::WMNotify(TMessage &Message)
     }
 }
 
+QString TProStringGrid::CellPlainText(int ACol, int ARow)
+{
+    QString text = GetCellEx(ACol, ARow);
+    switch (CellTextKind(text, EnableHTML())) {
+    case ctkHTML:
+        return StripHTMLText(text);
+    case ctkRichText:
+        return RichToPlainText(text);
+    case ctkWide:
+        return DecodeWideCellText(text);
+    default:
+        return text;
+    }
+}
+
 bool TProStringGrid::BalloonTextRequest(const TPoint &P, TBalloonAnswer &Answer)
 {
     if (!FBalloonSettings->Enable())
@@ -334,22 +349,8 @@ bool TProStringGrid::BalloonTextRequest(const TPoint &P, TBalloonAnswer &Answer)
     const int RCol = inside ? RealColIndex(ACol) : ACol;
 
     QString text;
-    if (inside) {
-        text = GetCellEx(RCol, ARow);
-        switch (CellTextKind(text, EnableHTML())) {
-        case ctkHTML:
-            text = StripHTMLText(text);
-            break;
-        case ctkRichText:
-            text = RichToPlainText(text);
-            break;
-        case ctkWide:
-            text = DecodeWideCellText(text);
-            break;
-        default:
-            break;
-        }
-    }
+    if (inside)
+        text = CellPlainText(RCol, ARow);
     int first = 0;
     while (first < text.size() && (text[first] == QLatin1Char('\r') || text[first] == QLatin1Char('\n') ||
                                    text[first] == QLatin1Char('\t')))

@@ -1,5 +1,6 @@
 // The run from the main grid to the results window, its limits, its tables and its files.
 #include "tests/tarvix/cooccurrence/Fixture.h"
+#include "tests/common/AccessibleGrid.h"
 
 #include "framework/rtl/System.h"
 #include "workspace/TarvixHelpers.h"
@@ -513,4 +514,18 @@ TEST_F(Run, FollowingTheSwapChainChangesNoOutput)
         EXPECT_EQ(outputs[1], outputs[0]);
     }
     w()->FollowSwapChain = true;
+}
+
+// The pair tables are read as tables named by their pages.
+TEST_F(Run, PairTablesAreReadAsNamedTables)
+{
+    SetMatrix({{1, 1, 0, 0}, {0, 0, 1, 1}, {1, 0, 1, 0}});
+    SetOptions("5", "3");
+    RunAnalysis();
+    for (TStringGrid *g : {w()->ResponseGrid, static_cast<TStringGrid *>(w()->ProStringGrid1)}) {
+        ASSERT_GT(g->RowCount(), 1);
+        EXPECT_EQ(AccessibleTableShape(g->Widget()), Shape(g)) << g->Name().toStdString();
+    }
+    EXPECT_EQ(AccessibleTableName(w()->ResponseGrid->Widget()), "Pairwise");
+    EXPECT_EQ(AccessibleTableName(w()->ProStringGrid1->Widget()), "Pairwise Column");
 }

@@ -1,5 +1,7 @@
 // The weights editor driven through its menu, and the weights file reader.
 #include "tests/tarvix/cooccurrence/Fixture.h"
+#include "tests/common/AccessibleGrid.h"
+#include "tests/common/WindowClicks.h"
 
 namespace {
 
@@ -176,5 +178,34 @@ TEST(WeightsFile, LineEndsAndSpacesGiveRowsAndCells)
         QStringList last;
         for (int k = 0; k < c.lastRow.size(); ++k) last << grid.Cells(k, grid.RowCount() - 1);
         EXPECT_EQ(last, c.lastRow) << c.name;
+    }
+}
+
+// A screen reader reads the shown table, named by the editor's window, its current cell as the
+// arrows move it and its cell editor by the cell's species and column.
+TEST_F(Weights, ScreenReaderReadsTheShownTable)
+{
+    for (const int which : {0, 1}) {
+        TStringGrid *g = which == 0 ? species() : sites();
+        QString name, shape, expected, heard, editor;
+        Edit(which, [&] {
+            g->SetCells(1, 2, "7");
+            name = AccessibleTableName(g->Widget());
+            shape = AccessibleTableShape(g->Widget());
+            expected = Shape(g);
+            activateWindowOf(g->Widget());
+            const TRect cell = g->CellRect(1, 1);
+            windowClick(g->ClientWidget(), QPoint(cell.Left + 5, cell.Top + 5));
+            userKey(Qt::Key_Down);
+            heard = FocusedAccessibleName();
+            userKey(Qt::Key_F2);
+            editor = FocusedAccessibleName();
+            userKey(Qt::Key_Escape);
+        });
+        EXPECT_EQ(name, which == 0 ? "Edit species weights" : "Edit sites weights");
+        EXPECT_EQ(shape, expected);
+        EXPECT_EQ(shape.section('/', 0, 0), which == 0 ? "Species|Weights" : "Sites|Weights");
+        EXPECT_EQ(heard, "7");
+        EXPECT_EQ(editor, which == 0 ? "sp2, Weights" : "s2, Weights");
     }
 }

@@ -1,5 +1,7 @@
 // The options dialog, the weights dialog with its file, and the Analyze command.
 #include "tests/tarvix/niche/Fixture.h"
+#include "tests/common/AccessibleGrid.h"
+#include "tests/common/WindowClicks.h"
 #include "framework/rtl/SysUtils.h"
 #include "workspace/WeightsTable.h"
 
@@ -94,6 +96,28 @@ TEST_F(Options, WeightsTableHasOneRowPerState)
     Tarvix->FileName = Path("other.txt");
     Edit([] {});
     EXPECT_EQ(sites()->Cells(1, 2), "1.0");
+}
+
+// A screen reader reads the weights as a table named by the dialog, the current cell as the
+// arrows move it.
+TEST_F(Options, WeightsAreReadAsANamedTable)
+{
+    QString name, shape, expected, heard;
+    Edit([&] {
+        sites()->SetCells(1, 2, "3.5");
+        name = AccessibleTableName(sites()->Widget());
+        shape = AccessibleTableShape(sites()->Widget());
+        expected = Shape(sites());
+        activateWindowOf(sites()->Widget());
+        const TRect cell = sites()->CellRect(1, 1);
+        windowClick(sites()->ClientWidget(), QPoint(cell.Left + 5, cell.Top + 5));
+        userKey(Qt::Key_Down);
+        heard = FocusedAccessibleName();
+    });
+    EXPECT_EQ(name, "Edit sites weights");
+    EXPECT_EQ(shape, expected);
+    EXPECT_EQ(shape, "Sites|Weights/s1|1.0/s2|3.5");
+    EXPECT_EQ(heard, "3.5");
 }
 
 TEST_F(Options, WeightsFileSavesWithTrailingSpacesAndReadsBackUnchanged)

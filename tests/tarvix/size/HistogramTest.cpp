@@ -1,5 +1,7 @@
 // The histogram editor, its file and the pool-size dialog.
 #include "tests/tarvix/size/Fixture.h"
+#include "tests/common/AccessibleGrid.h"
+#include "tests/common/WindowClicks.h"
 
 class Histogram : public SizeFixture
 {
@@ -193,4 +195,30 @@ TEST_F(Histogram, ALargerPoolAddsEmptyRowsAndASmallerOneCutsThem)
     Edit([] {});
     EXPECT_EQ(table()->RowCount(), 4);
     EXPECT_EQ(SizeOverLapUD3->SpeciesPoolLabel->Caption(), "3");
+}
+
+// A screen reader reads the pool as a table named by the editor's window, the current cell as the
+// arrows move it and the cell editor by its species and column.
+TEST_F(Histogram, PoolIsReadAsANamedTable)
+{
+    QString name, shape, expected, heard, editor;
+    Edit([&] {
+        name = AccessibleTableName(table()->Widget());
+        shape = AccessibleTableShape(table()->Widget());
+        expected = Shape(table());
+        activateWindowOf(table()->Widget());
+        const TRect cell = table()->CellRect(1, 1);
+        windowClick(table()->ClientWidget(), QPoint(cell.Left + 5, cell.Top + 5));
+        userKey(Qt::Key_Down);
+        heard = FocusedAccessibleName();
+        userKey(Qt::Key_Right);
+        userKey(Qt::Key_F2);
+        editor = FocusedAccessibleName();
+        userKey(Qt::Key_Escape);
+    });
+    EXPECT_EQ(name, "Tarvix Professional: User-defined histogram");
+    EXPECT_EQ(shape, expected);
+    EXPECT_EQ(shape, "Species|Size|Colonization Weight/sp1|2|1.0/sp2|abc|1.0/sp3|9|1.0");
+    EXPECT_EQ(heard, "abc");
+    EXPECT_EQ(editor, "sp2, Colonization Weight");
 }

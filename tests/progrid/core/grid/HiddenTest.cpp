@@ -1,5 +1,6 @@
 // Hidden columns and rows, filter levels and the cell access by real row.
 #include "GridFixture.h"
+#include "tests/common/AccessibleGrid.h"
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Forms.h"
 #include <gtest/gtest.h>
@@ -379,4 +380,24 @@ TEST(HiddenRows, CellControlsFollowTheirRows)
     g->HideColumn(2);
     g->CellControlsUpdate(false);
     EXPECT_FALSE(panel->Visible());
+}
+
+// A screen reader reads the grid as the user sees it: hidden columns and rows are not in its
+// table, and a mini-HTML cell gives its text without the markup.
+TEST(HiddenColumns, ScreenReaderReadsTheShownCells)
+{
+    TTestGrid g;
+    FillGrid(g, 4, 4);
+    g.SetCells(3, 2, "<b>bold</b> text");
+    g.HideColumn(1);
+    g.HideRow(1);
+    EXPECT_EQ(AccessibleTableShape(g.Widget()), "0.0|2.0|3.0/0.2|2.2|bold text/0.3|2.3|3.3");
+    g.SetCol(2);
+    g.SetRow(1);
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(g.Widget());
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(table->focusChild(), nullptr);
+    EXPECT_EQ(table->focusChild()->text(QAccessible::Name), "bold text");
+    // Row 0 and column 0 are the titles the editor is named by.
+    EXPECT_EQ(g.AccessibleCellName(2, 1), "0.2, 3.0");
 }

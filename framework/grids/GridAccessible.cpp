@@ -1,0 +1,402 @@
+// A grid as a screen reader reads it: a table whose cells are the grid's shown cells (the fixed
+// rows and columns its headers) and whose focused cell is the current one. Qt makes these
+// interfaces only when an assistive client asks, and the grid tells of its moves only while one
+// listens, so a grid nobody reads does no work for it.
+#include "framework/grids/Grids.h"
+#include "framework/controls/ComCtrls.h"
+#include "framework/controls/Forms.h"
+#include "framework/controls/StdCtrls.h"
+#include <QAbstractScrollArea>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <climits>
+#include <unordered_map>
+
+namespace {
+
+class TGridAccessible;
+
+class TGridCellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface
+{
+public:
+    TGridCellAccessible(QWidget *AArea, int ARow, int ACol) : area_(AArea), row_(ARow), col_(ACol) {}
+
+    bool isValid() const override
+    {
+        const TCustomGrid *g = grid();
+        return g && row_ < g->RowCount() && col_ < g->ColCount();
+    }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return area_ ? area_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *parent() const override { return area_ ? QAccessible::queryAccessibleInterface(area_) : nullptr; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+
+    QString text(QAccessible::Text t) const override
+    {
+        TCustomGrid *g = grid();
+        if (t != QAccessible::Name || !isValid())
+            return QString();
+        return g->AccessibleCellText(col_, row_);
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+
+    QRect rect() const override
+    {
+        TCustomGrid *g = grid();
+        if (!isValid())
+            return QRect();
+        const TRect r = g->CellRect(col_, row_);
+        if (r.IsEmpty())
+            return QRect();
+        QWidget *client = g->ClientWidget();
+        return QRect(client->mapToGlobal(QPoint(r.Left, r.Top)), QSize(r.Width(), r.Height()));
+    }
+
+    QAccessible::Role role() const override
+    {
+        const TCustomGrid *g = grid();
+        if (g && row_ < g->FixedRows())
+            return QAccessible::ColumnHeader;
+        if (g && col_ < g->FixedCols())
+            return QAccessible::RowHeader;
+        return QAccessible::Cell;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        TCustomGrid *g = grid();
+        if (!isValid()) {
+            s.invalid = true;
+            return s;
+        }
+        if (g->CellRect(col_, row_).IsEmpty()) {
+            s.invisible = true;
+            s.offscreen = true;
+        }
+        if (row_ < g->FixedRows() || col_ < g->FixedCols())
+            return s;
+        s.focusable = true;
+        s.selectable = true;
+        const TGridCoord cur{g->Col(), g->Row()};
+        if (cur == TGridCoord{col_, row_}) {
+            s.active = true;
+            s.focused = area_->hasFocus();
+        }
+        s.selected = isSelected();
+        s.readOnly = !g->Options().Contains(goEditing);
+        s.editable = !s.readOnly;
+        return s;
+    }
+
+    void *interface_cast(QAccessible::InterfaceType t) override
+    {
+        return t == QAccessible::TableCellInterface ? static_cast<QAccessibleTableCellInterface *>(this) : nullptr;
+    }
+
+    bool isSelected() const override
+    {
+        const TCustomGrid *g = grid();
+        if (!isValid() || row_ < g->FixedRows() || col_ < g->FixedCols())
+            return false;
+        const TGridRect s = g->Selection();
+        return col_ >= s.Left && col_ <= s.Right && row_ >= s.Top && row_ <= s.Bottom;
+    }
+    QList<QAccessibleInterface *> columnHeaderCells() const override;
+    QList<QAccessibleInterface *> rowHeaderCells() const override;
+    int columnIndex() const override { return col_; }
+    int rowIndex() const override { return row_; }
+    int columnExtent() const override { return 1; }
+    int rowExtent() const override { return 1; }
+    QAccessibleInterface *table() const override { return parent(); }
+
+private:
+    TCustomGrid *grid() const { return TCustomGrid::OfWidget(area_); }
+
+    QPointer<QWidget> area_;
+    int row_, col_;
+};
+
+class TGridAccessible : public QAccessibleWidget, public QAccessibleTableInterface
+{
+public:
+    explicit TGridAccessible(QWidget *AArea) : QAccessibleWidget(AArea, QAccessible::Table) {}
+    ~TGridAccessible() override { dropCells(); }
+
+    bool isValid() const override { return QAccessibleWidget::isValid() && grid(); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            if (const TCustomGrid *g = grid())
+                return g->AccessibleTableName();
+        return QAccessibleWidget::text(t);
+    }
+
+    int childCount() const override
+    {
+        const TCustomGrid *g = grid();
+        return g ? int(std::min<qint64>(qint64(g->RowCount()) * g->ColCount(), INT_MAX)) : 0;
+    }
+    QAccessibleInterface *child(int index) const override
+    {
+        const TCustomGrid *g = grid();
+        if (!g || index < 0 || index >= childCount())
+            return nullptr;
+        return cellAt(index / g->ColCount(), index % g->ColCount());
+    }
+    int indexOfChild(const QAccessibleInterface *iface) const override
+    {
+        const TCustomGrid *g = grid();
+        auto *cell = iface ? const_cast<QAccessibleInterface *>(iface)->tableCellInterface() : nullptr;
+        if (!g || !cell || iface->parent() != this)
+            return -1;
+        return cell->rowIndex() * g->ColCount() + cell->columnIndex();
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        TCustomGrid *g = grid();
+        if (!g)
+            return nullptr;
+        const QPoint p = g->ClientWidget()->mapFromGlobal(QPoint(x, y));
+        const TGridCoord c = g->MouseCoord(p.x(), p.y());
+        return c.X < 0 || c.Y < 0 ? nullptr : cellAt(c.Y, c.X);
+    }
+    QAccessibleInterface *focusChild() const override
+    {
+        const TCustomGrid *g = grid();
+        return g ? cellAt(g->Row(), g->Col()) : nullptr;
+    }
+
+    void *interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::TableInterface)
+            return static_cast<QAccessibleTableInterface *>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+
+    // The table
+    QAccessibleInterface *caption() const override { return nullptr; }
+    QAccessibleInterface *summary() const override { return nullptr; }
+    QAccessibleInterface *cellAt(int row, int column) const override
+    {
+        const TCustomGrid *g = grid();
+        if (!g || row < 0 || column < 0 || row >= g->RowCount() || column >= g->ColCount())
+            return nullptr;
+        const quint64 key = (quint64(quint32(row)) << 32) | quint32(column);
+        auto it = cells_.find(key);
+        if (it != cells_.end())
+            if (QAccessibleInterface *known = QAccessible::accessibleInterface(it->second))
+                return known;
+        auto *cell = new TGridCellAccessible(widget(), row, column);
+        cells_[key] = QAccessible::registerAccessibleInterface(cell);
+        return cell;
+    }
+    int selectedCellCount() const override
+    {
+        const TGridRect s = normalSelection();
+        return s.Right < s.Left || s.Bottom < s.Top ? 0 : (s.Right - s.Left + 1) * (s.Bottom - s.Top + 1);
+    }
+    QList<QAccessibleInterface *> selectedCells() const override
+    {
+        QList<QAccessibleInterface *> list;
+        const TGridRect s = normalSelection();
+        for (int r = s.Top; r <= s.Bottom; ++r)
+            for (int c = s.Left; c <= s.Right; ++c)
+                list.append(cellAt(r, c));
+        return list;
+    }
+    QString columnDescription(int column) const override
+    {
+        TCustomGrid *g = grid();
+        return g && g->FixedRows() > 0 && column >= 0 && column < g->ColCount() ? g->AccessibleCellText(column, 0)
+                                                                                : QString();
+    }
+    QString rowDescription(int row) const override
+    {
+        TCustomGrid *g = grid();
+        return g && g->FixedCols() > 0 && row >= 0 && row < g->RowCount() ? g->AccessibleCellText(0, row) : QString();
+    }
+    int selectedColumnCount() const override { return int(selectedColumns().size()); }
+    int selectedRowCount() const override { return int(selectedRows().size()); }
+    int columnCount() const override { return grid() ? grid()->ColCount() : 0; }
+    int rowCount() const override { return grid() ? grid()->RowCount() : 0; }
+    // A column (row) counts as selected when the selection covers all its normal cells.
+    QList<int> selectedColumns() const override
+    {
+        QList<int> list;
+        const TCustomGrid *g = grid();
+        const TGridRect s = normalSelection();
+        if (g && s.Top == g->FixedRows() && s.Bottom == g->RowCount() - 1)
+            for (int c = s.Left; c <= s.Right; ++c)
+                list.append(c);
+        return list;
+    }
+    QList<int> selectedRows() const override
+    {
+        QList<int> list;
+        const TCustomGrid *g = grid();
+        const TGridRect s = normalSelection();
+        if (g && s.Left == g->FixedCols() && s.Right == g->ColCount() - 1)
+            for (int r = s.Top; r <= s.Bottom; ++r)
+                list.append(r);
+        return list;
+    }
+    bool isColumnSelected(int column) const override { return selectedColumns().contains(column); }
+    bool isRowSelected(int row) const override { return selectedRows().contains(row); }
+    // Selecting through the reader is left to the keys the user has.
+    bool selectRow(int) override { return false; }
+    bool selectColumn(int) override { return false; }
+    bool unselectRow(int) override { return false; }
+    bool unselectColumn(int) override { return false; }
+    void modelChange(QAccessibleTableModelChangeEvent *) override { dropCells(); }
+
+private:
+    TCustomGrid *grid() const { return TCustomGrid::OfWidget(widget()); }
+
+    // The selection's normal cells; empty (Right < Left) when it holds none.
+    TGridRect normalSelection() const
+    {
+        const TCustomGrid *g = grid();
+        if (!g)
+            return {0, 0, -1, -1};
+        TGridRect s = g->Selection();
+        s.Left = std::max(s.Left, g->FixedCols());
+        s.Top = std::max(s.Top, g->FixedRows());
+        s.Right = std::min(s.Right, g->ColCount() - 1);
+        s.Bottom = std::min(s.Bottom, g->RowCount() - 1);
+        return s;
+    }
+
+    void dropCells()
+    {
+        auto cells = std::move(cells_);
+        cells_.clear();
+        for (const auto &entry : cells)
+            QAccessible::deleteAccessibleInterface(entry.second);
+    }
+
+    // The cells a reader asked for, made once each until the table changes shape.
+    mutable std::unordered_map<quint64, QAccessible::Id> cells_;
+};
+
+QList<QAccessibleInterface *> TGridCellAccessible::columnHeaderCells() const
+{
+    QList<QAccessibleInterface *> list;
+    const TCustomGrid *g = grid();
+    auto *table = g ? parent() : nullptr;
+    auto *t = table ? table->tableInterface() : nullptr;
+    if (t && row_ >= g->FixedRows())
+        for (int r = 0; r < g->FixedRows(); ++r)
+            list.append(t->cellAt(r, col_));
+    return list;
+}
+
+QList<QAccessibleInterface *> TGridCellAccessible::rowHeaderCells() const
+{
+    QList<QAccessibleInterface *> list;
+    const TCustomGrid *g = grid();
+    auto *table = g ? parent() : nullptr;
+    auto *t = table ? table->tableInterface() : nullptr;
+    if (t && col_ >= g->FixedCols())
+        for (int c = 0; c < g->FixedCols(); ++c)
+            list.append(t->cellAt(row_, c));
+    return list;
+}
+
+QAccessibleInterface *GridAccessibleFactory(const QString &, QObject *Object)
+{
+    auto *area = qobject_cast<QAbstractScrollArea *>(Object);
+    return area && TCustomGrid::OfWidget(area) ? new TGridAccessible(area) : nullptr;
+}
+
+// The index of a cell among the table's children.
+int CellChild(const TCustomGrid *G, const TGridCoord &Cell)
+{
+    return Cell.Y * G->ColCount() + Cell.X;
+}
+
+} // namespace
+
+void TCustomGrid::installAccessibleFactory()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(GridAccessibleFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
+QString TCustomGrid::AccessibleCellText(int, int)
+{
+    return QString();
+}
+
+QString TCustomGrid::AccessibleTableName() const
+{
+    if (QWidget *w = Widget(); w && !w->accessibleName().isEmpty())
+        return w->accessibleName();
+    for (const TWinControl *c = Parent(); c; c = c->Parent()) {
+        if (dynamic_cast<const TCustomGroupBox *>(c) || dynamic_cast<const TTabSheet *>(c) ||
+            dynamic_cast<const TCustomForm *>(c)) {
+            const QString caption = StripHotkey(c->Caption()).trimmed();
+            if (!caption.isEmpty())
+                return caption;
+        }
+    }
+    return QString();
+}
+
+QString TCustomGrid::AccessibleCellName(int ACol, int ARow)
+{
+    if (ACol < 0 || ARow < 0 || ACol >= ColCount() || ARow >= RowCount())
+        return QString();
+    QStringList parts;
+    for (const QString &title : {AccessibleCellText(0, ARow), AccessibleCellText(ACol, 0)})
+        if (!title.isEmpty())
+            parts.append(title);
+    return parts.join(QStringLiteral(", "));
+}
+
+void TCustomGrid::accessibleFocusCurrent()
+{
+    QWidget *w = Widget();
+    if (!QAccessible::isActive() || !w || !w->hasFocus())
+        return;
+    QAccessibleEvent focus(w, QAccessible::Focus);
+    focus.setChild(CellChild(this, current_));
+    QAccessible::updateAccessibility(&focus);
+}
+
+void TCustomGrid::accessibleFocusEntered()
+{
+    QWidget *w = Widget();
+    if (!QAccessible::isActive() || !w)
+        return;
+    // Qt reports the window's own focus after its focus-in event.
+    QTimer::singleShot(0, w, [w] {
+        if (TCustomGrid *g = OfWidget(w))
+            g->accessibleFocusCurrent();
+    });
+}
+
+void TCustomGrid::accessibleCurrentMoved(const TGridCoord &Old)
+{
+    if (!(Old == current_))
+        accessibleFocusCurrent();
+}
+
+void TCustomGrid::accessibleTableChanged()
+{
+    QWidget *w = Widget();
+    if (!QAccessible::isActive() || !w)
+        return;
+    QAccessibleTableModelChangeEvent reset(w, QAccessibleTableModelChangeEvent::ModelReset);
+    QAccessible::updateAccessibility(&reset);
+}

@@ -1,0 +1,152 @@
+// The plain grid as a screen reader reads it: a named table of its cells, with the fixed rows and
+// columns as headers, the current cell as the focused one and the cell editor named by its cell.
+#include "framework/controls/Forms.h"
+#include "framework/controls/StdCtrls.h"
+#include "framework/grids/Grids.h"
+#include "tests/common/TestSupport.h"
+#include "tests/common/WindowClicks.h"
+#include <QAccessible>
+#include <QApplication>
+#include <QList>
+#include <QString>
+#include <gtest/gtest.h>
+
+namespace GridAccessibleTest {
+
+QAccessibleInterface *Of(QWidget *W) { return QAccessible::queryAccessibleInterface(W); }
+
+QString NameOf(QAccessibleInterface *I) { return I ? I->text(QAccessible::Name) : QStringLiteral("<none>"); }
+
+struct GridAccessible : ::testing::Test
+{
+    TForm *form = new TForm(nullptr);
+    TGroupBox *box = new TGroupBox(form);
+    TStringGrid *grid = new TStringGrid(form);
+
+    void SetUp() override
+    {
+        form->SetCaption(QStringLiteral("Weights"));
+        form->SetBounds(0, 0, 500, 400);
+        box->SetParent(form);
+        box->SetBounds(0, 0, 480, 360);
+        grid->SetParent(box);
+        grid->SetBounds(10, 20, 450, 300);
+        grid->SetColCount(3);
+        grid->SetRowCount(4);
+        const char *cells[4][3] = {
+            {"species", "site1", "site2"}, {"Agrostol", "1", "0"}, {"Poa", "0", "1"}, {"Carex", "1", "1"}};
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 3; ++c)
+                grid->SetCells(c, r, QString::fromLatin1(cells[r][c]));
+        grid->SetOptions(grid->Options() + goEditing);
+        form->Show();
+        activateWindowOf(grid->Widget());
+        grid->SetFocus();
+        QApplication::processEvents();
+    }
+    void TearDown() override { delete form; }
+
+    QAccessibleTableInterface *Table() const
+    {
+        QAccessibleInterface *i = Of(grid->Widget());
+        return i ? i->tableInterface() : nullptr;
+    }
+};
+
+TEST_F(GridAccessible, GridIsATableOfItsCellsWithTheFixedOnesAsHeaders)
+{
+    QAccessibleInterface *iface = Of(grid->Widget());
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::Table);
+    QAccessibleTableInterface *table = Table();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rowCount(), 4);
+    EXPECT_EQ(table->columnCount(), 3);
+    EXPECT_EQ(iface->childCount(), 12);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(NameOf(table->cellAt(r, c)), grid->Cells(c, r)) << r << "," << c;
+
+    QAccessibleInterface *cell = table->cellAt(2, 2);
+    EXPECT_EQ(cell->role(), QAccessible::Cell);
+    EXPECT_EQ(cell->parent(), iface);
+    EXPECT_EQ(iface->indexOfChild(cell), 2 * 3 + 2);
+    EXPECT_EQ(iface->child(2 * 3 + 2), cell);
+    EXPECT_EQ(table->cellAt(2, 2), cell) << "a cell is made once";
+    QAccessibleTableCellInterface *asCell = cell->tableCellInterface();
+    ASSERT_NE(asCell, nullptr);
+    EXPECT_EQ(asCell->rowIndex(), 2);
+    EXPECT_EQ(asCell->columnIndex(), 2);
+    const QList<QAccessibleInterface *> colHeads = asCell->columnHeaderCells(), rowHeads = asCell->rowHeaderCells();
+    ASSERT_EQ(colHeads.size(), 1);
+    ASSERT_EQ(rowHeads.size(), 1);
+    EXPECT_EQ(NameOf(colHeads[0]), "site2");
+    EXPECT_EQ(NameOf(rowHeads[0]), "Poa");
+    EXPECT_EQ(colHeads[0]->role(), QAccessible::ColumnHeader);
+    EXPECT_EQ(rowHeads[0]->role(), QAccessible::RowHeader);
+    EXPECT_EQ(table->columnDescription(1), "site1");
+    EXPECT_EQ(table->rowDescription(3), "Carex");
+    // The cell lies where the grid shows it.
+    const TRect r = grid->CellRect(2, 2);
+    EXPECT_EQ(cell->rect().topLeft(), grid->ClientWidget()->mapToGlobal(QPoint(r.Left, r.Top)));
+    const QPoint middle = cell->rect().center();
+    EXPECT_EQ(iface->childAt(middle.x(), middle.y()), cell);
+
+    // A grid that grows is read to its new edge; cells past a shrunk edge are gone.
+    grid->SetRowCount(5);
+    grid->SetCells(1, 4, QStringLiteral("7"));
+    EXPECT_EQ(NameOf(table->cellAt(4, 1)), "7");
+    grid->SetRowCount(2);
+    EXPECT_EQ(table->cellAt(3, 1), nullptr);
+}
+
+TEST_F(GridAccessible, NamedByTheCaptionThatHoldsIt)
+{
+    box->SetCaption(QStringLiteral("&Batch Summary..."));
+    EXPECT_EQ(NameOf(Of(grid->Widget())), "Batch Summary...");
+    box->SetCaption(QString());
+    EXPECT_EQ(NameOf(Of(grid->Widget())), "Weights");
+    grid->Widget()->setAccessibleName(QStringLiteral("Own name"));
+    EXPECT_EQ(NameOf(Of(grid->Widget())), "Own name");
+}
+
+TEST_F(GridAccessible, CurrentCellIsTheFocusedOneAsTheArrowsMove)
+{
+    ASSERT_EQ(QApplication::focusWidget(), grid->Widget());
+    QAccessibleInterface *iface = Of(QApplication::focusWidget());
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(NameOf(iface->focusChild()), "1");
+    EXPECT_TRUE(iface->focusChild()->state().focused);
+
+    userKey(Qt::Key_Right);
+    EXPECT_EQ(NameOf(Of(QApplication::focusWidget())->focusChild()), "0");
+    userKey(Qt::Key_Down);
+    userKey(Qt::Key_Down);
+    QAccessibleInterface *focused = Of(QApplication::focusWidget())->focusChild();
+    EXPECT_EQ(NameOf(focused), "1");
+    ASSERT_NE(focused->tableCellInterface(), nullptr);
+    EXPECT_EQ(focused->tableCellInterface()->rowIndex(), 3);
+    EXPECT_EQ(focused->tableCellInterface()->columnIndex(), 2);
+    EXPECT_TRUE(focused->tableCellInterface()->isSelected());
+    EXPECT_FALSE(Table()->cellAt(1, 1)->state().focused);
+}
+
+TEST_F(GridAccessible, CellEditorIsNamedByItsCell)
+{
+    userKey(Qt::Key_Right);
+    userKey(Qt::Key_F2);
+    ASSERT_TRUE(grid->EditorMode());
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_NE(editor, grid->Widget());
+    EXPECT_EQ(NameOf(Of(editor)), "Agrostol, site2");
+    EXPECT_EQ(Of(editor)->role(), QAccessible::EditableText);
+
+    // The editor moves with the current cell and takes the new cell's name.
+    userKey(Qt::Key_Return);
+    userKey(Qt::Key_Down);
+    userKey(Qt::Key_F2);
+    ASSERT_TRUE(grid->EditorMode());
+    EXPECT_EQ(NameOf(Of(QApplication::focusWidget())), "Poa, site2");
+}
+
+} // namespace GridAccessibleTest
