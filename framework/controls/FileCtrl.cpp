@@ -163,6 +163,31 @@ void TDirectoryListBox::OpenCurrent()
         SetDirectory(GetItemPath(ItemIndex()));
 }
 
+bool TDirectoryListBox::otherEntrySelected() const
+{
+    const int i = ItemIndex();
+    return i >= 0 && i < static_cast<int>(paths_.size()) && paths_[static_cast<size_t>(i)] != directory_;
+}
+
+void TDirectoryListBox::Dispatch(TMessage &Message)
+{
+    if (Message.Msg == CM_WANTSPECIALKEY && Message.CharCode() == VK_RETURN && otherEntrySelected()) {
+        Message.Result = 1;
+        return;
+    }
+    TListBox::Dispatch(Message);
+}
+
+void TDirectoryListBox::KeyDown(Word &Key, TShiftState Shift)
+{
+    TListBox::KeyDown(Key, Shift);
+    const bool plain = !Shift.Contains(ssAlt) && !Shift.Contains(ssShift);
+    if ((Key == VK_RETURN || Key == VK_SPACE) && plain && otherEntrySelected()) {
+        Key = 0;
+        OpenCurrent();
+    }
+}
+
 void TDirectoryListBox::DblClick()
 {
     OpenCurrent();
