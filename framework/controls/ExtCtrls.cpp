@@ -2,6 +2,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QRadioButton>
+#include <QStringList>
 #include <QTimer>
 #include <algorithm>
 
@@ -144,7 +145,23 @@ void TRadioGroup::itemsChanged()
     }
     updating_ = false;
     updateTabStops();
+    updateName();
     arrange();
+}
+
+void TRadioGroup::ApplyText(const QString &v)
+{
+    TCustomGroupBox::ApplyText(v);
+    updateName();
+}
+
+void TRadioGroup::updateName()
+{
+    QStringList names;
+    if (Caption().isEmpty())
+        for (int i = 0; i < items_->Count(); ++i)
+            names << StripHotkey(items_->Get(i));
+    Widget()->setAccessibleName(names.join(QStringLiteral(", ")));
 }
 
 void TRadioGroup::updateTabStops()

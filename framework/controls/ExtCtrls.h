@@ -64,9 +64,12 @@ public:
 
 protected:
     void Resize() override;
+    void ApplyText(const QString &v) override;
 
 private:
     friend class TGroupButton;
+    // A group without a caption is named by what it chooses among.
+    void updateName();
     void itemsChanged();
     void arrange();
     void updateTabStops();

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QWidget>
 
 namespace {
 
@@ -18,6 +19,8 @@ QString cleanDir(const QString &d)
 TFileListBox::TFileListBox(TComponent *AOwner) : TListBox(AOwner)
 {
     SetSorted(true);
+    // No label stands beside the lists: each is named by what it lists.
+    Widget()->setAccessibleName(QStringLiteral("Files"));
     directory_ = cleanDir(QString());
     Update();
 }
@@ -99,6 +102,7 @@ QString TFileListBox::FileName() const
 
 TDirectoryListBox::TDirectoryListBox(TComponent *AOwner) : TListBox(AOwner)
 {
+    Widget()->setAccessibleName(QStringLiteral("Folders"));
     directory_ = cleanDir(QString());
     Update();
 }
@@ -233,6 +237,7 @@ void TDirectoryListBox::Notification(TComponent *AComponent, TOperation Operatio
 TDriveComboBox::TDriveComboBox(TComponent *AOwner) : TComboBox(AOwner)
 {
     SetStyle(csDropDownList);
+    Widget()->setAccessibleName(QStringLiteral("Drive"));
     Items()->Add(QStringLiteral("/"));
     SetItemIndex(0);
 }
