@@ -2,6 +2,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QRadioButton>
+#include <QStringList>
 #include <QTimer>
 #include <algorithm>
 
@@ -84,10 +85,33 @@ void TCustomPanel::Paint()
 // ---------------------------------------------------------------------------------------------
 // TRadioGroup
 
+// One item of a radio group: a radio button owned by the group that tells it of its selection.
+class TGroupButton : public TRadioButton
+{
+public:
+    TGroupButton(TRadioGroup *Group, int Index) : TRadioButton(Group), group_(Group), index_(Index)
+    {
+        SetParent(Group);
+    }
+
+    void Click() override
+    {
+        TRadioButton::Click();
+        if (Checked() && !group_->updating_)
+            group_->buttonClicked(index_);
+    }
+
+private:
+    TRadioGroup *group_;
+    int index_;
+};
+
 TRadioGroup::TRadioGroup(TComponent *AOwner) : TCustomGroupBox(AOwner), items_(std::make_unique<TStringList>())
 {
     items_->OnChange = [this](TObject *) { itemsChanged(); };
-    SetTabStop(true);
+    // The focus rests on the buttons, never on the frame.
+    SetTabStop(false);
+    SetClickFocus(false);
 }
 
 TRadioGroup::~TRadioGroup()
@@ -99,7 +123,7 @@ QRadioButton *TRadioGroup::Buttons(int Index) const
 {
     if (Index < 0 || Index >= static_cast<int>(buttons_.size()))
         ListIndexError(Index);
-    return buttons_[static_cast<size_t>(Index)];
+    return static_cast<QRadioButton *>(buttons_[static_cast<size_t>(Index)]->Widget());
 }
 
 void TRadioGroup::itemsChanged()
@@ -109,25 +133,42 @@ void TRadioGroup::itemsChanged()
         delete buttons_.back();
         buttons_.pop_back();
     }
-    while (static_cast<int>(buttons_.size()) < n) {
-        auto *b = new QRadioButton(Widget());
-        const int index = static_cast<int>(buttons_.size());
-        QObject::connect(b, &QRadioButton::toggled, SignalContext(), [this, index](bool on) {
-            if (on && !updating_)
-                SafeCall(this, [this, index] { buttonClicked(index); });
-        });
-        b->show();
-        buttons_.push_back(b);
-    }
+    while (static_cast<int>(buttons_.size()) < n)
+        buttons_.push_back(new TGroupButton(this, static_cast<int>(buttons_.size())));
     if (itemIndex_ >= n)
         itemIndex_ = n - 1;
     updating_ = true;
     for (int i = 0; i < n; ++i) {
-        buttons_[static_cast<size_t>(i)]->setText(items_->Get(i));
-        buttons_[static_cast<size_t>(i)]->setChecked(i == itemIndex_);
+        buttons_[static_cast<size_t>(i)]->SetCaption(items_->Get(i));
+        if (i == itemIndex_)
+            buttons_[static_cast<size_t>(i)]->SetChecked(true);
     }
     updating_ = false;
+    updateTabStops();
+    updateName();
     arrange();
+}
+
+void TRadioGroup::ApplyText(const QString &v)
+{
+    TCustomGroupBox::ApplyText(v);
+    updateName();
+}
+
+void TRadioGroup::updateName()
+{
+    QStringList names;
+    if (Caption().isEmpty())
+        for (int i = 0; i < items_->Count(); ++i)
+            names << StripHotkey(items_->Get(i));
+    Widget()->setAccessibleName(names.join(QStringLiteral(", ")));
+}
+
+void TRadioGroup::updateTabStops()
+{
+    // With nothing chosen, Tab enters at the first button.
+    for (size_t i = 0; i < buttons_.size(); ++i)
+        buttons_[i]->SetTabStop(static_cast<int>(i) == std::max(itemIndex_, 0));
 }
 
 void TRadioGroup::buttonClicked(int Index)
@@ -135,6 +176,7 @@ void TRadioGroup::buttonClicked(int Index)
     if (Index == itemIndex_)
         return;
     itemIndex_ = Index;
+    updateTabStops();
     Click();
 }
 
@@ -150,13 +192,14 @@ void TRadioGroup::SetItemIndex(int v)
     itemIndex_ = v;
     updating_ = true;
     // Radio buttons in one parent exclude each other; none checked needs that off for a moment.
-    for (QRadioButton *b : buttons_)
-        b->setAutoExclusive(false);
+    for (TGroupButton *b : buttons_)
+        static_cast<QRadioButton *>(b->Widget())->setAutoExclusive(false);
     for (int i = 0; i < n; ++i)
-        buttons_[static_cast<size_t>(i)]->setChecked(i == v);
-    for (QRadioButton *b : buttons_)
-        b->setAutoExclusive(true);
+        buttons_[static_cast<size_t>(i)]->SetChecked(i == v);
+    for (TGroupButton *b : buttons_)
+        static_cast<QRadioButton *>(b->Widget())->setAutoExclusive(true);
     updating_ = false;
+    updateTabStops();
     if (v >= 0)
         Click();
 }
@@ -188,9 +231,9 @@ void TRadioGroup::arrange()
     const int buttonHeight = std::max(area.Height() / perCol, 1);
     const int top = area.Top + std::max(area.Height() % perCol, 0) / 2;
     for (int i = 0; i < n; ++i)
-        buttons_[static_cast<size_t>(i)]->setGeometry(area.Left + indent + (i / perCol) * buttonWidth,
-                                                      top + (i % perCol) * buttonHeight,
-                                                      std::max(buttonWidth - 2, 0), buttonHeight);
+        buttons_[static_cast<size_t>(i)]->SetBounds(area.Left + indent + (i / perCol) * buttonWidth,
+                                                    top + (i % perCol) * buttonHeight,
+                                                    std::max(buttonWidth - 2, 0), buttonHeight);
 }
 
 // ---------------------------------------------------------------------------------------------

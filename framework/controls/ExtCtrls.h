@@ -42,7 +42,10 @@ public:
     explicit TPanel(TComponent *AOwner) : TCustomPanel(AOwner) {}
 };
 
-// A group of radio buttons, one per item.
+class TGroupButton;
+
+// A group of radio buttons, one per item, each a radio button control of its own: Tab enters the
+// group at its checked button (the only one that is a tab stop), the arrows choose within it.
 class TRadioGroup : public TCustomGroupBox
 {
 public:
@@ -61,13 +64,18 @@ public:
 
 protected:
     void Resize() override;
+    void ApplyText(const QString &v) override;
 
 private:
+    friend class TGroupButton;
+    // A group without a caption is named by what it chooses among.
+    void updateName();
     void itemsChanged();
     void arrange();
+    void updateTabStops();
     void buttonClicked(int Index);
     std::unique_ptr<TStringList> items_;
-    std::vector<QRadioButton *> buttons_;
+    std::vector<TGroupButton *> buttons_;
     int itemIndex_ = -1;
     int columns_ = 1;
     bool updating_ = false;

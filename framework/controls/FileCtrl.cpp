@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QWidget>
 
 namespace {
 
@@ -18,6 +19,8 @@ QString cleanDir(const QString &d)
 TFileListBox::TFileListBox(TComponent *AOwner) : TListBox(AOwner)
 {
     SetSorted(true);
+    // No label stands beside the lists: each is named by what it lists.
+    Widget()->setAccessibleName(QStringLiteral("Files"));
     directory_ = cleanDir(QString());
     Update();
 }
@@ -99,6 +102,7 @@ QString TFileListBox::FileName() const
 
 TDirectoryListBox::TDirectoryListBox(TComponent *AOwner) : TListBox(AOwner)
 {
+    Widget()->setAccessibleName(QStringLiteral("Folders"));
     directory_ = cleanDir(QString());
     Update();
 }
@@ -163,6 +167,31 @@ void TDirectoryListBox::OpenCurrent()
         SetDirectory(GetItemPath(ItemIndex()));
 }
 
+bool TDirectoryListBox::otherEntrySelected() const
+{
+    const int i = ItemIndex();
+    return i >= 0 && i < static_cast<int>(paths_.size()) && paths_[static_cast<size_t>(i)] != directory_;
+}
+
+void TDirectoryListBox::Dispatch(TMessage &Message)
+{
+    if (Message.Msg == CM_WANTSPECIALKEY && Message.CharCode() == VK_RETURN && otherEntrySelected()) {
+        Message.Result = 1;
+        return;
+    }
+    TListBox::Dispatch(Message);
+}
+
+void TDirectoryListBox::KeyDown(Word &Key, TShiftState Shift)
+{
+    TListBox::KeyDown(Key, Shift);
+    const bool plain = !Shift.Contains(ssAlt) && !Shift.Contains(ssShift);
+    if ((Key == VK_RETURN || Key == VK_SPACE) && plain && otherEntrySelected()) {
+        Key = 0;
+        OpenCurrent();
+    }
+}
+
 void TDirectoryListBox::DblClick()
 {
     OpenCurrent();
@@ -208,6 +237,7 @@ void TDirectoryListBox::Notification(TComponent *AComponent, TOperation Operatio
 TDriveComboBox::TDriveComboBox(TComponent *AOwner) : TComboBox(AOwner)
 {
     SetStyle(csDropDownList);
+    Widget()->setAccessibleName(QStringLiteral("Drive"));
     Items()->Add(QStringLiteral("/"));
     SetItemIndex(0);
 }

@@ -29,8 +29,9 @@ private:
     TFileType fileType_{ftNormal};
 };
 
-// The folder and its ancestors, then its sub-folders; opening an entry (double click)
-// makes it the folder.
+// The folder and its ancestors, then its sub-folders; opening an entry (double click, or Return or
+// Space on it) makes it the folder. Return on the folder itself is left to the dialog (its default
+// button), so Return twice opens a folder and confirms it.
 class TDirectoryListBox : public TListBox
 {
 public:
@@ -49,11 +50,16 @@ public:
 
     TNotifyEvent OnChange;
 
+    void Dispatch(TMessage &Message) override;
+
 protected:
     void DblClick() override;
+    void KeyDown(Word &Key, TShiftState Shift) override;
     void Notification(TComponent *AComponent, TOperation Operation) override;
 
 private:
+    // An entry other than the folder shown is selected.
+    bool otherEntrySelected() const;
     QString directory_;
     std::vector<QString> paths_;
     TFileListBox *fileList_ = nullptr;

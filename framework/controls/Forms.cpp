@@ -1,4 +1,5 @@
 #include "framework/controls/Forms.h"
+#include "framework/controls/Accessibility.h"
 #include "framework/controls/ComCtrls.h"
 #include "framework/controls/ControlBridge.h"
 #include "framework/controls/Dialogs.h"
@@ -75,6 +76,9 @@ static QWidget *newFormWidget()
 TCustomForm::TCustomForm(TComponent *AOwner) : TWinControl(AOwner, newFormWidget())
 {
     ensureCleanup();
+    InstallFormAccessibility();
+    // The focused control always shows its mark: a keyboard user needs it from the first key.
+    widget_->setAttribute(Qt::WA_KeyboardFocusChange);
     client_ = new TFormClient(widget_);
     client_->setMouseTracking(true);
     client_->setAttribute(Qt::WA_NoMousePropagation);
@@ -559,6 +563,7 @@ void TCustomForm::SetVisible(bool v)
         DoShow();
         if (!Visible())
             return;
+        NameControls(this);
         fitToScreen();
         widget_->setGeometry(Left(), Top(), Width(), Height());
         applyWndParent();

@@ -127,6 +127,9 @@ void TMenuItem::updateText()
     if (shortCut_)
         t += QLatin1Char('\t') + ShortCutToText(shortCut_);
     action_->setText(t);
+    // A screen reader names the opened menu by its item.
+    if (submenu_)
+        submenu_->setAccessibleName(stripAccel(caption_));
 }
 
 void TMenuItem::updateCheck()
@@ -228,6 +231,7 @@ QWidget *TMenuItem::Container()
 {
     if (!container_) {
         submenu_ = std::make_unique<QMenu>();
+        submenu_->setAccessibleName(stripAccel(caption_));
         container_ = submenu_.get();
         action_->setMenu(submenu_.get());
     }
@@ -395,6 +399,7 @@ bool TMenu::IsShortCut(Word Key, TShiftState Shift)
 TMainMenu::TMainMenu(TComponent *AOwner) : TMenu(AOwner), bar_(new QMenuBar)
 {
     bar_->setNativeMenuBar(false);
+    bar_->setAccessibleName(QStringLiteral("Menu bar"));
     setContainer(bar_);
 }
 

@@ -28,8 +28,10 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <utility>
+#include <vector>
 
 QString StripHotkey(const QString &Caption)
 {
@@ -196,6 +198,34 @@ void TRadioButton::SetChecked(bool v)
             if (auto *r = dynamic_cast<TRadioButton *>(p->Controls(i)); r && r != this)
                 r->SetChecked(false);
     Click();
+}
+
+void TRadioButton::WMKeyDown(TMessage &Message)
+{
+    if (DoKeyDown(Message))
+        return;
+    const Word key = Message.CharCode();
+    const TShiftState shift = GetShiftState();
+    const bool arrow = key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN;
+    TWinControl *p = Parent();
+    if (!arrow || !p || shift.Contains(ssCtrl) || shift.Contains(ssAlt)) {
+        DefaultHandler(Message);
+        return;
+    }
+    // The next (or previous) button that can take the focus, round the group; the focus moves
+    // to it and the choice follows, as a click makes it.
+    std::vector<TRadioButton *> group;
+    for (int i = 0; i < p->ControlCount(); ++i)
+        if (auto *r = dynamic_cast<TRadioButton *>(p->Controls(i)); r && (r == this || r->CanFocus()))
+            group.push_back(r);
+    const auto self = std::find(group.begin(), group.end(), this) - group.begin();
+    const auto n = static_cast<std::ptrdiff_t>(group.size());
+    if (n < 2)
+        return;
+    const bool forward = key == VK_RIGHT || key == VK_DOWN;
+    TRadioButton *next = group[static_cast<size_t>((self + (forward ? 1 : n - 1)) % n)];
+    next->SetFocus();
+    next->SetChecked(true);
 }
 
 void TRadioButton::SetAlignment(TLeftRight v)

@@ -96,6 +96,11 @@ public:
     TLeftRight Alignment() const { return alignment_; }
     void SetAlignment(TLeftRight v);
 
+protected:
+    // The arrows choose among the radio buttons beside it, as in a dialog's group of buttons.
+    LRESULT GetDlgCode() const override { return DLGC_WANTARROWS; }
+    void WMKeyDown(TMessage &Message) override;
+
 private:
     bool checked_ = false;
     TLeftRight alignment_ = taRight;

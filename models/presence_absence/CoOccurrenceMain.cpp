@@ -246,7 +246,17 @@ void TCoOccurrence::Run()
     Sims.Context.InterruptFlag = &Tarvix->InterruptFlag;
     Sims.Context.ProcessMessages = [] { Application->ProcessMessages(); };
     Sims.Context.ShowMessage = [](const QString &Text) { ShowMessage(Text); };
-    Sims.Context.SetProgressCaption = [](const QString &Text) { Progress->SetCaption(Text); };
+    // A bare count ("...12") goes after the step it counts ("Tarvix is fixing..."), so that the
+    // title still says what runs.
+    Sims.Context.SetProgressCaption = [step = QString()](const QString &Text) mutable {
+        const QString dots = QStringLiteral("...");
+        if (Text.startsWith(dots) && !step.isEmpty()) {
+            Progress->SetCaption(step + Text.mid(dots.size()));
+            return;
+        }
+        step = Text.endsWith(dots) ? Text : QString();
+        Progress->SetCaption(Text);
+    };
     Sims.Context.SetProgressMax = [](int32_t Max) { Progress->ProgressBar1->SetMax(Max); };
     Sims.Context.SetProgressPosition = [](int32_t Position) { Progress->ProgressBar1->SetPosition(Position); };
     Sims.Context.CloseProgress = [] { Progress->Close(); };

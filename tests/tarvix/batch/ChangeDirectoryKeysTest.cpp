@@ -1,0 +1,68 @@
+// Change Directory by keys alone: a folder of the list opens with Return or Space, and Return on
+// the folder shown is the dialog's OK.
+#include "tests/common/WindowClicks.h"
+#include "tests/tarvix/batch/BatchFixture.h"
+
+#include <QAccessible>
+#include <gtest/gtest.h>
+
+namespace changedirectorykeystest {
+
+class ChangeDirectoryKeys : public BatchFixture
+{
+};
+
+}  // namespace changedirectorykeystest
+
+using namespace changedirectorykeystest;
+
+// Batch on with Ctrl+B, the dialog with Ctrl+D; Tab to the folder list, Down to the sub-folder,
+// Return opens it, Up and Space go back to its parent, Down and Return open it again, and Return on
+// it is OK: the sub-folder is the working folder and the batch list shows its files.
+TEST_F(ChangeDirectoryKeys, ReturnOpensAFolderAndReturnAgainKeepsIt)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    Write("sub/x.txt", "x\r\n");
+    Write("sub/y.txt", "y\r\n");
+    Write("top.txt", "t\r\n");
+    const QString top = QDir(dir.path()).canonicalPath();
+    const QString sub = QDir(Path("sub")).canonicalPath();
+    Tarvix->Show();
+    activateWindowOf(Tarvix->Widget());
+    userKey(Qt::Key_B, Qt::ControlModifier);
+    ASSERT_TRUE(Tarvix->BatchSwitch);
+
+    TDirectoryListBox *list = ChangeDirectory->DirectoryListBox1;
+    bool shown = false;
+    WhileShown(ChangeDirectory, [] { userKey(Qt::Key_D, Qt::ControlModifier); }, [&] {
+        shown = true;
+        activateWindowOf(ChangeDirectory->Widget());
+        for (int i = 0; i < 4 && QApplication::focusWidget() != list->Widget(); ++i)
+            userKey(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), list->Widget());
+        userKey(Qt::Key_Down);
+        ASSERT_EQ(list->Items()->Get(list->ItemIndex()), QStringLiteral("sub"));
+        userKey(Qt::Key_Return);
+        ASSERT_TRUE(ChangeDirectory->Visible()) << "Return on a folder opens it, it is no OK";
+        EXPECT_EQ(list->Directory(), sub);
+        EXPECT_EQ(QDir::currentPath(), sub);
+        EXPECT_EQ(ChangeDirectory->FileListBox1->Items()->ToStringList(), (QStringList{"x.txt", "y.txt"}));
+        EXPECT_EQ(list->Items()->Get(list->ItemIndex()), QStringLiteral("sub"));
+        EXPECT_EQ(QApplication::focusWidget(), list->Widget());
+
+        userKey(Qt::Key_Up);
+        userKey(Qt::Key_Space);
+        EXPECT_EQ(list->Directory(), top);
+        EXPECT_EQ(ChangeDirectory->FileListBox1->Items()->ToStringList(), QStringList{"top.txt"});
+        userKey(Qt::Key_Down);
+        userKey(Qt::Key_Return);
+        EXPECT_EQ(list->Directory(), sub);
+        userKey(Qt::Key_Return);
+        EXPECT_NE(ChangeDirectory->ModalResult(), mrNone) << "Return on the folder shown is OK";
+        EXPECT_EQ(Tarvix->Memo1->Lines()->ToStringList(), (QStringList{"x.txt", "y.txt"}));
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(QDir::currentPath(), sub);
+    EXPECT_EQ(Tarvix->Memo1->Lines()->ToStringList(), (QStringList{"x.txt", "y.txt"}));
+    EXPECT_EQ(Tarvix->Caption(), "Tarvix Professional Batch processing..." + sub);
+}
