@@ -118,6 +118,7 @@ public:
 
 private:
     TCustomGrid *grid() const { return TCustomGrid::OfWidget(area_); }
+    QList<QAccessibleInterface *> titleCells(bool Column) const;
 
     QPointer<QWidget> area_;
     int row_, col_;
@@ -286,29 +287,24 @@ private:
     mutable std::unordered_map<quint64, QAccessible::Id> cells_;
 };
 
-QList<QAccessibleInterface *> TGridCellAccessible::columnHeaderCells() const
+// The title cells of this cell: the fixed rows above it (Column) or the fixed columns before it;
+// a title cell has none.
+QList<QAccessibleInterface *> TGridCellAccessible::titleCells(bool Column) const
 {
     QList<QAccessibleInterface *> list;
     const TCustomGrid *g = grid();
     auto *table = g ? parent() : nullptr;
     auto *t = table ? table->tableInterface() : nullptr;
-    if (t && row_ >= g->FixedRows())
-        for (int r = 0; r < g->FixedRows(); ++r)
-            list.append(t->cellAt(r, col_));
+    const int fixed = g ? (Column ? g->FixedRows() : g->FixedCols()) : 0;
+    if (t && (Column ? row_ : col_) >= fixed)
+        for (int k = 0; k < fixed; ++k)
+            list.append(Column ? t->cellAt(k, col_) : t->cellAt(row_, k));
     return list;
 }
 
-QList<QAccessibleInterface *> TGridCellAccessible::rowHeaderCells() const
-{
-    QList<QAccessibleInterface *> list;
-    const TCustomGrid *g = grid();
-    auto *table = g ? parent() : nullptr;
-    auto *t = table ? table->tableInterface() : nullptr;
-    if (t && col_ >= g->FixedCols())
-        for (int c = 0; c < g->FixedCols(); ++c)
-            list.append(t->cellAt(row_, c));
-    return list;
-}
+QList<QAccessibleInterface *> TGridCellAccessible::columnHeaderCells() const { return titleCells(true); }
+
+QList<QAccessibleInterface *> TGridCellAccessible::rowHeaderCells() const { return titleCells(false); }
 
 QAccessibleInterface *GridAccessibleFactory(const QString &, QObject *Object)
 {

@@ -5,6 +5,7 @@
 // own: the test ScreenFit starts it once per screen, with the offscreen platform set to that
 // screen, to run the OnScaledScreen tests there.
 #include "models/overlap_diversity/SizeOverlapHistogram.h"
+#include "tests/common/RerunSelf.h"
 #include "tests/tarvix/size/Fixture.h"
 
 #include "framework/controls/UiSeam.h"
@@ -154,18 +155,10 @@ TEST(ScreenFit, EveryWindowOpensWithinSmallScreensWithLargeText)
         ASSERT_TRUE(config.open(QIODevice::WriteOnly));
         config.write(ScreenConfig(c));
         config.close();
-        QProcess run;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config.fileName());
         env.insert(QString::fromLatin1(kScreenVariable), QString::fromLatin1(c.Name));
-        run.setProcessEnvironment(env);
-        run.setProcessChannelMode(QProcess::MergedChannels);
-        run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=OnScaledScreen.*")});
-        ASSERT_TRUE(run.waitForFinished(300000));
-        const QString out = QString::fromLocal8Bit(run.readAll());
-        EXPECT_EQ(run.exitCode(), 0) << out.toStdString();
-        EXPECT_FALSE(out.contains(QStringLiteral("SKIPPED"))) << out.toStdString();
-        EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ]"))) << out.toStdString();
+        ExpectRerunPasses(env, QStringLiteral("OnScaledScreen.*"), 300000);
     }
 }
 

@@ -7,6 +7,7 @@
 // The test WindowManager starts the display and the manager once and runs this program on it
 // once per text size (QT_SCALE_FACTOR), to run the UnderOpenbox tests there. Positions are read
 // from the X server itself, in its pixels.
+#include "tests/common/RerunSelf.h"
 #include "tests/common/WindowClicks.h"
 #include "tests/tarvix/windowmanager/XView.h"
 #include "tests/tarvix/workspace/MainWindowFixture.h"
@@ -222,7 +223,6 @@ TEST(WindowManager, WindowsBehaveUnderOpenboxAtEveryTextSize)
         GTEST_SKIP() << "no window manager to test under: " << why.toStdString();
     for (const char *scale : kScales) {
         SCOPED_TRACE(scale);
-        QProcess run;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), desktop.DisplayName());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -230,14 +230,7 @@ TEST(WindowManager, WindowsBehaveUnderOpenboxAtEveryTextSize)
         env.insert(QString::fromLatin1(kScaleVariable), QString::fromLatin1(scale));
         if (!env.contains(QStringLiteral("XDG_RUNTIME_DIR")))
             env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QDir::tempPath());
-        run.setProcessEnvironment(env);
-        run.setProcessChannelMode(QProcess::MergedChannels);
-        run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=UnderOpenbox.*")});
-        ASSERT_TRUE(run.waitForFinished(120000));
-        const QString out = QString::fromLocal8Bit(run.readAll());
-        EXPECT_EQ(run.exitCode(), 0) << out.toStdString();
-        EXPECT_FALSE(out.contains(QStringLiteral("SKIPPED"))) << out.toStdString();
-        EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ]"))) << out.toStdString();
+        ExpectRerunPasses(env, QStringLiteral("UnderOpenbox.*"), 120000);
     }
 }
 
