@@ -77,7 +77,7 @@ TEST_F(EscapeKey, EscIsTheCancelButtonOfTheSmallDialogs)
     WhileShown(AbundanceLevelsOpts, [&] { AbundanceLevelsOpts->ShowModal(); }, [&] {
         Activate(AbundanceLevelsOpts);
         UserClick(AbundanceLevelsOpts->Memo1->Widget(), QPoint(5, 5));
-        ASSERT_EQ(QApplication::focusWidget(), AbundanceLevelsOpts->Memo1->Editor());
+        ASSERT_TRUE(AbundanceLevelsOpts->Memo1->Focused());
         UserKey(Qt::Key_9);
         UserKey(Qt::Key_Escape);
         closed = !AbundanceLevelsOpts->Visible() || AbundanceLevelsOpts->ModalResult() != mrNone;
