@@ -92,6 +92,7 @@ TMenuItem *TOptionsForm::AddOptionsMenu(const char *ResetName, const QString &Re
     Help1 = AddMenuCommand<TOptionsForm>(this, root, "Help1", QStringLiteral("&Help"), &TOptionsForm::Help1Click);
     TMenuItem *reset = AddMenuCommand(this, root, ResetName, ResetCaption, std::move(Reset));
     SetMenu(MainMenu1);
+    SetCancelItem(Cancel1);
     return reset;
 }
 

@@ -47,7 +47,7 @@ public:
     TMainMenu *MainMenu1 = nullptr;
     TMenuItem *Run1, *Cancel1, *Help1;
 
-    // "&Run" and "&Cancel" close the dialog, telling the main window whether to run.
+    // "&Run" and "&Cancel" close the dialog, telling the main window whether to run; Esc is Cancel.
     void Run1Click(TObject *Sender);
     void Cancel1Click(TObject *Sender);
     void Help1Click(TObject *Sender);

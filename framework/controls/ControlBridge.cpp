@@ -636,7 +636,7 @@ bool TControlBridge::preprocessKey(TWinControl *c, Word vk, LPARAM keyData, TShi
     case VK_RETURN: case VK_EXECUTE: case VK_ESCAPE: case VK_CANCEL: mask = DLGC_WANTALLKEYS; break;
     default: break;
     }
-    return mask && c->Perform(CM_WANTSPECIALKEY, vk, keyData) == 0 && (c->Perform(WM_GETDLGCODE) & mask) == 0 &&
+    return mask && c->Perform(CM_WANTSPECIALKEY, vk, keyData) == 0 && (c->Perform(WM_GETDLGCODE, vk) & mask) == 0 &&
            form && form->Perform(CM_DIALOGKEY, vk, keyData) != 0;
 }
 

@@ -114,6 +114,19 @@ void TCustomForm::Notification(TComponent *AComponent, TOperation Operation)
         menu_ = nullptr;
         LayoutWidget();
     }
+    if (Operation == opRemove && AComponent == cancelItem_)
+        cancelItem_ = nullptr;
+}
+
+void TCustomForm::SetCancelItem(TMenuItem *v)
+{
+    if (cancelItem_ == v)
+        return;
+    if (cancelItem_)
+        cancelItem_->RemoveFreeNotification(this);
+    cancelItem_ = v;
+    if (v)
+        v->FreeNotification(this);
 }
 
 void TCustomForm::AfterConstruction()
@@ -939,6 +952,17 @@ void TCustomForm::CMDialogKey(TMessage &Message)
             return;
         }
         break;
+    case VK_ESCAPE:
+        // A Cancel button on view takes it first; otherwise the menu's cancel command.
+        TWinControl::Dispatch(Message);
+        if (Message.Result == 0 && cancelItem_ && (shift * TShiftState{ssShift, ssCtrl, ssAlt}).Empty()) {
+            for (TMenuItem *i = cancelItem_; i; i = i->Parent())
+                if (!i->Enabled() || !i->Visible())
+                    return;
+            Message.Result = 1;
+            cancelItem_->Click();
+        }
+        return;
     default:
         break;
     }

@@ -14,6 +14,7 @@
 class QEventLoop;
 class QScrollBar;
 class TMainMenu;
+class TMenuItem;
 
 enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
 using TBorderIcons = TSet<TBorderIcon>;
@@ -154,6 +155,11 @@ public:
     void SendCancelMode(TControl *Sender);
     TMainMenu *Menu() const { return menu_; }
     void SetMenu(TMainMenu *v);
+    // The menu command that cancels the form: Esc that no control of the form takes (an open
+    // cell edit, a memo's own keys, a Cancel button) gives it as a click does, while it and the
+    // items above it are enabled and visible. For a form whose Cancel is a menu command.
+    TMenuItem *CancelItem() const { return cancelItem_; }
+    void SetCancelItem(TMenuItem *v);
     bool Active() const;
     // The window this one belongs to (0: none): the form stays above it, and GetParent answers
     // it for the form.
@@ -243,6 +249,7 @@ private:
     TWinControl *activeControl_ = nullptr;
     TWinControl *entered_ = nullptr;
     TMainMenu *menu_ = nullptr;
+    TMenuItem *cancelItem_ = nullptr;
     QEventLoop *modalLoop_ = nullptr;
     QWidget *client_ = nullptr;
     // Between the window and the client area once the content scrolls.

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QShowEvent>
@@ -754,6 +755,16 @@ LRESULT TMemo::GetDlgCode() const
     return r;
 }
 
+void TMemo::Dispatch(TMessage &Message)
+{
+    // The memo keeps Return but has no use for Esc: that goes on to the dialog's Cancel.
+    if (Message.Msg == WM_GETDLGCODE && Message.WParam == VK_ESCAPE) {
+        Message.Result = GetDlgCode() & ~DLGC_WANTALLKEYS;
+        return;
+    }
+    TWinControl::Dispatch(Message);
+}
+
 void TMemo::SetScrollBars(TScrollStyle v)
 {
     scrollBars_ = v;
@@ -1243,7 +1254,33 @@ private:
     TListBox *owner_;
 };
 
-TListBox::TListBox(TComponent *AOwner) : TWinControl(AOwner, new QListWidget)
+namespace {
+// A list that marks where the focus is: a dotted rectangle round the current item (round the
+// whole list while it has none), drawn here since not every style draws one, and a selection
+// colour alone looks the same focused or not.
+class TFocusMarkList : public QListWidget
+{
+protected:
+    void paintEvent(QPaintEvent *e) override
+    {
+        QListWidget::paintEvent(e);
+        if (!hasFocus())
+            return;
+        QListWidgetItem *item = currentItem();
+        QRect r = item ? visualItemRect(item) : viewport()->rect();
+        if (r.isEmpty())
+            return;
+        r.adjust(0, 0, -1, -1);
+        QPainter p(viewport());
+        QPen pen(palette().color(item && item->isSelected() ? QPalette::HighlightedText : QPalette::Text));
+        pen.setStyle(Qt::DotLine);
+        p.setPen(pen);
+        p.drawRect(r);
+    }
+};
+} // namespace
+
+TListBox::TListBox(TComponent *AOwner) : TWinControl(AOwner, new TFocusMarkList)
 {
     items_ = std::make_unique<TListBoxStrings>(this);
     SetTabStop(true);

@@ -275,6 +275,8 @@ public:
 
     TNotifyEvent OnChange;
 
+    void Dispatch(TMessage &Message) override;
+
 protected:
     // The text uses CR LF line breaks, as the platform's edit control.
     QString GetText() const override;

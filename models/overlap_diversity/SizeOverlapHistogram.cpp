@@ -226,6 +226,7 @@ TSizeOverLapUD4::TSizeOverLapUD4(TComponent *AOwner) : TForm(AOwner)
     CancelButton->SetParent(this);
     CancelButton->SetCaption(QStringLiteral("&Cancel"));
     CancelButton->SetBounds(240, 52, 90, 27);
+    CancelButton->SetCancel(true);
     OKButton->OnClick = [this](TObject *Sender) { OKButtonClick(Sender); };
     CancelButton->OnClick = [this](TObject *Sender) { CancelButtonClick(Sender); };
     OnShow = [this](TObject *Sender) { FormShow(Sender); };

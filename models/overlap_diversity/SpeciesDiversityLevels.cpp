@@ -33,6 +33,7 @@ TAbundanceLevelsOpts::TAbundanceLevelsOpts(TComponent *AOwner) : TForm(AOwner)
     CancelButton->SetParent(this);
     CancelButton->SetCaption(QStringLiteral("&Cancel"));
     CancelButton->SetBounds(164, 48, 80, 28);
+    CancelButton->SetCancel(true);
     CancelButton->OnClick = [this](TObject *Sender) { CancelButtonClick(Sender); };
 
     OnShow = [this](TObject *Sender) { FormShow(Sender); };

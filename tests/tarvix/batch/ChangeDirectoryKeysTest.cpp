@@ -1,9 +1,11 @@
 // Change Directory by keys alone: a folder of the list opens with Return or Space, and Return on
-// the folder shown is the dialog's OK.
+// the folder shown is the dialog's OK; the list and OK show where the focus is.
 #include "tests/common/WindowClicks.h"
 #include "tests/tarvix/batch/BatchFixture.h"
 
 #include <QAccessible>
+#include <QImage>
+#include <QPixmap>
 #include <gtest/gtest.h>
 
 namespace changedirectorykeystest {
@@ -65,4 +67,30 @@ TEST_F(ChangeDirectoryKeys, ReturnOpensAFolderAndReturnAgainKeepsIt)
     EXPECT_EQ(QDir::currentPath(), sub);
     EXPECT_EQ(Tarvix->Memo1->Lines()->ToStringList(), (QStringList{"x.txt", "y.txt"}));
     EXPECT_EQ(Tarvix->Caption(), "Tarvix Professional Batch processing..." + sub);
+}
+
+// Where the focus is shows: the folder list looks otherwise with the focus than without it, on the
+// pixels drawn, the same items and selection in both.
+TEST_F(ChangeDirectoryKeys, FolderListShowsTheFocus)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    Write("top.txt", "t\r\n");
+    TDirectoryListBox *list = ChangeDirectory->DirectoryListBox1;
+    TButton *ok = ChangeDirectory->Button1;
+    bool shown = false;
+    WhileShown(ChangeDirectory, [] { ChangeDirectory->ShowModal(); }, [&] {
+        shown = true;
+        activateWindowOf(ChangeDirectory->Widget());
+        for (int i = 0; i < 4 && QApplication::focusWidget() != list->Widget(); ++i)
+            userKey(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), list->Widget());
+        const QImage listFocused = list->Widget()->grab().toImage();
+        for (int i = 0; i < 4 && QApplication::focusWidget() != ok->Widget(); ++i)
+            userKey(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), ok->Widget());
+        const QImage listUnfocused = list->Widget()->grab().toImage();
+        EXPECT_NE(listFocused, listUnfocused) << "the focused folder list looks as an unfocused one";
+        ChangeDirectory->SetModalResult(mrCancel);
+    });
+    EXPECT_TRUE(shown);
 }
