@@ -961,6 +961,11 @@ void TCustomForm::CMDialogKey(TMessage &Message)
                     return;
             Message.Result = 1;
             cancelItem_->Click();
+        } else if (Message.Result == 0 && !cancelItem_ && formState_.Contains(fsModal) &&
+                   (shift * TShiftState{ssShift, ssCtrl, ssAlt}).Empty()) {
+            // A modal window without a Cancel: Esc is its close box, which decides as it does.
+            Message.Result = 1;
+            Perform(WM_CLOSE);
         }
         return;
     default:

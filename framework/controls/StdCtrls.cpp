@@ -81,7 +81,27 @@ QString TButtonControl::GetText() const { return Button()->text(); }
 
 void TButtonControl::ApplyText(const QString &v) { Button()->setText(v); }
 
-TButton::TButton(TComponent *AOwner) : TButtonControl(AOwner, new QPushButton) { init(); }
+namespace {
+// A button that marks the focus with a dotted rectangle inside its face, as the desktop's buttons
+// do: not every style draws one, and a default button looks the same focused or not.
+class TFocusMarkButton : public QPushButton
+{
+protected:
+    void paintEvent(QPaintEvent *e) override
+    {
+        QPushButton::paintEvent(e);
+        if (!hasFocus())
+            return;
+        QPainter p(this);
+        QPen pen(palette().color(QPalette::ButtonText));
+        pen.setStyle(Qt::DotLine);
+        p.setPen(pen);
+        p.drawRect(rect().adjusted(4, 4, -5, -5));
+    }
+};
+} // namespace
+
+TButton::TButton(TComponent *AOwner) : TButtonControl(AOwner, new TFocusMarkButton) { init(); }
 
 TButton::TButton(TComponent *AOwner, QPushButton *AButton) : TButtonControl(AOwner, AButton) { init(); }
 

@@ -90,7 +90,31 @@ TEST_F(ChangeDirectoryKeys, FolderListShowsTheFocus)
         ASSERT_EQ(QApplication::focusWidget(), ok->Widget());
         const QImage listUnfocused = list->Widget()->grab().toImage();
         EXPECT_NE(listFocused, listUnfocused) << "the focused folder list looks as an unfocused one";
+        const QImage okFocused = ok->Widget()->grab().toImage();
+        for (int i = 0; i < 4 && QApplication::focusWidget() == ok->Widget(); ++i)
+            userKey(Qt::Key_Tab);
+        ASSERT_NE(QApplication::focusWidget(), ok->Widget());
+        EXPECT_NE(okFocused, ok->Widget()->grab().toImage()) << "the focused OK looks as an unfocused one";
         ChangeDirectory->SetModalResult(mrCancel);
     });
     EXPECT_TRUE(shown);
+}
+
+// The dialog has no Cancel: Esc is its close box, and the working folder stays.
+TEST_F(ChangeDirectoryKeys, EscClosesTheDialogAsItsCloseBoxDoes)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    const QString before = QDir::currentPath();
+    bool shown = false, closedByEsc = false;
+    WhileShown(ChangeDirectory, [] { ChangeDirectory->ShowModal(); }, [&] {
+        shown = true;
+        activateWindowOf(ChangeDirectory->Widget());
+        userKey(Qt::Key_Escape);
+        closedByEsc = !ChangeDirectory->Visible() || ChangeDirectory->ModalResult() != mrNone;
+        if (!closedByEsc)
+            ChangeDirectory->SetModalResult(mrCancel);
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(closedByEsc);
+    EXPECT_EQ(QDir::currentPath(), before);
 }
