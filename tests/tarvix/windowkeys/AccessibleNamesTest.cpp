@@ -14,15 +14,6 @@ QAccessibleInterface *Of(QWidget *W) { return QAccessible::queryAccessibleInterf
 QAccessibleInterface *Of(TControl *C) { return Of(C->Widget()); }
 QString NameOf(TControl *C) { return Of(C)->text(QAccessible::Name); }
 
-std::vector<std::pair<const char *, TOptionsForm *>> OptionsWindows()
-{
-    return {{"co-occurrence", CoOccurrenceOpts}, {"guild structure", GuildStructureOpts},
-            {"species overlap", SpeciesOverlapOpts}, {"niche overlap", NicheOverlapOpts},
-            {"size overlap", SizeOverlapOpts}, {"species diversity", SpeciesDiversityOpts},
-            {"chi-square", ChiSquareOpts}, {"anova", AnovaOpts}, {"regression", RegressionOpts},
-            {"runs test", RunsTestOpts}, {"macroecology", MacroecologyOpts}};
-}
-
 class AccessibleNames : public AllFormsFixture
 {
 protected:

@@ -17,18 +17,7 @@ using namespace escapekeytest;
 // Esc in every options window is its menu's Cancel: the window closes and nothing runs.
 TEST_F(EscapeKey, EscCancelsEveryOptionsWindow)
 {
-    const struct
-    {
-        const char *Window;
-        TForm *Opts;
-    } windows[] = {
-        {"co-occurrence", CoOccurrenceOpts},   {"guild structure", GuildStructureOpts},
-        {"species overlap", SpeciesOverlapOpts}, {"niche overlap", NicheOverlapOpts},
-        {"size overlap", SizeOverlapOpts},     {"species diversity", SpeciesDiversityOpts},
-        {"macroecology", MacroecologyOpts},    {"chi-square", ChiSquareOpts},
-        {"anova", AnovaOpts},                  {"regression", RegressionOpts},
-        {"runs test", RunsTestOpts},
-    };
+    const std::vector<TOptionsWindow> windows = OptionsWindows();
     SetMatrix(false);
     for (const auto &w : windows) {
         Tarvix->RunSim = true;

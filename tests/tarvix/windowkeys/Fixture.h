@@ -45,6 +45,21 @@
 class AllFormsFixture : public MainWindowFixture
 {
 protected:
+    struct TOptionsWindow
+    {
+        const char *Window;
+        TOptionsForm *Opts;
+    };
+    // Every analysis's options window, named for the failure messages.
+    static std::vector<TOptionsWindow> OptionsWindows()
+    {
+        return {{"co-occurrence", CoOccurrenceOpts}, {"guild structure", GuildStructureOpts},
+                {"species overlap", SpeciesOverlapOpts}, {"niche overlap", NicheOverlapOpts},
+                {"size overlap", SizeOverlapOpts}, {"species diversity", SpeciesDiversityOpts},
+                {"macroecology", MacroecologyOpts}, {"chi-square", ChiSquareOpts},
+                {"anova", AnovaOpts}, {"regression", RegressionOpts}, {"runs test", RunsTestOpts}};
+    }
+
     void SetUp() override
     {
         MainWindowFixture::SetUp();

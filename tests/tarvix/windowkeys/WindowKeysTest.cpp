@@ -121,18 +121,7 @@ TEST_F(WindowKeys, CtrlTabWalksTheVisiblePagesOfEveryResultsWindow)
 // the same letter: the menu bar takes its letters first.
 TEST_F(WindowKeys, AltRRunsFromEveryPageOfEveryOptionsWindow)
 {
-    const struct
-    {
-        const char *Window;
-        TForm *Opts;
-    } windows[] = {
-        {"co-occurrence", CoOccurrenceOpts},   {"guild structure", GuildStructureOpts},
-        {"species overlap", SpeciesOverlapOpts}, {"niche overlap", NicheOverlapOpts},
-        {"size overlap", SizeOverlapOpts},     {"species diversity", SpeciesDiversityOpts},
-        {"macroecology", MacroecologyOpts},    {"chi-square", ChiSquareOpts},
-        {"anova", AnovaOpts},                  {"regression", RegressionOpts},
-        {"runs test", RunsTestOpts},
-    };
+    const std::vector<TOptionsWindow> windows = OptionsWindows();
     SetMatrix(false);
     for (const auto &w : windows) {
         TPageControl *pages = PagesOf(w.Opts);
