@@ -5,10 +5,13 @@
 #include "uikit/PsgHTMLE.h"
 
 #include "framework/rtl/CodePage.h"
+#include "framework/rtl/FileWrite.h"
 #include "framework/rtl/Streams.h"
 #include "framework/rtl/Strings.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/System.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <memory>
@@ -411,17 +414,22 @@ void TProStringGrid::WriteCSV(const QString &FileName, bool Append, bool Unicode
 // ---------------------------------------------------------------------------------------------
 // Fixed-width text
 
+void RequireExportFileCanBeMade(const QString &FileName)
+{
+    if (FileName.isEmpty() || QFileInfo(FileName).isDir() || !FolderWriteProblem(QFileInfo(FileName).absolutePath()).isEmpty())
+        throw EProGridError(QStringLiteral("Cannot Create file ") + FileName);
+}
+
+void WriteExportFile(const QString &FileName, const QByteArray &Bytes)
+{
+    const QString reason = WriteFileWhole(FileName, Bytes);
+    if (!reason.isEmpty())
+        throw EProGridError(QStringLiteral("Cannot write file ") + FileName + QStringLiteral(": ") + reason);
+}
+
 void TProStringGrid::SaveToFixed(const QString &FileName, std::vector<int32_t> &positions)
 {
-    std::unique_ptr<TFileStream> file;
-    try
-    {
-        file = std::make_unique<TFileStream>(FileName, fmCreate);
-    }
-    catch (const Exception &)
-    {
-        throw EProGridError(QStringLiteral("Cannot Create file ") + FileName);
-    }
+    RequireExportFileCanBeMade(FileName);
     const int hidden = FSaveHiddenCells ? FNumHidden : 0;
     const int startCol = SaveStartCol(), endCol = SaveEndCol() + hidden;
     // Line breaks (and marks held as text) go into the file as the delimited text's marks, so
@@ -458,8 +466,7 @@ void TProStringGrid::SaveToFixed(const QString &FileName, std::vector<int32_t> &
         text += QStringLiteral("\r\n");
     }
     ExportNotification(esExportDone, -1);
-    const QByteArray bytes = TEncoding::EncodeFileText(text);
-    file->WriteBuffer(bytes.constData(), bytes.size());
+    WriteExportFile(FileName, TEncoding::EncodeFileText(text));
 }
 
 void TProStringGrid::LoadFromFixed(const QString &FileName, std::vector<int32_t> &positions, bool DoTrim, int MaxRows)

@@ -10,6 +10,7 @@
 #include "framework/graphics/Jpeg.h"
 #include "framework/os/Clipbrd.h"
 #include "framework/rtl/Exceptions.h"
+#include "framework/rtl/FileWrite.h"
 #include "framework/rtl/Streams.h"
 #include "framework/rtl/Strings.h"
 #include "framework/rtl/SysUtils.h"
@@ -195,8 +196,7 @@ public:
             FReady = true;
         }
         const QString name = QStringLiteral("images/img") + QString::number(Next++) + QStringLiteral(".jpg");
-        TFileStream f(FDir + name, fmCreate);
-        f.WriteBuffer(Jpeg.constData(), Jpeg.size());
+        WriteFileWholeOrThrow(FDir + name, Jpeg);
         return QStringLiteral("<img src= \"file://") + FDir + name + QStringLiteral("\">");
     }
 
@@ -506,9 +506,7 @@ void TProStringGrid::WriteHTML(const QString &FileName, bool Append, bool Show, 
             for (int i = 0; i < footer.Count(); ++i)
                 table << footer.Strings(i) << "\r\n";
         }
-        TFileStream f(FileName, fmCreate);
-        f.WriteBuffer(head.FBytes.constData(), head.FBytes.size());
-        f.WriteBuffer(table.FBytes.constData(), table.FBytes.size());
+        WriteFileWholeOrThrow(FileName, head.FBytes + table.FBytes);
     }
     if (Show || hs->AutoPreview)
         ShellExecute(0, QStringLiteral("open"), FileName, QString(), QString(), SW_SHOWNORMAL);

@@ -20,6 +20,12 @@ std::vector<TLineSpan> SplitLines(QStringView text);
 // else Windows-1252.
 QString ReadStreamText(TStream *stream);
 
+// An export file: refused before the work when no file can be made where it goes, and written
+// whole at the end, so that a failure on the way keeps the file that was there. Both raise
+// EProGridError naming the file.
+void RequireExportFileCanBeMade(const QString &FileName);
+void WriteExportFile(const QString &FileName, const QByteArray &Bytes);
+
 // Fires the progress event only when the rounded percentage changes.
 class TProgressReporter
 {

@@ -418,12 +418,7 @@ void TProStringGrid::SaveToXML(const QString &FileName, const QString &ListDescr
     TXmlCharset charset(XMLEncoding());
     if (!charset.Valid())
         throw EProGridError(QStringLiteral("Unknown XML encoding ") + XMLEncoding());
-    std::unique_ptr<TFileStream> file;
-    try {
-        file = std::make_unique<TFileStream>(FileName, fmCreate);
-    } catch (const Exception &) {
-        throw EProGridError(QStringLiteral("Cannot Create file ") + FileName);
-    }
+    RequireExportFileCanBeMade(FileName);
 
     const QString crlf = QStringLiteral("\r\n");
     const int startCol = SaveStartCol(), endCol = SaveEndCol() + (FSaveHiddenCells ? FNumHidden : 0);
@@ -487,7 +482,7 @@ void TProStringGrid::SaveToXML(const QString &FileName, const QString &ListDescr
         TTextOut out(charset);
         bytes = write(out);
     }
-    file->WriteBuffer(bytes.constData(), bytes.size());
+    WriteExportFile(FileName, bytes);
     ExportNotification(esExportDone, -1);
 }
 

@@ -2,6 +2,10 @@
 #include "ExportFixture.h"
 #include "framework/rtl/Exceptions.h"
 #include "framework/rtl/Strings.h"
+#include "tests/common/DiskLimits.h"
+
+#include <QDir>
+#include <functional>
 
 namespace {
 
@@ -223,5 +227,42 @@ TEST_F(ExportTest, XmlFilesAreWrittenAsBefore)
             ASSERT_TRUE(expected.open(QIODevice::ReadOnly)) << name.toStdString();
             EXPECT_TRUE(bytes == expected.readAll()) << name.toStdString();
         }
+    }
+}
+
+// A disk that fills during an export keeps the file that was there and says why; nothing is left
+// beside it.
+TEST_F(ExportTest, AnExportThatDoesNotFitKeepsTheOldFile)
+{
+    Rows rows;
+    for (int r = 0; r < 60; ++r)
+        rows.push_back({QStringLiteral("species%1").arg(r), QStringLiteral("some longer cell text %1").arg(r)});
+    Fill(rows);
+    std::vector<int32_t> widths;
+    const struct
+    {
+        const char *Name;
+        std::function<void(const QString &)> Save;
+    } exports[] = {
+        {"xml", [&](const QString &F) { g.SaveToXML(F, "list", "row", nullptr, true); }},
+        {"fixed", [&](const QString &F) { g.SaveToFixed(F, widths); }},
+        {"html", [&](const QString &F) { g.SaveToHTML(F, false, false); }},
+    };
+    for (const auto &e : exports) {
+        SCOPED_TRACE(e.Name);
+        const QString file = Path(QStringLiteral("old.") + e.Name);
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("the user's old file");
+        }
+        {
+            TFileSizeLimit limit(2048);
+            EXPECT_NE(ExceptionText([&] { e.Save(file); }), QStringLiteral("(nothing raised)"));
+        }
+        EXPECT_EQ(ReadBytes(QStringLiteral("old.") + e.Name), QByteArray("the user's old file"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".old")), QStringList{});
+        e.Save(file);
+        EXPECT_GT(ReadBytes(QStringLiteral("old.") + e.Name).size(), 2048);
     }
 }
