@@ -82,21 +82,26 @@ QString TButtonControl::GetText() const { return Button()->text(); }
 void TButtonControl::ApplyText(const QString &v) { Button()->setText(v); }
 
 namespace {
-// A button that marks the focus with a dotted rectangle inside its face, as the desktop's buttons
-// do: not every style draws one, and a default button looks the same focused or not.
+// The dotted rectangle that marks the focus, drawn by the controls whose style may draw none.
+void DrawFocusMark(QPaintDevice *Device, const QRect &R, const QColor &Color)
+{
+    QPainter p(Device);
+    QPen pen(Color);
+    pen.setStyle(Qt::DotLine);
+    p.setPen(pen);
+    p.drawRect(R);
+}
+
+// A button that marks the focus inside its face, as the desktop's buttons do: a default button
+// looks the same focused or not.
 class TFocusMarkButton : public QPushButton
 {
 protected:
     void paintEvent(QPaintEvent *e) override
     {
         QPushButton::paintEvent(e);
-        if (!hasFocus())
-            return;
-        QPainter p(this);
-        QPen pen(palette().color(QPalette::ButtonText));
-        pen.setStyle(Qt::DotLine);
-        p.setPen(pen);
-        p.drawRect(rect().adjusted(4, 4, -5, -5));
+        if (hasFocus())
+            DrawFocusMark(this, rect().adjusted(4, 4, -5, -5), palette().color(QPalette::ButtonText));
     }
 };
 } // namespace
@@ -1291,11 +1296,7 @@ protected:
         if (r.isEmpty())
             return;
         r.adjust(0, 0, -1, -1);
-        QPainter p(viewport());
-        QPen pen(palette().color(item && item->isSelected() ? QPalette::HighlightedText : QPalette::Text));
-        pen.setStyle(Qt::DotLine);
-        p.setPen(pen);
-        p.drawRect(r);
+        DrawFocusMark(viewport(), r, palette().color(item && item->isSelected() ? QPalette::HighlightedText : QPalette::Text));
     }
 };
 } // namespace
