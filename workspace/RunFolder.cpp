@@ -1,16 +1,25 @@
 #include "workspace/RunFolder.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString Native(const QString &Path) { return QDir::toNativeSeparators(Path); }
 
-QByteArray Hash(const QByteArray &Bytes) { return QCryptographicHash::hash(Bytes, QCryptographicHash::Sha256); }
+// What the file system tells of a file without reading it: another program's write changes its
+// size or time, a file put in its place is another file, and a removed one has none.
+TRunFolder::TFileMark MarkOf(const QString &Path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(Path).constData(), &st) != 0)
+        return {};
+    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+}
 
 }  // namespace
 
@@ -26,6 +35,7 @@ TRunFolder::TRunFolder(const QString &Folder)
     // A run lasts as long as it lasts: only an owner known to be gone makes the lock stale.
     lock_.setStaleLockTime(0);
     if (lock_.tryLock(0)) {
+        // Marked as written rather than hashed: the check at the end then reads no file again.
         outer_ = SetFileWrittenHook([this](const QString &Path, const QByteArray &Bytes) {
             if (outer_)
                 outer_(Path, Bytes);
@@ -34,7 +44,7 @@ TRunFolder::TRunFolder(const QString &Folder)
             if (at == here_.end())
                 at = here_.insert(dir, QFileInfo(dir).canonicalFilePath() == folder_);
             if (at.value())
-                written_.insert(Path, Hash(Bytes));
+                written_.insert(Path, MarkOf(Path));
         });
         hooked_ = true;
         return;
@@ -77,8 +87,7 @@ QStringList TRunFolder::ChangedFiles()
     for (auto it = written_.cbegin(); it != written_.cend(); ++it) {
         if (told_.contains(it.key()))
             continue;
-        QFile f(it.key());
-        if (f.open(QIODevice::ReadOnly) && Hash(f.readAll()) == it.value() && f.error() == QFileDevice::NoError)
+        if (it.value().Exists && MarkOf(it.key()) == it.value())
             continue;
         changed << it.key();
     }

@@ -39,8 +39,21 @@ private:
     QLockFile lock_;
     QString refusal_;
     bool inUse_ = false;
-    // A file's full path -> the hash of what the run last wrote in it.
-    QHash<QString, QByteArray> written_;
+public:
+    struct TFileMark
+    {
+        bool Exists = false;
+        quint64 Device = 0, Node = 0;
+        qint64 Size = 0, Seconds = 0, Nanoseconds = 0;
+        TFileMark() = default;
+        TFileMark(quint64 D, quint64 N, qint64 S, qint64 Sec, qint64 Ns)
+            : Exists(true), Device(D), Node(N), Size(S), Seconds(Sec), Nanoseconds(Ns) {}
+        bool operator==(const TFileMark &) const = default;
+    };
+
+private:
+    // A file's full path -> the mark it had when the run last wrote it.
+    QHash<QString, TFileMark> written_;
     QStringList told_;
     // A folder's path as the writes give it -> whether it is this folder.
     QHash<QString, bool> here_;
