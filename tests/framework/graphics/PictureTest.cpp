@@ -1,6 +1,10 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Jpeg.h"
+#include "framework/rtl/FileWrite.h"
+#include "tests/common/DiskLimits.h"
 #include "tests/common/TestSupport.h"
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstdio>
@@ -315,4 +319,25 @@ TEST(Picture, LoadsByExtensionAndContentAndRejectsBadFiles)
     EXPECT_THROW(pic.LoadFromFile(dir.filePath("missing.bmp")), EFOpenError);
     // The picture loaded last is still there.
     EXPECT_NE(dynamic_cast<TJPEGImage *>(pic.Graphic()), nullptr);
+}
+
+// A picture that does not fit on the disk keeps the file that was there and says why.
+TEST(Picture, ASaveThatDoesNotFitKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.bmp");
+    TBitmap small(2, 2);
+    small.SaveToFile(path);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    TBitmap big(200, 200);
+    {
+        TFileSizeLimit limit(8192);
+        EXPECT_THROW(big.SaveToFile(path), EFileWriteError);
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.bmp"});
 }
