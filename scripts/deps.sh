@@ -15,7 +15,9 @@ PKGS=(build-essential cmake ninja-build ccache
       xvfb xauth fonts-dejavu-core
       # The window-manager test: a window manager, and X's test extension to click and type as a
       # user does.
-      openbox libx11-dev libxtst-dev)
+      openbox libx11-dev libxtst-dev
+      # A network drive in tests: a folder served through FUSE with a delay per call.
+      fuse3 python3-fusepy)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,0 +1,194 @@
+#!/usr/bin/python3
+"""A folder served as a slow network drive: every file-system call waits a delay, is counted, and
+fails while the drive is "dropped".
+
+    /usr/bin/python3 slowfs.py SOURCE MOUNTPOINT [--delay-ms 2]
+
+Runs in the foreground until `fusermount -u MOUNTPOINT` (or SIGTERM). The mount is ready once
+os.path.ismount(MOUNTPOINT) holds. The kernel caches no names or attributes, so every stat reaches
+the server as it would over a network.
+
+Control file MOUNTPOINT/.slowfs-ctl (not listed, not delayed, not counted, reachable while dropped):
+    write "drop"     every other call fails with EIO, as a drive that went away
+    write "restore"  calls work again
+    write "reset"    the counters start again from 0
+    write "delay N"  N milliseconds per call from now on
+    read             "calls N" on the first line, then "<operation> N" per operation called
+"""
+import argparse
+import errno
+import os
+import threading
+import time
+
+from fusepy import FUSE, FuseOSError, Operations
+
+CTL = '/.slowfs-ctl'
+
+
+class SlowFS(Operations):
+    def __init__(self, root, delay_ms):
+        self.root = os.path.realpath(root)
+        self.delay = delay_ms / 1000.0
+        self.dropped = False
+        self.counts = {}
+        self.mutex = threading.Lock()
+        self.ctl_reply = b''
+
+    def _full(self, path):
+        return os.path.join(self.root, path.lstrip('/'))
+
+    def __call__(self, op, path, *args):
+        if path == CTL:
+            return getattr(self, '_ctl_' + op, self._ctl_other)(*args)
+        with self.mutex:
+            self.counts[op] = self.counts.get(op, 0) + 1
+            dropped = self.dropped
+            delay = self.delay
+        if delay:
+            time.sleep(delay)
+        if dropped and op not in ('destroy', 'init'):
+            raise FuseOSError(errno.EIO)
+        return super().__call__(op, path, *args)
+
+    # The control file.
+    def _ctl_report(self):
+        with self.mutex:
+            lines = ['calls %d' % sum(self.counts.values())]
+            lines += ['%s %d' % kv for kv in sorted(self.counts.items())]
+        return ('\n'.join(lines) + '\n').encode()
+
+    def _ctl_getattr(self, fh=None):
+        now = time.time()
+        return dict(st_mode=0o100666, st_nlink=1, st_size=4096, st_uid=os.getuid(),
+                    st_gid=os.getgid(), st_atime=now, st_mtime=now, st_ctime=now)
+
+    def _ctl_open(self, flags):
+        self.ctl_reply = self._ctl_report()
+        return 0
+
+    def _ctl_create(self, mode, fi=None):
+        return 0
+
+    def _ctl_read(self, size, offset, fh):
+        return self.ctl_reply[offset:offset + size]
+
+    def _ctl_write(self, data, offset, fh):
+        words = data.decode(errors='replace').split()
+        with self.mutex:
+            if words[:1] == ['drop']:
+                self.dropped = True
+            elif words[:1] == ['restore']:
+                self.dropped = False
+            elif words[:1] == ['reset']:
+                self.counts = {}
+            elif words[:1] == ['delay'] and len(words) > 1:
+                self.delay = float(words[1]) / 1000.0
+        return len(data)
+
+    def _ctl_getxattr(self, name, position=0):
+        raise FuseOSError(errno.ENODATA)
+
+    def _ctl_other(self, *args):
+        return 0
+
+    # A plain pass-through of the source folder.
+    def access(self, path, mode):
+        if not os.access(self._full(path), mode):
+            raise FuseOSError(errno.EACCES)
+
+    def chmod(self, path, mode):
+        return os.chmod(self._full(path), mode)
+
+    def chown(self, path, uid, gid):
+        return os.chown(self._full(path), uid, gid)
+
+    def getattr(self, path, fh=None):
+        st = os.lstat(self._full(path))
+        return {k: getattr(st, k) for k in ('st_atime', 'st_ctime', 'st_gid', 'st_mode',
+                                             'st_mtime', 'st_nlink', 'st_size', 'st_uid')}
+
+    def readdir(self, path, fh):
+        return ['.', '..'] + os.listdir(self._full(path))
+
+    def readlink(self, path):
+        return os.readlink(self._full(path))
+
+    def mknod(self, path, mode, dev):
+        return os.mknod(self._full(path), mode, dev)
+
+    def rmdir(self, path):
+        return os.rmdir(self._full(path))
+
+    def mkdir(self, path, mode):
+        return os.mkdir(self._full(path), mode)
+
+    def statfs(self, path):
+        st = os.statvfs(self._full(path))
+        return {k: getattr(st, k) for k in ('f_bavail', 'f_bfree', 'f_blocks', 'f_bsize',
+                                             'f_favail', 'f_ffree', 'f_files', 'f_flag',
+                                             'f_frsize', 'f_namemax')}
+
+    def unlink(self, path):
+        return os.unlink(self._full(path))
+
+    def symlink(self, name, target):
+        return os.symlink(target, self._full(name))
+
+    def rename(self, old, new):
+        return os.rename(self._full(old), self._full(new))
+
+    def link(self, target, name):
+        return os.link(self._full(name), self._full(target))
+
+    def utimens(self, path, times=None):
+        return os.utime(self._full(path), times)
+
+    def open(self, path, flags):
+        return os.open(self._full(path), flags)
+
+    def create(self, path, mode, fi=None):
+        return os.open(self._full(path), os.O_WRONLY | os.O_CREAT | os.O_TRUNC, mode)
+
+    def read(self, path, length, offset, fh):
+        return os.pread(fh, length, offset)
+
+    def write(self, path, buf, offset, fh):
+        return os.pwrite(fh, buf, offset)
+
+    def truncate(self, path, length, fh=None):
+        if fh is not None:
+            return os.ftruncate(fh, length)
+        with open(self._full(path), 'r+b') as f:
+            f.truncate(length)
+
+    def flush(self, path, fh):
+        return 0
+
+    def lock(self, path, fh, cmd, lock):
+        # Record locks are taken as granted: a lock file's exclusive creation is what counts here.
+        return 0
+
+    def release(self, path, fh):
+        return os.close(fh)
+
+    def fsync(self, path, datasync, fh):
+        return os.fdatasync(fh) if datasync else os.fsync(fh)
+
+    def fsyncdir(self, path, datasync, fh):
+        return 0
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument('source')
+    ap.add_argument('mountpoint')
+    ap.add_argument('--delay-ms', type=float, default=2.0)
+    a = ap.parse_args()
+    # No caching of names or attributes: a network drive's client asks the server again.
+    FUSE(SlowFS(a.source, a.delay_ms), a.mountpoint, foreground=True, nothreads=False,
+         attr_timeout=0, entry_timeout=0, negative_timeout=0, direct_io=True)
+
+
+if __name__ == '__main__':
+    main()
