@@ -127,6 +127,54 @@ DIVERSITY_VECTOR_CLONES int32_t TIndividualPool::Draw(int32_t r)
 
 // ---- Pool of individual bits -----------------------------------------------------------------
 
+namespace {
+
+// For each byte value, the place of its set bit n (from 0), 8 past its last one.
+constexpr std::array<std::array<uint8_t, 256>, 8> SelectInByteTable()
+{
+    std::array<std::array<uint8_t, 256>, 8> t{};
+    for (int b = 0; b < 256; ++b) {
+        int n = 0;
+        for (int place = 0; place < 8; ++place)
+            if (b >> place & 1) t[static_cast<size_t>(n++)][static_cast<size_t>(b)] = static_cast<uint8_t>(place);
+        for (; n < 8; ++n) t[static_cast<size_t>(n)][static_cast<size_t>(b)] = 8;
+    }
+    return t;
+}
+constexpr std::array<std::array<uint8_t, 256>, 8> SelectInByte = SelectInByteTable();
+
+constexpr uint64_t ByteOnes = 0x0101010101010101;
+
+// Byte i: the set bits of bytes 0..i of the word (at most 64, so the high bit of each byte is free).
+uint64_t ByteCountsUpTo(uint64_t Word)
+{
+    uint64_t s = Word - (Word >> 1 & 0x5555555555555555);
+    s = (s & 0x3333333333333333) + (s >> 2 & 0x3333333333333333);
+    s = (s + (s >> 4)) & 0x0F0F0F0F0F0F0F0F;
+    return s * ByteOnes;
+}
+
+// Takes individual Rest (from 1) out of word Word without pdep and gives its place among the
+// individuals: the bytes wholly before it by one compare of all eight running counts at once,
+// and a table for the bit in its byte.
+__attribute__((always_inline)) inline size_t TakeBitSelect(uint64_t *Bits, uint64_t *UpTo, size_t Word, int32_t Rest)
+{
+    constexpr uint64_t Highs = 0x8080808080808080;
+    const int n = Rest - 1;
+    const uint64_t upTo = UpTo[Word];
+    // The high bit stays in the bytes whose running count is at most n.
+    const int place = std::popcount(((uint64_t(n) * ByteOnes | Highs) - upTo) & Highs) * 8;
+    const int inByte = n - static_cast<int>((upTo << 8) >> place & 0xFF);
+    uint64_t &word = Bits[Word];
+    const int bit = place + SelectInByte[static_cast<size_t>(inByte)][word >> place & 0xFF];
+    word &= ~(uint64_t(1) << bit);
+    // The counts from its byte on lose it.
+    UpTo[Word] = upTo - (ByteOnes << place);
+    return Word * 64 + static_cast<size_t>(bit);
+}
+
+} // namespace
+
 bool TIndividualBits::Take(std::span<const int32_t> Counts)
 {
     if (!counts_.empty() && std::equal(Counts.begin(), Counts.end(), counts_.begin(), counts_.end())) return true;
@@ -156,6 +204,8 @@ bool TIndividualBits::Take(std::span<const int32_t> Counts)
     std::vector<int32_t> all(LayOutLevels(words, W, sizes, levels, levelStart_), 0);
     int32_t *leaves = all.data() + levelStart_.back();
     for (size_t w = 0; w < words; ++w) leaves[w] = std::popcount(fullBits_[w]);
+    fullUpTo_.resize(words);
+    for (size_t w = 0; w < words; ++w) fullUpTo_[w] = ByteCountsUpTo(fullBits_[w]);
     SumLevels(all.data(), W, sizes, levels, levelStart_);
     // The counts of the words run within a node of 64 words, so 16 bits hold them: half the
     // compares of the level every draw searches.
@@ -171,45 +221,13 @@ bool TIndividualBits::Take(std::span<const int32_t> Counts)
 void TIndividualBits::Refill()
 {
     bits_ = fullBits_;
+    upTo_ = fullUpTo_;
     sums_ = fullSums_;
     wordSums_ = fullWordSums_;
     total_ = fullTotal_;
 }
 
 namespace {
-
-// For each byte value, the place of its set bit n (from 0), 8 past its last one.
-constexpr std::array<std::array<uint8_t, 256>, 8> SelectInByteTable()
-{
-    std::array<std::array<uint8_t, 256>, 8> t{};
-    for (int b = 0; b < 256; ++b) {
-        int n = 0;
-        for (int place = 0; place < 8; ++place)
-            if (b >> place & 1) t[static_cast<size_t>(n++)][static_cast<size_t>(b)] = static_cast<uint8_t>(place);
-        for (; n < 8; ++n) t[static_cast<size_t>(n)][static_cast<size_t>(b)] = 8;
-    }
-    return t;
-}
-constexpr std::array<std::array<uint8_t, 256>, 8> SelectInByte = SelectInByteTable();
-
-// The position of the n-th set bit (0-based) of a word that has more than n of them, without
-// pdep: the bits of each byte counted in the word, their running counts by one multiply, the
-// bytes wholly before the bit by one compare of all eight counts at once, and a table for the
-// byte that holds it.
-inline int SelectBit(uint64_t Word, int n)
-{
-    constexpr uint64_t Ones = 0x0101010101010101, Highs = 0x8080808080808080;
-    uint64_t s = Word - (Word >> 1 & 0x5555555555555555);
-    s = (s & 0x3333333333333333) + (s >> 2 & 0x3333333333333333);
-    s = (s + (s >> 4)) & 0x0F0F0F0F0F0F0F0F;
-    // Byte i: the bits of bytes 0..i, at most 64, so the high bit of each byte is free.
-    const uint64_t upTo = s * Ones;
-    // The high bit stays in the bytes whose running count is at most n.
-    const uint64_t before = ((uint64_t(n) * Ones | Highs) - upTo) & Highs;
-    const int place = std::popcount(before) * 8;
-    const int inByte = n - static_cast<int>((upTo << 8) >> place & 0xFF);
-    return place + SelectInByte[static_cast<size_t>(inByte)][Word >> place & 0xFF];
-}
 
 // The search of one node of running counts: how many lie below rest (the children before the
 // one that holds individual rest), and every count from that child on loses the individual.
@@ -236,11 +254,8 @@ int32_t TIndividualBits::drawOnePlain(int32_t r)
     size_t node = 0;
     for (size_t start : levelStart_) node = node * W + static_cast<size_t>(SearchNodePlain(sums_.data() + start + node * W, rest));
     node = node * W + static_cast<size_t>(SearchNodePlain(wordSums_.data() + node * W, rest));
-    uint64_t &word = bits_[node];
-    const int bit = SelectBit(word, rest - 1);
-    word &= ~(uint64_t(1) << bit);
     --total_;
-    return speciesOf_[node * 64 + static_cast<size_t>(bit)];
+    return speciesOf_[TakeBitSelect(bits_.data(), upTo_.data(), node, rest)];
 }
 
 void TIndividualBits::drawPlain(int32_t k, std::span<int32_t> Sample)
@@ -252,30 +267,25 @@ void TIndividualBits::drawPlain(int32_t k, std::span<int32_t> Sample)
 namespace {
 
 // Takes individual Rest (from 1) out of word Word and gives its place among the individuals.
-__attribute__((target("bmi,bmi2"), always_inline)) inline size_t TakeBitPdep(uint64_t *Bits, size_t Word, int32_t Rest)
+__attribute__((target("bmi,bmi2"), always_inline)) inline size_t TakeBitPdep(uint64_t *Bits, uint64_t *UpTo, size_t Word,
+                                                                             int32_t Rest)
 {
     uint64_t &word = Bits[Word];
     const int bit = int(_tzcnt_u64(_pdep_u64(uint64_t(1) << (Rest - 1), word)));
     word &= ~(uint64_t(1) << bit);
-    return Word * 64 + static_cast<size_t>(bit);
-}
-
-// The same without pdep.
-__attribute__((always_inline)) inline size_t TakeBitSelect(uint64_t *Bits, size_t Word, int32_t Rest)
-{
-    uint64_t &word = Bits[Word];
-    const int bit = SelectBit(word, Rest - 1);
-    word &= ~(uint64_t(1) << bit);
+    // Kept for the ways without pdep, whichever way draws next.
+    UpTo[Word] -= ByteOnes << (bit & ~7);
     return Word * 64 + static_cast<size_t>(bit);
 }
 
 template <bool Pdep>
-__attribute__((target("bmi,bmi2"), always_inline)) inline size_t TakeBit(uint64_t *Bits, size_t Word, int32_t Rest)
+__attribute__((target("bmi,bmi2"), always_inline)) inline size_t TakeBit(uint64_t *Bits, uint64_t *UpTo, size_t Word,
+                                                                         int32_t Rest)
 {
     if constexpr (Pdep)
-        return TakeBitPdep(Bits, Word, Rest);
+        return TakeBitPdep(Bits, UpTo, Word, Rest);
     else
-        return TakeBitSelect(Bits, Word, Rest);
+        return TakeBitSelect(Bits, UpTo, Word, Rest);
 }
 
 // One vector of 16 word counts against rest: the counts below it (two mask bits each), and the
@@ -320,7 +330,7 @@ __attribute__((target("avx2,bmi,bmi2,popcnt"))) void TIndividualBits::drawAvx2(i
     int32_t left = total_;
     int32_t *sample = Sample.data();
     const int32_t *speciesOf = speciesOf_.data();
-    uint64_t *bits = bits_.data();
+    uint64_t *bits = bits_.data(), *upTo = upTo_.data();
     int32_t *allSums = sums_.data();
     int16_t *wordSums = wordSums_.data();
     const size_t *levelStart = levelStart_.data();
@@ -340,7 +350,7 @@ __attribute__((target("avx2,bmi,bmi2,popcnt"))) void TIndividualBits::drawAvx2(i
                                    2;
             rest -= Largest16(last);
             --left;
-            ++sample[speciesOf[TakeBit<Pdep>(bits, static_cast<size_t>(before), rest)]];
+            ++sample[speciesOf[TakeBit<Pdep>(bits, upTo, static_cast<size_t>(before), rest)]];
         }
         _mm256_storeu_si256(at, x0);
         _mm256_storeu_si256(at + 1, x1);
@@ -389,7 +399,7 @@ __attribute__((target("avx2,bmi,bmi2,popcnt"))) void TIndividualBits::drawAvx2(i
         rest -= Largest16(last);
         node = node * Width + static_cast<size_t>(below / 2);
         --left;
-        ++sample[speciesOf[TakeBit<Pdep>(bits, node, rest)]];
+        ++sample[speciesOf[TakeBit<Pdep>(bits, upTo, node, rest)]];
     }
     RandSeed = seed;
     total_ = left;
@@ -426,7 +436,7 @@ __attribute__((target("avx512f,avx512bw,bmi,bmi2,popcnt"))) void TIndividualBits
     int32_t left = total_;
     int32_t *sample = Sample.data();
     const int32_t *speciesOf = speciesOf_.data();
-    uint64_t *bits = bits_.data();
+    uint64_t *bits = bits_.data(), *upTo = upTo_.data();
     int16_t *wordSums = wordSums_.data();
     const size_t levels = levelStart_.size();
     if (levels == 0) {
@@ -446,7 +456,7 @@ __attribute__((target("avx512f,avx512bw,bmi,bmi2,popcnt"))) void TIndividualBits
             const int32_t before = int32_t(_mm_popcnt_u64(uint64_t(lt0) | uint64_t(lt1) << 32));
             rest -= before > 0 ? wordSums[before - 1] : 0;
             --left;
-            ++sample[speciesOf[TakeBitPdep(bits, static_cast<size_t>(before), rest)]];
+            ++sample[speciesOf[TakeBitPdep(bits, upTo, static_cast<size_t>(before), rest)]];
         }
     } else {
         int32_t *allSums = sums_.data();
@@ -475,7 +485,7 @@ __attribute__((target("avx512f,avx512bw,bmi,bmi2,popcnt"))) void TIndividualBits
             }
             node = node * Width + static_cast<size_t>(SearchWords512(wordSums + node * Width, rest));
             --left;
-            ++sample[speciesOf[TakeBitPdep(bits, node, rest)]];
+            ++sample[speciesOf[TakeBitPdep(bits, upTo, node, rest)]];
         }
     }
     RandSeed = seed;
