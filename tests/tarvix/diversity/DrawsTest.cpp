@@ -6,6 +6,7 @@
 #include "models/overlap_diversity/SpeciesDiversitySims.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -161,6 +162,37 @@ TEST(DiversityDraws, BitDrawsFollowTheLinearWalk)
         }
     }
     TIndividualBits::Draws = fastest;
+}
+
+// One draw from one pool continued by every way in turn (each keeps what the others need) is the
+// walk's draw.
+TEST(DiversityDraws, WaysTakeOverOneDrawFromEachOther)
+{
+    using TDraws = TIndividualBits::TDraws;
+    const TDraws fastest = TIndividualBits::Draws;
+    RandSeed = 17;
+    Vec observed(900);
+    for (int32_t &x : observed) x = Random(5);
+    const int32_t N = Sum(observed);
+    RandSeed = 18;
+    Vec expected(observed.size(), 0), walkPool = observed;
+    LinearDraw(N - 3, walkPool, expected);
+    RandSeed = 18;
+    TIndividualBits bits;
+    ASSERT_TRUE(bits.Take(observed));
+    bits.Refill();
+    Vec sample(observed.size(), 0);
+    int32_t drawn = 0;
+    for (int round = 0; drawn < N - 3; ++round)
+        for (const TDraws way : {TDraws::Avx2, TDraws::Avx2NoPdep, TDraws::Plain, TDraws::Avx512}) {
+            if (!TIndividualBits::Runs(way)) continue;
+            TIndividualBits::Draws = way;
+            const int32_t k = std::min(1 + round * 7, N - 3 - drawn);
+            bits.DrawSample(k, sample);
+            drawn += k;
+        }
+    TIndividualBits::Draws = fastest;
+    EXPECT_EQ(sample, expected);
 }
 
 // Every way is chosen where it is fastest: a processor that runs pdep in microcode (AMD before Zen 3,
