@@ -317,6 +317,24 @@ __attribute__((target("avx2,popcnt"), always_inline)) inline int32_t Largest32(_
     return _mm_cvtsi128_si32(m);
 }
 
+// The words of node Node that holds individual Rest: two mask bits per count below it, and the
+// decrement of the others. Gives the word; Rest becomes the individual's number in it.
+__attribute__((target("avx2,popcnt"), always_inline)) inline size_t SearchWords256(int16_t *WordSums, size_t Node,
+                                                                                  int32_t &Rest)
+{
+    __m256i *at = reinterpret_cast<__m256i *>(WordSums + Node * 64);
+    const __m256i limit = _mm256_set1_epi16(static_cast<int16_t>(Rest));
+    __m256i last = _mm256_setzero_si256();
+    int32_t below = 0;
+    for (int v = 0; v < 4; ++v) {
+        __m256i x = _mm256_loadu_si256(at + v);
+        below += StepWords256(x, limit, last);
+        _mm256_storeu_si256(at + v, x);
+    }
+    Rest -= Largest16(last);
+    return Node * 64 + static_cast<size_t>(below / 2);
+}
+
 } // namespace
 
 // Both vector draws keep the generator's state and the count left in registers through the loop
@@ -362,6 +380,30 @@ __attribute__((target("avx2,bmi,bmi2,popcnt"))) void TIndividualBits::drawAvx2(i
     }
     const int rootVectors = (rootEntries_ + 7) / 8;
     const __m256i none = _mm256_set1_epi32(-1);
+    if (levels == 1 && rootVectors <= 2) {
+        // Up to 16 nodes of words: the root's counts stay in registers too, stored at the end.
+        __m256i *rootAt = reinterpret_cast<__m256i *>(allSums + levelStart[0]);
+        __m256i r0 = _mm256_loadu_si256(rootAt), r1 = _mm256_loadu_si256(rootAt + 1);
+        for (int32_t i = 0; i < k; ++i) {
+            seed = seed * RandomMultiplier + RandomIncrement;
+            int32_t rest = 1 + RandomBelow(seed, left);
+            const __m256i limit = _mm256_set1_epi32(rest);
+            const __m256i lt0 = _mm256_cmpgt_epi32(limit, r0), lt1 = _mm256_cmpgt_epi32(limit, r1);
+            const uint32_t below = uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(lt0))) |
+                                   uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(lt1))) << 8;
+            rest -= Largest32(_mm256_max_epi32(_mm256_and_si256(lt0, r0), _mm256_and_si256(lt1, r1)));
+            r0 = _mm256_add_epi32(r0, _mm256_xor_si256(lt0, none));
+            r1 = _mm256_add_epi32(r1, _mm256_xor_si256(lt1, none));
+            const size_t node = SearchWords256(wordSums, static_cast<size_t>(_mm_popcnt_u32(below)), rest);
+            --left;
+            ++sample[speciesOf[TakeBit<Pdep>(bits, upTo, node, rest)]];
+        }
+        _mm256_storeu_si256(rootAt, r0);
+        _mm256_storeu_si256(rootAt + 1, r1);
+        RandSeed = seed;
+        total_ = left;
+        return;
+    }
     for (int32_t i = 0; i < k; ++i) {
         seed = seed * RandomMultiplier + RandomIncrement;
         int32_t rest = 1 + RandomBelow(seed, left);
@@ -386,18 +428,7 @@ __attribute__((target("avx2,bmi,bmi2,popcnt"))) void TIndividualBits::drawAvx2(i
             node = node * Width + static_cast<size_t>(_mm_popcnt_u64(below));
             vectors = 8;
         }
-        // The words of the node: two mask bits per count below rest.
-        __m256i *at = reinterpret_cast<__m256i *>(wordSums + node * Width);
-        const __m256i limit = _mm256_set1_epi16(static_cast<int16_t>(rest));
-        __m256i last = _mm256_setzero_si256();
-        int32_t below = 0;
-        for (int v = 0; v < 4; ++v) {
-            __m256i x = _mm256_loadu_si256(at + v);
-            below += StepWords256(x, limit, last);
-            _mm256_storeu_si256(at + v, x);
-        }
-        rest -= Largest16(last);
-        node = node * Width + static_cast<size_t>(below / 2);
+        node = SearchWords256(wordSums, node, rest);
         --left;
         ++sample[speciesOf[TakeBit<Pdep>(bits, upTo, node, rest)]];
     }
