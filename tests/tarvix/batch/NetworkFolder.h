@@ -57,6 +57,8 @@ public:
     // Every call but those on the control file fails (EIO) until Restore.
     void Drop() { control("drop"); }
     void Restore() { control("restore"); }
+    // Milliseconds per call from now on.
+    void SetDelay(int Ms) { control("delay " + QByteArray::number(Ms)); }
 
 private:
     bool mounted() const

@@ -3,6 +3,7 @@
 // folder that cannot be written, or a disk that fills, is named with the reason, and nothing
 // half-done is left.
 #include "framework/controls/UiSeam.h"
+#include "framework/rtl/OnExit.h"
 #include "framework/rtl/SysUtils.h"
 #include "tests/common/DiskLimits.h"
 #include "tests/tarvix/batch/BatchFixture.h"
@@ -740,6 +741,62 @@ TEST_F(SharedFolder, ADriveThatDropsDuringARunLeavesTheFolderToTheNextRun)
         EXPECT_TRUE(script.Messages().isEmpty()) << script.Messages().join('\n').toStdString();
         EXPECT_EQ(TestResults->Files, plots);
     }
+    EXPECT_FALSE(QFile::exists(lab.filePath(kRunLockName)));
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+}
+
+// The look at the files a run wrote, on a drive whose every call is far away, keeps the window
+// answering, shows how far it has got once it takes more than a moment, and stops at the
+// progress window's button; the results then show.
+TEST_F(SharedFolder, TheLookAtARunsFilesOnASlowDriveShowsAndCanBeStopped)
+{
+    TNetworkFolder net(0);
+    if (!net.WhyNot().isEmpty())
+        GTEST_SKIP() << net.WhyNot().toStdString();
+    const QDir lab(net.FilePath("lab"));
+    ASSERT_TRUE(QDir().mkdir(lab.path()));
+    ASSERT_TRUE(QDir::setCurrent(lab.path()));
+    {
+        QFile f(lab.filePath("plot.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("species s1 s2 s3\r\nsp1 1 0 1\r\nsp2 0 1 1\r\nsp3 1 1 0\r\n");
+    }
+    OpenMatrix(lab.filePath("plot.txt"));
+    // The drive turns slow for the last file and the look after the loop, and from then on every
+    // reading of the clock is half a second later than the last: the look takes more than a
+    // moment at once.
+    uint32_t clock = 0;
+    OnceIterationsDone(39, [&] {
+        net.SetDelay(30);
+        SetTickCountSource([&] { return clock += 500; });
+    });
+    const TOnExit realClock([] { SetTickCountSource({}); });
+    QStringList seen;
+    QTimer stopper;
+    stopper.setInterval(5);
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        if (!Progress->Visible() || Progress->ModelLabel->Caption() != "Checking the files the run wrote")
+            return;
+        stopper.stop();
+        seen << Progress->MatrixLabel->Caption() << Progress->IterationsLabel->Caption();
+        Progress->InterruptButton->Click();
+        net.SetDelay(0);
+    });
+    stopper.start();
+    bool resultsShown = false;
+    TUiScript script;
+    WhileShown(CoOccurrence, [&] {
+        WhileShown(CoOccurrenceOpts, [] { Tarvix->CoOccurrence1->Click(); }, [&] {
+            CoOccurrenceOpts->IterationsEdit->SetText("40");
+            CoOccurrenceOpts->SaveMatrixCheckBox->SetChecked(true);
+            CoOccurrenceOpts->Run1->Click();
+        });
+    }, [&] { resultsShown = true; });
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[0], QDir::toNativeSeparators(lab.path()));
+    EXPECT_TRUE(seen[1].endsWith(" of 40")) << seen[1].toStdString();
+    EXPECT_TRUE(resultsShown);
+    EXPECT_TRUE(script.Messages().isEmpty()) << script.Messages().join('\n').toStdString();
     EXPECT_FALSE(QFile::exists(lab.filePath(kRunLockName)));
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
 }
