@@ -5,76 +5,24 @@
 // TARVIX_SLOWFS naming slowfs.py.
 #include "bench/BenchRatio.h"
 #include "framework/rtl/FileWrite.h"
+#include "tests/common/NetworkFolder.h"
 #include "workspace/RunFolder.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
-#include <memory>
 #include <optional>
 
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace {
 
 constexpr int kDelayMs = 10;
 
-class TSlowDrive
-{
-public:
-    TSlowDrive()
-    {
-        QString server = qEnvironmentVariable("TARVIX_SLOWFS");
-        if (server.isEmpty())
-            server = QCoreApplication::applicationDirPath() + QStringLiteral("/../../tests/common/slowfs.py");
-        if (!QFileInfo::exists(server) || !QFileInfo::exists(QStringLiteral("/dev/fuse")))
-            return;
-        server_.start(QStringLiteral("/usr/bin/python3"),
-                      {server, source_.path(), mount_.path(), QStringLiteral("--delay-ms"), QStringLiteral("0")});
-        QDeadlineTimer deadline(10000);
-        while (!deadline.hasExpired() && server_.state() != QProcess::NotRunning && !mounted())
-            QThread::msleep(10);
-        up_ = mounted();
-    }
-    ~TSlowDrive()
-    {
-        if (up_)
-            ::umount2(QFile::encodeName(mount_.path()).constData(), MNT_DETACH);
-        server_.terminate();
-        server_.waitForFinished(3000);
-    }
-    bool Up() const { return up_; }
-    QString Path() const { return mount_.path(); }
-    void SetDelay(int Ms)
-    {
-        QFile f(mount_.filePath(QStringLiteral(".slowfs-ctl")));
-        if (f.open(QIODevice::WriteOnly))
-            f.write("delay " + QByteArray::number(Ms));
-    }
-
-private:
-    bool mounted() const
-    {
-        struct stat at {}, above {};
-        return ::stat(QFile::encodeName(mount_.path()).constData(), &at) == 0 &&
-               ::stat(QFile::encodeName(mount_.path() + QStringLiteral("/..")).constData(), &above) == 0 &&
-               at.st_dev != above.st_dev;
-    }
-    QTemporaryDir source_, mount_;
-    QProcess server_;
-    bool up_ = false;
-};
-
-TSlowDrive *Drive = nullptr;
+TNetworkFolder *Drive = nullptr;
 
 QString SimName(int I) { return QStringLiteral("Sim%1.txt").arg(I); }
 
@@ -89,7 +37,7 @@ void WriteFiles(int Files)
 
 void BM_RunFolderCheck(benchmark::State &State)
 {
-    if (!Drive->Up()) {
+    if (!Drive->WhyNot().isEmpty()) {
         State.SkipWithError("no FUSE mount here");
         return;
     }
@@ -110,7 +58,7 @@ void BM_RunFolderCheck(benchmark::State &State)
 // The plain look: each file's status asked in turn, as a loop over the names would.
 void BM_PlainLook(benchmark::State &State)
 {
-    if (!Drive->Up()) {
+    if (!Drive->WhyNot().isEmpty()) {
         State.SkipWithError("no FUSE mount here");
         return;
     }
@@ -139,10 +87,13 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    TSlowDrive drive;
+    QString server = qEnvironmentVariable("TARVIX_SLOWFS");
+    if (server.isEmpty())
+        server = QCoreApplication::applicationDirPath() + QStringLiteral("/../../tests/common/slowfs.py");
+    TNetworkFolder drive(0, server);
     Drive = &drive;
-    if (!drive.Up())
-        std::printf("No FUSE mount here: the benches skip.\n");
+    if (!drive.WhyNot().isEmpty())
+        std::printf("The benches skip: %s\n", qPrintable(drive.WhyNot()));
     TTimesReporter reporter([](TTimesReporter::TValues &Times, TTimesReporter::TValues &) {
         const double own = Times["BM_RunFolderCheck/1000"], plain = Times["BM_PlainLook/1000"];
         if (own > 0 && plain > 0)

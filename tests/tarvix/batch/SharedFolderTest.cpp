@@ -6,8 +6,8 @@
 #include "framework/rtl/OnExit.h"
 #include "framework/rtl/SysUtils.h"
 #include "tests/common/DiskLimits.h"
+#include "tests/common/NetworkFolder.h"
 #include "tests/tarvix/batch/BatchFixture.h"
-#include "tests/tarvix/batch/NetworkFolder.h"
 #include "workspace/RunFolder.h"
 
 #include <QDeadlineTimer>
@@ -620,6 +620,21 @@ void ExpectNoBlameNorEmptyFolder(const QStringList &Messages)
     }
 }
 
+const QString kSlowFs = QStringLiteral(TARVIX_TEST_DATA "/../common/slowfs.py");
+
+// The working directory in a folder of the drive's, with a matrix file plot.txt: the system loses
+// the path of a working directory below the drive's top when the drive goes.
+QDir LabOn(const TNetworkFolder &Net)
+{
+    const QDir lab(Net.FilePath("lab"));
+    EXPECT_TRUE(QDir().mkdir(lab.path()));
+    EXPECT_TRUE(QDir::setCurrent(lab.path()));
+    QFile f(lab.filePath("plot.txt"));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("species s1 s2 s3\r\nsp1 1 0 1\r\nsp2 0 1 1\r\nsp3 1 1 0\r\n");
+    return lab;
+}
+
 // Runs Step inside the simulation loop once Done iterations are behind it.
 void OnceIterationsDone(int Done, const std::function<void()> &Step, int Tries = 1000000)
 {
@@ -642,20 +657,11 @@ void OnceIterationsDone(int Done, const std::function<void()> &Step, int Tries =
 // it cannot find while the drive is away, and finds it once the drive is back.
 TEST_F(SharedFolder, ADriveThatDropsDuringARunLeavesTheFolderToTheNextRun)
 {
-    TNetworkFolder net(1);
+    TNetworkFolder net(1, kSlowFs);
     if (!net.WhyNot().isEmpty())
         GTEST_SKIP() << net.WhyNot().toStdString();
-    // A folder of the drive's: the system loses the path of a working directory below the drive's
-    // top when the drive goes.
-    const QDir lab(net.FilePath("lab"));
-    ASSERT_TRUE(QDir().mkdir(lab.path()));
+    const QDir lab = LabOn(net);
     const QString folder = QDir::toNativeSeparators(lab.path());
-    ASSERT_TRUE(QDir::setCurrent(lab.path()));
-    {
-        QFile f(lab.filePath("plot.txt"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("species s1 s2 s3\r\nsp1 1 0 1\r\nsp2 0 1 1\r\nsp3 1 1 0\r\n");
-    }
     const auto saveSims = [&](int Iterations) {
         OpenMatrix(lab.filePath("plot.txt"));
         WhileShown(CoOccurrence, [&] {
@@ -750,17 +756,10 @@ TEST_F(SharedFolder, ADriveThatDropsDuringARunLeavesTheFolderToTheNextRun)
 // progress window's button; the results then show.
 TEST_F(SharedFolder, TheLookAtARunsFilesOnASlowDriveShowsAndCanBeStopped)
 {
-    TNetworkFolder net(0);
+    TNetworkFolder net(0, kSlowFs);
     if (!net.WhyNot().isEmpty())
         GTEST_SKIP() << net.WhyNot().toStdString();
-    const QDir lab(net.FilePath("lab"));
-    ASSERT_TRUE(QDir().mkdir(lab.path()));
-    ASSERT_TRUE(QDir::setCurrent(lab.path()));
-    {
-        QFile f(lab.filePath("plot.txt"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("species s1 s2 s3\r\nsp1 1 0 1\r\nsp2 0 1 1\r\nsp3 1 1 0\r\n");
-    }
+    const QDir lab = LabOn(net);
     OpenMatrix(lab.filePath("plot.txt"));
     // The drive turns slow for the last file and the look after the loop, and from then on every
     // reading of the clock is half a second later than the last: the look takes more than a

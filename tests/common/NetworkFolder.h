@@ -1,6 +1,6 @@
 #pragma once
-// A folder on a network drive for a test: tests/common/slowfs.py serves a folder of its own
-// through FUSE, every call a few milliseconds away, and drops and restores the drive on request.
+// A folder on a network drive for a test or a bench: tests/common/slowfs.py serves a folder of its
+// own through FUSE, every call a few milliseconds away, and drops and restores the drive on request.
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -16,15 +16,15 @@
 class TNetworkFolder
 {
 public:
-    explicit TNetworkFolder(int DelayMs)
+    // Server: the path of slowfs.py.
+    TNetworkFolder(int DelayMs, const QString &Server)
     {
-        const QString server = QStringLiteral(TARVIX_TEST_DATA "/../common/slowfs.py");
-        if (!QFileInfo::exists(QStringLiteral("/dev/fuse"))) {
-            why_ = QStringLiteral("there is no /dev/fuse");
+        if (!QFileInfo::exists(QStringLiteral("/dev/fuse")) || !QFileInfo::exists(Server)) {
+            why_ = QStringLiteral("there is no /dev/fuse, or no %1").arg(Server);
             return;
         }
         server_.setProcessChannelMode(QProcess::MergedChannels);
-        server_.start(QStringLiteral("/usr/bin/python3"), {server, source_.path(), mount_.path(), QStringLiteral("--delay-ms"),
+        server_.start(QStringLiteral("/usr/bin/python3"), {Server, source_.path(), mount_.path(), QStringLiteral("--delay-ms"),
                                                            QString::number(DelayMs)});
         QDeadlineTimer deadline(10000);
         while (!deadline.hasExpired() && server_.state() != QProcess::NotRunning && !mounted())
