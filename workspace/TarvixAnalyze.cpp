@@ -423,10 +423,18 @@ void TTarvix::EndRunWrites()
     // the look shows how far it has got and can be stopped.
     const uint32_t start = GetTickCount();
     bool shown = false;
+    // The window's titles say what it counts, and are a run's again afterwards.
+    const QString folderTitle = Progress->Label2->Caption(), filesTitle = Progress->Label3->Caption();
+    const TOnExit titles([&] {
+        Progress->Label2->SetCaption(folderTitle);
+        Progress->Label3->SetCaption(filesTitle);
+    });
     const TRunFolder::TCheck check = folder->Check([&](qsizetype Done, qsizetype Total) {
         Application->PollMessages();
         if (!shown && GetTickCount() - start >= kQuietCheckMs) {
             shown = true;
+            Progress->Label2->SetCaption(QStringLiteral("Folder:"));
+            Progress->Label3->SetCaption(QStringLiteral("Files:"));
             Progress->ModelLabel->SetCaption(QStringLiteral("Checking the files the run wrote"));
             Progress->MatrixLabel->SetCaption(QDir::toNativeSeparators(folder->Path()));
             Progress->Restart(static_cast<int32_t>(Total));

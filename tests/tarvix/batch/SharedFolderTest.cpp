@@ -777,7 +777,8 @@ TEST_F(SharedFolder, TheLookAtARunsFilesOnASlowDriveShowsAndCanBeStopped)
         if (!Progress->Visible() || Progress->ModelLabel->Caption() != "Checking the files the run wrote")
             return;
         stopper.stop();
-        seen << Progress->MatrixLabel->Caption() << Progress->IterationsLabel->Caption();
+        seen << Progress->Label2->Caption() + " " + Progress->MatrixLabel->Caption()
+             << Progress->Label3->Caption() + " " + Progress->IterationsLabel->Caption();
         Progress->InterruptButton->Click();
         net.SetDelay(0);
     });
@@ -792,8 +793,11 @@ TEST_F(SharedFolder, TheLookAtARunsFilesOnASlowDriveShowsAndCanBeStopped)
         });
     }, [&] { resultsShown = true; });
     ASSERT_EQ(seen.size(), 2);
-    EXPECT_EQ(seen[0], QDir::toNativeSeparators(lab.path()));
-    EXPECT_TRUE(seen[1].endsWith(" of 40")) << seen[1].toStdString();
+    EXPECT_EQ(seen[0], "Folder: " + QDir::toNativeSeparators(lab.path()));
+    EXPECT_TRUE(seen[1].startsWith("Files: ") && seen[1].endsWith(" of 40")) << seen[1].toStdString();
+    // A run's titles again for the next run.
+    EXPECT_EQ(Progress->Label2->Caption(), "Matrix:");
+    EXPECT_EQ(Progress->Label3->Caption(), "Iterations:");
     EXPECT_TRUE(resultsShown);
     EXPECT_TRUE(script.Messages().isEmpty()) << script.Messages().join('\n').toStdString();
     EXPECT_FALSE(QFile::exists(lab.filePath(kRunLockName)));
