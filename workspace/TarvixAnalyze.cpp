@@ -424,15 +424,19 @@ void TTarvix::EndRunWrites()
     const uint32_t start = GetTickCount();
     bool shown = false;
     // The window's titles say what it counts, and are a run's again afterwards.
-    const QString folderTitle = Progress->Label2->Caption(), filesTitle = Progress->Label3->Caption();
+    QString folderTitle, filesTitle;
     const TOnExit titles([&] {
+        if (!shown)
+            return;
         Progress->Label2->SetCaption(folderTitle);
         Progress->Label3->SetCaption(filesTitle);
     });
     const TRunFolder::TCheck check = folder->Check([&](qsizetype Done, qsizetype Total) {
         Application->PollMessages();
-        if (!shown && GetTickCount() - start >= kQuietCheckMs) {
+        if (!shown && Progress && GetTickCount() - start >= kQuietCheckMs) {
             shown = true;
+            folderTitle = Progress->Label2->Caption();
+            filesTitle = Progress->Label3->Caption();
             Progress->Label2->SetCaption(QStringLiteral("Folder:"));
             Progress->Label3->SetCaption(QStringLiteral("Files:"));
             Progress->ModelLabel->SetCaption(QStringLiteral("Checking the files the run wrote"));
