@@ -108,7 +108,7 @@ void RemoveLeftLocks()
     if (left.isEmpty() || again || !QCoreApplication::instance())
         return;
     again = true;
-    QTimer::singleShot(2000, QCoreApplication::instance(), [] {
+    QTimer::singleShot(1000, QCoreApplication::instance(), [] {
         again = false;
         RemoveLeftLocks();
     });

@@ -696,6 +696,13 @@ TEST_F(SharedFolder, ADriveThatDropsDuringARunLeavesTheFolderToTheNextRun)
         Tarvix->Batch1->Click();
     }
     net.Restore();
+    // The lock the drive kept goes as soon as the drive is back, so that no other program waits
+    // for this one's next run there.
+    EXPECT_TRUE(QFile::exists(lab.filePath(kRunLockName)));
+    QDeadlineTimer deadline(10000);
+    while (QFile::exists(lab.filePath(kRunLockName)) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(QFile::exists(lab.filePath(kRunLockName)));
     {
         SCOPED_TRACE("the next run, the drive back");
         TUiScript script;
