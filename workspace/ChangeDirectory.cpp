@@ -3,10 +3,10 @@
 #include "framework/controls/Dialogs.h"
 #include "framework/rtl/OnExit.h"
 #include "framework/rtl/SysUtils.h"
+#include "workspace/TarvixMain.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include "workspace/TarvixMain.h"
 
 TChangeDirectory *ChangeDirectory = nullptr;
 
