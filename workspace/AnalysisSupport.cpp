@@ -536,10 +536,11 @@ void ShowResultsWindow(TForm *Results)
     for (int i = 0; i < Results->ComponentCount(); ++i)
         if (auto *table = dynamic_cast<TStringGrid *>(Results->Components(i)))
             fitColumns(table, widths);
-    // A result shown as complete while a file the run wrote is no longer its own would pass for
-    // the files' too.
+    // The run is done writing: its folder is free for others while the window stays open. A
+    // result shown as complete while a file the run wrote is no longer its own would pass for the
+    // files' too.
     if (Tarvix)
-        Tarvix->ReportChangedRunFiles();
+        Tarvix->EndRunWrites();
     Results->ShowModal();
 }
 

@@ -1,7 +1,12 @@
 // The batch mode's directory dialog.
 #include "workspace/ChangeDirectory.h"
+#include "framework/controls/Dialogs.h"
+#include "framework/rtl/OnExit.h"
 #include "framework/rtl/SysUtils.h"
 #include "workspace/TarvixMain.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 TChangeDirectory *ChangeDirectory = nullptr;
 
@@ -45,7 +50,23 @@ TChangeDirectory::TChangeDirectory(TComponent *AOwner) : TForm(AOwner)
 
 void TChangeDirectory::FormShow(TObject *)
 {
-    DirectoryListBox1->SetDirectory(GetCurrentDir());
+    const QString here = GetCurrentDir();
+    QString shown = here;
+    while (!DirectoryExists(shown)) {
+        const QString above = QFileInfo(shown).absolutePath();
+        if (above == shown || shown.isEmpty()) {
+            shown = QDir::rootPath();
+            break;
+        }
+        shown = above;
+    }
+    if (shown != here)
+        ShowMessage(QStringLiteral("Directory not found: ") + QDir::toNativeSeparators(here));
+    {
+        const TOnExit done([this] { showing_ = false; });
+        showing_ = true;
+        DirectoryListBox1->SetDirectory(shown);
+    }
     FileListBox1->SetDirectory(DirectoryListBox1->Directory());
     // The folder may have changed since the dialog was last shown.
     DirectoryListBox1->Update();
@@ -58,7 +79,8 @@ void TChangeDirectory::DriveComboBox1Change(TObject *) { FileListBox1->SetDirect
 void TChangeDirectory::DirectoryListBox1Change(TObject *)
 {
     FileListBox1->SetDirectory(DirectoryListBox1->Directory());
-    SetCurrentDir(DirectoryListBox1->Directory());
+    if (!showing_)
+        SetCurrentDir(DirectoryListBox1->Directory());
 }
 
 void TChangeDirectory::Button1Click(TObject *)

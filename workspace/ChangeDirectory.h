@@ -15,12 +15,18 @@ public:
     TFileListBox *FileListBox1;
     TButton *Button1;
 
+    // Opens on the working folder; one that cannot be found (its drive gone) is named, and the
+    // dialog opens on the nearest folder above it that is there, the working folder unchanged
+    // until the user chooses.
     void FormShow(TObject *Sender);
     void DriveComboBox1Change(TObject *Sender);
     // The folder chosen in the list becomes the working folder.
     void DirectoryListBox1Change(TObject *Sender);
     // Copies the listed files into the main window's batch list and closes.
     void Button1Click(TObject *Sender);
+
+private:
+    bool showing_ = false;
 };
 
 extern TChangeDirectory *ChangeDirectory;

@@ -1,8 +1,8 @@
 #pragma once
 // A run that writes into the working directory on its own (a batch, a run saving its simulated
-// matrices) holds that folder while it runs, so that two runs, of this program or of another
-// started by someone else over the same shared folder, never mix their files there; and it keeps
-// what it wrote there, so that a file changed under it is told rather than passed over.
+// matrices) holds that folder while it writes there, so that two runs, of this program or of
+// another started by someone else over the same shared folder, never mix their files there; and
+// it keeps what it wrote there, so that a file changed under it is told rather than passed over.
 #include "framework/rtl/FileWrite.h"
 
 #include <QByteArray>
@@ -11,9 +11,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The hidden file that marks a folder as held by a run. Not a .txt file: a batch list never
-// takes it. A lock whose owner is gone on this computer is taken over; one of another computer
-// stays until its owner ends or the user deletes it (the message that refuses the run names it).
+// takes it. A lock whose owner is gone on this computer is taken over, and so is one naming this
+// very program while it holds nothing there (its own, left behind when the drive would not let it
+// be removed); one of another computer stays until its owner ends or the user deletes it (the
+// message that refuses the run names it).
 inline constexpr const char *kRunLockName = ".tarvix-run.lock";
 
 class TRunFolder
@@ -21,6 +25,7 @@ class TRunFolder
 public:
     // Takes Folder for the run; Refusal() says why it could not, naming the folder.
     explicit TRunFolder(const QString &Folder);
+    // Releases the folder if Release has not.
     ~TRunFolder();
     TRunFolder(const TRunFolder &) = delete;
     TRunFolder &operator=(const TRunFolder &) = delete;
@@ -30,16 +35,36 @@ public:
     // written at all.
     const QString &Refusal() const { return refusal_; }
     bool InUse() const { return inUse_; }
-    // The files the run wrote in the folder that no longer hold what it last wrote in them (changed
-    // or removed since), by name; each is told once.
-    QStringList ChangedFiles();
+    // The folder as it was given, made absolute: what every message names, and where the run's
+    // files go even once the system has lost the path of its working directory.
+    const QString &Path() const { return path_; }
+    QString FilePath(const QString &Name) const;
 
-private:
-    QString folder_;
-    QLockFile lock_;
-    QString refusal_;
-    bool inUse_ = false;
-public:
+    // What a look at the files the run wrote in the folder found.
+    struct TCheck
+    {
+        // Files that no longer hold what the run last wrote in them (changed or removed), by name.
+        QStringList Changed;
+        // Files that could not be looked at, by name, and why (the first reason met). When the
+        // folder itself could not be reached, every file is here and FolderLost is set.
+        QStringList Unreachable;
+        QString Reason;
+        bool FolderLost = false;
+        // Stopped by the user before every file was looked at.
+        bool Stopped = false;
+    };
+    // Called now and then, on the thread that called Check, while the look goes on: files looked
+    // at so far and in all.
+    // False stops the look.
+    using TCheckTick = std::function<bool(qsizetype Done, qsizetype Total)>;
+    // Looks at every file the run wrote there, several at a time, so that a drive far away costs
+    // the time of a few calls rather than one per file; each file is told once.
+    TCheck Check(const TCheckTick &Tick = {});
+    // Ends the hold: nothing written from now on is kept, and the lock goes. Where the drive does
+    // not let the lock be removed, this program takes it back at its next run there and removes
+    // it as soon as the drive lets it.
+    void Release();
+
     struct TFileMark
     {
         bool Exists = false;
@@ -52,14 +77,21 @@ public:
     };
 
 private:
+    QString path_;
+    QString folder_;
+    quint64 folderDevice_ = 0, folderNode_ = 0;
+    QLockFile lock_;
+    QString refusal_;
+    bool inUse_ = false;
+    bool held_ = false;
     // A file's full path -> the mark it had when the run last wrote it.
     QHash<QString, TFileMark> written_;
-    QStringList told_;
     // A folder's path as the writes give it -> whether it is this folder.
     QHash<QString, bool> here_;
     TFileWrittenHook outer_;
     bool hooked_ = false;
 };
 
-// The message naming Changed, the files a run found changed under it in Folder.
-QString RunFilesChangedMessage(const QString &Folder, const QStringList &Changed);
+// The messages on what Check found in Folder: the files changed under the run, and those that
+// could not be reached, with the reason; none when it found nothing to tell.
+QStringList RunFilesCheckMessages(const QString &Folder, const TRunFolder::TCheck &Check);

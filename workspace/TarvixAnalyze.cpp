@@ -10,18 +10,22 @@
 #include "grid/core/base/ProGrid.h"
 #include "workspace/AnalysisSupport.h"
 #include "workspace/ChangeDirectory.h"
+#include "workspace/ProgressSims.h"
 #include "workspace/RunFolder.h"
 #include "workspace/TarvixHelpers.h"
 #include "workspace/TarvixMain.h"
 
 #include <QDir>
 #include <optional>
+#include <utility>
 
 namespace {
 
 const QString kExpectedGridError = QStringLiteral("Expected Grid 0 error: ");
 const QString kBatchSummaryFile = QStringLiteral("BatchSummary.txt");
 const QString kBatchSummaryFailed = QStringLiteral("Error saving batch summary...Aborting.");
+// How long the look at a run's files goes on before it shows.
+constexpr uint32_t kQuietCheckMs = 400;
 
 }  // namespace
 
@@ -246,7 +250,7 @@ void TTarvix::analyze(TAnalysisKind Kind, const TAnalyzeSteps &Steps)
                     link.Run();
             });
     }
-    ReportChangedRunFiles();
+    EndRunWrites();
     if (Steps.BringForward)
         BringToFront();
 }
@@ -365,7 +369,7 @@ void TTarvix::chiSquare(const TAnalysisLink &Link)
     if (!BatchSwitch) {
         if (Flag && expected(false))
             Link.Run();
-        ReportChangedRunFiles();
+        EndRunWrites();
         BringToFront();
         return;
     }
@@ -376,7 +380,7 @@ void TTarvix::chiSquare(const TAnalysisLink &Link)
             if (readBatchFile() && expected(true))
                 Link.Run();
         });
-    ReportChangedRunFiles();
+    EndRunWrites();
     BringToFront();
 }
 
@@ -408,13 +412,52 @@ bool TTarvix::holdRunFolder(std::optional<TRunFolder> &Folder, const TAnalysisLi
     return false;
 }
 
-void TTarvix::ReportChangedRunFiles()
+QString TTarvix::runFile(const QString &Name) const { return runFolder_ ? runFolder_->FilePath(Name) : Name; }
+
+void TTarvix::EndRunWrites()
 {
-    if (!runFolder_)
+    TRunFolder *folder = std::exchange(runFolder_, nullptr);
+    if (!folder)
         return;
-    const QStringList changed = runFolder_->ChangedFiles();
-    if (!changed.isEmpty())
-        ShowMessage(RunFilesChangedMessage(GetCurrentDir(), changed));
+    // A look at each file is quick on a local disk; on a network drive it may not be, and then
+    // the look shows how far it has got and can be stopped.
+    const uint32_t start = GetTickCount();
+    bool shown = false;
+    // The window's titles say what it counts, and are a run's again afterwards.
+    QString folderTitle, filesTitle;
+    const TOnExit titles([&] {
+        if (!shown)
+            return;
+        Progress->Label2->SetCaption(folderTitle);
+        Progress->Label3->SetCaption(filesTitle);
+    });
+    const TRunFolder::TCheck check = folder->Check([&](qsizetype Done, qsizetype Total) {
+        Application->PollMessages();
+        if (!shown && Progress && GetTickCount() - start >= kQuietCheckMs) {
+            shown = true;
+            folderTitle = Progress->Label2->Caption();
+            filesTitle = Progress->Label3->Caption();
+            Progress->Label2->SetCaption(QStringLiteral("Folder:"));
+            Progress->Label3->SetCaption(QStringLiteral("Files:"));
+            Progress->ModelLabel->SetCaption(QStringLiteral("Checking the files the run wrote"));
+            Progress->MatrixLabel->SetCaption(QDir::toNativeSeparators(folder->Path()));
+            Progress->Restart(static_cast<int32_t>(Total));
+            Progress->Show();
+        }
+        if (!shown)
+            return true;
+        // Closed by its button or its frame: the user stops the look.
+        if (!Progress->Visible())
+            return false;
+        Progress->ProgressBar1->SetPosition(static_cast<int>(Done));
+        Progress->IterationsLabel->SetCaption(QStringLiteral("%1 of %2").arg(Done).arg(Total));
+        return true;
+    });
+    folder->Release();
+    if (shown && Progress->Visible())
+        Progress->Close();
+    for (const QString &message : RunFilesCheckMessages(folder->Path(), check))
+        ShowMessage(message);
 }
 
 // ---- Batch mode ----
@@ -515,7 +558,7 @@ void TTarvix::BuildBatchSummaryFile(const QString &FName, const QString &Ses, co
 
 bool TTarvix::SaveBatchSummary(TMemo *M)
 {
-    const QString summary = QStringLiteral("Summary") + ExtractFileName(FileName);
+    const QString summary = runFile(QStringLiteral("Summary") + ExtractFileName(FileName));
     try {
         M->Lines()->SaveToFile(summary);
     } catch (const EFileWriteError &E) {
@@ -538,9 +581,10 @@ void TTarvix::beginBatchSummary()
 // told once, naming the file and why.
 bool TTarvix::saveBatchGrid()
 {
-    const QString reason = WriteGridQuietly(BatchGrid, kBatchSummaryFile);
+    const QString file = runFile(kBatchSummaryFile);
+    const QString reason = WriteGridQuietly(BatchGrid, file);
     if (reason.isEmpty())
         return true;
-    ShowWriteFailure(kBatchSummaryFailed, kBatchSummaryFile, reason);
+    ShowWriteFailure(kBatchSummaryFailed, file, reason);
     return false;
 }

@@ -227,10 +227,11 @@ public:
     bool AnalysisRunning() const { return running_; }
     // A close confirmed while an analysis runs asks it to stop and closes once it has.
     void DeferCloseUntilRunEnds(bool &CanClose);
-    // Says which files the running command wrote in its folder (a batch's, the simulated
-    // matrices) no longer hold what it wrote there; before a result is shown and at the
-    // command's end.
-    void ReportChangedRunFiles();
+    // The running command is done writing in its folder (a batch's files, the simulated
+    // matrices): says which files it wrote there no longer hold what it wrote or could not be
+    // reached, and lets the folder go. Before a result is shown, and at the command's end however
+    // it ends.
+    void EndRunWrites();
 
     // ---- Simulated-matrix files ----
     // "Sim<Sim>.txt", or "Sim<Sim>_<Subset>.txt", in the working directory, each written whole or
@@ -296,6 +297,8 @@ private:
     bool holdRunFolder(std::optional<TRunFolder> &Folder, const TAnalysisLink &Link);
     // The run's file writes and the folder they go to, while a command holds it.
     TRunFolder *runFolder_ = nullptr;
+    // Name in the folder the command holds, where it holds one.
+    QString runFile(const QString &Name) const;
     bool saveColumns(int32_t Sim, const QStringList &Lines);
     // In batch mode every Analyze command shows its dialog over the matrix the first one of this
     // batch mode showed it over: the grid holds the last file a batch read, which may be the file

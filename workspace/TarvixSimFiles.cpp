@@ -174,7 +174,7 @@ bool TTarvix::SaveSimulation(int32_t Sim, int32_t Subset, TStringGrid *StringGri
 {
     if (simSaveFailed_)
         return false;
-    const QString name = SimFileName(Sim, Subset);
+    const QString name = runFile(SimFileName(Sim, Subset));
     const QString reason = WriteGridQuietly(StringGrid, name);
     if (!reason.isEmpty())
         SimulationSaveFailed(EFileWriteError(name, reason));
@@ -184,13 +184,13 @@ bool TTarvix::SaveSimulation(int32_t Sim, int32_t Subset, TStringGrid *StringGri
 void TTarvix::SaveSimulation_2(int32_t Sim, int32_t Subset, const Matrix &F_Mat)
 {
     RequireCovers(F_Mat, MainGrid->ColCount(), MainGrid->RowCount());
-    SaveMatrixFile(MainGrid, SimFileName(Sim, Subset), [&](int c, int r) { return IntToStr(F_Mat[c][r]); });
+    SaveMatrixFile(MainGrid, runFile(SimFileName(Sim, Subset)), [&](int c, int r) { return IntToStr(F_Mat[c][r]); });
 }
 
 void TTarvix::SaveSimulation_4(int32_t Sim, int32_t Subset, const Matrix &F_Mat)
 {
     RequireCovers(F_Mat, MainGrid->ColCount() - 1, MainGrid->RowCount() - 1);
-    SaveMatrixFile(MainGrid, SimFileName(Sim, Subset), [&](int c, int r) { return IntToStr(F_Mat[c - 1][r - 1]); });
+    SaveMatrixFile(MainGrid, runFile(SimFileName(Sim, Subset)), [&](int c, int r) { return IntToStr(F_Mat[c - 1][r - 1]); });
 }
 
 void TTarvix::SaveSimulation_3(int32_t Sim, int32_t Subset, const Real_Matrix &F_Mat,
@@ -198,7 +198,7 @@ void TTarvix::SaveSimulation_3(int32_t Sim, int32_t Subset, const Real_Matrix &F
 {
     RequireCovers(F_Mat, MainGrid->ColCount(), MainGrid->RowCount());
     const int Last = MainGrid->ColCount() - 1;
-    SaveMatrixFile(MainGrid, SimFileName(Sim, Subset), [&](int c, int r) {
+    SaveMatrixFile(MainGrid, runFile(SimFileName(Sim, Subset)), [&](int c, int r) {
         if (KeepsDataText && KeepsDataText(c, r))
             return TextCell(MainGrid->Cells(c, r), c == Last);
         return FloatToStr(F_Mat[c][r]);
@@ -210,7 +210,7 @@ bool TTarvix::saveColumns(int32_t Sim, const QStringList &Lines)
     if (simSaveFailed_)
         return false;
     try {
-        SaveLines(Lines, SimFileName(Sim, 0));
+        SaveLines(Lines, runFile(SimFileName(Sim, 0)));
         return true;
     } catch (const Exception &E) {
         SimulationSaveFailed(E);

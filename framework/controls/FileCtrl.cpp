@@ -1,4 +1,5 @@
 #include "framework/controls/FileCtrl.h"
+#include "framework/rtl/SysUtils.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -8,7 +9,7 @@ namespace {
 
 QString cleanDir(const QString &d)
 {
-    return QDir::cleanPath(QFileInfo(d.isEmpty() ? QDir::currentPath() : d).absoluteFilePath());
+    return QDir::cleanPath(QFileInfo(d.isEmpty() ? GetCurrentDir() : d).absoluteFilePath());
 }
 
 }  // namespace
@@ -141,7 +142,7 @@ void TDirectoryListBox::SetDirectory(const QString &v)
 {
     const QString d = cleanDir(v);
     if (!QFileInfo(d).isDir())
-        throw EInOutError(QStringLiteral("Directory not found: %1").arg(v));
+        throw EInOutError(QStringLiteral("Directory not found: %1").arg(QDir::toNativeSeparators(d)));
     if (d == directory_)
         return;
     directory_ = d;

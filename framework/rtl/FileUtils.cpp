@@ -95,12 +95,34 @@ QString ExcludeTrailingPathDelimiter(const QString &S)
     return r;
 }
 
-QString GetCurrentDir() { return QDir::currentPath(); }
+namespace {
+// The working directory as last known by its path.
+QString &KnownCurrentDir()
+{
+    static QString dir;
+    return dir;
+}
+}  // namespace
+
+QString GetCurrentDir()
+{
+    const QString now = QDir::currentPath();
+    if (!now.isEmpty())
+        return KnownCurrentDir() = now;
+    // The system no longer finds a path to the working directory: its drive went away. Once a
+    // folder is at that path again (the drive back at the same place) the program works there
+    // again; until then the path still names what the user chose.
+    const QString known = KnownCurrentDir();
+    if (!known.isEmpty())
+        QDir::setCurrent(known);
+    return known;
+}
 
 void SetCurrentDir(const QString &Dir)
 {
     if (Dir.isEmpty() || !QDir::setCurrent(Dir))
         throw EInOutError(QStringLiteral("Cannot change to the folder \"%1\"").arg(Dir));
+    KnownCurrentDir() = QDir::currentPath();
 }
 
 namespace {

@@ -3,8 +3,10 @@
 // folder that cannot be written, or a disk that fills, is named with the reason, and nothing
 // half-done is left.
 #include "framework/controls/UiSeam.h"
+#include "framework/rtl/OnExit.h"
 #include "framework/rtl/SysUtils.h"
 #include "tests/common/DiskLimits.h"
+#include "tests/common/NetworkFolder.h"
 #include "tests/tarvix/batch/BatchFixture.h"
 #include "workspace/RunFolder.h"
 
@@ -12,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QMap>
 #include <QProcess>
 #include <QSysInfo>
 #include <QThread>
@@ -49,8 +52,51 @@ protected:
 
     QStringList Files() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 
+    // The matrix of File (a full path) in the main window, as a batch reads it.
+    static void OpenMatrix(const QString &File)
+    {
+        Tarvix->FileName = File;
+        Tarvix->OpenBatchFile();
+    }
+
+    // Co-occurrence on the matrix of the file Matrix, saving its simulated matrices: 20
+    // iterations, seed 7; WhileResultsShow runs while its results window is open.
+    static void SaveSimsOf(const QString &Matrix, const std::function<void()> &WhileResultsShow = {})
+    {
+        OpenMatrix(Matrix);
+        WhileShown(CoOccurrence, [] {
+            WhileShown(CoOccurrenceOpts, [] { Tarvix->CoOccurrence1->Click(); }, [] {
+                CoOccurrenceOpts->IterationsEdit->SetText("20");
+                CoOccurrenceOpts->RandomSeedEdit->SetText("7");
+                CoOccurrenceOpts->SaveMatrixCheckBox->SetChecked(true);
+                CoOccurrenceOpts->Run1->Click();
+            });
+        }, WhileResultsShow);
+    }
+
+    // The simulated matrices a run left in Folder, by name.
+    static QMap<QString, QByteArray> SimFiles(const QString &Folder)
+    {
+        QMap<QString, QByteArray> files;
+        const QDir here(Folder);
+        for (const QString &name : here.entryList({"Sim*.txt"}, QDir::Files)) {
+            QFile f(here.filePath(name));
+            if (f.open(QIODevice::ReadOnly))
+                files.insert(name, f.readAll());
+        }
+        return files;
+    }
+
     QString Folder() const { return QDir::toNativeSeparators(dir.path()); }
 };
+
+// A lock file in Folder as a running program Owner (a process of another program, standing for
+// another Tarvix) holds it: its process, program, computer's name, computer and boot.
+QByteArray LockOf(qint64 Pid, const QByteArray &Program)
+{
+    return QByteArray::number(Pid) + "\n" + Program + "\n" + QSysInfo::machineHostName().toUtf8() + "\n" +
+           QSysInfo::machineUniqueId() + "\n" + QSysInfo::bootUniqueId() + "\n";
+}
 
 }  // namespace
 
@@ -61,10 +107,12 @@ TEST_F(SharedFolder, AFolderHeldByAnotherRunRefusesTheRunUntilItIsReleased)
 {
     WriteMatrix("a.txt");
     WriteMatrix("b.txt");
+    QProcess other;
+    other.start("sleep", {"60"});
+    ASSERT_TRUE(other.waitForStarted());
+    Write(kRunLockName, LockOf(other.processId(), "sleep"));
     const QStringList before = Files();
-    auto other = std::make_unique<QLockFile>(Path(kRunLockName));
-    ASSERT_TRUE(other->tryLock(0));
-    const QString held = "Another Tarvix run (process " + QString::number(QCoreApplication::applicationPid()) +
+    const QString held = "Another Tarvix run (process " + QString::number(other.processId()) +
                          " on this computer) is writing its files in the folder \"" + Folder() + "\".";
     {
         TUiScript script;
@@ -83,9 +131,11 @@ TEST_F(SharedFolder, AFolderHeldByAnotherRunRefusesTheRunUntilItIsReleased)
                                      "Directory)."});
     }
     EXPECT_TRUE(TestResults->Files.isEmpty());
-    EXPECT_EQ(Files(), QStringList{kRunLockName} + before);
+    EXPECT_EQ(Files(), before);
 
-    other.reset();
+    // Its owner gone, the lock holds nothing.
+    other.kill();
+    ASSERT_TRUE(other.waitForFinished());
     {
         TUiScript script;
         RunBatch();
@@ -117,10 +167,8 @@ TEST_F(SharedFolder, ALockLeftByARunThatEndedIsTakenOver)
     ASSERT_TRUE(gone.waitForStarted());
     const qint64 pid = gone.processId();
     ASSERT_TRUE(gone.waitForFinished());
-    // As a lock file holds its owner: process, program, computer's name, computer and boot.
     const QByteArray app = QCoreApplication::applicationName().toUtf8();
-    Write(kRunLockName, QByteArray::number(pid) + "\n" + app + "\n" + QSysInfo::machineHostName().toUtf8() +
-                            "\n" + QSysInfo::machineUniqueId() + "\n" + QSysInfo::bootUniqueId() + "\n");
+    Write(kRunLockName, LockOf(pid, app));
     {
         TUiScript script;
         RunBatch();
@@ -139,6 +187,31 @@ TEST_F(SharedFolder, ALockLeftByARunThatEndedIsTakenOver)
                           "\". The batch did not start, so that the two runs' files do not mix: wait until the other run "
                           "has ended and run again, or choose another folder (File > Change Directory)."});
     EXPECT_EQ(TestResults->Files, QStringList{"a.txt"});
+}
+
+// A lock naming this very program while it runs nothing in the folder is its own, left there by
+// a run of it whose drive would not let it be removed: its next run there, a batch or one saving
+// simulated matrices, takes it and runs.
+TEST_F(SharedFolder, ALockNamingThisProgramWhileItRunsNothingThereIsItsOwn)
+{
+    WriteMatrix("a.txt");
+    const QByteArray own = LockOf(QCoreApplication::applicationPid(), QCoreApplication::applicationName().toUtf8());
+    Write(kRunLockName, own);
+    {
+        TUiScript script;
+        RunSavingSims();
+        EXPECT_TRUE(script.Messages().isEmpty()) << script.Messages().join('\n').toStdString();
+    }
+    EXPECT_EQ(SimFiles(dir.path()).keys(), (QStringList{"Sim1.txt", "Sim2.txt", "Sim3.txt"}));
+    EXPECT_FALSE(QFile::exists(Path(kRunLockName)));
+
+    Write(kRunLockName, own);
+    BatchOn({"a.txt"});
+    TUiScript script;
+    RunBatch();
+    EXPECT_TRUE(script.Messages().isEmpty()) << script.Messages().join('\n').toStdString();
+    EXPECT_EQ(TestResults->Files, QStringList{"a.txt"});
+    EXPECT_FALSE(QFile::exists(Path(kRunLockName)));
 }
 
 // A file the run wrote and another program changed before the run ended is named, in a batch
@@ -458,4 +531,282 @@ TEST_F(SharedFolder, ProgramsStartedAtOnceOverOneFolderNeverMixTheirFiles)
               (QStringList{"Sim1.txt", "Sim2.txt", "Sim3.txt", "Sim4.txt"}));
     agree();
     EXPECT_FALSE(QFile::exists(Path(kRunLockName)));
+}
+
+namespace {
+
+// A matrix of the second program's.
+const QByteArray kOtherMatrix = "species u1 u2 u3 u4 u5\r\nzz1 1 0 1 1 0\r\nzz2 0 1 1 0 1\r\nzz3 1 1 0 1 0\r\n";
+
+}  // namespace
+
+// The other program of WhileOneProgramsResultsShowAnotherProgramSavesItsMatricesThere, in a
+// process of its own: saves the simulated matrices of TARVIX_MATRIX in its folder.
+TEST_F(SharedFolderProgram, SavesSimulatedMatricesInTheSharedFolder)
+{
+    const QString matrix = qEnvironmentVariable("TARVIX_MATRIX");
+    if (matrix.isEmpty())
+        GTEST_SKIP() << "run only as the other program of WhileOneProgramsResultsShowAnotherProgramSavesItsMatricesThere";
+    ASSERT_TRUE(QDir::setCurrent(QFileInfo(matrix).absolutePath()));
+    TUiScript script;
+    SaveSimsOf(matrix);
+    Signal(qEnvironmentVariable("TARVIX_MESSAGES"), script.Messages().join("\n---\n").toUtf8());
+}
+
+// A run holds its folder while it writes there, not while its results stay on view: with the
+// first program's results window open, a second program saves its simulated matrices in the same
+// folder, and they are its own and whole; the first says nothing of them afterwards.
+TEST_F(SharedFolder, WhileOneProgramsResultsShowAnotherProgramSavesItsMatricesThere)
+{
+    // What the second program's run writes, made alone in a folder of its own.
+    QTemporaryDir alone;
+    {
+        QFile f(QDir(alone.path()).filePath("other.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kOtherMatrix);
+    }
+    ASSERT_TRUE(QDir::setCurrent(alone.path()));
+    SaveSimsOf(QDir(alone.path()).filePath("other.txt"));
+    const QMap<QString, QByteArray> its = SimFiles(alone.path());
+    ASSERT_EQ(its.size(), 20);
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+
+    Write("mine.txt", "species s1 s2 s3\r\nsp1 1 0 1\r\nsp2 0 1 1\r\nsp3 1 1 0\r\n");
+    Write("other.txt", kOtherMatrix);
+    QTemporaryDir signalDir;
+    const QString messagesFile = QDir(signalDir.path()).filePath("other.messages");
+    bool shown = false, lockWhileShown = true;
+    QString otherMessages = "<none>";
+    TUiScript script;
+    SaveSimsOf(Path("mine.txt"), [&] {
+        shown = true;
+        lockWhileShown = QFile::exists(Path(kRunLockName));
+        QProcess other;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TARVIX_MATRIX", Path("other.txt"));
+        env.insert("TARVIX_MESSAGES", messagesFile);
+        other.setProcessEnvironment(env);
+        other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        other.setStandardOutputFile(QProcess::nullDevice());
+        other.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=SharedFolderProgram.SavesSimulatedMatricesInTheSharedFolder"});
+        ASSERT_TRUE(other.waitForFinished(30000));
+        EXPECT_EQ(other.exitCode(), 0);
+        QFile f(messagesFile);
+        if (f.open(QIODevice::ReadOnly))
+            otherMessages = QString::fromUtf8(f.readAll());
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(lockWhileShown);
+    EXPECT_EQ(otherMessages, "");
+    EXPECT_TRUE(script.Messages().isEmpty()) << script.Messages().join('\n').toStdString();
+    const QMap<QString, QByteArray> left = SimFiles(dir.path());
+    ASSERT_EQ(left.keys(), its.keys());
+    for (const QString &name : its.keys())
+        EXPECT_TRUE(left.value(name) == its.value(name)) << name.toStdString() << " is not the second program's";
+    EXPECT_FALSE(QFile::exists(Path(kRunLockName)));
+}
+
+namespace {
+
+// What the messages must never say of a drive that went away: a folder without a name, or
+// another program at work.
+void ExpectNoBlameNorEmptyFolder(const QStringList &Messages)
+{
+    for (const QString &m : Messages) {
+        EXPECT_FALSE(m.contains("\"\"")) << m.toStdString();
+        EXPECT_FALSE(m.contains("Another program")) << m.toStdString();
+        EXPECT_FALSE(m.contains("Another Tarvix")) << m.toStdString();
+    }
+}
+
+const QString kSlowFs = QStringLiteral(TARVIX_TEST_DATA "/../common/slowfs.py");
+
+// The working directory in a folder of the drive's, with a matrix file plot.txt: the system loses
+// the path of a working directory below the drive's top when the drive goes.
+QDir LabOn(const TNetworkFolder &Net)
+{
+    const QDir lab(Net.FilePath("lab"));
+    EXPECT_TRUE(QDir().mkdir(lab.path()));
+    EXPECT_TRUE(QDir::setCurrent(lab.path()));
+    QFile f(lab.filePath("plot.txt"));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("species s1 s2 s3\r\nsp1 1 0 1\r\nsp2 0 1 1\r\nsp3 1 1 0\r\n");
+    return lab;
+}
+
+// Runs Step inside the simulation loop once Done iterations are behind it.
+void OnceIterationsDone(int Done, const std::function<void()> &Step, int Tries = 1000000)
+{
+    QMetaObject::invokeMethod(
+        qApp,
+        [=] {
+            if (Progress->Visible() && Progress->IterationsDone() >= Done)
+                Step();
+            else if (Tries > 0)
+                OnceIterationsDone(Done, Step, Tries - 1);
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace
+
+// A network folder whose drive drops in the middle of a run saving simulated matrices, and of a
+// batch, and comes back: each run stops naming the file, the folder and the reason, blames no
+// other program, and the same program's next run there runs. Change Directory names the folder
+// it cannot find while the drive is away, and finds it once the drive is back.
+TEST_F(SharedFolder, ADriveThatDropsDuringARunLeavesTheFolderToTheNextRun)
+{
+    TNetworkFolder net(1, kSlowFs);
+    if (!net.WhyNot().isEmpty())
+        GTEST_SKIP() << net.WhyNot().toStdString();
+    const QDir lab = LabOn(net);
+    const QString folder = QDir::toNativeSeparators(lab.path());
+    const auto saveSims = [&](int Iterations) {
+        OpenMatrix(lab.filePath("plot.txt"));
+        WhileShown(CoOccurrence, [&] {
+            WhileShown(CoOccurrenceOpts, [] { Tarvix->CoOccurrence1->Click(); }, [&] {
+                CoOccurrenceOpts->IterationsEdit->SetText(QString::number(Iterations));
+                CoOccurrenceOpts->SaveMatrixCheckBox->SetChecked(true);
+                CoOccurrenceOpts->Run1->Click();
+            });
+        });
+    };
+    {
+        SCOPED_TRACE("a run saving simulated matrices");
+        OnceIterationsDone(5, [&] { net.Drop(); });
+        TUiScript script;
+        saveSims(200);
+        const QStringList messages = script.Messages();
+        ASSERT_EQ(messages.size(), 2) << messages.join('\n').toStdString();
+        EXPECT_TRUE(messages[0].startsWith("Error saving simulation...Aborting.\n\"" + folder + "/Sim")) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].endsWith("\" was not written: the disk reported an error.")) << messages[0].toStdString();
+        EXPECT_TRUE(messages[1].startsWith("The folder \"" + folder + "\" could not be reached at the run's end (the disk "
+                                           "reported an error), so Tarvix could not look at the files it wrote there: "
+                                           "Sim1.txt, "))
+            << messages[1].toStdString();
+        ExpectNoBlameNorEmptyFolder(messages);
+    }
+    {
+        SCOPED_TRACE("Change Directory while the drive is away");
+        TUiScript script;
+        Tarvix->Batch1->Click();
+        WhileShown(ChangeDirectory, [] { Tarvix->Changedirectory1->Click(); });
+        EXPECT_EQ(script.Messages(), QStringList{"Directory not found: " + folder});
+        Tarvix->Batch1->Click();
+    }
+    net.Restore();
+    // The lock the drive kept goes as soon as the drive is back, so that no other program waits
+    // for this one's next run there.
+    EXPECT_TRUE(QFile::exists(lab.filePath(kRunLockName)));
+    QDeadlineTimer deadline(10000);
+    while (QFile::exists(lab.filePath(kRunLockName)) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_FALSE(QFile::exists(lab.filePath(kRunLockName)));
+    {
+        SCOPED_TRACE("the next run, the drive back");
+        TUiScript script;
+        saveSims(3);
+        EXPECT_TRUE(script.Messages().isEmpty()) << script.Messages().join('\n').toStdString();
+        const QMap<QString, QByteArray> sims = SimFiles(lab.path());
+        for (const QString &name : {"Sim1.txt", "Sim2.txt", "Sim3.txt"})
+            EXPECT_TRUE(sims.value(name).startsWith("species s1 s2 s3\r\n")) << name.toStdString();
+    }
+
+    QStringList plots;
+    for (const QString &name : {"p1.txt", "p2.txt", "p3.txt"}) {
+        QFile f(lab.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("species s1 s2\r\nsp1 1 1\r\nsp2 1 1\r\n");
+        plots << name;
+    }
+    BatchOn(plots);
+    {
+        SCOPED_TRACE("a batch");
+        TestResults->OnRun = [&] {
+            if (ExtractFileName(Tarvix->FileName) == "p2.txt")
+                net.Drop();
+        };
+        TUiScript script;
+        RunBatch();
+        const QStringList messages = script.Messages();
+        ASSERT_EQ(messages.size(), 3) << messages.join('\n').toStdString();
+        EXPECT_EQ(messages[0], "Error saving batch summary...Aborting.\n\"" + folder +
+                                   "/Summaryp2.txt\" was not written: the disk reported an error.");
+        EXPECT_EQ(messages[1], lab.filePath("p2.txt") + ": Batch processing error.");
+        EXPECT_EQ(messages[2], "The folder \"" + folder + "\" could not be reached at the run's end (the disk reported an "
+                               "error), so Tarvix could not look at the files it wrote there: BatchSummary.txt, "
+                               "Summaryp1.txt. Whether they still hold what it wrote is not known.");
+        ExpectNoBlameNorEmptyFolder(messages);
+    }
+    net.Restore();
+    TestResults->OnRun = nullptr;
+    TestResults->Files.clear();
+    {
+        SCOPED_TRACE("the next batch, the drive back");
+        TUiScript script;
+        QString shownIn;
+        WhileShown(ChangeDirectory, [] { Tarvix->Changedirectory1->Click(); },
+                   [&] { shownIn = ChangeDirectory->DirectoryListBox1->Directory(); });
+        EXPECT_EQ(shownIn, lab.path());
+        SetBatchList(plots);
+        RunBatch();
+        EXPECT_TRUE(script.Messages().isEmpty()) << script.Messages().join('\n').toStdString();
+        EXPECT_EQ(TestResults->Files, plots);
+    }
+    EXPECT_FALSE(QFile::exists(lab.filePath(kRunLockName)));
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+}
+
+// The look at the files a run wrote, on a drive whose every call is far away, keeps the window
+// answering, shows how far it has got once it takes more than a moment, and stops at the
+// progress window's button; the results then show.
+TEST_F(SharedFolder, TheLookAtARunsFilesOnASlowDriveShowsAndCanBeStopped)
+{
+    TNetworkFolder net(0, kSlowFs);
+    if (!net.WhyNot().isEmpty())
+        GTEST_SKIP() << net.WhyNot().toStdString();
+    const QDir lab = LabOn(net);
+    OpenMatrix(lab.filePath("plot.txt"));
+    // The drive turns slow for the last file and the look after the loop, and from then on every
+    // reading of the clock is half a second later than the last: the look takes more than a
+    // moment at once.
+    uint32_t clock = 0;
+    OnceIterationsDone(39, [&] {
+        net.SetDelay(30);
+        SetTickCountSource([&] { return clock += 500; });
+    });
+    const TOnExit realClock([] { SetTickCountSource({}); });
+    QStringList seen;
+    QTimer stopper;
+    stopper.setInterval(5);
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        if (!Progress->Visible() || Progress->ModelLabel->Caption() != "Checking the files the run wrote")
+            return;
+        stopper.stop();
+        seen << Progress->Label2->Caption() + " " + Progress->MatrixLabel->Caption()
+             << Progress->Label3->Caption() + " " + Progress->IterationsLabel->Caption();
+        Progress->InterruptButton->Click();
+        net.SetDelay(0);
+    });
+    stopper.start();
+    bool resultsShown = false;
+    TUiScript script;
+    WhileShown(CoOccurrence, [&] {
+        WhileShown(CoOccurrenceOpts, [] { Tarvix->CoOccurrence1->Click(); }, [&] {
+            CoOccurrenceOpts->IterationsEdit->SetText("40");
+            CoOccurrenceOpts->SaveMatrixCheckBox->SetChecked(true);
+            CoOccurrenceOpts->Run1->Click();
+        });
+    }, [&] { resultsShown = true; });
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[0], "Folder: " + QDir::toNativeSeparators(lab.path()));
+    EXPECT_TRUE(seen[1].startsWith("Files: ") && seen[1].endsWith(" of 40")) << seen[1].toStdString();
+    // A run's titles again for the next run.
+    EXPECT_EQ(Progress->Label2->Caption(), "Matrix:");
+    EXPECT_EQ(Progress->Label3->Caption(), "Iterations:");
+    EXPECT_TRUE(resultsShown);
+    EXPECT_TRUE(script.Messages().isEmpty()) << script.Messages().join('\n').toStdString();
+    EXPECT_FALSE(QFile::exists(lab.filePath(kRunLockName)));
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
 }

@@ -1,0 +1,107 @@
+// The look at the files a run wrote, at the run's end, on a network drive 10 ms away per call
+// (tests/common/slowfs.py through FUSE; the bench says so and skips where it cannot mount): 1,000
+// simulated matrices looked at by the run's folder, against a plain look at each file in turn.
+// Wall-clock times, since the cost is waiting for the drive. Run from the build folder, or with
+// TARVIX_SLOWFS naming slowfs.py.
+#include "bench/BenchRatio.h"
+#include "framework/rtl/FileWrite.h"
+#include "tests/common/NetworkFolder.h"
+#include "workspace/RunFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int kDelayMs = 10;
+
+TNetworkFolder *Drive = nullptr;
+
+QString SimName(int I) { return QStringLiteral("Sim%1.txt").arg(I); }
+
+// The run's files, written through the whole-file write with the drive at full speed.
+void WriteFiles(int Files)
+{
+    Drive->SetDelay(0);
+    const QByteArray bytes = "species s1 s2 s3\r\nsp1 1 0 1\r\nsp2 0 1 1\r\nsp3 1 1 0\r\n";
+    for (int i = 1; i <= Files; ++i)
+        WriteFileWhole(QDir(Drive->Path()).filePath(SimName(i)), bytes);
+}
+
+void BM_RunFolderCheck(benchmark::State &State)
+{
+    if (!Drive->WhyNot().isEmpty()) {
+        State.SkipWithError("no FUSE mount here");
+        return;
+    }
+    const int files = static_cast<int>(State.range(0));
+    for (auto _ : State) {
+        std::optional<TRunFolder> folder(std::in_place, Drive->Path());
+        WriteFiles(files);
+        Drive->SetDelay(kDelayMs);
+        const auto start = std::chrono::steady_clock::now();
+        const TRunFolder::TCheck check = folder->Check();
+        State.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!check.Changed.isEmpty() || !check.Unreachable.isEmpty())
+            State.SkipWithError("the look found files changed");
+        Drive->SetDelay(0);
+    }
+}
+
+// The plain look: each file's status asked in turn, as a loop over the names would.
+void BM_PlainLook(benchmark::State &State)
+{
+    if (!Drive->WhyNot().isEmpty()) {
+        State.SkipWithError("no FUSE mount here");
+        return;
+    }
+    const int files = static_cast<int>(State.range(0));
+    WriteFiles(files);
+    for (auto _ : State) {
+        Drive->SetDelay(kDelayMs);
+        const auto start = std::chrono::steady_clock::now();
+        int found = 0;
+        for (int i = 1; i <= files; ++i) {
+            struct stat st {};
+            found += ::stat(QFile::encodeName(QDir(Drive->Path()).filePath(SimName(i))).constData(), &st) == 0;
+        }
+        State.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        benchmark::DoNotOptimize(found);
+        Drive->SetDelay(0);
+    }
+}
+
+BENCHMARK(BM_RunFolderCheck)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainLook)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    QString server = qEnvironmentVariable("TARVIX_SLOWFS");
+    if (server.isEmpty())
+        server = QCoreApplication::applicationDirPath() + QStringLiteral("/../../tests/common/slowfs.py");
+    TNetworkFolder drive(0, server);
+    Drive = &drive;
+    if (!drive.WhyNot().isEmpty())
+        std::printf("The benches skip: %s\n", qPrintable(drive.WhyNot()));
+    TTimesReporter reporter([](TTimesReporter::TValues &Times, TTimesReporter::TValues &) {
+        const double own = Times["BM_RunFolderCheck/1000"], plain = Times["BM_PlainLook/1000"];
+        if (own > 0 && plain > 0)
+            std::printf("Look at 1,000 files %d ms away: run folder %.0f ms, plain %.0f ms; run folder / plain = %.2f\n",
+                        kDelayMs, own, plain, own / plain);
+    });
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    Drive = nullptr;
+    return 0;
+}
