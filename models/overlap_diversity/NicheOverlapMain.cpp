@@ -126,13 +126,12 @@ void TNicheOverlap::Run()
     StandardizeMatrix();
     ImplementResourceState();
     const int32_t choice = index();
-    ObservedPairs.Clear();
-    if (choice == niPianka) PiankaIndexArray(ObservedPairs);
-    else CzekanowskiIndexArray(ObservedPairs);
-    // The numbers the texts hold, summed as the simulated ones are.
+    // Numbers only before the progress window: the texts of a few million pairs would keep it
+    // away for seconds. The tables get them once the run has its results.
     std::vector<double> pairs(static_cast<size_t>(Sims.Row_Pairs));
     Sims.PairValues(choice, pairs);
     MeanVarianceValues(pairs, Mean, Variance);
+    std::vector<double> observed = pairs;
 
     StartProgress(QStringLiteral("Niche Overlap"));
     Progress->SetCaption(QStringLiteral("Simulating...") + ExtractFileName(Tarvix->FileName));
@@ -167,6 +166,7 @@ void TNicheOverlap::Run()
     Progress->Flush();
     SimMeans = std::move(means);
     SimVariances = std::move(variances);
+    ObservedValues = std::move(observed);
 
     ShowResults();
     EndRun(mean_.Ses, mean_.P1, mean_.P2);
@@ -207,6 +207,8 @@ void TNicheOverlap::ShowResults()
     VarianceDisplay();
     SummaryDisplay();
     // The pair tables change only now, so that a stopped run leaves the last results in view.
+    ObservedPairs.Clear();
+    for (double v : ObservedValues) ObservedPairs.Add(FloatToStrF(v, ffGeneral, 7, 5));
     ResponseDisplay();
     PairColumnDisplay(Sims.Row_Pairs);
 }

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -132,59 +134,159 @@ void TNicheOverlapSims::UserDefined(std::span<const double> Weights)
     }
 }
 
-void TNicheOverlapSims::pairs(int32_t Index, std::span<double> Out)
+namespace {
+
+using TVector2 = double __attribute__((vector_size(16)));
+using TVector4 = double __attribute__((vector_size(32)));
+using TBits2 = long long __attribute__((vector_size(16)));
+using TBits4 = long long __attribute__((vector_size(32)));
+
+// Index of pair (s, t), s < t < n, counted from 0 in pair order.
+inline size_t PairIndex(size_t s, size_t t, size_t n) { return s * (2 * n - s - 1) / 2 + (t - s - 1); }
+
+// All pairs, a tile of Rows species against Vectors vectors of later species at a time: the
+// tile's sums stay in registers while the states go by in order, so each pair's sum is added up
+// exactly as a plain loop over its two rows adds it. Panels holds the species in groups of
+// Width = Vectors lanes of V, state after state (zeros past the last species).
+template <class V, int Rows, int Vectors, bool Pianka>
+[[gnu::always_inline]] inline void PairTiles(const double *Panels, size_t States, size_t n, const double *SumSquares,
+                                             double *Out, size_t OutSize)
 {
-    // A column of the matrix holds the species side by side, so each sum runs over the states in
-    // order (the rounding of a plain loop over one pair) while one species is set against all
-    // later ones at once.
-    const size_t n = static_cast<size_t>(species_);
-    rows_.assign(n + 1, 0.0);
-    sumSquares_.assign(n + 1, 0.0);
-    if (Index == niPianka)
-        for (int32_t c = 1; c <= states_; ++c) {
-            const double *p = StandardizedMatrix[c];
-            for (size_t r = 1; r <= n; ++r) sumSquares_[r] += p[r] * p[r];
+    using TBits = std::conditional_t<sizeof(V) == 16, TBits2, TBits4>;
+    constexpr size_t L = sizeof(V) / sizeof(double), W = L * Vectors;
+    const size_t panel = States * W;
+    TBits noSign;
+    for (size_t l = 0; l < L; ++l) noSign[l] = 0x7fffffffffffffffLL;
+    for (size_t i0 = 0; i0 + 1 < n; i0 += Rows) {
+        // Rows past the last species repeat it; their sums are dropped.
+        const double *a[Rows];
+        for (int r = 0; r < Rows; ++r) {
+            const size_t s = std::min(i0 + static_cast<size_t>(r), n - 1);
+            a[r] = Panels + s / W * panel + s % W;
         }
-    double *acc = rows_.data();
-    size_t k = 0;
-    for (size_t i = 1; i < n && k < Out.size(); ++i) {
-        std::fill(acc + i + 1, acc + n + 1, 0.0);
-        for (int32_t c = 1; c <= states_; ++c) {
-            const double *p = StandardizedMatrix[c];
-            const double pi = p[i];
-            if (Index == niPianka)
-                for (size_t j = i + 1; j <= n; ++j) acc[j] += pi * p[j];
-            else
-                for (size_t j = i + 1; j <= n; ++j) acc[j] += std::fabs(pi - p[j]);
-        }
-        for (size_t j = i + 1; j <= n && k < Out.size(); ++j, ++k) {
-            if (Index == niPianka) {
-                const double root = std::sqrt(sumSquares_[i] * sumSquares_[j]);
-                Out[k] = root == 0 ? 0.0 : acc[j] / root;
-            } else {
-                Out[k] = 1 - 0.5 * acc[j];
+        for (size_t q = (i0 + 1) / W; q * W < n; ++q) {
+            const double *b = Panels + q * panel;
+            V acc[Rows][Vectors] = {};
+            for (size_t c = 0; c < States; ++c, b += W) {
+                V bv[Vectors];
+#pragma GCC unroll 4
+                for (int v = 0; v < Vectors; ++v) std::memcpy(&bv[v], b + v * L, sizeof(V));
+#pragma GCC unroll 4
+                for (int r = 0; r < Rows; ++r) {
+                    V av;
+#pragma GCC unroll 4
+                    for (size_t l = 0; l < L; ++l) av[l] = a[r][c * W];
+#pragma GCC unroll 4
+                    for (int v = 0; v < Vectors; ++v) {
+                        if constexpr (Pianka) acc[r][v] += av * bv[v];
+                        else acc[r][v] += reinterpret_cast<V>(reinterpret_cast<TBits>(av - bv[v]) & noSign);
+                    }
+                }
+            }
+            for (int r = 0; r < Rows; ++r) {
+                const size_t s = i0 + static_cast<size_t>(r);
+                if (s + 1 >= n) break;
+                double sums[W];
+                std::memcpy(sums, acc[r], sizeof sums);
+                const size_t first = std::max(q * W, s + 1), last = std::min(q * W + W, n);
+                size_t k = PairIndex(s, first, n);
+                for (size_t t = first; t < last && k < OutSize; ++t, ++k) {
+                    const double sum = sums[t - q * W];
+                    if constexpr (Pianka) {
+                        const double root = std::sqrt(SumSquares[s] * SumSquares[t]);
+                        Out[k] = root == 0 ? 0.0 : sum / root;
+                    } else {
+                        Out[k] = 1 - 0.5 * sum;
+                    }
+                }
             }
         }
     }
 }
 
+template <class V, int Rows, int Vectors>
+[[gnu::always_inline]] inline void AllPairs(bool Pianka, const double *Panels, size_t States, size_t n,
+                                            const double *SumSquares, double *Out, size_t OutSize)
+{
+    if (Pianka) PairTiles<V, Rows, Vectors, true>(Panels, States, n, SumSquares, Out, OutSize);
+    else PairTiles<V, Rows, Vectors, false>(Panels, States, n, SumSquares, Out, OutSize);
+}
+
+// Two-lane vectors: 4 x 4 pairs per tile in the 16 registers every x86-64 processor has.
+constexpr size_t kBaseWidth = 4;
+void AllPairsBase(bool Pianka, const double *Panels, size_t States, size_t n, const double *SumSquares, double *Out,
+                  size_t OutSize)
+{
+    AllPairs<TVector2, 4, 2>(Pianka, Panels, States, n, SumSquares, Out, OutSize);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Four lanes: 4 x 12 pairs per tile. No fused multiply-add, which would round each pair's sum
+// differently from one processor to the next.
+constexpr size_t kWideWidth = 12;
+__attribute__((target("avx2"))) void AllPairsWide(bool Pianka, const double *Panels, size_t States, size_t n,
+                                                  const double *SumSquares, double *Out, size_t OutSize)
+{
+    AllPairs<TVector4, 4, 3>(Pianka, Panels, States, n, SumSquares, Out, OutSize);
+}
+bool WideVectors() { return __builtin_cpu_supports("avx2"); }
+#else
+constexpr size_t kWideWidth = kBaseWidth;
+void AllPairsWide(bool Pianka, const double *Panels, size_t States, size_t n, const double *SumSquares, double *Out,
+                  size_t OutSize)
+{
+    AllPairsBase(Pianka, Panels, States, n, SumSquares, Out, OutSize);
+}
+bool WideVectors() { return false; }
+#endif
+
+const bool kWideVectors = WideVectors();
+
+} // namespace
+
+bool TNicheOverlapSims::BaseKernelOnly = false;
+
+void TNicheOverlapSims::RawPairValues(int32_t Index, std::span<double> Out)
+{
+    const size_t n = static_cast<size_t>(species_), states = static_cast<size_t>(states_);
+    const bool pianka = Index == niPianka;
+    // Each species' sum of squares over the states in order.
+    sumSquares_.assign(n, 0.0);
+    if (pianka)
+        for (int32_t c = 1; c <= states_; ++c) {
+            const double *p = StandardizedMatrix[c] + 1;
+            for (size_t r = 0; r < n; ++r) sumSquares_[r] += p[r] * p[r];
+        }
+    const bool wide = kWideVectors && !BaseKernelOnly;
+    const size_t w = wide ? kWideWidth : kBaseWidth;
+    const size_t groups = (n + w - 1) / w;
+    rows_.assign(groups * w * states, 0.0);
+    for (size_t g = 0; g < groups; ++g) {
+        const size_t first = g * w, m = std::min(w, n - first);
+        double *group = rows_.data() + first * states;
+        for (size_t c = 0; c < states; ++c)
+            std::memcpy(group + c * w, StandardizedMatrix[static_cast<int32_t>(c + 1)] + 1 + first, m * sizeof(double));
+    }
+    (wide ? AllPairsWide : AllPairsBase)(pianka, rows_.data(), states, n, sumSquares_.data(), Out.data(), Out.size());
+}
+
 void TNicheOverlapSims::PairValues(int32_t Index, std::span<double> Pairs)
 {
-    pairs(Index, Pairs);
+    RawPairValues(Index, Pairs);
     for (double &v : Pairs) v = Round7(v);
 }
 
 void TNicheOverlapSims::PiankaIndexArray(TStrings &List)
 {
     std::vector<double> v(static_cast<size_t>(std::max(Row_Pairs, 0)));
-    pairs(niPianka, v);
+    RawPairValues(niPianka, v);
     for (double x : v) List.Add(GeneralText(x));
 }
 
 void TNicheOverlapSims::CzekanowskiIndexArray(TStrings &List)
 {
     std::vector<double> v(static_cast<size_t>(std::max(Row_Pairs, 0)));
-    pairs(niCzekanowski, v);
+    RawPairValues(niCzekanowski, v);
     for (double x : v) List.Add(GeneralText(x));
 }
 

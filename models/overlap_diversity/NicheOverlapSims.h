@@ -61,6 +61,12 @@ public:
     void CzekanowskiIndexArray(TStrings &List);
     // The same values as numbers, each the value its text holds; Pairs has Row_Pairs entries.
     void PairValues(int32_t Index, std::span<double> Pairs);
+    // The pair values unrounded, each summed over the states in order as a plain loop over its
+    // two rows sums it.
+    void RawPairValues(int32_t Index, std::span<double> Pairs);
+
+    // The pairs on two-lane vectors even where wider ones are at hand, for tests of both kernels.
+    static bool BaseKernelOnly;
 
     static int32_t AlgorithmOf(int32_t NicheBreadth, int32_t ZeroStates);
     // Sets Algorithm and fills SimulatedMatrix from ObservedMatrix with the random source.
@@ -68,15 +74,14 @@ public:
 
 private:
     void standardize(const Real_Matrix &Source);
-    // Raw pair values of StandardizedMatrix, unrounded.
-    void pairs(int32_t Index, std::span<double> Out);
     // Moves the row's values of the columns cols_ into those columns in a random order.
     void permuteRow(int32_t r);
 
     int32_t species_ = 0;
     int32_t states_ = 0;
     TMatrixOf<uint8_t> excluded_;
-    // Scratch of the pair and permutation loops, kept between matrices.
+    // Scratch of the pair and permutation loops, kept between matrices: the standardized rows in
+    // groups of species side by side, and each species' sum of squares.
     std::vector<double> rows_, sumSquares_;
     std::vector<int32_t> cols_;
     std::vector<double> values_;

@@ -10,6 +10,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <iomanip>
@@ -17,6 +18,8 @@
 #include <numeric>
 #include <QSet>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -93,6 +96,80 @@ TEST(NicheIndices, PairValuesInPairOrder)
             std::vector<double> v(static_cast<size_t>(s->Row_Pairs));
             s->PairValues(index, v);
             for (size_t k = 0; k < v.size(); ++k) EXPECT_EQ(v[k], StrToFloat(texts[static_cast<int>(k)])) << c.name;
+        }
+    }
+}
+
+// Each pair's value, on either kernel and whatever the tiles' edges, is the one a plain loop over
+// the pair's two rows gives, to the bit: the observed matrix and those of every algorithm.
+TEST(NicheIndices, KernelsGiveThePlainPairValuesToTheBit)
+{
+    struct Size
+    {
+        int species, states;
+    };
+    // Species counts about the tiles' widths (4 and 12), one state, many states.
+    const Size sizes[] = {{2, 1}, {3, 5}, {5, 300}, {13, 7}, {16, 3}, {29, 37}, {50, 64}};
+    const auto bits = [](const std::vector<double> &v) {
+        std::vector<uint64_t> b;
+        for (double x : v) b.push_back(std::bit_cast<uint64_t>(x));
+        return b;
+    };
+    RandSeed = 31;
+    for (const Size &size : sizes) {
+        Rows data(static_cast<size_t>(size.species));
+        for (auto &row : data)
+            for (int c = 0; c < size.states; ++c) {
+                const int k = Random(10);
+                // Zeros, forbidden states and uses from 1e-6 to 1e6.
+                row.push_back(k < 3 ? QStringLiteral("0") : k == 3 ? QStringLiteral("x")
+                              : QString::number(Random() * std::pow(10.0, Random(13) - 6), 'g', 17));
+            }
+        // A row without use: every Pianka pair with it is 0.
+        if (size.species > 5)
+            for (QString &cell : data[4]) cell = QStringLiteral("0");
+        auto s = EngineOf(data);
+        const int n = size.species;
+        std::vector<double> pairs(static_cast<size_t>(s->Row_Pairs)), rounded(pairs.size());
+        for (int algorithm = 0; algorithm <= 4; ++algorithm) {
+            if (algorithm > 0) {
+                s->RandomizeMatrix(algorithm <= 2 ? nbRelaxed : nbRetained,
+                                   algorithm % 2 == 0 ? zsRetained : zsReshuffled);
+                ASSERT_EQ(s->Algorithm, algorithm);
+                s->StandardizeSimMatrix();
+            }
+            const Real_Matrix &p = s->StandardizedMatrix;
+            std::vector<double> squares(static_cast<size_t>(n + 1), 0.0);
+            for (int r = 1; r <= n; ++r)
+                for (int c = 1; c <= size.states; ++c) squares[r] += p[c][r] * p[c][r];
+            std::vector<double> pianka, czekanowski;
+            for (int i = 1; i < n; ++i)
+                for (int j = i + 1; j <= n; ++j) {
+                    double ab = 0, d = 0;
+                    for (int c = 1; c <= size.states; ++c) {
+                        ab += p[c][i] * p[c][j];
+                        d += std::fabs(p[c][i] - p[c][j]);
+                    }
+                    const double root = std::sqrt(squares[i] * squares[j]);
+                    pianka.push_back(root == 0 ? 0.0 : ab / root);
+                    czekanowski.push_back(1 - 0.5 * d);
+                }
+            for (const bool base : {false, true}) {
+                TNicheOverlapSims::BaseKernelOnly = base;
+                for (int index : {niPianka, niCzekanowski}) {
+                    const std::vector<double> &expected = index == niPianka ? pianka : czekanowski;
+                    const std::string what = std::to_string(n) + " x " + std::to_string(size.states) +
+                                             ", algorithm " + std::to_string(algorithm) + ", index " +
+                                             std::to_string(index) + (base ? ", two lanes" : "");
+                    std::fill(pairs.begin(), pairs.end(), -1.0);
+                    s->RawPairValues(index, pairs);
+                    EXPECT_EQ(bits(pairs), bits(expected)) << what;
+                    s->PairValues(index, rounded);
+                    for (size_t k = 0; k < pairs.size(); ++k)
+                        ASSERT_EQ(rounded[k], RoundToGeneral7(expected[k])) << what << " pair " << k;
+                }
+            }
+            TNicheOverlapSims::BaseKernelOnly = false;
         }
     }
 }
