@@ -166,8 +166,7 @@ void FastIteration(TNicheOverlapSims &S, int Algorithm, std::vector<double> &Pai
 {
     S.RandomizeMatrix(Algorithm <= 2 ? nbRelaxed : nbRetained, Algorithm % 2 == 0 ? zsRetained : zsReshuffled);
     S.StandardizeSimMatrix();
-    S.PairValues(niPianka, Pairs);
-    MeanVarianceValues(Pairs, M, V);
+    S.PairStatistics(niPianka, Pairs, M, V);
 }
 
 // The engine set up on the main grid as a run sets it up.
@@ -482,8 +481,7 @@ void EngineIteration(TNicheOverlapSims &S, std::vector<double> &Pairs, double &M
 {
     S.RandomizeMatrix(nbRetained, zsReshuffled);
     S.StandardizeSimMatrix();
-    S.PairValues(niPianka, Pairs);
-    MeanVarianceValues(Pairs, M, V);
+    S.PairStatistics(niPianka, Pairs, M, V);
 }
 
 void BM_NicheBigEngine(benchmark::State &state)

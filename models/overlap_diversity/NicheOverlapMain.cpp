@@ -129,8 +129,7 @@ void TNicheOverlap::Run()
     // Numbers only before the progress window: the texts of a few million pairs would keep it
     // away for seconds. The tables get them once the run has its results.
     std::vector<double> pairs(static_cast<size_t>(Sims.Row_Pairs));
-    Sims.PairValues(choice, pairs);
-    MeanVarianceValues(pairs, Mean, Variance);
+    Sims.PairStatistics(choice, pairs, Mean, Variance);
     std::vector<double> observed = pairs;
 
     StartProgress(QStringLiteral("Niche Overlap"));
@@ -159,8 +158,7 @@ void TNicheOverlap::Run()
             }
         }
         Sims.StandardizeSimMatrix();
-        Sims.PairValues(choice, pairs);
-        MeanVarianceValues(pairs, means[static_cast<size_t>(i - 1)], variances[static_cast<size_t>(i - 1)]);
+        Sims.PairStatistics(choice, pairs, means[static_cast<size_t>(i - 1)], variances[static_cast<size_t>(i - 1)]);
         Progress->StepIteration();
     }
     Progress->Flush();

@@ -63,6 +63,20 @@ uint32_t PermutationKey(uint32_t State)
     return static_cast<uint32_t>((static_cast<uint64_t>(State) * 100000u + 0x80000000u) >> 32);
 }
 
+namespace {
+
+// The mean of n values from their first and their sum about it, and the variance about the mean.
+double MeanAbout(double First, double Sum, size_t n) { return n == 0 ? 0 : First + Sum / static_cast<double>(n); }
+
+double VarianceAbout(std::span<const double> Values, double Mean)
+{
+    double ss = 0;
+    for (double v : Values) ss += (v - Mean) * (v - Mean);
+    return ss == 0 || Values.size() < 2 ? 0 : ss / static_cast<double>(Values.size() - 1);
+}
+
+} // namespace
+
 void MeanVarianceValues(std::span<const double> Values, double &Mean, double &Variance)
 {
     // Summed about the first value: equal values give exactly their value and variance 0, where
@@ -71,10 +85,8 @@ void MeanVarianceValues(std::span<const double> Values, double &Mean, double &Va
     const double first = Values.empty() ? 0 : Values[0];
     double sum = 0;
     for (double v : Values) sum += v - first;
-    Mean = Values.empty() ? 0 : first + sum / static_cast<double>(Values.size());
-    double ss = 0;
-    for (double v : Values) ss += (v - Mean) * (v - Mean);
-    Variance = ss == 0 || Values.size() < 2 ? 0 : ss / static_cast<double>(Values.size() - 1);
+    Mean = MeanAbout(first, sum, Values.size());
+    Variance = VarianceAbout(Values, Mean);
 }
 
 QString TNicheOverlapSims::SetUpMatrices(const TStringGrid &Grid)
@@ -118,10 +130,19 @@ QString TNicheOverlapSims::ZeroRows_Test(const TStringGrid &Grid, int32_t &NonZe
 
 void TNicheOverlapSims::standardize(const Real_Matrix &Source)
 {
-    for (int32_t r = 1; r <= species_; ++r) {
-        double s = 0;
-        for (int32_t c = 1; c <= states_; ++c) s += Source[c][r];
-        for (int32_t c = 1; c <= states_; ++c) StandardizedMatrix[c][r] = s > 0 ? Source[c][r] / s : 0.0;
+    // Column after column, so that the species' totals add up side by side, each over its states
+    // in order.
+    const size_t n = static_cast<size_t>(species_);
+    rowTotals_.assign(n, 0.0);
+    double *totals = rowTotals_.data();
+    for (int32_t c = 1; c <= states_; ++c) {
+        const double *v = Source[c] + 1;
+        for (size_t r = 0; r < n; ++r) totals[r] += v[r];
+    }
+    for (int32_t c = 1; c <= states_; ++c) {
+        const double *v = Source[c] + 1;
+        double *p = StandardizedMatrix[c] + 1;
+        for (size_t r = 0; r < n; ++r) p[r] = totals[r] > 0 ? v[r] / totals[r] : 0.0;
     }
 }
 
@@ -276,6 +297,20 @@ void TNicheOverlapSims::PairValues(int32_t Index, std::span<double> Pairs)
     for (double &v : Pairs) v = Round7(v);
 }
 
+void TNicheOverlapSims::PairStatistics(int32_t Index, std::span<double> Pairs, double &Mean, double &Variance)
+{
+    RawPairValues(Index, Pairs);
+    // The sum of MeanVarianceValues, added up while the values are rounded.
+    const double first = Pairs.empty() ? 0 : Round7(Pairs[0]);
+    double sum = 0;
+    for (double &v : Pairs) {
+        v = Round7(v);
+        sum += v - first;
+    }
+    Mean = MeanAbout(first, sum, Pairs.size());
+    Variance = VarianceAbout(Pairs, Mean);
+}
+
 void TNicheOverlapSims::PiankaIndexArray(TStrings &List)
 {
     std::vector<double> v(static_cast<size_t>(std::max(Row_Pairs, 0)));
@@ -361,13 +396,29 @@ void TNicheOverlapSims::permuteRow(int32_t r)
         for (size_t p = 0; p < m; ++p) SimulatedMatrix[cols_[ranks_[p]]][r] = values_[p];
         return;
     }
+    // A longer row: the list positions sorted by key in two stable counting passes (the key's low
+    // 9 bits, then the rest), which keep tied keys in list order.
     keys_.resize(m);
+    order_.resize(m);
+    byLowBits_.resize(m);
     for (size_t p = 0; p < m; ++p) {
         Random();
-        keys_[p] = (static_cast<uint64_t>(PermutationKey(RandSeed)) << 32) | p;
+        keys_[p] = PermutationKey(RandSeed);
     }
-    std::sort(keys_.begin(), keys_.end());
-    for (size_t q = 0; q < m; ++q) SimulatedMatrix[cols_[q]][r] = values_[keys_[q] & 0xffffffffu];
+    constexpr uint32_t kLowBits = 9, kLow = 1u << kLowBits, kHigh = (100000u >> kLowBits) + 1;
+    uint32_t low[kLow + 1] = {}, high[kHigh + 1] = {};
+    for (size_t p = 0; p < m; ++p) {
+        ++low[(keys_[p] & (kLow - 1)) + 1];
+        ++high[(keys_[p] >> kLowBits) + 1];
+    }
+    for (uint32_t b = 1; b < kLow; ++b) low[b] += low[b - 1];
+    for (uint32_t b = 1; b < kHigh; ++b) high[b] += high[b - 1];
+    for (size_t p = 0; p < m; ++p) byLowBits_[low[keys_[p] & (kLow - 1)]++] = static_cast<uint32_t>(p);
+    for (size_t i = 0; i < m; ++i) {
+        const uint32_t p = byLowBits_[i];
+        order_[high[keys_[p] >> kLowBits]++] = p;
+    }
+    for (size_t q = 0; q < m; ++q) SimulatedMatrix[cols_[q]][r] = values_[order_[q]];
 }
 
 void TNicheOverlapSims::RandomizeMatrix(int32_t NicheBreadth, int32_t ZeroStates)

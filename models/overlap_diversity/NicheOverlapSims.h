@@ -61,6 +61,8 @@ public:
     void CzekanowskiIndexArray(TStrings &List);
     // The same values as numbers, each the value its text holds; Pairs has Row_Pairs entries.
     void PairValues(int32_t Index, std::span<double> Pairs);
+    // PairValues, then MeanVarianceValues of them.
+    void PairStatistics(int32_t Index, std::span<double> Pairs, double &Mean, double &Variance);
     // The pair values unrounded, each summed over the states in order as a plain loop over its
     // two rows sums it.
     void RawPairValues(int32_t Index, std::span<double> Pairs);
@@ -82,10 +84,10 @@ private:
     TMatrixOf<uint8_t> excluded_;
     // Scratch of the pair and permutation loops, kept between matrices: the standardized rows in
     // groups of species side by side, and each species' sum of squares.
-    std::vector<double> rows_, sumSquares_;
+    std::vector<double> rows_, sumSquares_, rowTotals_;
     std::vector<int32_t> cols_;
     std::vector<double> values_;
-    std::vector<uint64_t> keys_;
+    std::vector<uint32_t> keys_, order_, byLowBits_;
     // Keys (0 to 100000, 17 bits) with the list position in the low bits, for rows short enough
     // to rank by counting.
     static constexpr uint32_t kPositionBits = 14;

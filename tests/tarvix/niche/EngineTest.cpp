@@ -167,6 +167,12 @@ TEST(NicheIndices, KernelsGiveThePlainPairValuesToTheBit)
                     s->PairValues(index, rounded);
                     for (size_t k = 0; k < pairs.size(); ++k)
                         ASSERT_EQ(rounded[k], RoundToGeneral7(expected[k])) << what << " pair " << k;
+                    double mean = 0, variance = 0, m = 0, v = 0;
+                    MeanVarianceValues(rounded, mean, variance);
+                    s->PairStatistics(index, pairs, m, v);
+                    EXPECT_EQ(bits(pairs), bits(rounded)) << what;
+                    EXPECT_EQ(std::bit_cast<uint64_t>(m), std::bit_cast<uint64_t>(mean)) << what;
+                    EXPECT_EQ(std::bit_cast<uint64_t>(v), std::bit_cast<uint64_t>(variance)) << what;
                 }
             }
             TNicheOverlapSims::BaseKernelOnly = false;
