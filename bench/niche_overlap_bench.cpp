@@ -39,6 +39,7 @@
 #include "workspace/TarvixMain.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -205,12 +206,9 @@ bool SameSummary(int Algorithm, const TTextVersion &Text)
     return fast == slow && !fast.isEmpty();
 }
 
-void SetUp()
+// The main grid of kSpecies x kStates.
+void FillSmallGrid()
 {
-    StartMainWindow();
-    NicheOverlapUserDefined = CreateForm<TNicheOverlapUserDefined>();
-    NicheOverlapOpts = CreateForm<TNicheOverlapOpts>();
-    NicheOverlap = CreateForm<TNicheOverlap>();
     TProStringGrid *g = Tarvix->MainGrid;
     g->SetRowCount(kSpecies + 1);
     g->SetColCount(kStates + 1);
@@ -226,6 +224,15 @@ void SetUp()
         }
     }
     for (int c = 1; c <= kStates; ++c) g->SetCells(c, 0, QStringLiteral("s%1").arg(c));
+}
+
+void SetUp()
+{
+    StartMainWindow();
+    NicheOverlapUserDefined = CreateForm<TNicheOverlapUserDefined>();
+    NicheOverlapOpts = CreateForm<TNicheOverlapOpts>();
+    NicheOverlap = CreateForm<TNicheOverlap>();
+    FillSmallGrid();
 }
 
 void BM_NicheEngine(benchmark::State &state)
@@ -450,15 +457,22 @@ struct TBigSize
 constexpr TBigSize kBig[] = {{500, 100}, {2000, 300}};
 
 // A counts matrix: about one state in four unused, counts 1 to 30, every species uses state 1.
+void FillCounts(TStringGrid &g, TBigSize Size)
+{
+    g.SetColCount(Size.States + 1);
+    g.SetRowCount(Size.Species + 1);
+    RandSeed = 2718;
+    for (int r = 1; r <= Size.Species; ++r) {
+        g.SetCells(0, r, QStringLiteral("sp%1").arg(r));
+        for (int c = 1; c <= Size.States; ++c)
+            g.SetCells(c, r, QString::number(c == 1 || Random(4) > 0 ? Random(30) + 1 : 0));
+    }
+}
+
 std::unique_ptr<TStringGrid> CountsGrid(TBigSize Size)
 {
     auto g = std::make_unique<TStringGrid>(nullptr);
-    g->SetColCount(Size.States + 1);
-    g->SetRowCount(Size.Species + 1);
-    RandSeed = 2718;
-    for (int r = 1; r <= Size.Species; ++r)
-        for (int c = 1; c <= Size.States; ++c)
-            g->SetCells(c, r, QString::number(c == 1 || Random(4) > 0 ? Random(30) + 1 : 0));
+    FillCounts(*g, Size);
     return g;
 }
 
@@ -586,6 +600,37 @@ void BM_NicheBigPlainBlocked(benchmark::State &state)
 }
 BENCHMARK(BM_NicheBigPlainBlocked)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
+// The wait from the run's start to its progress window (the window with the only way to stop
+// the run) on the 2,000 x 300 matrix in the main grid, as the Analyze menu runs it.
+void BM_NicheBigFirstWait(benchmark::State &state)
+{
+    FillCounts(*Tarvix->MainGrid, kBig[1]);
+    ChooseAlgorithm(3);
+    NicheOverlapOpts->IndexGroup->SetItemIndex(niPianka);
+    NicheOverlapOpts->RandomSeedEdit->SetText(QStringLiteral("11"));
+    Tarvix->Iterations = 1;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        double wait = -1;
+        // Fires whenever the run lets events through.
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (wait < 0 && Progress->Visible()) wait = static_cast<double>(clock.nsecsElapsed()) * 1e-9;
+            if (NicheOverlap->Visible()) NicheOverlap->Close();
+        });
+        watch.start(0);
+        clock.start();
+        NicheOverlap->Run();
+        if (wait < 0) {
+            state.SkipWithError("no progress window");
+            break;
+        }
+        state.SetIterationTime(wait);
+    }
+    FillSmallGrid();
+}
+BENCHMARK(BM_NicheBigFirstWait)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
 const char *const kRScript = R"(args <- commandArgs(TRUE)
 con <- file(args[1], "rb")
 d <- readBin(con, "integer", 3)
@@ -687,6 +732,8 @@ void PrintRatios(TTimesReporter::TValues &Times, TTimesReporter::TValues &)
         else std::printf(", R absent or failed");
         std::printf("\n");
     }
+    if (const double wait = Times["BM_NicheBigFirstWait"]; wait > 0)
+        std::printf("2000 x 300: the progress window shows %.0f ms after the run starts\n", wait);
 }
 
 int main(int argc, char **argv)

@@ -125,16 +125,15 @@ void TNicheOverlap::Run()
     }
     StandardizeMatrix();
     ImplementResourceState();
-    const int32_t choice = index();
-    // Numbers only before the progress window: the texts of a few million pairs would keep it
-    // away for seconds. The tables get them once the run has its results.
-    std::vector<double> pairs(static_cast<size_t>(Sims.Row_Pairs));
-    Sims.PairStatistics(choice, pairs, Mean, Variance);
-    std::vector<double> observed = pairs;
-
+    // The progress window first: the observed pairs of a few thousand species take a moment.
+    // They are numbers here; the tables get their texts once the run has its results.
     StartProgress(QStringLiteral("Niche Overlap"));
     Progress->SetCaption(QStringLiteral("Simulating...") + ExtractFileName(Tarvix->FileName));
     Application->ProcessMessages();
+    const int32_t choice = index();
+    std::vector<double> pairs(static_cast<size_t>(Sims.Row_Pairs));
+    Sims.PairStatistics(choice, pairs, Mean, Variance);
+    std::vector<double> observed = pairs;
 
     // Read once: the loop touches no control and no text.
     const int32_t iterations = Tarvix->Iterations;
@@ -206,7 +205,7 @@ void TNicheOverlap::ShowResults()
     SummaryDisplay();
     // The pair tables change only now, so that a stopped run leaves the last results in view.
     ObservedPairs.Clear();
-    for (double v : ObservedValues) ObservedPairs.Add(FloatToStrF(v, ffGeneral, 7, 5));
+    for (double v : ObservedValues) ObservedPairs.Add(RoundedGeneralText(v));
     ResponseDisplay();
     PairColumnDisplay(Sims.Row_Pairs);
 }

@@ -56,6 +56,44 @@ inline double Round7(double Value)
 
 double RoundToGeneral7(double Value) { return Round7(Value); }
 
+QString RoundedGeneralText(double Rounded)
+{
+    if (Rounded == 0) return QStringLiteral("0");
+    // The seven digits as an integer, found as Round7 finds them; a value that is no such
+    // rounding, or that the text writes with an exponent, takes the general way.
+    const double a = std::fabs(Rounded);
+    const int binary = static_cast<int>((std::bit_cast<uint64_t>(a) >> 52) & 0x7ff) - 1023;
+    if (binary == 1024 || binary == -1023) return GeneralText(Rounded);
+    int k = 6 - ((binary * 78913) >> 18);
+    if (k < 1 || k > 22) return GeneralText(Rounded);
+    double s = a * kPow10[k];
+    if (s >= 1e7) s = a * kPow10[--k];
+    const double n = (s + 6755399441055744.0) - 6755399441055744.0;
+    // a = 0.d1..d7 x 10^e; the text has no exponent for e in -3..7.
+    const int e = 7 - k;
+    if (n < 1e6 || n >= 1e7 || n / kPow10[k] != a || e < -3) return GeneralText(Rounded);
+    char digits[7];
+    uint32_t v = static_cast<uint32_t>(n);
+    for (int i = 6; i >= 0; --i, v /= 10) digits[i] = static_cast<char>('0' + v % 10);
+    int len = 7;
+    while (digits[len - 1] == '0') --len;
+    char16_t text[16];
+    int t = 0;
+    if (Rounded < 0) text[t++] = u'-';
+    const char16_t separator = ActiveFormatSettings().DecimalSeparator.unicode();
+    if (e <= 0) {
+        text[t++] = u'0';
+        text[t++] = separator;
+        for (int i = 0; i < -e; ++i) text[t++] = u'0';
+        for (int i = 0; i < len; ++i) text[t++] = static_cast<char16_t>(digits[i]);
+    } else {
+        for (int i = 0; i < e; ++i) text[t++] = i < len ? static_cast<char16_t>(digits[i]) : u'0';
+        if (len > e) text[t++] = separator;
+        for (int i = e; i < len; ++i) text[t++] = static_cast<char16_t>(digits[i]);
+    }
+    return QString(reinterpret_cast<const QChar *>(text), t);
+}
+
 uint32_t PermutationKey(uint32_t State)
 {
     // The draw is State / 2^32; its fixed text keeps 5 decimals, rounded half up. The draw has at
@@ -314,15 +352,15 @@ void TNicheOverlapSims::PairStatistics(int32_t Index, std::span<double> Pairs, d
 void TNicheOverlapSims::PiankaIndexArray(TStrings &List)
 {
     std::vector<double> v(static_cast<size_t>(std::max(Row_Pairs, 0)));
-    RawPairValues(niPianka, v);
-    for (double x : v) List.Add(GeneralText(x));
+    PairValues(niPianka, v);
+    for (double x : v) List.Add(RoundedGeneralText(x));
 }
 
 void TNicheOverlapSims::CzekanowskiIndexArray(TStrings &List)
 {
     std::vector<double> v(static_cast<size_t>(std::max(Row_Pairs, 0)));
-    RawPairValues(niCzekanowski, v);
-    for (double x : v) List.Add(GeneralText(x));
+    PairValues(niCzekanowski, v);
+    for (double x : v) List.Add(RoundedGeneralText(x));
 }
 
 int32_t TNicheOverlapSims::AlgorithmOf(int32_t NicheBreadth, int32_t ZeroStates)

@@ -97,6 +97,9 @@ private:
 
 // The value that FloatToStrF(Value, ffGeneral, 7, 5) writes, read back as a number.
 double RoundToGeneral7(double Value);
+// The text FloatToStrF(Value, ffGeneral, 7, 5) of every Value that RoundToGeneral7 turns into
+// Rounded, built without the general conversion where it can be.
+QString RoundedGeneralText(double Rounded);
 // The permutation key of a random draw: the draw's 7,5 fixed text as a number of 1e-5 units
 // (0 to 100000), so that keys order as their texts do. State is the source's state after the draw.
 uint32_t PermutationKey(uint32_t State);

@@ -225,8 +225,14 @@ TEST(NicheNumbers, SevenDigitValuesAndKeysMatchTheirTexts)
     std::vector<double> values = {1.0 / 3, 0.99999995, 0.999999949, 0.12345675, 0.1234567499999, 1e-5 / 3, 7.0,
                                   123.456789, -0.8164965809, 2.5e-12, 0.5, 1e-300, 9999999.5};
     for (int i = 0; i < 20000; ++i) values.push_back(Random() * std::pow(10.0, Random(9) - 6));
-    for (double v : values)
-        EXPECT_EQ(RoundToGeneral7(v), StrToFloat(FloatToStrF(v, ffGeneral, 7, 5))) << std::setprecision(17) << v;
+    // Negative values, and values about the bounds of the text's exponent.
+    for (double v : {-0.8164966, -1e-3 / 7, 1e-4, 0.99999e-4, 1.0, 9999999.0, 12345678.0, 1e7 / 3, -0.0})
+        values.push_back(v);
+    for (double v : values) {
+        const QString text = FloatToStrF(v, ffGeneral, 7, 5);
+        EXPECT_EQ(RoundToGeneral7(v), StrToFloat(text)) << std::setprecision(17) << v;
+        EXPECT_EQ(RoundedGeneralText(RoundToGeneral7(v)), text) << std::setprecision(17) << v;
+    }
 
     // State 2^26 draws exactly 0.015625: the half rounds up to 0.01563.
     std::vector<uint32_t> states = {0, 1, 1u << 26, 0xFFFFFFFFu, 0xFFFF0000u, 42950u};
