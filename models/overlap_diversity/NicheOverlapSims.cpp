@@ -27,22 +27,30 @@ namespace {
 // The value of the general text, the slow and sure way.
 [[gnu::noinline]] double ViaText(double Value) { return StrToFloat(GeneralText(Value)); }
 
+// A (> 0) scaled so that its 7 kept digits are the integer part: S = A * 10^k in [1e6, 1e7).
+// False for infinities, NaN, subnormals and magnitudes beyond the table.
+inline bool ScaleToSevenDigits(double A, int &k, double &S)
+{
+    const int binary = static_cast<int>((std::bit_cast<uint64_t>(A) >> 52) & 0x7ff) - 1023;
+    if (binary == 1024 || binary == -1023) return false;
+    // The binary exponent times log10(2), floored, is the decimal exponent or one below it.
+    k = 6 - ((binary * 78913) >> 18);
+    if (k < 1 || k > 22) return false;
+    S = A * kPow10[k];
+    if (S >= 1e7) S = A * kPow10[--k];
+    return S >= 1e6 && S < 1e7;
+}
+
+// The nearest integer, without a branch: adding 1.5 * 2^52 leaves no bits for a fraction.
+inline double NearestInteger(double S) { return (S + 6755399441055744.0) - 6755399441055744.0; }
+
 inline double Round7(double Value)
 {
     if (Value == 0) return 0;
-    const double a = std::fabs(Value);
-    const int binary = static_cast<int>((std::bit_cast<uint64_t>(a) >> 52) & 0x7ff) - 1023;
-    // Infinities, NaN and subnormals.
-    if (binary == 1024 || binary == -1023) return ViaText(Value);
-    // Scaled so that the 7 kept digits are the integer part: a * 10^k in [1e6, 1e7). The binary
-    // exponent times log10(2), floored, is the decimal exponent or one below it.
-    int k = 6 - ((binary * 78913) >> 18);
-    if (k < 1 || k > 22) return ViaText(Value);
-    double s = a * kPow10[k];
-    if (s >= 1e7) s = a * kPow10[--k];
-    if (s < 1e6 || s >= 1e7) return ViaText(Value);
-    // The nearest integer, without a branch: adding 1.5 * 2^52 leaves no bits for a fraction.
-    const double nearest = (s + 6755399441055744.0) - 6755399441055744.0;
+    int k = 0;
+    double s = 0;
+    if (!ScaleToSevenDigits(std::fabs(Value), k, s)) return ViaText(Value);
+    const double nearest = NearestInteger(s);
     // The product carries an error of about 1e-9; a fraction that close to a half is decided by
     // the text's own rounding.
     if (std::fabs(std::fabs(s - nearest) - 0.5) < 1e-6) return ViaText(Value);
@@ -62,16 +70,13 @@ QString RoundedGeneralText(double Rounded)
     // The seven digits as an integer, found as Round7 finds them; a value that is no such
     // rounding, or that the text writes with an exponent, takes the general way.
     const double a = std::fabs(Rounded);
-    const int binary = static_cast<int>((std::bit_cast<uint64_t>(a) >> 52) & 0x7ff) - 1023;
-    if (binary == 1024 || binary == -1023) return GeneralText(Rounded);
-    int k = 6 - ((binary * 78913) >> 18);
-    if (k < 1 || k > 22) return GeneralText(Rounded);
-    double s = a * kPow10[k];
-    if (s >= 1e7) s = a * kPow10[--k];
-    const double n = (s + 6755399441055744.0) - 6755399441055744.0;
+    int k = 0;
+    double s = 0;
+    if (!ScaleToSevenDigits(a, k, s)) return GeneralText(Rounded);
+    const double n = NearestInteger(s);
     // a = 0.d1..d7 x 10^e; the text has no exponent for e in -3..7.
     const int e = 7 - k;
-    if (n < 1e6 || n >= 1e7 || n / kPow10[k] != a || e < -3) return GeneralText(Rounded);
+    if (n >= 1e7 || n / kPow10[k] != a || e < -3) return GeneralText(Rounded);
     char digits[7];
     uint32_t v = static_cast<uint32_t>(n);
     for (int i = 6; i >= 0; --i, v /= 10) digits[i] = static_cast<char>('0' + v % 10);
