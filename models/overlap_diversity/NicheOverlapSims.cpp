@@ -11,6 +11,9 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 
 namespace {
@@ -208,20 +211,37 @@ using TBits4 = long long __attribute__((vector_size(32)));
 // Index of pair (s, t), s < t < n, counted from 0 in pair order.
 inline size_t PairIndex(size_t s, size_t t, size_t n) { return s * (2 * n - s - 1) / 2 + (t - s - 1); }
 
+// Species of a tile; a thread's share of the pairs starts at a multiple of it.
+constexpr size_t kTileRows = 4;
+
+// The pairs to compute: the standardized rows in groups (see PairTiles), each species' sum of
+// squares, and where the values go.
+struct TPairJob
+{
+    bool Pianka;
+    const double *Panels;
+    size_t States, Species;
+    const double *SumSquares;
+    double *Out;
+    size_t OutSize;
+};
+
 // All pairs, a tile of Rows species against Vectors vectors of later species at a time: the
 // tile's sums stay in registers while the states go by in order, so each pair's sum is added up
 // exactly as a plain loop over its two rows adds it. Panels holds the species in groups of
 // Width = Vectors lanes of V, state after state (zeros past the last species).
 template <class V, int Rows, int Vectors, bool Pianka>
-[[gnu::always_inline]] inline void PairTiles(const double *Panels, size_t States, size_t n, const double *SumSquares,
-                                             double *Out, size_t OutSize)
+[[gnu::always_inline]] inline void PairTiles(const TPairJob &Job, size_t First, size_t Last)
 {
+    const double *Panels = Job.Panels, *SumSquares = Job.SumSquares;
+    const size_t States = Job.States, n = Job.Species, OutSize = Job.OutSize;
+    double *Out = Job.Out;
     using TBits = std::conditional_t<sizeof(V) == 16, TBits2, TBits4>;
     constexpr size_t L = sizeof(V) / sizeof(double), W = L * Vectors;
     const size_t panel = States * W;
     TBits noSign;
     for (size_t l = 0; l < L; ++l) noSign[l] = 0x7fffffffffffffffLL;
-    for (size_t i0 = 0; i0 + 1 < n; i0 += Rows) {
+    for (size_t i0 = First; i0 < Last && i0 + 1 < n; i0 += Rows) {
         // Rows past the last species repeat it; their sums are dropped.
         const double *a[Rows];
         for (int r = 0; r < Rows; ++r) {
@@ -269,46 +289,40 @@ template <class V, int Rows, int Vectors, bool Pianka>
 }
 
 template <class V, int Rows, int Vectors>
-[[gnu::always_inline]] inline void AllPairs(bool Pianka, const double *Panels, size_t States, size_t n,
-                                            const double *SumSquares, double *Out, size_t OutSize)
+[[gnu::always_inline]] inline void AllPairs(const TPairJob &Job, size_t First, size_t Last)
 {
-    if (Pianka) PairTiles<V, Rows, Vectors, true>(Panels, States, n, SumSquares, Out, OutSize);
-    else PairTiles<V, Rows, Vectors, false>(Panels, States, n, SumSquares, Out, OutSize);
+    if (Job.Pianka) PairTiles<V, Rows, Vectors, true>(Job, First, Last);
+    else PairTiles<V, Rows, Vectors, false>(Job, First, Last);
 }
 
 // Two-lane vectors: 4 x 4 pairs per tile in the 16 registers every x86-64 processor has.
 constexpr size_t kBaseWidth = 4;
-void AllPairsBase(bool Pianka, const double *Panels, size_t States, size_t n, const double *SumSquares, double *Out,
-                  size_t OutSize)
-{
-    AllPairs<TVector2, 4, 2>(Pianka, Panels, States, n, SumSquares, Out, OutSize);
-}
+void AllPairsBase(const TPairJob &Job, size_t First, size_t Last) { AllPairs<TVector2, kTileRows, 2>(Job, First, Last); }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 // Four lanes: 4 x 12 pairs per tile. No fused multiply-add, which would round each pair's sum
 // differently from one processor to the next.
 constexpr size_t kWideWidth = 12;
-__attribute__((target("avx2"))) void AllPairsWide(bool Pianka, const double *Panels, size_t States, size_t n,
-                                                  const double *SumSquares, double *Out, size_t OutSize)
+__attribute__((target("avx2"))) void AllPairsWide(const TPairJob &Job, size_t First, size_t Last)
 {
-    AllPairs<TVector4, 4, 3>(Pianka, Panels, States, n, SumSquares, Out, OutSize);
+    AllPairs<TVector4, kTileRows, 3>(Job, First, Last);
 }
 bool WideVectors() { return __builtin_cpu_supports("avx2"); }
 #else
 constexpr size_t kWideWidth = kBaseWidth;
-void AllPairsWide(bool Pianka, const double *Panels, size_t States, size_t n, const double *SumSquares, double *Out,
-                  size_t OutSize)
-{
-    AllPairsBase(Pianka, Panels, States, n, SumSquares, Out, OutSize);
-}
+void AllPairsWide(const TPairJob &Job, size_t First, size_t Last) { AllPairsBase(Job, First, Last); }
 bool WideVectors() { return false; }
 #endif
 
 const bool kWideVectors = WideVectors();
 
+// Pairs times states below which one thread does all: about a tenth of a millisecond of work.
+constexpr size_t kThreadedWork = size_t{1} << 20;
+
 } // namespace
 
 bool TNicheOverlapSims::BaseKernelOnly = false;
+int32_t TNicheOverlapSims::PairThreads = 0;
 
 void TNicheOverlapSims::RawPairValues(int32_t Index, std::span<double> Out)
 {
@@ -331,7 +345,32 @@ void TNicheOverlapSims::RawPairValues(int32_t Index, std::span<double> Out)
         for (size_t c = 0; c < states; ++c)
             std::memcpy(group + c * w, StandardizedMatrix[static_cast<int32_t>(c + 1)] + 1 + first, m * sizeof(double));
     }
-    (wide ? AllPairsWide : AllPairsBase)(pianka, rows_.data(), states, n, sumSquares_.data(), Out.data(), Out.size());
+    const TPairJob job{pianka, rows_.data(), states, n, sumSquares_.data(), Out.data(), Out.size()};
+    const auto kernel = wide ? AllPairsWide : AllPairsBase;
+
+    // Large matrices share the species out among threads, each a run of tiles with about as many
+    // pairs as the others; every pair is worked out as alone, so the count changes no value.
+    const size_t pairs = n * (n - 1) / 2;
+    size_t threads = PairThreads > 0 ? static_cast<size_t>(PairThreads)
+                                     : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+    if (pairs * states < kThreadedWork) threads = 1;
+    std::vector<size_t> bounds{0};
+    for (size_t t = 1, s = 0; t < threads; ++t) {
+        while (s < n && s * (2 * n - s - 1) / 2 < pairs * t / threads) s += kTileRows;
+        bounds.push_back(std::min(s, n));
+    }
+    bounds.push_back(n);
+    std::vector<std::thread> workers;
+    for (size_t t = 1; t + 1 < bounds.size(); ++t) {
+        try {
+            workers.emplace_back(kernel, std::cref(job), bounds[t], bounds[t + 1]);
+        } catch (const std::system_error &) {
+            // No thread to be had: this one does the share.
+            kernel(job, bounds[t], bounds[t + 1]);
+        }
+    }
+    kernel(job, bounds[0], bounds[1]);
+    for (std::thread &w : workers) w.join();
 }
 
 void TNicheOverlapSims::PairValues(int32_t Index, std::span<double> Pairs)
@@ -383,33 +422,21 @@ int32_t TNicheOverlapSims::AlgorithmOf(int32_t NicheBreadth, int32_t ZeroStates)
 
 namespace {
 
-constexpr size_t kRankLanes = 8;
+constexpr size_t kRankBlock = 32;
 
-// Ranks[p] += the number of keys below Keys[p] for p < Padded, a multiple of kRankLanes; one pass
-// per key over all entries at once, in blocks of fixed width that the compiler turns into vector
-// compares.
-NICHE_VECTOR_CLONES void CountSmallerKeys(const uint32_t *__restrict Keys, uint32_t *__restrict Ranks, size_t m,
-                                          size_t Padded)
+// Ranks[j] += the number of the m Keys below Block[j], for the kRankBlock entries of Block: the
+// counts stay in registers while the keys go by, compared a block at a time.
+NICHE_VECTOR_CLONES void CountSmallerKeys(const uint32_t *__restrict Block, const uint32_t *__restrict Keys,
+                                          uint32_t *__restrict Ranks, size_t m)
 {
+    uint32_t counts[kRankBlock] = {};
+    uint32_t block[kRankBlock];
+    for (size_t j = 0; j < kRankBlock; ++j) block[j] = Block[j];
     for (size_t q = 0; q < m; ++q) {
         const uint32_t k = Keys[q];
-        for (size_t b = 0; b < Padded; b += kRankLanes)
-            for (size_t j = 0; j < kRankLanes; ++j) Ranks[b + j] += Keys[b + j] > k;
+        for (size_t j = 0; j < kRankBlock; ++j) counts[j] += block[j] > k;
     }
-}
-
-// The same for rows of up to 32 entries (Keys and Ranks hold 32), with the counts held in
-// registers across the passes.
-NICHE_VECTOR_CLONES void CountSmallerKeys32(const uint32_t *__restrict Keys, uint32_t *__restrict Ranks, size_t m)
-{
-    uint32_t counts[32] = {};
-    uint32_t keys[32];
-    for (size_t j = 0; j < 32; ++j) keys[j] = Keys[j];
-    for (size_t q = 0; q < m; ++q) {
-        const uint32_t k = Keys[q];
-        for (size_t j = 0; j < 32; ++j) counts[j] += keys[j] > k;
-    }
-    for (size_t j = 0; j < 32; ++j) Ranks[j] += counts[j];
+    for (size_t j = 0; j < kRankBlock; ++j) Ranks[j] += counts[j];
 }
 
 } // namespace
@@ -422,20 +449,15 @@ void TNicheOverlapSims::permuteRow(int32_t r)
     if (m <= kRankByCount) {
         // A row of a few dozen entries: each entry's rank is the number of smaller keys, counted
         // without a branch, which costs less than sorting them.
-        const size_t padded = (m + kRankLanes - 1) / kRankLanes * kRankLanes;
+        const size_t padded = (m + kRankBlock - 1) / kRankBlock * kRankBlock;
         shortKeys_.assign(padded, 0);
         ranks_.assign(padded, 0);
         for (size_t p = 0; p < m; ++p) {
             Random();
             shortKeys_[p] = (PermutationKey(RandSeed) << kPositionBits) | static_cast<uint32_t>(p);
         }
-        if (padded <= 32) {
-            shortKeys_.resize(32, 0);
-            ranks_.resize(32, 0);
-            CountSmallerKeys32(shortKeys_.data(), ranks_.data(), m);
-        } else {
-            CountSmallerKeys(shortKeys_.data(), ranks_.data(), m, padded);
-        }
+        for (size_t b = 0; b < padded; b += kRankBlock)
+            CountSmallerKeys(shortKeys_.data() + b, shortKeys_.data(), ranks_.data() + b, m);
         for (size_t p = 0; p < m; ++p) SimulatedMatrix[cols_[ranks_[p]]][r] = values_[p];
         return;
     }

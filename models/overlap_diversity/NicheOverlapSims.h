@@ -69,6 +69,9 @@ public:
 
     // The pairs on two-lane vectors even where wider ones are at hand, for tests of both kernels.
     static bool BaseKernelOnly;
+    // Threads that share the pairs of a large matrix; 0: as many as the processor runs at once, up
+    // to 4.
+    static int32_t PairThreads;
 
     static int32_t AlgorithmOf(int32_t NicheBreadth, int32_t ZeroStates);
     // Sets Algorithm and fills SimulatedMatrix from ObservedMatrix with the random source.

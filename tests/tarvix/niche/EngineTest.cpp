@@ -19,6 +19,7 @@
 #include <QSet>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -100,16 +101,18 @@ TEST(NicheIndices, PairValuesInPairOrder)
     }
 }
 
-// Each pair's value, on either kernel and whatever the tiles' edges, is the one a plain loop over
-// the pair's two rows gives, to the bit: the observed matrix and those of every algorithm.
+// Each pair's value, on either kernel, whatever the tiles' edges and however many threads share
+// the pairs, is the one a plain loop over the pair's two rows gives, to the bit: the observed
+// matrix and those of every algorithm.
 TEST(NicheIndices, KernelsGiveThePlainPairValuesToTheBit)
 {
     struct Size
     {
         int species, states;
     };
-    // Species counts about the tiles' widths (4 and 12), one state, many states.
-    const Size sizes[] = {{2, 1}, {3, 5}, {5, 300}, {13, 7}, {16, 3}, {29, 37}, {50, 64}};
+    // Species counts about the tiles' widths (4 and 12), one state, many states; enough pairs
+    // times states for threads.
+    const Size sizes[] = {{2, 1}, {3, 5}, {5, 300}, {13, 7}, {16, 3}, {29, 37}, {50, 64}, {301, 40}};
     const auto bits = [](const std::vector<double> &v) {
         std::vector<uint64_t> b;
         for (double x : v) b.push_back(std::bit_cast<uint64_t>(x));
@@ -154,13 +157,15 @@ TEST(NicheIndices, KernelsGiveThePlainPairValuesToTheBit)
                     pianka.push_back(root == 0 ? 0.0 : ab / root);
                     czekanowski.push_back(1 - 0.5 * d);
                 }
-            for (const bool base : {false, true}) {
+            for (const auto &[base, threads] : {std::pair{false, 1}, {false, 3}, {true, 1}, {true, 2}}) {
                 TNicheOverlapSims::BaseKernelOnly = base;
+                TNicheOverlapSims::PairThreads = threads;
                 for (int index : {niPianka, niCzekanowski}) {
                     const std::vector<double> &expected = index == niPianka ? pianka : czekanowski;
                     const std::string what = std::to_string(n) + " x " + std::to_string(size.states) +
                                              ", algorithm " + std::to_string(algorithm) + ", index " +
-                                             std::to_string(index) + (base ? ", two lanes" : "");
+                                             std::to_string(index) + (base ? ", two lanes" : "") + ", " +
+                                             std::to_string(threads) + " thread(s)";
                     std::fill(pairs.begin(), pairs.end(), -1.0);
                     s->RawPairValues(index, pairs);
                     EXPECT_EQ(bits(pairs), bits(expected)) << what;
@@ -176,6 +181,7 @@ TEST(NicheIndices, KernelsGiveThePlainPairValuesToTheBit)
                 }
             }
             TNicheOverlapSims::BaseKernelOnly = false;
+            TNicheOverlapSims::PairThreads = 0;
         }
     }
 }
