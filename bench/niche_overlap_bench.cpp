@@ -18,9 +18,9 @@
 //   writes:
 //       P <- M / rowSums(M); S <- rowSums(P^2)
 //       O <- tcrossprod(P) / sqrt(outer(S, S)); o <- O[upper.tri(O)]; c(mean(o), var(o))
-//   R's time is its process's CPU time (user + system) over the matrices, after one untimed
-//   matrix; the engine's is its CPU time too. Goals: R / engine >= 4 at 500 x 100, >= 3 at
-//   2,000 x 300 (on two cores: run under taskset -c 0,1);
+//   R's time is the elapsed time over the matrices, after one untimed matrix; the engine's is
+//   the elapsed time too, as it may share the pairs among threads. Goals: R / engine >= 4 at
+//   500 x 100, >= 3 at 2,000 x 300 (on two cores: run under taskset -c 0,1);
 // - a plain blocked kernel written here (tiles of 4 x 8 species pairs in local arrays, the same
 //   draws, standardization, rounding and summary, none of the engine's code), which must give the
 //   engine's means and variances to the last bit. Goal: engine / plain <= 1.5.
@@ -44,6 +44,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -498,16 +499,29 @@ void EngineIteration(TNicheOverlapSims &S, std::vector<double> &Pairs, double &M
     S.PairStatistics(niPianka, Pairs, M, V);
 }
 
+// Elapsed time per step: the engine may use more than one thread.
+template <class F> void TimeElapsed(benchmark::State &state, F &&Step)
+{
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        Step();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+
+// Size, then the pair threads: 0 as a run has them (one per processor at hand), or 1.
 void BM_NicheBigEngine(benchmark::State &state)
 {
     TNicheOverlapSims &s = BigEngine(static_cast<int>(state.range(0)));
     std::vector<double> pairs(static_cast<size_t>(s.Row_Pairs));
     RandSeed = 11;
     double m = 0, v = 0;
-    for (auto _ : state) EngineIteration(s, pairs, m, v);
+    TNicheOverlapSims::PairThreads = static_cast<int32_t>(state.range(1));
+    TimeElapsed(state, [&] { EngineIteration(s, pairs, m, v); });
+    TNicheOverlapSims::PairThreads = 0;
     benchmark::DoNotOptimize(m + v);
 }
-BENCHMARK(BM_NicheBigEngine)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NicheBigEngine)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The plain blocked version of the same iteration, apart from the engine: observed counts as
 // [species][state], the standardized matrix as [state][species] with each state's species padded
@@ -582,7 +596,7 @@ void BM_NicheBigPlainBlocked(benchmark::State &state)
     TPlainBlocked plain(s);
     RandSeed = 11;
     double m = 0, v = 0;
-    for (auto _ : state) plain.Iteration(m, v);
+    TimeElapsed(state, [&] { plain.Iteration(m, v); });
     benchmark::DoNotOptimize(m + v);
     // The same means and variances as the engine's, to the last bit.
     std::vector<double> pairs(static_cast<size_t>(s.Row_Pairs));
@@ -598,7 +612,7 @@ void BM_NicheBigPlainBlocked(benchmark::State &state)
         }
     }
 }
-BENCHMARK(BM_NicheBigPlainBlocked)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NicheBigPlainBlocked)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The wait from the run's start to its progress window (the window with the only way to stop
 // the run) on the 2,000 x 300 matrix in the main grid, as the Analyze menu runs it.
@@ -645,11 +659,11 @@ pianka <- function(M) {
 }
 invisible(pianka(mats[[1]]))
 t <- system.time(r <- sapply(mats, pianka))
-cat(format((t[[1]] + t[[2]]) / length(mats), digits = 10), format(mean(r[1, ]), digits = 17),
+cat(format(t[[3]] / length(mats), digits = 10), format(mean(r[1, ]), digits = 17),
     extSoftVersion()[["BLAS"]], "\n")
 )";
 
-// R's CPU time per matrix for the index over Matrices simulated matrices of the engine.
+// R's elapsed time per matrix for the index over Matrices simulated matrices of the engine.
 void BM_NicheBigR(benchmark::State &state)
 {
     const int which = static_cast<int>(state.range(0));
@@ -722,11 +736,13 @@ void PrintRatios(TTimesReporter::TValues &Times, TTimesReporter::TValues &)
     }
     for (size_t k = 0; k < std::size(kBig); ++k) {
         const std::string size = std::to_string(k);
-        const double engine = Times["BM_NicheBigEngine/" + size];
-        const double plain = Times["BM_NicheBigPlainBlocked/" + size];
+        const double engine = Times["BM_NicheBigEngine/" + size + "/0/manual_time"];
+        const double oneThread = Times["BM_NicheBigEngine/" + size + "/1/manual_time"];
+        const double plain = Times["BM_NicheBigPlainBlocked/" + size + "/manual_time"];
         const double r = Times["BM_NicheBigR/" + size];
         if (!(engine > 0)) continue;
-        std::printf("%d x %d, per matrix: engine %.3f ms", kBig[k].Species, kBig[k].States, engine);
+        std::printf("%d x %d, per matrix: engine %.3f ms (one thread %.3f ms)", kBig[k].Species, kBig[k].States,
+                    engine, oneThread);
         if (plain > 0) std::printf(", engine / plain blocked = %.2f (goal <= 1.5)", engine / plain);
         if (r > 0) std::printf(", R %.3f ms, R / engine = %.2f (goal >= %d)", r, r / engine, k == 0 ? 4 : 3);
         else std::printf(", R absent or failed");

@@ -12,6 +12,9 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 #include <system_error>
 #include <thread>
 #include <type_traits>
@@ -109,20 +112,6 @@ uint32_t PermutationKey(uint32_t State)
     return static_cast<uint32_t>((static_cast<uint64_t>(State) * 100000u + 0x80000000u) >> 32);
 }
 
-namespace {
-
-// The mean of n values from their first and their sum about it, and the variance about the mean.
-double MeanAbout(double First, double Sum, size_t n) { return n == 0 ? 0 : First + Sum / static_cast<double>(n); }
-
-double VarianceAbout(std::span<const double> Values, double Mean)
-{
-    double ss = 0;
-    for (double v : Values) ss += (v - Mean) * (v - Mean);
-    return ss == 0 || Values.size() < 2 ? 0 : ss / static_cast<double>(Values.size() - 1);
-}
-
-} // namespace
-
 void MeanVarianceValues(std::span<const double> Values, double &Mean, double &Variance)
 {
     // Summed about the first value: equal values give exactly their value and variance 0, where
@@ -131,8 +120,10 @@ void MeanVarianceValues(std::span<const double> Values, double &Mean, double &Va
     const double first = Values.empty() ? 0 : Values[0];
     double sum = 0;
     for (double v : Values) sum += v - first;
-    Mean = MeanAbout(first, sum, Values.size());
-    Variance = VarianceAbout(Values, Mean);
+    Mean = Values.empty() ? 0 : first + sum / static_cast<double>(Values.size());
+    double ss = 0;
+    for (double v : Values) ss += (v - Mean) * (v - Mean);
+    Variance = ss == 0 || Values.size() < 2 ? 0 : ss / static_cast<double>(Values.size() - 1);
 }
 
 QString TNicheOverlapSims::SetUpMatrices(const TStringGrid &Grid)
@@ -215,10 +206,10 @@ inline size_t PairIndex(size_t s, size_t t, size_t n) { return s * (2 * n - s - 
 constexpr size_t kTileRows = 4;
 
 // The pairs to compute: the standardized rows in groups (see PairTiles), each species' sum of
-// squares, and where the values go.
+// squares, and where the values go (rounded to 7 digits or not).
 struct TPairJob
 {
-    bool Pianka;
+    bool Pianka, Round;
     const double *Panels;
     size_t States, Species;
     const double *SumSquares;
@@ -316,15 +307,40 @@ bool WideVectors() { return false; }
 
 const bool kWideVectors = WideVectors();
 
+// The pairs of species First .. Last - 1 with every later species, rounded when the job asks,
+// while the values are near at hand (a loop of its own, so that the tiles keep their registers).
+void PairShare(bool Wide, const TPairJob &Job, size_t First, size_t Last)
+{
+    (Wide ? AllPairsWide : AllPairsBase)(Job, First, Last);
+    if (!Job.Round) return;
+    const size_t n = Job.Species, end = std::min(Last, n);
+    const size_t from = First < n ? PairIndex(First, First + 1, n) : Job.OutSize;
+    const size_t to = end < n ? PairIndex(end, end + 1, n) : n * (n - 1) / 2;
+    for (size_t k = from; k < std::min(to, Job.OutSize); ++k) Job.Out[k] = Round7(Job.Out[k]);
+}
+
 // Pairs times states below which one thread does all: about a tenth of a millisecond of work.
 constexpr size_t kThreadedWork = size_t{1} << 20;
+
+// Processors this process may run on (fewer than the machine has under taskset or a container's
+// limit): more threads than these would only wait for one another.
+size_t ProcessorsAtHand()
+{
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<size_t>(CPU_COUNT(&set));
+#endif
+    return std::thread::hardware_concurrency();
+}
 
 } // namespace
 
 bool TNicheOverlapSims::BaseKernelOnly = false;
 int32_t TNicheOverlapSims::PairThreads = 0;
 
-void TNicheOverlapSims::RawPairValues(int32_t Index, std::span<double> Out)
+void TNicheOverlapSims::RawPairValues(int32_t Index, std::span<double> Pairs) { pairValues(Index, Pairs, false); }
+
+void TNicheOverlapSims::pairValues(int32_t Index, std::span<double> Out, bool Round)
 {
     const size_t n = static_cast<size_t>(species_), states = static_cast<size_t>(states_);
     const bool pianka = Index == niPianka;
@@ -345,14 +361,13 @@ void TNicheOverlapSims::RawPairValues(int32_t Index, std::span<double> Out)
         for (size_t c = 0; c < states; ++c)
             std::memcpy(group + c * w, StandardizedMatrix[static_cast<int32_t>(c + 1)] + 1 + first, m * sizeof(double));
     }
-    const TPairJob job{pianka, rows_.data(), states, n, sumSquares_.data(), Out.data(), Out.size()};
-    const auto kernel = wide ? AllPairsWide : AllPairsBase;
+    const TPairJob job{pianka, Round, rows_.data(), states, n, sumSquares_.data(), Out.data(), Out.size()};
 
     // Large matrices share the species out among threads, each a run of tiles with about as many
     // pairs as the others; every pair is worked out as alone, so the count changes no value.
     const size_t pairs = n * (n - 1) / 2;
-    size_t threads = PairThreads > 0 ? static_cast<size_t>(PairThreads)
-                                     : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+    static const size_t processors = std::clamp<size_t>(ProcessorsAtHand(), 1, 4);
+    size_t threads = PairThreads > 0 ? static_cast<size_t>(PairThreads) : processors;
     if (pairs * states < kThreadedWork) threads = 1;
     std::vector<size_t> bounds{0};
     for (size_t t = 1, s = 0; t < threads; ++t) {
@@ -363,34 +378,22 @@ void TNicheOverlapSims::RawPairValues(int32_t Index, std::span<double> Out)
     std::vector<std::thread> workers;
     for (size_t t = 1; t + 1 < bounds.size(); ++t) {
         try {
-            workers.emplace_back(kernel, std::cref(job), bounds[t], bounds[t + 1]);
+            workers.emplace_back(PairShare, wide, std::cref(job), bounds[t], bounds[t + 1]);
         } catch (const std::system_error &) {
             // No thread to be had: this one does the share.
-            kernel(job, bounds[t], bounds[t + 1]);
+            PairShare(wide, job, bounds[t], bounds[t + 1]);
         }
     }
-    kernel(job, bounds[0], bounds[1]);
+    PairShare(wide, job, bounds[0], bounds[1]);
     for (std::thread &w : workers) w.join();
 }
 
-void TNicheOverlapSims::PairValues(int32_t Index, std::span<double> Pairs)
-{
-    RawPairValues(Index, Pairs);
-    for (double &v : Pairs) v = Round7(v);
-}
+void TNicheOverlapSims::PairValues(int32_t Index, std::span<double> Pairs) { pairValues(Index, Pairs, true); }
 
 void TNicheOverlapSims::PairStatistics(int32_t Index, std::span<double> Pairs, double &Mean, double &Variance)
 {
-    RawPairValues(Index, Pairs);
-    // The sum of MeanVarianceValues, added up while the values are rounded.
-    const double first = Pairs.empty() ? 0 : Round7(Pairs[0]);
-    double sum = 0;
-    for (double &v : Pairs) {
-        v = Round7(v);
-        sum += v - first;
-    }
-    Mean = MeanAbout(first, sum, Pairs.size());
-    Variance = VarianceAbout(Pairs, Mean);
+    pairValues(Index, Pairs, true);
+    MeanVarianceValues(Pairs, Mean, Variance);
 }
 
 void TNicheOverlapSims::PiankaIndexArray(TStrings &List)
@@ -423,20 +426,27 @@ int32_t TNicheOverlapSims::AlgorithmOf(int32_t NicheBreadth, int32_t ZeroStates)
 namespace {
 
 constexpr size_t kRankBlock = 32;
+using TKeyLanes = int32_t __attribute__((vector_size(32)));
+constexpr size_t kKeyVectors = kRankBlock / 8;
 
 // Ranks[j] += the number of the m Keys below Block[j], for the kRankBlock entries of Block: the
-// counts stay in registers while the keys go by, compared a block at a time.
+// counts stay in registers while the keys go by, compared a block at a time. Keys are below 2^31.
 NICHE_VECTOR_CLONES void CountSmallerKeys(const uint32_t *__restrict Block, const uint32_t *__restrict Keys,
                                           uint32_t *__restrict Ranks, size_t m)
 {
-    uint32_t counts[kRankBlock] = {};
-    uint32_t block[kRankBlock];
-    for (size_t j = 0; j < kRankBlock; ++j) block[j] = Block[j];
+    TKeyLanes block[kKeyVectors], counts[kKeyVectors] = {};
+    std::memcpy(block, Block, sizeof block);
     for (size_t q = 0; q < m; ++q) {
-        const uint32_t k = Keys[q];
-        for (size_t j = 0; j < kRankBlock; ++j) counts[j] += block[j] > k;
+        TKeyLanes k;
+        for (size_t l = 0; l < 8; ++l) k[l] = static_cast<int32_t>(Keys[q]);
+        // A true comparison is -1 in its lane.
+#pragma GCC unroll 4
+        for (size_t j = 0; j < kKeyVectors; ++j) counts[j] -= block[j] > k;
     }
-    for (size_t j = 0; j < kRankBlock; ++j) Ranks[j] += counts[j];
+    TKeyLanes ranks[kKeyVectors];
+    std::memcpy(ranks, Ranks, sizeof ranks);
+    for (size_t j = 0; j < kKeyVectors; ++j) ranks[j] += counts[j];
+    std::memcpy(Ranks, ranks, sizeof ranks);
 }
 
 } // namespace

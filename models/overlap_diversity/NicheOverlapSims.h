@@ -69,8 +69,8 @@ public:
 
     // The pairs on two-lane vectors even where wider ones are at hand, for tests of both kernels.
     static bool BaseKernelOnly;
-    // Threads that share the pairs of a large matrix; 0: as many as the processor runs at once, up
-    // to 4.
+    // Threads that share the pairs of a large matrix; 0: one per processor the process may run
+    // on, up to 4.
     static int32_t PairThreads;
 
     static int32_t AlgorithmOf(int32_t NicheBreadth, int32_t ZeroStates);
@@ -79,6 +79,8 @@ public:
 
 private:
     void standardize(const Real_Matrix &Source);
+    // The pair values of StandardizedMatrix, rounded as their texts or not.
+    void pairValues(int32_t Index, std::span<double> Out, bool Round);
     // Moves the row's values of the columns cols_ into those columns in a random order.
     void permuteRow(int32_t r);
 
