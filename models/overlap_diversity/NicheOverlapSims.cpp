@@ -307,8 +307,9 @@ bool WideVectors() { return false; }
 
 const bool kWideVectors = WideVectors();
 
-// The pairs of species First .. Last - 1 with every later species, rounded when the job asks,
-// while the values are near at hand (a loop of its own, so that the tiles keep their registers).
+// The pairs of species First .. Last - 1 with every later species, then, when the job asks, their
+// rounding, which so is shared out too (in a loop of its own, so that the tiles keep their
+// registers).
 void PairShare(bool Wide, const TPairJob &Job, size_t First, size_t Last)
 {
     (Wide ? AllPairsWide : AllPairsBase)(Job, First, Last);
