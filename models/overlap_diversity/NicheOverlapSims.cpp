@@ -11,6 +11,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <functional>
 #if defined(__linux__)
 #include <sched.h>
@@ -376,17 +377,29 @@ void TNicheOverlapSims::pairValues(int32_t Index, std::span<double> Out, bool Ro
         bounds.push_back(std::min(s, n));
     }
     bounds.push_back(n);
+    // A share that fails (a value whose text does not read back, such as NaN's) fails the call as
+    // it would without threads, once every thread has ended.
+    std::vector<std::exception_ptr> failures(bounds.size() - 1);
+    const auto share = [&](size_t t) {
+        try {
+            PairShare(wide, job, bounds[t], bounds[t + 1]);
+        } catch (...) {
+            failures[t] = std::current_exception();
+        }
+    };
     std::vector<std::thread> workers;
     for (size_t t = 1; t + 1 < bounds.size(); ++t) {
         try {
-            workers.emplace_back(PairShare, wide, std::cref(job), bounds[t], bounds[t + 1]);
+            workers.emplace_back(share, t);
         } catch (const std::system_error &) {
             // No thread to be had: this one does the share.
-            PairShare(wide, job, bounds[t], bounds[t + 1]);
+            share(t);
         }
     }
-    PairShare(wide, job, bounds[0], bounds[1]);
+    share(0);
     for (std::thread &w : workers) w.join();
+    for (const std::exception_ptr &failure : failures)
+        if (failure) std::rethrow_exception(failure);
 }
 
 void TNicheOverlapSims::PairValues(int32_t Index, std::span<double> Pairs) { pairValues(Index, Pairs, true); }

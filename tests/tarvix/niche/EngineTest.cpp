@@ -186,6 +186,25 @@ TEST(NicheIndices, KernelsGiveThePlainPairValuesToTheBit)
     }
 }
 
+// A pair value whose text does not read back (NaN, from a weight that makes a use infinite) fails
+// the call the same way however many threads share the pairs, rather than ending the program.
+TEST(NicheIndices, AFailingPairFailsTheCallWithAnyThreads)
+{
+    Rows data(300, std::vector<QString>(40, QStringLiteral("1")));
+    auto s = EngineOf(data);
+    std::vector<double> pairs(static_cast<size_t>(s->Row_Pairs));
+    for (int threads : {1, 3}) {
+        TNicheOverlapSims::PairThreads = threads;
+        // A species in the last thread's share.
+        s->StandardizedMatrix[3][290] = std::nan("");
+        EXPECT_THROW(s->PairValues(niPianka, pairs), EConvertError) << threads;
+        s->StandardizeMatrix();
+        EXPECT_NO_THROW(s->PairValues(niPianka, pairs)) << threads;
+        EXPECT_EQ(pairs.back(), 1) << threads;
+    }
+    TNicheOverlapSims::PairThreads = 0;
+}
+
 TEST(NicheIndices, MeanAndVarianceOfThePairValues)
 {
     auto s = EngineOf({{"1", "2", "0", "3"}, {"0", "1", "1", "0"}, {"2", "0", "2", "1"}, {"1", "1", "1", "1"}});
