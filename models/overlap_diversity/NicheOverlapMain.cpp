@@ -125,6 +125,12 @@ void TNicheOverlap::Run()
     }
     StandardizeMatrix();
     ImplementResourceState();
+    if (const QString refusal = Sims.InfiniteUse_Test(*Tarvix->MainGrid); !refusal.isEmpty()) {
+        ShowMessage(refusal);
+        ShowMessage(QStringLiteral("Initialization failed."));
+        Tarvix->InterruptFlag = true;
+        return;
+    }
     // The progress window first: the observed pairs of a few thousand species take a moment.
     // They are numbers here; the tables get their texts once the run has its results.
     StartProgress(QStringLiteral("Niche Overlap"));

@@ -184,6 +184,19 @@ void TNicheOverlapSims::standardize(const Real_Matrix &Source)
     }
 }
 
+QString TNicheOverlapSims::InfiniteUse_Test(const TStringGrid &Grid) const
+{
+    // Its row's proportions would be NaN, and so would every overlap with the species.
+    for (int32_t r = 1; r <= species_; ++r)
+        for (int32_t c = 1; c <= states_; ++c)
+            if (!std::isfinite(ObservedMatrix[c][r]))
+                return QStringLiteral("Species \"%1\", resource state \"%2\": the use divided by the state's weight is "
+                                      "too large to compute. Aborting simulation.")
+                    .arg(r < Grid.RowCount() ? Grid.Cells(0, r) : QString(),
+                         c < Grid.ColCount() ? Grid.Cells(c, 0) : QString());
+    return QString();
+}
+
 void TNicheOverlapSims::UserDefined(std::span<const double> Weights)
 {
     for (int32_t c = 1; c <= states_; ++c) {

@@ -54,6 +54,9 @@ public:
     // Divides every column c of ObservedMatrix by Weights[c - 1]; a weight that is not > 0, or
     // missing, zeroes its column.
     void UserDefined(std::span<const double> Weights);
+    // The refusal of the first use of ObservedMatrix, named by its titles in Grid, that is too
+    // large to compute with (a tiny weight can make it infinite); empty when there is none.
+    QString InfiniteUse_Test(const TStringGrid &Grid) const;
 
     // The pair values of StandardizedMatrix in pair order, as the texts of the pair list hold
     // them: general format, 7 significant digits, "0" for a Pianka pair with a row without use.

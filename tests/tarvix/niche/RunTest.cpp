@@ -209,6 +209,23 @@ TEST_F(Run, UserWeightsReachTheRun)
     EXPECT_EQ(Value(Summary(), "Resource State = "), "User-defined");
 }
 
+TEST_F(Run, AWeightThatMakesAUseInfiniteStopsTheRun)
+{
+    // 1 / 1e-320 is beyond the largest double: the species' proportions would be NaN.
+    SetMatrix({{"0", "2", "1"}, {"1", "1", "1"}, {"1", "0", "3"}});
+    WhileShown(NicheOverlapUserDefined, [] { NicheOverlapOpts->ResourceStatesGroup->SetItemIndex(rsUserDefined); },
+               [] { NicheOverlapUserDefined->SitesWeightsGrid->SetCells(1, 3, "1e-320"); });
+    SetOptions(10, "2");
+    TUiScript ui;
+    RunAnalysis();
+    EXPECT_EQ(ui.Messages(), QStringList({"Species \"sp1\", resource state \"s3\": the use divided by the state's "
+                                          "weight is too large to compute. Aborting simulation.",
+                                          "Initialization failed."}));
+    EXPECT_TRUE(Tarvix->InterruptFlag);
+    EXPECT_FALSE(Progress->Visible());
+    EXPECT_TRUE(Summary().isEmpty());
+}
+
 TEST_F(Run, TablesAndSummaryAreSaved)
 {
     SetMatrix({{"1", "1", "1"}, {"1", "1", "0"}});
