@@ -11,6 +11,13 @@ class Run : public NicheFixture
 {
 protected:
     static TNicheOverlap *w() { return NicheOverlap; }
+    // "User-defined" resource states chosen, which opens the weights dialog; there the weight of
+    // State becomes Weight.
+    static void SetWeight(int State, const QString &Weight)
+    {
+        WhileShown(NicheOverlapUserDefined, [] { NicheOverlapOpts->ResourceStatesGroup->SetItemIndex(rsUserDefined); },
+                   [&] { NicheOverlapUserDefined->SitesWeightsGrid->SetCells(1, State, Weight); });
+    }
     static QStringList Row(TStringGrid *G, int r)
     {
         QStringList out;
@@ -197,8 +204,7 @@ TEST_F(Run, SeedStartsTheDrawsOfTheFirstMatrix)
 TEST_F(Run, UserWeightsReachTheRun)
 {
     SetMatrix({{"0", "0", "1"}, {"1", "1", "1"}, {"1", "0", "0"}});
-    WhileShown(NicheOverlapUserDefined, [] { NicheOverlapOpts->ResourceStatesGroup->SetItemIndex(rsUserDefined); },
-               [] { NicheOverlapUserDefined->SitesWeightsGrid->SetCells(1, 3, "0"); });
+    SetWeight(3, "0");
     SetOptions(10, "2");
     TUiScript ui;
     RunAnalysis();
@@ -213,8 +219,7 @@ TEST_F(Run, AWeightThatMakesAUseInfiniteStopsTheRun)
 {
     // 1 / 1e-320 is beyond the largest double: the species' proportions would be NaN.
     SetMatrix({{"0", "2", "1"}, {"1", "1", "1"}, {"1", "0", "3"}});
-    WhileShown(NicheOverlapUserDefined, [] { NicheOverlapOpts->ResourceStatesGroup->SetItemIndex(rsUserDefined); },
-               [] { NicheOverlapUserDefined->SitesWeightsGrid->SetCells(1, 3, "1e-320"); });
+    SetWeight(3, "1e-320");
     SetOptions(10, "2");
     TUiScript ui;
     RunAnalysis();
