@@ -8,9 +8,26 @@
 // engine's routines (the same draws, keys sorted, pair indices as dot products of standardized
 // rows, the summary statistics), and must give the engine's simulated statistics to the last bit;
 // the engine's loop and the whole run over the plain limit are printed at the end.
+//
+// Large matrices beside R: counts matrices of 500 x 100 and 2,000 x 300 (species x resource
+// states), Pianka's index under algorithm 3 (Retained niche breadth, Reshuffled zero states). The
+// engine's time per simulated matrix (randomization, standardization, every pair's index to 7
+// digits, their mean and variance) is set against
+// - R's time, when Rscript is on the PATH, for the index alone over the same simulated matrices
+//   (written to a file by the engine, read by R before timing), in the vectorized form an R user
+//   writes:
+//       P <- M / rowSums(M); S <- rowSums(P^2)
+//       O <- tcrossprod(P) / sqrt(outer(S, S)); o <- O[upper.tri(O)]; c(mean(o), var(o))
+//   R's time is the elapsed time over the matrices, after one untimed matrix; the engine's is
+//   the elapsed time too, as it may share the pairs among threads. Goals: R / engine >= 4 at
+//   500 x 100, >= 3 at 2,000 x 300 (on two cores: run under taskset -c 0,1);
+// - a plain blocked kernel written here (tiles of 4 x 8 species pairs in local arrays, the same
+//   draws, standardization, rounding and summary, none of the engine's code), which must give the
+//   engine's means and variances to the last bit. Goal: engine / plain <= 1.5.
 #include "bench/BenchForms.h"
 #include "bench/BenchMain.h"
 #include "bench/BenchRatio.h"
+#include "framework/grids/Grids.h"
 #include "framework/rtl/Strings.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/System.h"
@@ -22,19 +39,35 @@
 #include "workspace/TarvixMain.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
 constexpr int kSpecies = 40, kStates = 30, kIterations = 10000;
+
+// The plain blocked kernel may use the vectors the engine may use.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define NICHE_BENCH_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define NICHE_BENCH_CLONES
+#endif
 
 
 // The breadth and zero-state options of algorithms 1 to 4.
@@ -135,8 +168,7 @@ void FastIteration(TNicheOverlapSims &S, int Algorithm, std::vector<double> &Pai
 {
     S.RandomizeMatrix(Algorithm <= 2 ? nbRelaxed : nbRetained, Algorithm % 2 == 0 ? zsRetained : zsReshuffled);
     S.StandardizeSimMatrix();
-    S.PairValues(niPianka, Pairs);
-    MeanVarianceValues(Pairs, M, V);
+    S.PairStatistics(niPianka, Pairs, M, V);
 }
 
 // The engine set up on the main grid as a run sets it up.
@@ -175,12 +207,9 @@ bool SameSummary(int Algorithm, const TTextVersion &Text)
     return fast == slow && !fast.isEmpty();
 }
 
-void SetUp()
+// The main grid of kSpecies x kStates.
+void FillSmallGrid()
 {
-    StartMainWindow();
-    NicheOverlapUserDefined = CreateForm<TNicheOverlapUserDefined>();
-    NicheOverlapOpts = CreateForm<TNicheOverlapOpts>();
-    NicheOverlap = CreateForm<TNicheOverlap>();
     TProStringGrid *g = Tarvix->MainGrid;
     g->SetRowCount(kSpecies + 1);
     g->SetColCount(kStates + 1);
@@ -196,6 +225,15 @@ void SetUp()
         }
     }
     for (int c = 1; c <= kStates; ++c) g->SetCells(c, 0, QStringLiteral("s%1").arg(c));
+}
+
+void SetUp()
+{
+    StartMainWindow();
+    NicheOverlapUserDefined = CreateForm<TNicheOverlapUserDefined>();
+    NicheOverlapOpts = CreateForm<TNicheOverlapOpts>();
+    NicheOverlap = CreateForm<TNicheOverlap>();
+    FillSmallGrid();
 }
 
 void BM_NicheEngine(benchmark::State &state)
@@ -410,6 +448,278 @@ void BM_NicheRun(benchmark::State &state)
 }
 BENCHMARK(BM_NicheRun)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
 
+
+// ---- Large matrices beside R ---------------------------------------------------------------
+
+struct TBigSize
+{
+    int Species, States;
+};
+constexpr TBigSize kBig[] = {{500, 100}, {2000, 300}};
+
+// A counts matrix: about one state in four unused, counts 1 to 30, every species uses state 1.
+void FillCounts(TStringGrid &g, TBigSize Size)
+{
+    g.SetColCount(Size.States + 1);
+    g.SetRowCount(Size.Species + 1);
+    RandSeed = 2718;
+    for (int r = 1; r <= Size.Species; ++r) {
+        g.SetCells(0, r, QStringLiteral("sp%1").arg(r));
+        for (int c = 1; c <= Size.States; ++c)
+            g.SetCells(c, r, QString::number(c == 1 || Random(4) > 0 ? Random(30) + 1 : 0));
+    }
+}
+
+std::unique_ptr<TStringGrid> CountsGrid(TBigSize Size)
+{
+    auto g = std::make_unique<TStringGrid>(nullptr);
+    FillCounts(*g, Size);
+    return g;
+}
+
+// The engine on the counts matrix of size Which, set up as a run sets it up.
+TNicheOverlapSims &BigEngine(int Which)
+{
+    static std::unique_ptr<TNicheOverlapSims> engines[std::size(kBig)];
+    auto &e = engines[Which];
+    if (!e) {
+        e = std::make_unique<TNicheOverlapSims>();
+        e->SetUpMatrices(*CountsGrid(kBig[Which]));
+        e->Calculate_Row_Pairs();
+        e->StandardizeMatrix();
+    }
+    return *e;
+}
+
+// One simulated matrix of algorithm 3 with Pianka's index: its mean and variance.
+void EngineIteration(TNicheOverlapSims &S, std::vector<double> &Pairs, double &M, double &V)
+{
+    S.RandomizeMatrix(nbRetained, zsReshuffled);
+    S.StandardizeSimMatrix();
+    S.PairStatistics(niPianka, Pairs, M, V);
+}
+
+// Elapsed time per step: the engine may use more than one thread.
+template <class F> void TimeElapsed(benchmark::State &state, F &&Step)
+{
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        Step();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+
+// Size, then the pair threads: 0 as a run has them (one per processor at hand), or 1.
+void BM_NicheBigEngine(benchmark::State &state)
+{
+    TNicheOverlapSims &s = BigEngine(static_cast<int>(state.range(0)));
+    std::vector<double> pairs(static_cast<size_t>(s.Row_Pairs));
+    RandSeed = 11;
+    double m = 0, v = 0;
+    TNicheOverlapSims::PairThreads = static_cast<int32_t>(state.range(1));
+    TimeElapsed(state, [&] { EngineIteration(s, pairs, m, v); });
+    TNicheOverlapSims::PairThreads = 0;
+    benchmark::DoNotOptimize(m + v);
+}
+BENCHMARK(BM_NicheBigEngine)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The plain blocked version of the same iteration, apart from the engine: observed counts as
+// [species][state], the standardized matrix as [state][species] with each state's species padded
+// by zeros to a multiple of 8.
+class TPlainBlocked
+{
+public:
+    explicit TPlainBlocked(TNicheOverlapSims &S) : n_(S.Species()), stride_((n_ + 7) / 8 * 8), states_(S.States())
+    {
+        for (int r = 1; r <= n_; ++r)
+            for (int c = 1; c <= states_; ++c) observed_.push_back(S.ObservedMatrix[c][r]);
+        sim_.resize(observed_.size());
+        p_.assign(size_t(stride_) * states_, 0.0);
+        squares_.resize(size_t(n_));
+        pairs_.resize(size_t(n_) * (n_ - 1) / 2);
+    }
+
+    void Iteration(double &M, double &V)
+    {
+        std::vector<uint64_t> keys;
+        for (int r = 0; r < n_; ++r) {
+            keys.clear();
+            for (int c = 0; c < states_; ++c) keys.push_back(uint64_t(std::floor(Random() * 1e5 + 0.5)) << 32 | unsigned(c));
+            std::sort(keys.begin(), keys.end());
+            for (int q = 0; q < states_; ++q) sim_[size_t(r * states_ + q)] = observed_[size_t(r * states_) + (keys[size_t(q)] & 0xffffffffu)];
+        }
+        for (int r = 0; r < n_; ++r) {
+            const double *row = &sim_[size_t(r * states_)];
+            double s = 0;
+            for (int c = 0; c < states_; ++c) s += row[c];
+            for (int c = 0; c < states_; ++c) p_[size_t(c) * stride_ + r] = s > 0 ? row[c] / s : 0.0;
+        }
+        std::fill(squares_.begin(), squares_.end(), 0.0);
+        for (int c = 0; c < states_; ++c)
+            for (int r = 0; r < n_; ++r) squares_[size_t(r)] += p_[size_t(c) * stride_ + r] * p_[size_t(c) * stride_ + r];
+        Kernel(p_.data(), squares_.data(), n_, stride_, states_, pairs_.data());
+        for (double &v : pairs_) v = PlainRound7(v);
+        PlainMeanVariance(pairs_, M, V);
+    }
+
+private:
+    // Pairs of species i < j in pair order, tile by tile of 4 x 8.
+    NICHE_BENCH_CLONES static void Kernel(const double *P, const double *Squares, int n, int Stride, int States,
+                                          double *Out)
+    {
+        for (int i0 = 0; i0 < n - 1; i0 += 4)
+            for (int j0 = (i0 + 1) / 8 * 8; j0 < n; j0 += 8) {
+                double acc[4][8] = {};
+                for (int c = 0; c < States; ++c) {
+                    const double *col = P + size_t(c) * Stride;
+                    for (int i = 0; i < 4; ++i) {
+                        const double a = col[i0 + i];
+                        for (int j = 0; j < 8; ++j) acc[i][j] += a * col[j0 + j];
+                    }
+                }
+                for (int i = i0; i < i0 + 4 && i < n - 1; ++i)
+                    for (int j = std::max(j0, i + 1); j < j0 + 8 && j < n; ++j) {
+                        const double root = std::sqrt(Squares[i] * Squares[j]);
+                        Out[size_t(i) * (2 * n - i - 1) / 2 + (j - i - 1)] = root == 0 ? 0.0 : acc[i - i0][j - j0] / root;
+                    }
+            }
+    }
+
+    int n_, stride_, states_;
+    std::vector<double> observed_, sim_, p_, squares_, pairs_;
+};
+
+void BM_NicheBigPlainBlocked(benchmark::State &state)
+{
+    const int which = static_cast<int>(state.range(0));
+    TNicheOverlapSims &s = BigEngine(which);
+    TPlainBlocked plain(s);
+    RandSeed = 11;
+    double m = 0, v = 0;
+    TimeElapsed(state, [&] { plain.Iteration(m, v); });
+    benchmark::DoNotOptimize(m + v);
+    // The same means and variances as the engine's, to the last bit.
+    std::vector<double> pairs(static_cast<size_t>(s.Row_Pairs));
+    for (int i = 0; i < 3; ++i) {
+        RandSeed = 100 + i;
+        double em = 0, ev = 0, pm = 0, pv = 0;
+        EngineIteration(s, pairs, em, ev);
+        RandSeed = 100 + i;
+        plain.Iteration(pm, pv);
+        if (em != pm || ev != pv) {
+            state.SkipWithError("the plain blocked kernel differs from the engine");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_NicheBigPlainBlocked)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The wait from the run's start to its progress window (the window with the only way to stop
+// the run) on the 2,000 x 300 matrix in the main grid, as the Analyze menu runs it.
+void BM_NicheBigFirstWait(benchmark::State &state)
+{
+    FillCounts(*Tarvix->MainGrid, kBig[1]);
+    ChooseAlgorithm(3);
+    NicheOverlapOpts->IndexGroup->SetItemIndex(niPianka);
+    NicheOverlapOpts->RandomSeedEdit->SetText(QStringLiteral("11"));
+    Tarvix->Iterations = 1;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        double wait = -1;
+        // Fires whenever the run lets events through.
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (wait < 0 && Progress->Visible()) wait = static_cast<double>(clock.nsecsElapsed()) * 1e-9;
+            if (NicheOverlap->Visible()) NicheOverlap->Close();
+        });
+        watch.start(0);
+        clock.start();
+        NicheOverlap->Run();
+        if (wait < 0) {
+            state.SkipWithError("no progress window");
+            break;
+        }
+        state.SetIterationTime(wait);
+    }
+    FillSmallGrid();
+}
+BENCHMARK(BM_NicheBigFirstWait)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+const char *const kRScript = R"(args <- commandArgs(TRUE)
+con <- file(args[1], "rb")
+d <- readBin(con, "integer", 3)
+mats <- lapply(seq_len(d[3]), function(i) matrix(readBin(con, "double", d[1] * d[2]), d[1], d[2]))
+close(con)
+pianka <- function(M) {
+  P <- M / rowSums(M)
+  S <- rowSums(P^2)
+  O <- tcrossprod(P) / sqrt(outer(S, S))
+  o <- O[upper.tri(O)]
+  c(mean(o), var(o))
+}
+invisible(pianka(mats[[1]]))
+t <- system.time(r <- sapply(mats, pianka))
+cat(format(t[[3]] / length(mats), digits = 10), format(mean(r[1, ]), digits = 17),
+    extSoftVersion()[["BLAS"]], "\n")
+)";
+
+// R's elapsed time per matrix for the index over Matrices simulated matrices of the engine.
+void BM_NicheBigR(benchmark::State &state)
+{
+    const int which = static_cast<int>(state.range(0));
+    const QString rscript = QStandardPaths::findExecutable(QStringLiteral("Rscript"));
+    if (rscript.isEmpty()) {
+        std::printf("R is absent (no Rscript on the PATH): no R times.\n");
+        state.SkipWithError("R is absent");
+        return;
+    }
+    TNicheOverlapSims &s = BigEngine(which);
+    const int matrices = which == 0 ? 40 : 8;
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("sims.bin")), script = dir.filePath(QStringLiteral("pianka.R"));
+    QFile f(data);
+    if (!f.open(QIODevice::WriteOnly)) {
+        state.SkipWithError("cannot write the matrices");
+        return;
+    }
+    const int32_t head[3] = {s.Species(), s.States(), matrices};
+    f.write(reinterpret_cast<const char *>(head), sizeof head);
+    std::vector<double> pairs(static_cast<size_t>(s.Row_Pairs));
+    double engineMeans = 0;
+    RandSeed = 11;
+    for (int i = 0; i < matrices; ++i) {
+        double m = 0, v = 0;
+        EngineIteration(s, pairs, m, v);
+        engineMeans += m;
+        for (int c = 1; c <= s.States(); ++c)
+            f.write(reinterpret_cast<const char *>(s.SimulatedMatrix[c] + 1), s.Species() * qint64(sizeof(double)));
+    }
+    f.close();
+    QFile r(script);
+    if (!r.open(QIODevice::WriteOnly) || r.write(kRScript) < 0) {
+        state.SkipWithError("cannot write the R script");
+        return;
+    }
+    r.close();
+    for (auto _ : state) {
+        QProcess p;
+        p.start(rscript, {script, data});
+        if (!p.waitForFinished(600000) || p.exitCode() != 0) {
+            state.SkipWithError("Rscript failed");
+            return;
+        }
+        const QStringList out = QString::fromLocal8Bit(p.readAllStandardOutput()).simplified().split(' ');
+        const double seconds = out.value(0).toDouble(), rMeans = out.value(1).toDouble();
+        // The same matrices: R's unrounded pair values agree with the 7-digit ones closely.
+        if (!(seconds > 0) || std::fabs(rMeans - engineMeans / matrices) > 1e-7) {
+            state.SkipWithError("R's means differ from the engine's");
+            return;
+        }
+        state.SetLabel("R's BLAS: " + out.mid(2).join(' ').toStdString());
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BM_NicheBigR)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 } // namespace
 
 void PrintRatios(TTimesReporter::TValues &Times, TTimesReporter::TValues &)
@@ -424,6 +734,22 @@ void PrintRatios(TTimesReporter::TValues &Times, TTimesReporter::TValues &)
                             what == std::string("Run") ? "whole run" : "engine loop", t / plain);
         }
     }
+    for (size_t k = 0; k < std::size(kBig); ++k) {
+        const std::string size = std::to_string(k);
+        const double engine = Times["BM_NicheBigEngine/" + size + "/0/manual_time"];
+        const double oneThread = Times["BM_NicheBigEngine/" + size + "/1/manual_time"];
+        const double plain = Times["BM_NicheBigPlainBlocked/" + size + "/manual_time"];
+        const double r = Times["BM_NicheBigR/" + size];
+        if (!(engine > 0)) continue;
+        std::printf("%d x %d, per matrix: engine %.3f ms (one thread %.3f ms)", kBig[k].Species, kBig[k].States,
+                    engine, oneThread);
+        if (plain > 0) std::printf(", engine / plain blocked = %.2f (goal <= 1.5)", engine / plain);
+        if (r > 0) std::printf(", R %.3f ms, R / engine = %.2f (goal >= %d)", r, r / engine, k == 0 ? 4 : 3);
+        else std::printf(", R absent or failed");
+        std::printf("\n");
+    }
+    if (const double wait = Times["BM_NicheBigFirstWait"]; wait > 0)
+        std::printf("2000 x 300: the progress window shows %.0f ms after the run starts\n", wait);
 }
 
 int main(int argc, char **argv)

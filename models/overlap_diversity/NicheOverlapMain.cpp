@@ -125,18 +125,21 @@ void TNicheOverlap::Run()
     }
     StandardizeMatrix();
     ImplementResourceState();
-    const int32_t choice = index();
-    ObservedPairs.Clear();
-    if (choice == niPianka) PiankaIndexArray(ObservedPairs);
-    else CzekanowskiIndexArray(ObservedPairs);
-    // The numbers the texts hold, summed as the simulated ones are.
-    std::vector<double> pairs(static_cast<size_t>(Sims.Row_Pairs));
-    Sims.PairValues(choice, pairs);
-    MeanVarianceValues(pairs, Mean, Variance);
-
+    if (const QString refusal = Sims.InfiniteUse_Test(*Tarvix->MainGrid); !refusal.isEmpty()) {
+        ShowMessage(refusal);
+        ShowMessage(QStringLiteral("Initialization failed."));
+        Tarvix->InterruptFlag = true;
+        return;
+    }
+    // The progress window first: the observed pairs of a few thousand species take a moment.
+    // They are numbers here; the tables get their texts once the run has its results.
     StartProgress(QStringLiteral("Niche Overlap"));
     Progress->SetCaption(QStringLiteral("Simulating...") + ExtractFileName(Tarvix->FileName));
     Application->ProcessMessages();
+    const int32_t choice = index();
+    std::vector<double> pairs(static_cast<size_t>(Sims.Row_Pairs));
+    Sims.PairStatistics(choice, pairs, Mean, Variance);
+    std::vector<double> observed = pairs;
 
     // Read once: the loop touches no control and no text.
     const int32_t iterations = Tarvix->Iterations;
@@ -160,13 +163,13 @@ void TNicheOverlap::Run()
             }
         }
         Sims.StandardizeSimMatrix();
-        Sims.PairValues(choice, pairs);
-        MeanVarianceValues(pairs, means[static_cast<size_t>(i - 1)], variances[static_cast<size_t>(i - 1)]);
+        Sims.PairStatistics(choice, pairs, means[static_cast<size_t>(i - 1)], variances[static_cast<size_t>(i - 1)]);
         Progress->StepIteration();
     }
     Progress->Flush();
     SimMeans = std::move(means);
     SimVariances = std::move(variances);
+    ObservedValues = std::move(observed);
 
     ShowResults();
     EndRun(mean_.Ses, mean_.P1, mean_.P2);
@@ -207,6 +210,8 @@ void TNicheOverlap::ShowResults()
     VarianceDisplay();
     SummaryDisplay();
     // The pair tables change only now, so that a stopped run leaves the last results in view.
+    ObservedPairs.Clear();
+    for (double v : ObservedValues) ObservedPairs.Add(RoundedGeneralText(v));
     ResponseDisplay();
     PairColumnDisplay(Sims.Row_Pairs);
 }

@@ -39,8 +39,9 @@ public:
     int32_t lmean = 0, emean = 0, gmean = 0;
     int32_t lvariance = 0, evariance = 0, gvariance = 0;
     double ses = 0;
-    // The observed pair values as the pair tables show them.
+    // The observed pair values as the pair tables show them, and the numbers those texts hold.
     TStringList ObservedPairs;
+    std::vector<double> ObservedValues;
     // Mean and variance of the pair values of every simulated matrix, as computed.
     std::vector<double> SimMeans, SimVariances;
 
@@ -59,7 +60,7 @@ public:
     void RandomizeMatrix();
 
     // Statistics, histograms and every display of a finished run, from Mean, Variance,
-    // ObservedPairs, SimMeans, SimVariances and the last simulated matrix.
+    // ObservedValues, SimMeans, SimVariances and the last simulated matrix.
     void ShowResults();
     void StatsToStrings();
     void SimulationDisplay();

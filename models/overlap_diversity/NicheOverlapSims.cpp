@@ -10,6 +10,15 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
+#include <exception>
+#include <functional>
+#if defined(__linux__)
+#include <sched.h>
+#endif
+#include <system_error>
+#include <thread>
+#include <type_traits>
 
 namespace {
 
@@ -25,22 +34,30 @@ namespace {
 // The value of the general text, the slow and sure way.
 [[gnu::noinline]] double ViaText(double Value) { return StrToFloat(GeneralText(Value)); }
 
+// A (> 0) scaled so that its 7 kept digits are the integer part: S = A * 10^k in [1e6, 1e7).
+// False for infinities, NaN, subnormals and magnitudes beyond the table.
+inline bool ScaleToSevenDigits(double A, int &k, double &S)
+{
+    const int binary = static_cast<int>((std::bit_cast<uint64_t>(A) >> 52) & 0x7ff) - 1023;
+    if (binary == 1024 || binary == -1023) return false;
+    // The binary exponent times log10(2), floored, is the decimal exponent or one below it.
+    k = 6 - ((binary * 78913) >> 18);
+    if (k < 1 || k > 22) return false;
+    S = A * kPow10[k];
+    if (S >= 1e7) S = A * kPow10[--k];
+    return S >= 1e6 && S < 1e7;
+}
+
+// The nearest integer, without a branch: adding 1.5 * 2^52 leaves no bits for a fraction.
+inline double NearestInteger(double S) { return (S + 6755399441055744.0) - 6755399441055744.0; }
+
 inline double Round7(double Value)
 {
     if (Value == 0) return 0;
-    const double a = std::fabs(Value);
-    const int binary = static_cast<int>((std::bit_cast<uint64_t>(a) >> 52) & 0x7ff) - 1023;
-    // Infinities, NaN and subnormals.
-    if (binary == 1024 || binary == -1023) return ViaText(Value);
-    // Scaled so that the 7 kept digits are the integer part: a * 10^k in [1e6, 1e7). The binary
-    // exponent times log10(2), floored, is the decimal exponent or one below it.
-    int k = 6 - ((binary * 78913) >> 18);
-    if (k < 1 || k > 22) return ViaText(Value);
-    double s = a * kPow10[k];
-    if (s >= 1e7) s = a * kPow10[--k];
-    if (s < 1e6 || s >= 1e7) return ViaText(Value);
-    // The nearest integer, without a branch: adding 1.5 * 2^52 leaves no bits for a fraction.
-    const double nearest = (s + 6755399441055744.0) - 6755399441055744.0;
+    int k = 0;
+    double s = 0;
+    if (!ScaleToSevenDigits(std::fabs(Value), k, s)) return ViaText(Value);
+    const double nearest = NearestInteger(s);
     // The product carries an error of about 1e-9; a fraction that close to a half is decided by
     // the text's own rounding.
     if (std::fabs(std::fabs(s - nearest) - 0.5) < 1e-6) return ViaText(Value);
@@ -53,6 +70,41 @@ inline double Round7(double Value)
 } // namespace
 
 double RoundToGeneral7(double Value) { return Round7(Value); }
+
+QString RoundedGeneralText(double Rounded)
+{
+    if (Rounded == 0) return QStringLiteral("0");
+    // The seven digits as an integer, found as Round7 finds them; a value that is no such
+    // rounding, or that the text writes with an exponent, takes the general way.
+    const double a = std::fabs(Rounded);
+    int k = 0;
+    double s = 0;
+    if (!ScaleToSevenDigits(a, k, s)) return GeneralText(Rounded);
+    const double n = NearestInteger(s);
+    // a = 0.d1..d7 x 10^e; the text has no exponent for e in -3..7.
+    const int e = 7 - k;
+    if (n >= 1e7 || n / kPow10[k] != a || e < -3) return GeneralText(Rounded);
+    char digits[7];
+    uint32_t v = static_cast<uint32_t>(n);
+    for (int i = 6; i >= 0; --i, v /= 10) digits[i] = static_cast<char>('0' + v % 10);
+    int len = 7;
+    while (digits[len - 1] == '0') --len;
+    char16_t text[16];
+    int t = 0;
+    if (Rounded < 0) text[t++] = u'-';
+    const char16_t separator = ActiveFormatSettings().DecimalSeparator.unicode();
+    if (e <= 0) {
+        text[t++] = u'0';
+        text[t++] = separator;
+        for (int i = 0; i < -e; ++i) text[t++] = u'0';
+        for (int i = 0; i < len; ++i) text[t++] = static_cast<char16_t>(digits[i]);
+    } else {
+        for (int i = 0; i < e; ++i) text[t++] = i < len ? static_cast<char16_t>(digits[i]) : u'0';
+        if (len > e) text[t++] = separator;
+        for (int i = e; i < len; ++i) text[t++] = static_cast<char16_t>(digits[i]);
+    }
+    return QString(reinterpret_cast<const QChar *>(text), t);
+}
 
 uint32_t PermutationKey(uint32_t State)
 {
@@ -116,11 +168,33 @@ QString TNicheOverlapSims::ZeroRows_Test(const TStringGrid &Grid, int32_t &NonZe
 
 void TNicheOverlapSims::standardize(const Real_Matrix &Source)
 {
-    for (int32_t r = 1; r <= species_; ++r) {
-        double s = 0;
-        for (int32_t c = 1; c <= states_; ++c) s += Source[c][r];
-        for (int32_t c = 1; c <= states_; ++c) StandardizedMatrix[c][r] = s > 0 ? Source[c][r] / s : 0.0;
+    // Column after column, so that the species' totals add up side by side, each over its states
+    // in order.
+    const size_t n = static_cast<size_t>(species_);
+    rowTotals_.assign(n, 0.0);
+    double *totals = rowTotals_.data();
+    for (int32_t c = 1; c <= states_; ++c) {
+        const double *v = Source[c] + 1;
+        for (size_t r = 0; r < n; ++r) totals[r] += v[r];
     }
+    for (int32_t c = 1; c <= states_; ++c) {
+        const double *v = Source[c] + 1;
+        double *p = StandardizedMatrix[c] + 1;
+        for (size_t r = 0; r < n; ++r) p[r] = totals[r] > 0 ? v[r] / totals[r] : 0.0;
+    }
+}
+
+QString TNicheOverlapSims::InfiniteUse_Test(const TStringGrid &Grid) const
+{
+    // Its row's proportions would be NaN, and so would every overlap with the species.
+    for (int32_t r = 1; r <= species_; ++r)
+        for (int32_t c = 1; c <= states_; ++c)
+            if (!std::isfinite(ObservedMatrix[c][r]))
+                return QStringLiteral("Species \"%1\", resource state \"%2\": the use divided by the state's weight is "
+                                      "too large to compute. Aborting simulation.")
+                    .arg(r < Grid.RowCount() ? Grid.Cells(0, r) : QString(),
+                         c < Grid.ColCount() ? Grid.Cells(c, 0) : QString());
+    return QString();
 }
 
 void TNicheOverlapSims::UserDefined(std::span<const double> Weights)
@@ -132,60 +206,235 @@ void TNicheOverlapSims::UserDefined(std::span<const double> Weights)
     }
 }
 
-void TNicheOverlapSims::pairs(int32_t Index, std::span<double> Out)
+namespace {
+
+using TVector2 = double __attribute__((vector_size(16)));
+using TVector4 = double __attribute__((vector_size(32)));
+using TBits2 = long long __attribute__((vector_size(16)));
+using TBits4 = long long __attribute__((vector_size(32)));
+
+// Index of pair (s, t), s < t < n, counted from 0 in pair order.
+inline size_t PairIndex(size_t s, size_t t, size_t n) { return s * (2 * n - s - 1) / 2 + (t - s - 1); }
+
+// Species of a tile; a thread's share of the pairs starts at a multiple of it.
+constexpr size_t kTileRows = 4;
+
+// The pairs to compute: the standardized rows in groups (see PairTiles), each species' sum of
+// squares, and where the values go (rounded to 7 digits or not).
+struct TPairJob
 {
-    // A column of the matrix holds the species side by side, so each sum runs over the states in
-    // order (the rounding of a plain loop over one pair) while one species is set against all
-    // later ones at once.
-    const size_t n = static_cast<size_t>(species_);
-    rows_.assign(n + 1, 0.0);
-    sumSquares_.assign(n + 1, 0.0);
-    if (Index == niPianka)
-        for (int32_t c = 1; c <= states_; ++c) {
-            const double *p = StandardizedMatrix[c];
-            for (size_t r = 1; r <= n; ++r) sumSquares_[r] += p[r] * p[r];
+    bool Pianka, Round;
+    const double *Panels;
+    size_t States, Species;
+    const double *SumSquares;
+    double *Out;
+    size_t OutSize;
+};
+
+// All pairs, a tile of Rows species against Vectors vectors of later species at a time: the
+// tile's sums stay in registers while the states go by in order, so each pair's sum is added up
+// exactly as a plain loop over its two rows adds it. Panels holds the species in groups of
+// Width = Vectors lanes of V, state after state (zeros past the last species).
+template <class V, int Rows, int Vectors, bool Pianka>
+[[gnu::always_inline]] inline void PairTiles(const TPairJob &Job, size_t First, size_t Last)
+{
+    const double *Panels = Job.Panels, *SumSquares = Job.SumSquares;
+    const size_t States = Job.States, n = Job.Species, OutSize = Job.OutSize;
+    double *Out = Job.Out;
+    using TBits = std::conditional_t<sizeof(V) == 16, TBits2, TBits4>;
+    constexpr size_t L = sizeof(V) / sizeof(double), W = L * Vectors;
+    const size_t panel = States * W;
+    TBits noSign;
+    for (size_t l = 0; l < L; ++l) noSign[l] = 0x7fffffffffffffffLL;
+    for (size_t i0 = First; i0 < Last && i0 + 1 < n; i0 += Rows) {
+        // Rows past the last species repeat it; their sums are dropped.
+        const double *a[Rows];
+        for (int r = 0; r < Rows; ++r) {
+            const size_t s = std::min(i0 + static_cast<size_t>(r), n - 1);
+            a[r] = Panels + s / W * panel + s % W;
         }
-    double *acc = rows_.data();
-    size_t k = 0;
-    for (size_t i = 1; i < n && k < Out.size(); ++i) {
-        std::fill(acc + i + 1, acc + n + 1, 0.0);
-        for (int32_t c = 1; c <= states_; ++c) {
-            const double *p = StandardizedMatrix[c];
-            const double pi = p[i];
-            if (Index == niPianka)
-                for (size_t j = i + 1; j <= n; ++j) acc[j] += pi * p[j];
-            else
-                for (size_t j = i + 1; j <= n; ++j) acc[j] += std::fabs(pi - p[j]);
-        }
-        for (size_t j = i + 1; j <= n && k < Out.size(); ++j, ++k) {
-            if (Index == niPianka) {
-                const double root = std::sqrt(sumSquares_[i] * sumSquares_[j]);
-                Out[k] = root == 0 ? 0.0 : acc[j] / root;
-            } else {
-                Out[k] = 1 - 0.5 * acc[j];
+        for (size_t q = (i0 + 1) / W; q * W < n; ++q) {
+            const double *b = Panels + q * panel;
+            V acc[Rows][Vectors] = {};
+            for (size_t c = 0; c < States; ++c, b += W) {
+                V bv[Vectors];
+#pragma GCC unroll 4
+                for (int v = 0; v < Vectors; ++v) std::memcpy(&bv[v], b + v * L, sizeof(V));
+#pragma GCC unroll 4
+                for (int r = 0; r < Rows; ++r) {
+                    V av;
+#pragma GCC unroll 4
+                    for (size_t l = 0; l < L; ++l) av[l] = a[r][c * W];
+#pragma GCC unroll 4
+                    for (int v = 0; v < Vectors; ++v) {
+                        if constexpr (Pianka) acc[r][v] += av * bv[v];
+                        else acc[r][v] += reinterpret_cast<V>(reinterpret_cast<TBits>(av - bv[v]) & noSign);
+                    }
+                }
+            }
+            for (int r = 0; r < Rows; ++r) {
+                const size_t s = i0 + static_cast<size_t>(r);
+                if (s + 1 >= n) break;
+                double sums[W];
+                std::memcpy(sums, acc[r], sizeof sums);
+                const size_t first = std::max(q * W, s + 1), last = std::min(q * W + W, n);
+                size_t k = PairIndex(s, first, n);
+                for (size_t t = first; t < last && k < OutSize; ++t, ++k) {
+                    const double sum = sums[t - q * W];
+                    if constexpr (Pianka) {
+                        const double root = std::sqrt(SumSquares[s] * SumSquares[t]);
+                        Out[k] = root == 0 ? 0.0 : sum / root;
+                    } else {
+                        Out[k] = 1 - 0.5 * sum;
+                    }
+                }
             }
         }
     }
 }
 
-void TNicheOverlapSims::PairValues(int32_t Index, std::span<double> Pairs)
+template <class V, int Rows, int Vectors>
+[[gnu::always_inline]] inline void AllPairs(const TPairJob &Job, size_t First, size_t Last)
 {
-    pairs(Index, Pairs);
-    for (double &v : Pairs) v = Round7(v);
+    if (Job.Pianka) PairTiles<V, Rows, Vectors, true>(Job, First, Last);
+    else PairTiles<V, Rows, Vectors, false>(Job, First, Last);
+}
+
+// Two-lane vectors: 4 x 4 pairs per tile in the 16 registers every x86-64 processor has.
+constexpr size_t kBaseWidth = 4;
+void AllPairsBase(const TPairJob &Job, size_t First, size_t Last) { AllPairs<TVector2, kTileRows, 2>(Job, First, Last); }
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Four lanes: 4 x 12 pairs per tile. No fused multiply-add, which would round each pair's sum
+// differently from one processor to the next.
+constexpr size_t kWideWidth = 12;
+__attribute__((target("avx2"))) void AllPairsWide(const TPairJob &Job, size_t First, size_t Last)
+{
+    AllPairs<TVector4, kTileRows, 3>(Job, First, Last);
+}
+bool WideVectors() { return __builtin_cpu_supports("avx2"); }
+#else
+constexpr size_t kWideWidth = kBaseWidth;
+void AllPairsWide(const TPairJob &Job, size_t First, size_t Last) { AllPairsBase(Job, First, Last); }
+bool WideVectors() { return false; }
+#endif
+
+const bool kWideVectors = WideVectors();
+
+// The pairs of species First .. Last - 1 with every later species, then, when the job asks, their
+// rounding, which so is shared out too (in a loop of its own, so that the tiles keep their
+// registers).
+void PairShare(bool Wide, const TPairJob &Job, size_t First, size_t Last)
+{
+    (Wide ? AllPairsWide : AllPairsBase)(Job, First, Last);
+    if (!Job.Round) return;
+    const size_t n = Job.Species, end = std::min(Last, n);
+    const size_t from = First < n ? PairIndex(First, First + 1, n) : Job.OutSize;
+    const size_t to = end < n ? PairIndex(end, end + 1, n) : n * (n - 1) / 2;
+    for (size_t k = from; k < std::min(to, Job.OutSize); ++k) Job.Out[k] = Round7(Job.Out[k]);
+}
+
+// Pairs times states below which one thread does all: about a tenth of a millisecond of work.
+constexpr size_t kThreadedWork = size_t{1} << 20;
+
+// Processors this process may run on (fewer than the machine has under taskset or a container's
+// limit): more threads than these would only wait for one another.
+size_t ProcessorsAtHand()
+{
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<size_t>(CPU_COUNT(&set));
+#endif
+    return std::thread::hardware_concurrency();
+}
+
+} // namespace
+
+bool TNicheOverlapSims::BaseKernelOnly = false;
+int32_t TNicheOverlapSims::PairThreads = 0;
+
+void TNicheOverlapSims::RawPairValues(int32_t Index, std::span<double> Pairs) { pairValues(Index, Pairs, false); }
+
+void TNicheOverlapSims::pairValues(int32_t Index, std::span<double> Out, bool Round)
+{
+    const size_t n = static_cast<size_t>(species_), states = static_cast<size_t>(states_);
+    const bool pianka = Index == niPianka;
+    // Each species' sum of squares over the states in order.
+    sumSquares_.assign(n, 0.0);
+    if (pianka)
+        for (int32_t c = 1; c <= states_; ++c) {
+            const double *p = StandardizedMatrix[c] + 1;
+            for (size_t r = 0; r < n; ++r) sumSquares_[r] += p[r] * p[r];
+        }
+    const bool wide = kWideVectors && !BaseKernelOnly;
+    const size_t w = wide ? kWideWidth : kBaseWidth;
+    const size_t groups = (n + w - 1) / w;
+    rows_.assign(groups * w * states, 0.0);
+    for (size_t g = 0; g < groups; ++g) {
+        const size_t first = g * w, m = std::min(w, n - first);
+        double *group = rows_.data() + first * states;
+        for (size_t c = 0; c < states; ++c)
+            std::memcpy(group + c * w, StandardizedMatrix[static_cast<int32_t>(c + 1)] + 1 + first, m * sizeof(double));
+    }
+    const TPairJob job{pianka, Round, rows_.data(), states, n, sumSquares_.data(), Out.data(), Out.size()};
+
+    // Large matrices share the species out among threads, each a run of tiles with about as many
+    // pairs as the others; every pair is worked out as alone, so the count changes no value.
+    const size_t pairs = n * (n - 1) / 2;
+    static const size_t processors = std::clamp<size_t>(ProcessorsAtHand(), 1, 4);
+    size_t threads = PairThreads > 0 ? static_cast<size_t>(PairThreads) : processors;
+    if (pairs * states < kThreadedWork) threads = 1;
+    std::vector<size_t> bounds{0};
+    for (size_t t = 1, s = 0; t < threads; ++t) {
+        while (s < n && s * (2 * n - s - 1) / 2 < pairs * t / threads) s += kTileRows;
+        bounds.push_back(std::min(s, n));
+    }
+    bounds.push_back(n);
+    // A share that fails (a value whose text does not read back, such as NaN's) fails the call as
+    // it would without threads, once every thread has ended.
+    std::vector<std::exception_ptr> failures(bounds.size() - 1);
+    const auto share = [&](size_t t) {
+        try {
+            PairShare(wide, job, bounds[t], bounds[t + 1]);
+        } catch (...) {
+            failures[t] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> workers;
+    for (size_t t = 1; t + 1 < bounds.size(); ++t) {
+        try {
+            workers.emplace_back(share, t);
+        } catch (const std::system_error &) {
+            // No thread to be had: this one does the share.
+            share(t);
+        }
+    }
+    share(0);
+    for (std::thread &w : workers) w.join();
+    for (const std::exception_ptr &failure : failures)
+        if (failure) std::rethrow_exception(failure);
+}
+
+void TNicheOverlapSims::PairValues(int32_t Index, std::span<double> Pairs) { pairValues(Index, Pairs, true); }
+
+void TNicheOverlapSims::PairStatistics(int32_t Index, std::span<double> Pairs, double &Mean, double &Variance)
+{
+    pairValues(Index, Pairs, true);
+    MeanVarianceValues(Pairs, Mean, Variance);
 }
 
 void TNicheOverlapSims::PiankaIndexArray(TStrings &List)
 {
     std::vector<double> v(static_cast<size_t>(std::max(Row_Pairs, 0)));
-    pairs(niPianka, v);
-    for (double x : v) List.Add(GeneralText(x));
+    PairValues(niPianka, v);
+    for (double x : v) List.Add(RoundedGeneralText(x));
 }
 
 void TNicheOverlapSims::CzekanowskiIndexArray(TStrings &List)
 {
     std::vector<double> v(static_cast<size_t>(std::max(Row_Pairs, 0)));
-    pairs(niCzekanowski, v);
-    for (double x : v) List.Add(GeneralText(x));
+    PairValues(niCzekanowski, v);
+    for (double x : v) List.Add(RoundedGeneralText(x));
 }
 
 int32_t TNicheOverlapSims::AlgorithmOf(int32_t NicheBreadth, int32_t ZeroStates)
@@ -203,33 +452,28 @@ int32_t TNicheOverlapSims::AlgorithmOf(int32_t NicheBreadth, int32_t ZeroStates)
 
 namespace {
 
-constexpr size_t kRankLanes = 8;
+constexpr size_t kRankBlock = 32;
+using TKeyLanes = int32_t __attribute__((vector_size(32)));
+constexpr size_t kKeyVectors = kRankBlock / 8;
 
-// Ranks[p] += the number of keys below Keys[p] for p < Padded, a multiple of kRankLanes; one pass
-// per key over all entries at once, in blocks of fixed width that the compiler turns into vector
-// compares.
-NICHE_VECTOR_CLONES void CountSmallerKeys(const uint32_t *__restrict Keys, uint32_t *__restrict Ranks, size_t m,
-                                          size_t Padded)
+// Ranks[j] += the number of the m Keys below Block[j], for the kRankBlock entries of Block: the
+// counts stay in registers while the keys go by, compared a block at a time. Keys are below 2^31.
+NICHE_VECTOR_CLONES void CountSmallerKeys(const uint32_t *__restrict Block, const uint32_t *__restrict Keys,
+                                          uint32_t *__restrict Ranks, size_t m)
 {
+    TKeyLanes block[kKeyVectors], counts[kKeyVectors] = {};
+    std::memcpy(block, Block, sizeof block);
     for (size_t q = 0; q < m; ++q) {
-        const uint32_t k = Keys[q];
-        for (size_t b = 0; b < Padded; b += kRankLanes)
-            for (size_t j = 0; j < kRankLanes; ++j) Ranks[b + j] += Keys[b + j] > k;
+        TKeyLanes k;
+        for (size_t l = 0; l < 8; ++l) k[l] = static_cast<int32_t>(Keys[q]);
+        // A true comparison is -1 in its lane.
+#pragma GCC unroll 4
+        for (size_t j = 0; j < kKeyVectors; ++j) counts[j] -= block[j] > k;
     }
-}
-
-// The same for rows of up to 32 entries (Keys and Ranks hold 32), with the counts held in
-// registers across the passes.
-NICHE_VECTOR_CLONES void CountSmallerKeys32(const uint32_t *__restrict Keys, uint32_t *__restrict Ranks, size_t m)
-{
-    uint32_t counts[32] = {};
-    uint32_t keys[32];
-    for (size_t j = 0; j < 32; ++j) keys[j] = Keys[j];
-    for (size_t q = 0; q < m; ++q) {
-        const uint32_t k = Keys[q];
-        for (size_t j = 0; j < 32; ++j) counts[j] += keys[j] > k;
-    }
-    for (size_t j = 0; j < 32; ++j) Ranks[j] += counts[j];
+    TKeyLanes ranks[kKeyVectors];
+    std::memcpy(ranks, Ranks, sizeof ranks);
+    for (size_t j = 0; j < kKeyVectors; ++j) ranks[j] += counts[j];
+    std::memcpy(Ranks, ranks, sizeof ranks);
 }
 
 } // namespace
@@ -242,30 +486,41 @@ void TNicheOverlapSims::permuteRow(int32_t r)
     if (m <= kRankByCount) {
         // A row of a few dozen entries: each entry's rank is the number of smaller keys, counted
         // without a branch, which costs less than sorting them.
-        const size_t padded = (m + kRankLanes - 1) / kRankLanes * kRankLanes;
+        const size_t padded = (m + kRankBlock - 1) / kRankBlock * kRankBlock;
         shortKeys_.assign(padded, 0);
         ranks_.assign(padded, 0);
         for (size_t p = 0; p < m; ++p) {
             Random();
             shortKeys_[p] = (PermutationKey(RandSeed) << kPositionBits) | static_cast<uint32_t>(p);
         }
-        if (padded <= 32) {
-            shortKeys_.resize(32, 0);
-            ranks_.resize(32, 0);
-            CountSmallerKeys32(shortKeys_.data(), ranks_.data(), m);
-        } else {
-            CountSmallerKeys(shortKeys_.data(), ranks_.data(), m, padded);
-        }
+        for (size_t b = 0; b < padded; b += kRankBlock)
+            CountSmallerKeys(shortKeys_.data() + b, shortKeys_.data(), ranks_.data() + b, m);
         for (size_t p = 0; p < m; ++p) SimulatedMatrix[cols_[ranks_[p]]][r] = values_[p];
         return;
     }
+    // A longer row: the list positions sorted by key in two stable counting passes (the key's low
+    // 9 bits, then the rest), which keep tied keys in list order.
     keys_.resize(m);
+    order_.resize(m);
+    byLowBits_.resize(m);
     for (size_t p = 0; p < m; ++p) {
         Random();
-        keys_[p] = (static_cast<uint64_t>(PermutationKey(RandSeed)) << 32) | p;
+        keys_[p] = PermutationKey(RandSeed);
     }
-    std::sort(keys_.begin(), keys_.end());
-    for (size_t q = 0; q < m; ++q) SimulatedMatrix[cols_[q]][r] = values_[keys_[q] & 0xffffffffu];
+    constexpr uint32_t kLowBits = 9, kLow = 1u << kLowBits, kHigh = (100000u >> kLowBits) + 1;
+    uint32_t low[kLow + 1] = {}, high[kHigh + 1] = {};
+    for (size_t p = 0; p < m; ++p) {
+        ++low[(keys_[p] & (kLow - 1)) + 1];
+        ++high[(keys_[p] >> kLowBits) + 1];
+    }
+    for (uint32_t b = 1; b < kLow; ++b) low[b] += low[b - 1];
+    for (uint32_t b = 1; b < kHigh; ++b) high[b] += high[b - 1];
+    for (size_t p = 0; p < m; ++p) byLowBits_[low[keys_[p] & (kLow - 1)]++] = static_cast<uint32_t>(p);
+    for (size_t i = 0; i < m; ++i) {
+        const uint32_t p = byLowBits_[i];
+        order_[high[keys_[p] >> kLowBits]++] = p;
+    }
+    for (size_t q = 0; q < m; ++q) SimulatedMatrix[cols_[q]][r] = values_[order_[q]];
 }
 
 void TNicheOverlapSims::RandomizeMatrix(int32_t NicheBreadth, int32_t ZeroStates)

@@ -54,6 +54,9 @@ public:
     // Divides every column c of ObservedMatrix by Weights[c - 1]; a weight that is not > 0, or
     // missing, zeroes its column.
     void UserDefined(std::span<const double> Weights);
+    // The refusal of the first use of ObservedMatrix, named by its titles in Grid, that is too
+    // large to compute with (a tiny weight can make it infinite); empty when there is none.
+    QString InfiniteUse_Test(const TStringGrid &Grid) const;
 
     // The pair values of StandardizedMatrix in pair order, as the texts of the pair list hold
     // them: general format, 7 significant digits, "0" for a Pianka pair with a row without use.
@@ -61,6 +64,17 @@ public:
     void CzekanowskiIndexArray(TStrings &List);
     // The same values as numbers, each the value its text holds; Pairs has Row_Pairs entries.
     void PairValues(int32_t Index, std::span<double> Pairs);
+    // PairValues, then MeanVarianceValues of them.
+    void PairStatistics(int32_t Index, std::span<double> Pairs, double &Mean, double &Variance);
+    // The pair values unrounded, each summed over the states in order as a plain loop over its
+    // two rows sums it.
+    void RawPairValues(int32_t Index, std::span<double> Pairs);
+
+    // The pairs on two-lane vectors even where wider ones are at hand, for tests of both kernels.
+    static bool BaseKernelOnly;
+    // Threads that share the pairs of a large matrix; 0: one per processor the process may run
+    // on, up to 4.
+    static int32_t PairThreads;
 
     static int32_t AlgorithmOf(int32_t NicheBreadth, int32_t ZeroStates);
     // Sets Algorithm and fills SimulatedMatrix from ObservedMatrix with the random source.
@@ -68,19 +82,20 @@ public:
 
 private:
     void standardize(const Real_Matrix &Source);
-    // Raw pair values of StandardizedMatrix, unrounded.
-    void pairs(int32_t Index, std::span<double> Out);
+    // The pair values of StandardizedMatrix, rounded as their texts or not.
+    void pairValues(int32_t Index, std::span<double> Out, bool Round);
     // Moves the row's values of the columns cols_ into those columns in a random order.
     void permuteRow(int32_t r);
 
     int32_t species_ = 0;
     int32_t states_ = 0;
     TMatrixOf<uint8_t> excluded_;
-    // Scratch of the pair and permutation loops, kept between matrices.
-    std::vector<double> rows_, sumSquares_;
+    // Scratch of the pair and permutation loops, kept between matrices: the standardized rows in
+    // groups of species side by side, and each species' sum of squares.
+    std::vector<double> rows_, sumSquares_, rowTotals_;
     std::vector<int32_t> cols_;
     std::vector<double> values_;
-    std::vector<uint64_t> keys_;
+    std::vector<uint32_t> keys_, order_, byLowBits_;
     // Keys (0 to 100000, 17 bits) with the list position in the low bits, for rows short enough
     // to rank by counting.
     static constexpr uint32_t kPositionBits = 14;
@@ -90,6 +105,9 @@ private:
 
 // The value that FloatToStrF(Value, ffGeneral, 7, 5) writes, read back as a number.
 double RoundToGeneral7(double Value);
+// The text FloatToStrF(Value, ffGeneral, 7, 5) of every Value that RoundToGeneral7 turns into
+// Rounded, built without the general conversion where it can be.
+QString RoundedGeneralText(double Rounded);
 // The permutation key of a random draw: the draw's 7,5 fixed text as a number of 1e-5 units
 // (0 to 100000), so that keys order as their texts do. State is the source's state after the draw.
 uint32_t PermutationKey(uint32_t State);

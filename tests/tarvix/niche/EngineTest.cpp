@@ -10,6 +10,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <iomanip>
@@ -17,6 +18,9 @@
 #include <numeric>
 #include <QSet>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -97,6 +101,110 @@ TEST(NicheIndices, PairValuesInPairOrder)
     }
 }
 
+// Each pair's value, on either kernel, whatever the tiles' edges and however many threads share
+// the pairs, is the one a plain loop over the pair's two rows gives, to the bit: the observed
+// matrix and those of every algorithm.
+TEST(NicheIndices, KernelsGiveThePlainPairValuesToTheBit)
+{
+    struct Size
+    {
+        int species, states;
+    };
+    // Species counts about the tiles' widths (4 and 12), one state, many states; enough pairs
+    // times states for threads.
+    const Size sizes[] = {{2, 1}, {3, 5}, {5, 300}, {13, 7}, {16, 3}, {29, 37}, {50, 64}, {301, 40}};
+    const auto bits = [](const std::vector<double> &v) {
+        std::vector<uint64_t> b;
+        for (double x : v) b.push_back(std::bit_cast<uint64_t>(x));
+        return b;
+    };
+    RandSeed = 31;
+    for (const Size &size : sizes) {
+        Rows data(static_cast<size_t>(size.species));
+        for (auto &row : data)
+            for (int c = 0; c < size.states; ++c) {
+                const int k = Random(10);
+                // Zeros, forbidden states and uses from 1e-6 to 1e6.
+                row.push_back(k < 3 ? QStringLiteral("0") : k == 3 ? QStringLiteral("x")
+                              : QString::number(Random() * std::pow(10.0, Random(13) - 6), 'g', 17));
+            }
+        // A row without use: every Pianka pair with it is 0.
+        if (size.species > 5)
+            for (QString &cell : data[4]) cell = QStringLiteral("0");
+        auto s = EngineOf(data);
+        const int n = size.species;
+        std::vector<double> pairs(static_cast<size_t>(s->Row_Pairs)), rounded(pairs.size());
+        for (int algorithm = 0; algorithm <= 4; ++algorithm) {
+            if (algorithm > 0) {
+                s->RandomizeMatrix(algorithm <= 2 ? nbRelaxed : nbRetained,
+                                   algorithm % 2 == 0 ? zsRetained : zsReshuffled);
+                ASSERT_EQ(s->Algorithm, algorithm);
+                s->StandardizeSimMatrix();
+            }
+            const Real_Matrix &p = s->StandardizedMatrix;
+            std::vector<double> squares(static_cast<size_t>(n + 1), 0.0);
+            for (int r = 1; r <= n; ++r)
+                for (int c = 1; c <= size.states; ++c) squares[r] += p[c][r] * p[c][r];
+            std::vector<double> pianka, czekanowski;
+            for (int i = 1; i < n; ++i)
+                for (int j = i + 1; j <= n; ++j) {
+                    double ab = 0, d = 0;
+                    for (int c = 1; c <= size.states; ++c) {
+                        ab += p[c][i] * p[c][j];
+                        d += std::fabs(p[c][i] - p[c][j]);
+                    }
+                    const double root = std::sqrt(squares[i] * squares[j]);
+                    pianka.push_back(root == 0 ? 0.0 : ab / root);
+                    czekanowski.push_back(1 - 0.5 * d);
+                }
+            for (const auto &[base, threads] : {std::pair{false, 1}, {false, 3}, {true, 1}, {true, 2}}) {
+                TNicheOverlapSims::BaseKernelOnly = base;
+                TNicheOverlapSims::PairThreads = threads;
+                for (int index : {niPianka, niCzekanowski}) {
+                    const std::vector<double> &expected = index == niPianka ? pianka : czekanowski;
+                    const std::string what = std::to_string(n) + " x " + std::to_string(size.states) +
+                                             ", algorithm " + std::to_string(algorithm) + ", index " +
+                                             std::to_string(index) + (base ? ", two lanes" : "") + ", " +
+                                             std::to_string(threads) + " thread(s)";
+                    std::fill(pairs.begin(), pairs.end(), -1.0);
+                    s->RawPairValues(index, pairs);
+                    EXPECT_EQ(bits(pairs), bits(expected)) << what;
+                    s->PairValues(index, rounded);
+                    for (size_t k = 0; k < pairs.size(); ++k)
+                        ASSERT_EQ(rounded[k], RoundToGeneral7(expected[k])) << what << " pair " << k;
+                    double mean = 0, variance = 0, m = 0, v = 0;
+                    MeanVarianceValues(rounded, mean, variance);
+                    s->PairStatistics(index, pairs, m, v);
+                    EXPECT_EQ(bits(pairs), bits(rounded)) << what;
+                    EXPECT_EQ(std::bit_cast<uint64_t>(m), std::bit_cast<uint64_t>(mean)) << what;
+                    EXPECT_EQ(std::bit_cast<uint64_t>(v), std::bit_cast<uint64_t>(variance)) << what;
+                }
+            }
+            TNicheOverlapSims::BaseKernelOnly = false;
+            TNicheOverlapSims::PairThreads = 0;
+        }
+    }
+}
+
+// A pair value whose text does not read back (NaN, from a weight that makes a use infinite) fails
+// the call the same way however many threads share the pairs, rather than ending the program.
+TEST(NicheIndices, AFailingPairFailsTheCallWithAnyThreads)
+{
+    Rows data(300, std::vector<QString>(40, QStringLiteral("1")));
+    auto s = EngineOf(data);
+    std::vector<double> pairs(static_cast<size_t>(s->Row_Pairs));
+    for (int threads : {1, 3}) {
+        TNicheOverlapSims::PairThreads = threads;
+        // A species in the last thread's share.
+        s->StandardizedMatrix[3][290] = std::nan("");
+        EXPECT_THROW(s->PairValues(niPianka, pairs), EConvertError) << threads;
+        s->StandardizeMatrix();
+        EXPECT_NO_THROW(s->PairValues(niPianka, pairs)) << threads;
+        EXPECT_EQ(pairs.back(), 1) << threads;
+    }
+    TNicheOverlapSims::PairThreads = 0;
+}
+
 TEST(NicheIndices, MeanAndVarianceOfThePairValues)
 {
     auto s = EngineOf({{"1", "2", "0", "3"}, {"0", "1", "1", "0"}, {"2", "0", "2", "1"}, {"1", "1", "1", "1"}});
@@ -142,8 +250,14 @@ TEST(NicheNumbers, SevenDigitValuesAndKeysMatchTheirTexts)
     std::vector<double> values = {1.0 / 3, 0.99999995, 0.999999949, 0.12345675, 0.1234567499999, 1e-5 / 3, 7.0,
                                   123.456789, -0.8164965809, 2.5e-12, 0.5, 1e-300, 9999999.5};
     for (int i = 0; i < 20000; ++i) values.push_back(Random() * std::pow(10.0, Random(9) - 6));
-    for (double v : values)
-        EXPECT_EQ(RoundToGeneral7(v), StrToFloat(FloatToStrF(v, ffGeneral, 7, 5))) << std::setprecision(17) << v;
+    // Negative values, and values about the bounds of the text's exponent.
+    for (double v : {-0.8164966, -1e-3 / 7, 1e-4, 0.99999e-4, 1.0, 9999999.0, 12345678.0, 1e7 / 3, -0.0})
+        values.push_back(v);
+    for (double v : values) {
+        const QString text = FloatToStrF(v, ffGeneral, 7, 5);
+        EXPECT_EQ(RoundToGeneral7(v), StrToFloat(text)) << std::setprecision(17) << v;
+        EXPECT_EQ(RoundedGeneralText(RoundToGeneral7(v)), text) << std::setprecision(17) << v;
+    }
 
     // State 2^26 draws exactly 0.015625: the half rounds up to 0.01563.
     std::vector<uint32_t> states = {0, 1, 1u << 26, 0xFFFFFFFFu, 0xFFFF0000u, 42950u};

@@ -11,6 +11,13 @@ class Run : public NicheFixture
 {
 protected:
     static TNicheOverlap *w() { return NicheOverlap; }
+    // "User-defined" resource states chosen, which opens the weights dialog; there the weight of
+    // State becomes Weight.
+    static void SetWeight(int State, const QString &Weight)
+    {
+        WhileShown(NicheOverlapUserDefined, [] { NicheOverlapOpts->ResourceStatesGroup->SetItemIndex(rsUserDefined); },
+                   [&] { NicheOverlapUserDefined->SitesWeightsGrid->SetCells(1, State, Weight); });
+    }
     static QStringList Row(TStringGrid *G, int r)
     {
         QStringList out;
@@ -197,8 +204,7 @@ TEST_F(Run, SeedStartsTheDrawsOfTheFirstMatrix)
 TEST_F(Run, UserWeightsReachTheRun)
 {
     SetMatrix({{"0", "0", "1"}, {"1", "1", "1"}, {"1", "0", "0"}});
-    WhileShown(NicheOverlapUserDefined, [] { NicheOverlapOpts->ResourceStatesGroup->SetItemIndex(rsUserDefined); },
-               [] { NicheOverlapUserDefined->SitesWeightsGrid->SetCells(1, 3, "0"); });
+    SetWeight(3, "0");
     SetOptions(10, "2");
     TUiScript ui;
     RunAnalysis();
@@ -207,6 +213,22 @@ TEST_F(Run, UserWeightsReachTheRun)
     EXPECT_EQ(Row(w()->ResponseGrid, 1), QStringList({"sp1", "", "0", "0"}));
     EXPECT_EQ(w()->ResponseGrid->Cells(3, 2), "0.7071068");
     EXPECT_EQ(Value(Summary(), "Resource State = "), "User-defined");
+}
+
+TEST_F(Run, AWeightThatMakesAUseInfiniteStopsTheRun)
+{
+    // 1 / 1e-320 is beyond the largest double: the species' proportions would be NaN.
+    SetMatrix({{"0", "2", "1"}, {"1", "1", "1"}, {"1", "0", "3"}});
+    SetWeight(3, "1e-320");
+    SetOptions(10, "2");
+    TUiScript ui;
+    RunAnalysis();
+    EXPECT_EQ(ui.Messages(), QStringList({"Species \"sp1\", resource state \"s3\": the use divided by the state's "
+                                          "weight is too large to compute. Aborting simulation.",
+                                          "Initialization failed."}));
+    EXPECT_TRUE(Tarvix->InterruptFlag);
+    EXPECT_FALSE(Progress->Visible());
+    EXPECT_TRUE(Summary().isEmpty());
 }
 
 TEST_F(Run, TablesAndSummaryAreSaved)
