@@ -538,8 +538,12 @@ void ShowResultsWindow(TForm *Results)
             fitColumns(table, widths);
     // A result shown as complete while a file the run wrote is no longer its own would pass for
     // the files' too.
-    if (Tarvix)
+    if (Tarvix) {
+        // Shown only once the run's files are on the disk: a result passes for them too.
+        if (!Tarvix->FinishRunWrites())
+            return;
         Tarvix->ReportChangedRunFiles();
+    }
     Results->ShowModal();
 }
 

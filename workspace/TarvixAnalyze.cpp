@@ -224,8 +224,13 @@ void TTarvix::analyze(TAnalysisKind Kind, const TAnalyzeSteps &Steps)
         readOptions(link, Steps.TakeChecked);
     simFilesSpareData(link, Steps.SubsetFiles);
     std::optional<TRunFolder> folder;
-    const TOnExit release([this] { runFolder_ = nullptr; });
+    const TOnExit release([this] {
+        runFolder_ = nullptr;
+        runWrites_ = nullptr;
+    });
     holdRunFolder(folder, link);
+    std::optional<TFileWriteRun> writes;
+    beginRunWrites(writes);
     beginBatchSummary();
     if (!BatchSwitch) {
         if (Flag)
@@ -246,6 +251,7 @@ void TTarvix::analyze(TAnalysisKind Kind, const TAnalyzeSteps &Steps)
                     link.Run();
             });
     }
+    FinishRunWrites();
     ReportChangedRunFiles();
     if (Steps.BringForward)
         BringToFront();
@@ -358,13 +364,19 @@ void TTarvix::chiSquare(const TAnalysisLink &Link)
         readOptions(Link, true);
     simFilesSpareData(Link, false);
     std::optional<TRunFolder> folder;
-    const TOnExit release([this] { runFolder_ = nullptr; });
+    const TOnExit release([this] {
+        runFolder_ = nullptr;
+        runWrites_ = nullptr;
+    });
     holdRunFolder(folder, Link);
+    std::optional<TFileWriteRun> writes;
+    beginRunWrites(writes);
     // After the dialog, not at the read before it.
     beginBatchSummary();
     if (!BatchSwitch) {
         if (Flag && expected(false))
             Link.Run();
+        FinishRunWrites();
         ReportChangedRunFiles();
         BringToFront();
         return;
@@ -376,6 +388,7 @@ void TTarvix::chiSquare(const TAnalysisLink &Link)
             if (readBatchFile() && expected(true))
                 Link.Run();
         });
+    FinishRunWrites();
     ReportChangedRunFiles();
     BringToFront();
 }

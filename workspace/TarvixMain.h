@@ -19,6 +19,7 @@
 
 class TProGridExcelIO;
 class TRunFolder;
+class TFileWriteRun;
 
 // ---- Analyze menu: the seam to the analyses ----
 // The analyses the Analyze menu starts; Co-occurrence and Range Overlap share one.
@@ -231,6 +232,10 @@ public:
     // matrices) no longer hold what it wrote there; before a result is shown and at the
     // command's end.
     void ReportChangedRunFiles();
+    // What the running command wrote in its folder reaches the disk now, once for all its files,
+    // before it reports success (a result shown, a batch ended). False, told and the run
+    // stopped, when it did not.
+    bool FinishRunWrites();
 
     // ---- Simulated-matrix files ----
     // "Sim<Sim>.txt", or "Sim<Sim>_<Subset>.txt", in the working directory, each written whole or
@@ -296,6 +301,9 @@ private:
     bool holdRunFolder(std::optional<TRunFolder> &Folder, const TAnalysisLink &Link);
     // The run's file writes and the folder they go to, while a command holds it.
     TRunFolder *runFolder_ = nullptr;
+    // While the command holds its folder, its writes reach the disk at its end, all at once.
+    void beginRunWrites(std::optional<TFileWriteRun> &Writes);
+    TFileWriteRun *runWrites_ = nullptr;
     bool saveColumns(int32_t Sim, const QStringList &Lines);
     // In batch mode every Analyze command shows its dialog over the matrix the first one of this
     // batch mode showed it over: the grid holds the last file a batch read, which may be the file

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -253,4 +254,31 @@ bool TTarvix::SaveTwoColumnsToFile_Labels(int32_t Sim, int32_t Count, std::span<
     return saveColumns(Sim, ColumnLines(TitlesHeader(FirstTitle, SecondTitle), Count, [&](int32_t i) {
                            return TextCell(Labels.Get(i)) + QLatin1Char(' ') + FloatToStr75Full(Values[i]);
                        }));
+}
+
+// ---- The run's files on the disk ----
+
+void TTarvix::beginRunWrites(std::optional<TFileWriteRun> &Writes)
+{
+    if (!runFolder_)
+        return;
+    Writes.emplace(GetCurrentDir());
+    runWrites_ = &*Writes;
+}
+
+bool TTarvix::FinishRunWrites()
+{
+    if (!runWrites_)
+        return true;
+    const QString reason = runWrites_->Finish();
+    if (reason.isEmpty())
+        return true;
+    const QString fixed = BatchSwitch ? QStringLiteral("Error saving batch summary...Aborting.")
+                                      : QStringLiteral("Error saving simulation...Aborting.");
+    ShowMessage(fixed + QLatin1Char('\n') +
+                QStringLiteral("The files this run saved in the folder \"%1\" may not have reached the disk: %2.")
+                    .arg(QDir::toNativeSeparators(runWrites_->FailedFolder()), reason));
+    simSaveFailed_ = true;
+    InterruptFlag = true;
+    return false;
 }
