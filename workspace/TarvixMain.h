@@ -236,6 +236,9 @@ public:
     // before it reports success (a result shown, a batch ended). False, told and the run
     // stopped, when it did not.
     bool FinishRunWrites();
+    // A logout (SIGTERM): a run stops as Abort stops it and the program ends as its close ends
+    // it, without the question, which no one would answer.
+    void EndSession();
 
     // ---- Simulated-matrix files ----
     // "Sim<Sim>.txt", or "Sim<Sim>_<Subset>.txt", in the working directory, each written whole or
