@@ -278,6 +278,8 @@ struct TDeferred
 {
     std::mutex Mutex;
     int Runs = 0;
+    // The folder of the outermost run: a name without a folder is one of its files.
+    QString Folder;
     // The folders written in meanwhile.
     QSet<QByteArray> Folders;
 };
@@ -288,15 +290,24 @@ TDeferred &Deferred()
     return deferred;
 }
 
-// Whether the writes of the moment go to the disk at once; when not, Folder is noted for the end.
-bool DeferFlush(const QByteArray &Folder)
+struct TRunState
+{
+    bool Deferring = false;
+    QString Folder;
+};
+
+TRunState CurrentRun()
 {
     TDeferred &d = Deferred();
     std::lock_guard lock(d.Mutex);
-    if (d.Runs == 0)
-        return false;
+    return {d.Runs > 0, d.Folder};
+}
+
+void NoteWrittenFolder(const QByteArray &Folder)
+{
+    TDeferred &d = Deferred();
+    std::lock_guard lock(d.Mutex);
     d.Folders.insert(Folder);
-    return true;
 }
 
 // One flush of each file system written in: its data and the names put in place.
@@ -331,28 +342,31 @@ QString FlushFolders(QString &Failed)
 }  // namespace
 
 TFileWriteRun::TFileWriteRun(const QString &Folder)
+    : folder_(QFileInfo(Folder.isEmpty() ? QStringLiteral(".") : Folder).absoluteFilePath())
 {
     IgnoreFileSizeSignal();
-    RemoveStaleTemps(QFile::encodeName(QFileInfo(Folder.isEmpty() ? QStringLiteral(".") : Folder).absoluteFilePath()), {});
+    RemoveStaleTemps(QFile::encodeName(folder_), {});
     TDeferred &d = Deferred();
     std::lock_guard lock(d.Mutex);
-    ++d.Runs;
+    if (d.Runs++ == 0)
+        d.Folder = folder_;
 }
 
 TFileWriteRun::~TFileWriteRun()
 {
-    {
-        TDeferred &d = Deferred();
-        std::lock_guard lock(d.Mutex);
-        if (--d.Runs > 0)
-            return;
-    }
-    QString failed;
-    FlushFolders(failed);
+    if (open_)
+        Finish();
 }
 
 QString TFileWriteRun::Finish()
 {
+    if (open_) {
+        open_ = false;
+        TDeferred &d = Deferred();
+        std::lock_guard lock(d.Mutex);
+        if (--d.Runs == 0)
+            d.Folder.clear();
+    }
     failedFolder_.clear();
     return FlushFolders(failedFolder_);
 }
@@ -408,7 +422,11 @@ QString WriteFileWhole(const QString &FileName, const QByteArray &Bytes)
     // Every call here counts on a network drive: one look at the target tells whether it is there,
     // a link, a folder and what it may be, and a run's files take no more than that, the
     // temporary's creation, one write, its close and the rename.
-    QString target = QFileInfo(FileName).absoluteFilePath();
+    const TRunState run = CurrentRun();
+    // A run names its files in its folder: no call is spent asking the system where that is.
+    QString target = run.Deferring && QDir::isRelativePath(FileName)
+                         ? QDir::cleanPath(run.Folder + QLatin1Char('/') + FileName)
+                         : QFileInfo(FileName).absoluteFilePath();
     QByteArray targetName = QFile::encodeName(target);
     struct stat st {};
     bool exists = ::lstat(targetName.constData(), &st) == 0;
@@ -436,7 +454,9 @@ QString WriteFileWhole(const QString &FileName, const QByteArray &Bytes)
     const mode_t mode = exists && !S_ISLNK(st.st_mode) ? (st.st_mode & 07777) : (0666 & ~UserMask());
     const qsizetype slash = targetName.lastIndexOf('/');
     const QByteArray folder = slash > 0 ? targetName.left(slash) : QByteArray("/");
-    const bool deferred = DeferFlush(folder);
+    const bool deferred = run.Deferring;
+    if (deferred)
+        NoteWrittenFolder(folder);
     // A run cleaned its folder as it began; a single save cleans the folder it saves in.
     if (!deferred)
         RemoveStaleTemps(folder, targetName.mid(slash + 1));

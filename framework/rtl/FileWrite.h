@@ -44,18 +44,22 @@ TFileWrittenHook SetFileWrittenHook(TFileWrittenHook Hook);
 class TFileWriteRun
 {
 public:
-    // Removes the temporaries that killed writers left in Folder, the one the run writes in.
+    // Removes the temporaries that killed writers left in Folder, the one the run writes in (and
+    // the one a name without a folder is taken in while the run goes on).
     explicit TFileWriteRun(const QString &Folder);
-    // Makes durable what Finish has not (a run stopped on its way).
+    // Finishes a run stopped on its way, telling no one.
     ~TFileWriteRun();
     TFileWriteRun(const TFileWriteRun &) = delete;
     TFileWriteRun &operator=(const TFileWriteRun &) = delete;
-    // Everything written so far reaches the disk. Empty when it did; otherwise why not, and
-    // FailedFolder() names the folder.
+    // Everything written so far reaches the disk, and the writes from now on do so one by one
+    // again (a results window's saves are the user's own). Empty when it did; otherwise why not,
+    // and FailedFolder() names the folder.
     QString Finish();
     const QString &FailedFolder() const { return failedFolder_; }
 
 private:
+    QString folder_;
+    bool open_ = true;
     QString failedFolder_;
 };
 

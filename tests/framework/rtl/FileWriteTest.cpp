@@ -278,13 +278,17 @@ TEST(FileWrite, ARunClearsItsFolderAndFinishesItsFilesAtOnce)
     }
     ASSERT_FALSE(temp.isEmpty());
     ASSERT_TRUE(QFile::exists(dir.filePath(temp)));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
     TFileWriteRun run(dir.path());
     EXPECT_FALSE(QFile::exists(dir.filePath(temp)));
     QStringList names;
     for (int i = 1; i <= 3; ++i) {
         names << QStringLiteral("Sim%1.txt").arg(i);
-        ASSERT_EQ(WriteFileWhole(dir.filePath(names.back()), QByteArray::number(i)), QString());
+        // As the run names them: in the working directory, which is its folder.
+        ASSERT_EQ(WriteFileWhole(names.back(), QByteArray::number(i)), QString());
     }
+    QDir::setCurrent(before);
     EXPECT_EQ(run.Finish(), QString());
     EXPECT_EQ(run.FailedFolder(), QString());
     names.prepend(QStringLiteral("big.txt"));
