@@ -5,13 +5,12 @@
 #include "framework/os/TermSignal.h"
 #include "framework/rtl/FileWrite.h"
 #include "tests/tarvix/batch/BatchFixture.h"
+#include "tests/tarvix/batch/ProgramSignals.h"
 #include "workspace/RunFolder.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 #include <QTimer>
 #include <csignal>
 #include <functional>
@@ -22,24 +21,6 @@ namespace LogoutTest {
 class Logout : public CoOccurrenceBatchFixture
 {
 };
-
-void Signal(const QString &Path, const QByteArray &Bytes)
-{
-    QFile f(Path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(Bytes);
-}
-
-bool WaitFor(const std::function<bool()> &Done)
-{
-    QDeadlineTimer deadline(20000);
-    while (!Done()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 // Not a test of its own: the program the tests below end as a logout would. It runs
 // co-occurrence saving its simulated matrices for as long as it is let ("run"), or waits in the
