@@ -11,12 +11,11 @@
 #include "models/presence_absence/CoOccurrenceMain.h"
 #include "models/presence_absence/CoOccurrenceOpts.h"
 #include "models/presence_absence/CoOccurrenceUserDefined.h"
+#include "tests/common/SlowFolder.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
@@ -29,61 +28,6 @@
 namespace {
 
 constexpr int kSize = 20;
-
-// A folder served with a delay per call, mounted for the process; empty when it cannot be.
-class TSlowFolder
-{
-public:
-    TSlowFolder()
-    {
-        mount_ = root_.filePath(QStringLiteral("mnt"));
-        QDir(root_.path()).mkdir(QStringLiteral("src"));
-        QDir(root_.path()).mkdir(QStringLiteral("mnt"));
-        server_.setProcessChannelMode(QProcess::ForwardedChannels);
-        server_.start(QStringLiteral("/usr/bin/python3"),
-                      {QStringLiteral(TARVIX_SOURCE_DIR "/tests/common/slowfs.py"), root_.filePath(QStringLiteral("src")),
-                       mount_, QStringLiteral("--delay-ms"), QStringLiteral("2")});
-        for (int i = 0; i < 500 && server_.state() != QProcess::NotRunning; ++i) {
-            if (Mounted())
-                return;
-            QThread::msleep(10);
-        }
-        mount_.clear();
-    }
-    ~TSlowFolder()
-    {
-        if (!mount_.isEmpty())
-            QProcess::execute(QStringLiteral("fusermount3"), {QStringLiteral("-u"), mount_});
-        server_.waitForFinished(5000);
-    }
-    const QString &Path() const { return mount_; }
-    void ResetCalls() { control("reset"); }
-    qint64 Calls() const
-    {
-        QFile f(mount_ + QStringLiteral("/.slowfs-ctl"));
-        if (!f.open(QIODevice::ReadOnly))
-            return -1;
-        return f.readLine().trimmed().split(' ').value(1).toLongLong();
-    }
-
-private:
-    bool Mounted() const
-    {
-        struct stat a {}, b {};
-        return ::stat(QFile::encodeName(mount_).constData(), &a) == 0 &&
-               ::stat(QFile::encodeName(root_.path()).constData(), &b) == 0 && a.st_dev != b.st_dev;
-    }
-    void control(const char *Word)
-    {
-        QFile f(mount_ + QStringLiteral("/.slowfs-ctl"));
-        if (f.open(QIODevice::WriteOnly))
-            f.write(Word);
-    }
-
-    QTemporaryDir root_;
-    QString mount_;
-    QProcess server_;
-};
 
 TSlowFolder *Slow = nullptr;
 QTemporaryDir *Local = nullptr;
@@ -107,7 +51,7 @@ void SetUp()
     for (int c = 1; c <= kSize; ++c)
         g->SetCells(c, 0, QStringLiteral("s%1").arg(c));
     Local = new QTemporaryDir;
-    Slow = new TSlowFolder;
+    Slow = new TSlowFolder(QStringLiteral(TARVIX_SOURCE_DIR "/tests/common/slowfs.py"), 2);
 }
 
 void TearDown()
@@ -151,14 +95,14 @@ void BM_Run(benchmark::State &state)
 {
     const int iterations = int(state.range(0));
     const bool slow = state.range(1) != 0, save = state.range(2) != 0;
-    if (slow && Slow->Path().isEmpty()) {
+    if (slow && !Slow->Mounted()) {
         state.SkipWithError("no slow folder could be mounted (FUSE, root)");
         return;
     }
     QDir::setCurrent(FolderOf(slow));
     for (auto _ : state) {
         if (slow)
-            Slow->ResetCalls();
+            Slow->Control("reset");
         state.SetIterationTime(RunFromMenu(iterations, save));
         if (CoOccurrence->SimCount != iterations)
             state.SkipWithError("the run did not finish");
@@ -178,7 +122,7 @@ void BM_PlainFiles(benchmark::State &state)
 {
     const int files = int(state.range(0));
     const bool slow = state.range(1) != 0;
-    if (slow && Slow->Path().isEmpty()) {
+    if (slow && !Slow->Mounted()) {
         state.SkipWithError("no slow folder could be mounted (FUSE, root)");
         return;
     }
@@ -189,7 +133,7 @@ void BM_PlainFiles(benchmark::State &state)
     ::mkdir(folder.constData(), 0777);
     for (auto _ : state) {
         if (slow)
-            Slow->ResetCalls();
+            Slow->Control("reset");
         const auto start = std::chrono::steady_clock::now();
         for (int i = 1; i <= files; ++i) {
             const QByteArray name = folder + "/Sim" + QByteArray::number(i) + ".txt";

@@ -2,6 +2,7 @@
 // failure says why.
 #include "framework/rtl/FileWrite.h"
 #include "tests/common/DiskLimits.h"
+#include "tests/common/SlowFolder.h"
 #include "tests/common/TestSupport.h"
 
 #include <QCoreApplication>
@@ -296,6 +297,21 @@ TEST(FileWrite, ARunClearsItsFolderAndFinishesItsFilesAtOnce)
         names.removeFirst();
     EXPECT_EQ(Entries(dir.path()), names);
     EXPECT_EQ(Read(dir.filePath(QStringLiteral("Sim3.txt"))), QByteArray("3"));
+}
+
+// The one flush at a run's end tells of a drive that went away: it never passes for success.
+TEST(FileWrite, ARunsFlushTellsOfADriveThatWentAway)
+{
+    TSlowFolder drive(QStringLiteral(TARVIX_TEST_DATA "/../common/slowfs.py"), 0);
+    if (!drive.Mounted())
+        GTEST_SKIP() << "no folder can be served through FUSE here";
+    TFileWriteRun run(drive.Path());
+    ASSERT_EQ(WriteFileWhole(drive.Path() + QStringLiteral("/Sim1.txt"), "1"), QString());
+    drive.Control("drop");
+    EXPECT_EQ(run.Finish(), QStringLiteral("the disk reported an error"));
+    EXPECT_EQ(run.FailedFolder(), drive.Path());
+    drive.Control("restore");
+    EXPECT_EQ(Read(drive.Path() + QStringLiteral("/Sim1.txt")), QByteArray("1"));
 }
 
 }  // namespace FileWriteTest
