@@ -176,9 +176,9 @@ void Print(TTimesReporter::TValues &Times, TTimesReporter::TValues &Counters)
             }
         }
     }
-    std::printf("  The issue's figures: 18 calls a file before this change, 7 for a plain write; 1,000 iterations on a\n"
-                "  2 ms drive 34 s saving against 9.7 s with plain writes; 5,000 matrices locally: at most 1.5 s added\n"
-                "  (0.8 to 1.4 s with plain writes, 3.2 to 6.1 s before this change).\n");
+    std::printf("  As reported with the file-by-file whole write: 18 calls a file (7 for a plain write); 1,000\n"
+                "  iterations on a 2 ms drive 34 s saving (9.7 s with plain writes); 5,000 matrices locally 3.2 to 6.1 s\n"
+                "  added (0.8 to 1.4 s with plain writes). The aim: at most 8 calls a file, at most 1.5 s added locally.\n");
 }
 
 }  // namespace
