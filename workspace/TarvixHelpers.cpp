@@ -271,7 +271,18 @@ void BuildHistogramIterations(std::span<const double> A, int32_t Iterations, dou
     HistogramOf(A.first(Used(Iterations, A)), TBinZero::FromEdge0, Observed, PositionText);
 }
 
-QString FloatToStr75(double Value) { return FloatToStrFixed(Value, 7, 5); }
+QString FloatToStr75(double Value)
+{
+    // Five decimals would show a small value as 0.00000 or with a digit or two: below 1e-4 it
+    // takes the exponent form a value too large for 7 digits takes ("1.35E-5" as "9.334434E7").
+    if (Value != 0 && std::fabs(Value) < 1e-4) {
+        TFloatRec r;
+        FloatToDecimal(r, Value, 7, 9999);
+        // A value that rounds up to 1e-4 reads as one of ordinary size.
+        if (!r.Digits.isEmpty() && r.Exponent < -3) return FloatToStrF(Value, ffGeneral, 7, 0);
+    }
+    return FloatToStrFixed(Value, 7, 5);
+}
 
 QString FloatToStr75Full(double Value)
 {
@@ -281,7 +292,7 @@ QString FloatToStr75Full(double Value)
     // Exponent is the count of integer digits; Digits holds no trailing zero.
     const int needed = static_cast<int>(r.Digits.size()) - r.Exponent;
     if (r.Nan || r.Inf || r.Digits.isEmpty() || r.Exponent >= 1 || needed <= Decimals)
-        return FloatToStr75(Value);
+        return FloatToStrFixed(Value, Precision, Decimals);
     const int decimals = Precision - r.Exponent;
     if (decimals <= MostDecimals)
         return FloatToStrFixed(Value, Precision, decimals);

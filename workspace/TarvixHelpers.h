@@ -18,7 +18,9 @@ class TStrings;
 extern std::array<double, 13> HistogramEdges;
 extern std::array<int32_t, 12> HistogramCounts;
 
-// The 7,5 fixed format of the result texts: 7 significant digits written with 5 decimals.
+// The 7,5 fixed format of the result texts: 7 significant digits written with 5 decimals; a value
+// too large for them ("9.334434E7") or below 1e-4 and not 0 ("1.35E-5") in the exponent form,
+// rounded to 7 significant digits.
 QString FloatToStr75(double Value);
 // The 7,5 fixed format, unless it would cut a value below 1 short of its 7 significant digits
 // ("0.00000" for 2e-09): that value gets the decimals it needs ("0.000000002000000"), or the

@@ -3,10 +3,14 @@
 #include "workspace/TarvixHelpers.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <string_view>
 #if defined(__x86_64__) && defined(__GNUC__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -123,6 +127,54 @@ DIVERSITY_VECTOR_CLONES int32_t TIndividualPool::Draw(int32_t r)
 
 // ---- Pool of individual bits -----------------------------------------------------------------
 
+namespace {
+
+// For each byte value, the place of its set bit n (from 0), 8 past its last one.
+constexpr std::array<std::array<uint8_t, 256>, 8> SelectInByteTable()
+{
+    std::array<std::array<uint8_t, 256>, 8> t{};
+    for (int b = 0; b < 256; ++b) {
+        int n = 0;
+        for (int place = 0; place < 8; ++place)
+            if (b >> place & 1) t[static_cast<size_t>(n++)][static_cast<size_t>(b)] = static_cast<uint8_t>(place);
+        for (; n < 8; ++n) t[static_cast<size_t>(n)][static_cast<size_t>(b)] = 8;
+    }
+    return t;
+}
+constexpr std::array<std::array<uint8_t, 256>, 8> SelectInByte = SelectInByteTable();
+
+constexpr uint64_t ByteOnes = 0x0101010101010101;
+
+// Byte i: the set bits of bytes 0..i of the word (at most 64, so the high bit of each byte is free).
+uint64_t ByteCountsUpTo(uint64_t Word)
+{
+    uint64_t s = Word - (Word >> 1 & 0x5555555555555555);
+    s = (s & 0x3333333333333333) + (s >> 2 & 0x3333333333333333);
+    s = (s + (s >> 4)) & 0x0F0F0F0F0F0F0F0F;
+    return s * ByteOnes;
+}
+
+// Takes individual Rest (from 1) out of word Word without pdep and gives its place among the
+// individuals: the bytes wholly before it by one compare of all eight running counts at once,
+// and a table for the bit in its byte.
+__attribute__((always_inline)) inline size_t TakeBitSelect(uint64_t *Bits, uint64_t *UpTo, size_t Word, int32_t Rest)
+{
+    constexpr uint64_t Highs = 0x8080808080808080;
+    const int n = Rest - 1;
+    const uint64_t upTo = UpTo[Word];
+    // The high bit stays in the bytes whose running count is at most n.
+    const int place = std::popcount(((uint64_t(n) * ByteOnes | Highs) - upTo) & Highs) * 8;
+    const int inByte = n - static_cast<int>((upTo << 8) >> place & 0xFF);
+    uint64_t &word = Bits[Word];
+    const int bit = place + SelectInByte[static_cast<size_t>(inByte)][word >> place & 0xFF];
+    word &= ~(uint64_t(1) << bit);
+    // The counts from its byte on lose it.
+    UpTo[Word] = upTo - (ByteOnes << place);
+    return Word * 64 + static_cast<size_t>(bit);
+}
+
+} // namespace
+
 bool TIndividualBits::Take(std::span<const int32_t> Counts)
 {
     if (!counts_.empty() && std::equal(Counts.begin(), Counts.end(), counts_.begin(), counts_.end())) return true;
@@ -152,6 +204,8 @@ bool TIndividualBits::Take(std::span<const int32_t> Counts)
     std::vector<int32_t> all(LayOutLevels(words, W, sizes, levels, levelStart_), 0);
     int32_t *leaves = all.data() + levelStart_.back();
     for (size_t w = 0; w < words; ++w) leaves[w] = std::popcount(fullBits_[w]);
+    fullUpTo_.resize(words);
+    for (size_t w = 0; w < words; ++w) fullUpTo_[w] = ByteCountsUpTo(fullBits_[w]);
     SumLevels(all.data(), W, sizes, levels, levelStart_);
     // The counts of the words run within a node of 64 words, so 16 bits hold them: half the
     // compares of the level every draw searches.
@@ -167,27 +221,13 @@ bool TIndividualBits::Take(std::span<const int32_t> Counts)
 void TIndividualBits::Refill()
 {
     bits_ = fullBits_;
+    upTo_ = fullUpTo_;
     sums_ = fullSums_;
     wordSums_ = fullWordSums_;
     total_ = fullTotal_;
 }
 
 namespace {
-
-// The position of the n-th set bit (0-based) of a word that has more than n of them.
-inline int SelectBitPlain(uint64_t Word, int n)
-{
-    // Whole bytes first, then the bits of the byte that holds it.
-    for (int shift = 0;; shift += 8) {
-        const int inByte = std::popcount(static_cast<uint8_t>(Word >> shift));
-        if (n < inByte) {
-            uint32_t b = static_cast<uint8_t>(Word >> shift);
-            for (; n > 0; --n) b &= b - 1;
-            return shift + std::countr_zero(b);
-        }
-        n -= inByte;
-    }
-}
 
 // The search of one node of running counts: how many lie below rest (the children before the
 // one that holds individual rest), and every count from that child on loses the individual.
@@ -214,11 +254,8 @@ int32_t TIndividualBits::drawOnePlain(int32_t r)
     size_t node = 0;
     for (size_t start : levelStart_) node = node * W + static_cast<size_t>(SearchNodePlain(sums_.data() + start + node * W, rest));
     node = node * W + static_cast<size_t>(SearchNodePlain(wordSums_.data() + node * W, rest));
-    uint64_t &word = bits_[node];
-    const int bit = SelectBitPlain(word, rest - 1);
-    word &= ~(uint64_t(1) << bit);
     --total_;
-    return speciesOf_[node * 64 + static_cast<size_t>(bit)];
+    return speciesOf_[TakeBitSelect(bits_.data(), upTo_.data(), node, rest)];
 }
 
 void TIndividualBits::drawPlain(int32_t k, std::span<int32_t> Sample)
@@ -230,22 +267,72 @@ void TIndividualBits::drawPlain(int32_t k, std::span<int32_t> Sample)
 namespace {
 
 // Takes individual Rest (from 1) out of word Word and gives its place among the individuals.
-__attribute__((target("bmi,bmi2"), always_inline)) inline size_t TakeBitPdep(uint64_t *Bits, size_t Word, int32_t Rest)
+__attribute__((target("bmi,bmi2"), always_inline)) inline size_t TakeBitPdep(uint64_t *Bits, uint64_t *UpTo, size_t Word,
+                                                                             int32_t Rest)
 {
     uint64_t &word = Bits[Word];
     const int bit = int(_tzcnt_u64(_pdep_u64(uint64_t(1) << (Rest - 1), word)));
     word &= ~(uint64_t(1) << bit);
+    // Kept for the ways without pdep, whichever way draws next.
+    UpTo[Word] -= ByteOnes << (bit & ~7);
     return Word * 64 + static_cast<size_t>(bit);
 }
 
+template <bool Pdep>
+__attribute__((target("bmi,bmi2"), always_inline)) inline size_t TakeBit(uint64_t *Bits, uint64_t *UpTo, size_t Word,
+                                                                         int32_t Rest)
+{
+    if constexpr (Pdep)
+        return TakeBitPdep(Bits, UpTo, Word, Rest);
+    else
+        return TakeBitSelect(Bits, UpTo, Word, Rest);
+}
+
 // One vector of 16 word counts against rest: the counts below it (two mask bits each), and the
-// decrement of the others, kept in X and stored.
-__attribute__((target("avx2,popcnt"), always_inline)) inline int32_t StepWords256(__m256i &X, __m256i Limit, int16_t *At)
+// decrement of the others, kept in X. Last keeps the largest count below rest, which is the last
+// one below it, as the counts rise: what rest leaves behind. Taken from the registers rather than
+// read back from the counts just stored, it spares each draw the wait for that store.
+__attribute__((target("avx2,popcnt"), always_inline)) inline int32_t StepWords256(__m256i &X, __m256i Limit, __m256i &Last)
 {
     const __m256i lt = _mm256_cmpgt_epi16(Limit, X);
+    Last = _mm256_max_epu16(Last, _mm256_and_si256(lt, X));
     X = _mm256_add_epi16(X, _mm256_xor_si256(lt, _mm256_set1_epi32(-1)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(At), X);
     return int32_t(_mm_popcnt_u32(uint32_t(_mm256_movemask_epi8(lt))));
+}
+
+// The largest of the 16 counts of Last (counts are never negative).
+__attribute__((target("avx2,popcnt"), always_inline)) inline int32_t Largest16(__m256i Last)
+{
+    const __m128i m = _mm_max_epu16(_mm256_castsi256_si128(Last), _mm256_extracti128_si256(Last, 1));
+    // The smallest of the complements is the complement of the largest.
+    return 0xFFFF - (_mm_cvtsi128_si32(_mm_minpos_epu16(_mm_xor_si128(m, _mm_set1_epi32(-1)))) & 0xFFFF);
+}
+
+// The same over 8 counts of 32 bits.
+__attribute__((target("avx2,popcnt"), always_inline)) inline int32_t Largest32(__m256i Last)
+{
+    __m128i m = _mm_max_epi32(_mm256_castsi256_si128(Last), _mm256_extracti128_si256(Last, 1));
+    m = _mm_max_epi32(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
+    m = _mm_max_epi32(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtsi128_si32(m);
+}
+
+// The words of node Node that holds individual Rest: two mask bits per count below it, and the
+// decrement of the others. Gives the word; Rest becomes the individual's number in it.
+__attribute__((target("avx2,popcnt"), always_inline)) inline size_t SearchWords256(int16_t *WordSums, size_t Node,
+                                                                                  int32_t &Rest)
+{
+    __m256i *at = reinterpret_cast<__m256i *>(WordSums + Node * 64);
+    const __m256i limit = _mm256_set1_epi16(static_cast<int16_t>(Rest));
+    __m256i last = _mm256_setzero_si256();
+    int32_t below = 0;
+    for (int v = 0; v < 4; ++v) {
+        __m256i x = _mm256_loadu_si256(at + v);
+        below += StepWords256(x, limit, last);
+        _mm256_storeu_si256(at + v, x);
+    }
+    Rest -= Largest16(last);
+    return Node * 64 + static_cast<size_t>(below / 2);
 }
 
 } // namespace
@@ -253,6 +340,7 @@ __attribute__((target("avx2,popcnt"), always_inline)) inline int32_t StepWords25
 // Both vector draws keep the generator's state and the count left in registers through the loop
 // (stores into the sample could otherwise be the generator's for all the compiler knows); the
 // draws are Random's, step for step.
+template <bool Pdep>
 __attribute__((target("avx2,bmi,bmi2,popcnt"))) void TIndividualBits::drawAvx2(int32_t k, std::span<int32_t> Sample)
 {
     static_assert(Width == 64);
@@ -260,34 +348,62 @@ __attribute__((target("avx2,bmi,bmi2,popcnt"))) void TIndividualBits::drawAvx2(i
     int32_t left = total_;
     int32_t *sample = Sample.data();
     const int32_t *speciesOf = speciesOf_.data();
-    uint64_t *bits = bits_.data();
+    uint64_t *bits = bits_.data(), *upTo = upTo_.data();
     int32_t *allSums = sums_.data();
     int16_t *wordSums = wordSums_.data();
     const size_t *levelStart = levelStart_.data();
     const size_t levels = levelStart_.size();
     if (levels == 0) {
-        // One node: its counts stay in registers, as in drawAvx512.
-        __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(wordSums));
-        __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(wordSums + 16));
-        __m256i x2 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(wordSums + 32));
-        __m256i x3 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(wordSums + 48));
+        // One node: its counts stay in registers, as in drawAvx512, and are stored once at the end.
+        __m256i *at = reinterpret_cast<__m256i *>(wordSums);
+        __m256i x0 = _mm256_loadu_si256(at), x1 = _mm256_loadu_si256(at + 1);
+        __m256i x2 = _mm256_loadu_si256(at + 2), x3 = _mm256_loadu_si256(at + 3);
         for (int32_t i = 0; i < k; ++i) {
             seed = seed * RandomMultiplier + RandomIncrement;
             int32_t rest = 1 + RandomBelow(seed, left);
             const __m256i limit = _mm256_set1_epi16(static_cast<int16_t>(rest));
-            const int32_t before = (StepWords256(x0, limit, wordSums) + StepWords256(x1, limit, wordSums + 16) +
-                                    StepWords256(x2, limit, wordSums + 32) + StepWords256(x3, limit, wordSums + 48)) /
+            __m256i last = _mm256_setzero_si256();
+            const int32_t before = (StepWords256(x0, limit, last) + StepWords256(x1, limit, last) +
+                                    StepWords256(x2, limit, last) + StepWords256(x3, limit, last)) /
                                    2;
-            rest -= before > 0 ? wordSums[before - 1] : 0;
+            rest -= Largest16(last);
             --left;
-            ++sample[speciesOf[TakeBitPdep(bits, static_cast<size_t>(before), rest)]];
+            ++sample[speciesOf[TakeBit<Pdep>(bits, upTo, static_cast<size_t>(before), rest)]];
         }
+        _mm256_storeu_si256(at, x0);
+        _mm256_storeu_si256(at + 1, x1);
+        _mm256_storeu_si256(at + 2, x2);
+        _mm256_storeu_si256(at + 3, x3);
         RandSeed = seed;
         total_ = left;
         return;
     }
     const int rootVectors = (rootEntries_ + 7) / 8;
     const __m256i none = _mm256_set1_epi32(-1);
+    if (levels == 1 && rootVectors <= 2) {
+        // Up to 16 nodes of words: the root's counts stay in registers too, stored at the end.
+        __m256i *rootAt = reinterpret_cast<__m256i *>(allSums + levelStart[0]);
+        __m256i r0 = _mm256_loadu_si256(rootAt), r1 = _mm256_loadu_si256(rootAt + 1);
+        for (int32_t i = 0; i < k; ++i) {
+            seed = seed * RandomMultiplier + RandomIncrement;
+            int32_t rest = 1 + RandomBelow(seed, left);
+            const __m256i limit = _mm256_set1_epi32(rest);
+            const __m256i lt0 = _mm256_cmpgt_epi32(limit, r0), lt1 = _mm256_cmpgt_epi32(limit, r1);
+            const uint32_t below = uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(lt0))) |
+                                   uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(lt1))) << 8;
+            rest -= Largest32(_mm256_max_epi32(_mm256_and_si256(lt0, r0), _mm256_and_si256(lt1, r1)));
+            r0 = _mm256_add_epi32(r0, _mm256_xor_si256(lt0, none));
+            r1 = _mm256_add_epi32(r1, _mm256_xor_si256(lt1, none));
+            const size_t node = SearchWords256(wordSums, static_cast<size_t>(_mm_popcnt_u32(below)), rest);
+            --left;
+            ++sample[speciesOf[TakeBit<Pdep>(bits, upTo, node, rest)]];
+        }
+        _mm256_storeu_si256(rootAt, r0);
+        _mm256_storeu_si256(rootAt + 1, r1);
+        RandSeed = seed;
+        total_ = left;
+        return;
+    }
     for (int32_t i = 0; i < k; ++i) {
         seed = seed * RandomMultiplier + RandomIncrement;
         int32_t rest = 1 + RandomBelow(seed, left);
@@ -298,32 +414,23 @@ __attribute__((target("avx2,bmi,bmi2,popcnt"))) void TIndividualBits::drawAvx2(i
             // One mask bit per count below rest; the counts rise, so the bits are the lowest ones.
             const __m256i limit = _mm256_set1_epi32(rest);
             uint64_t below = 0;
+            __m256i last = _mm256_setzero_si256();
             for (int v = 0; v < vectors; ++v) {
                 __m256i *at = reinterpret_cast<__m256i *>(sums + 8 * v);
                 const __m256i x = _mm256_loadu_si256(at);
                 const __m256i lt = _mm256_cmpgt_epi32(limit, x);
                 below |= uint64_t(uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(lt)))) << (8 * v);
+                last = _mm256_max_epi32(last, _mm256_and_si256(lt, x));
                 // The counts from the one that holds individual r on lose it.
                 _mm256_storeu_si256(at, _mm256_add_epi32(x, _mm256_xor_si256(lt, none)));
             }
-            const int32_t before = int32_t(_mm_popcnt_u64(below));
-            rest -= before > 0 ? sums[before - 1] : 0;
-            node = node * Width + static_cast<size_t>(before);
+            rest -= Largest32(last);
+            node = node * Width + static_cast<size_t>(_mm_popcnt_u64(below));
             vectors = 8;
         }
-        // The words of the node: two mask bits per count below rest.
-        int16_t *sums = wordSums + node * Width;
-        const __m256i limit = _mm256_set1_epi16(static_cast<int16_t>(rest));
-        int32_t below = 0;
-        for (int v = 0; v < 4; ++v) {
-            __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(sums + 16 * v));
-            below += StepWords256(x, limit, sums + 16 * v);
-        }
-        const int32_t before = below / 2;
-        rest -= before > 0 ? sums[before - 1] : 0;
-        node = node * Width + static_cast<size_t>(before);
+        node = SearchWords256(wordSums, node, rest);
         --left;
-        ++sample[speciesOf[TakeBitPdep(bits, node, rest)]];
+        ++sample[speciesOf[TakeBit<Pdep>(bits, upTo, node, rest)]];
     }
     RandSeed = seed;
     total_ = left;
@@ -360,7 +467,7 @@ __attribute__((target("avx512f,avx512bw,bmi,bmi2,popcnt"))) void TIndividualBits
     int32_t left = total_;
     int32_t *sample = Sample.data();
     const int32_t *speciesOf = speciesOf_.data();
-    uint64_t *bits = bits_.data();
+    uint64_t *bits = bits_.data(), *upTo = upTo_.data();
     int16_t *wordSums = wordSums_.data();
     const size_t levels = levelStart_.size();
     if (levels == 0) {
@@ -380,7 +487,7 @@ __attribute__((target("avx512f,avx512bw,bmi,bmi2,popcnt"))) void TIndividualBits
             const int32_t before = int32_t(_mm_popcnt_u64(uint64_t(lt0) | uint64_t(lt1) << 32));
             rest -= before > 0 ? wordSums[before - 1] : 0;
             --left;
-            ++sample[speciesOf[TakeBitPdep(bits, static_cast<size_t>(before), rest)]];
+            ++sample[speciesOf[TakeBitPdep(bits, upTo, static_cast<size_t>(before), rest)]];
         }
     } else {
         int32_t *allSums = sums_.data();
@@ -409,7 +516,7 @@ __attribute__((target("avx512f,avx512bw,bmi,bmi2,popcnt"))) void TIndividualBits
             }
             node = node * Width + static_cast<size_t>(SearchWords512(wordSums + node * Width, rest));
             --left;
-            ++sample[speciesOf[TakeBitPdep(bits, node, rest)]];
+            ++sample[speciesOf[TakeBitPdep(bits, upTo, node, rest)]];
         }
     }
     RandSeed = seed;
@@ -418,18 +525,69 @@ __attribute__((target("avx512f,avx512bw,bmi,bmi2,popcnt"))) void TIndividualBits
 
 #undef DIVERSITY_AVX512
 
+namespace {
+
+bool HasBitInstructions() { return __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt"); }
+bool HasAvx512() { return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"); }
+
+// Vendor and family from CPUID leaf 0 and leaf 1.
+bool ThisPdepSlow()
+{
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(0, &a, &b, &c, &d)) return false;
+    char vendor[13] = {};
+    std::memcpy(vendor, &b, 4);
+    std::memcpy(vendor + 4, &d, 4);
+    std::memcpy(vendor + 8, &c, 4);
+    if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+    const int base = static_cast<int>(a >> 8 & 0xF);
+    const int family = base == 0xF ? base + static_cast<int>(a >> 20 & 0xFF) : base;
+    return TIndividualBits::PdepSlow(vendor, family);
+}
+
+} // namespace
+
+bool TIndividualBits::Runs(TDraws Way)
+{
+    switch (Way) {
+    case TDraws::Plain: return true;
+    case TDraws::Avx2NoPdep:
+    case TDraws::Avx2: return HasBitInstructions() && __builtin_cpu_supports("avx2");
+    case TDraws::Avx512: return HasBitInstructions() && HasAvx512();
+    }
+    return false;
+}
+
 TIndividualBits::TDraws TIndividualBits::Fastest()
 {
-    const bool bits = __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-    if (bits && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) return TDraws::Avx512;
-    if (bits && __builtin_cpu_supports("avx2")) return TDraws::Avx2;
-    return TDraws::Plain;
+    return Choose(HasBitInstructions(), __builtin_cpu_supports("avx2"), HasAvx512(), ThisPdepSlow());
 }
 #else
-void TIndividualBits::drawAvx2(int32_t k, std::span<int32_t> Sample) { drawPlain(k, Sample); }
+template <bool Pdep>
+void TIndividualBits::drawAvx2(int32_t k, std::span<int32_t> Sample)
+{
+    drawPlain(k, Sample);
+}
 void TIndividualBits::drawAvx512(int32_t k, std::span<int32_t> Sample) { drawPlain(k, Sample); }
+bool TIndividualBits::Runs(TDraws Way) { return Way == TDraws::Plain; }
 TIndividualBits::TDraws TIndividualBits::Fastest() { return TDraws::Plain; }
 #endif
+
+TIndividualBits::TDraws TIndividualBits::Choose(bool BitInstructions, bool Avx2, bool Avx512, bool PdepSlow)
+{
+    if (!BitInstructions) return TDraws::Plain;
+    if (PdepSlow) return Avx2 ? TDraws::Avx2NoPdep : TDraws::Plain;
+    if (Avx512) return TDraws::Avx512;
+    return Avx2 ? TDraws::Avx2 : TDraws::Plain;
+}
+
+bool TIndividualBits::PdepSlow(const char *Vendor, int Family)
+{
+    // AMD's pdep takes one cycle from Zen 3 (family 19h) on; every family before it with BMI2
+    // (Excavator 15h, Zen and Zen 2 17h, and Hygon's Dhyana 18h built on Zen) runs it in microcode.
+    const std::string_view v(Vendor);
+    return (v == "AuthenticAMD" && Family < 0x19) || v == "HygonGenuine";
+}
 
 TIndividualBits::TDraws TIndividualBits::Draws = TIndividualBits::Fastest();
 
@@ -438,7 +596,8 @@ void TIndividualBits::DrawSample(int32_t k, std::span<int32_t> Sample)
     k = std::min(k, total_);
     switch (Draws) {
     case TDraws::Avx512: drawAvx512(k, Sample); break;
-    case TDraws::Avx2: drawAvx2(k, Sample); break;
+    case TDraws::Avx2: drawAvx2<true>(k, Sample); break;
+    case TDraws::Avx2NoPdep: drawAvx2<false>(k, Sample); break;
     default: drawPlain(k, Sample); break;
     }
 }

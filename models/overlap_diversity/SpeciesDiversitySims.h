@@ -83,17 +83,29 @@ public:
     void DrawSample(int32_t k, std::span<int32_t> Sample);
 
     // How the draws search: plain loops, or the processor's vector compares and bit select
-    // (256-bit, or 512-bit with mask registers). Every way draws the same; Draws starts as the
-    // fastest this processor has, and tests switch it.
-    enum class TDraws { Plain, Avx2, Avx512 };
+    // (256-bit, or 512-bit with mask registers). The vector ways select the bit in its word by
+    // pdep, except Avx2NoPdep, which finds it by the word's running byte counts and a table, as
+    // the plain loops do: AMD before Zen 3 runs pdep in microcode, up to hundreds of cycles.
+    // Every way draws the same; Draws starts as the fastest this processor has, and tests
+    // switch it.
+    enum class TDraws { Plain, Avx2NoPdep, Avx2, Avx512 };
     static TDraws Fastest();
     static TDraws Draws;
+    // Whether this processor has the instructions of a way.
+    static bool Runs(TDraws Way);
+    // The choice of Fastest from what a processor has: bit instructions (bmi2 and popcnt),
+    // 256-bit and 512-bit vectors, and whether its pdep is slow.
+    static TDraws Choose(bool BitInstructions, bool Avx2, bool Avx512, bool PdepSlow);
+    // Whether pdep runs in microcode on a processor of this vendor ("AuthenticAMD") and family
+    // (base plus extended, as CPUID leaf 1 gives them).
+    static bool PdepSlow(const char *Vendor, int Family);
 
     static constexpr int32_t Width = 64;
     static constexpr int64_t MaxIndividuals = int64_t(1) << 22;
 
 private:
     void drawPlain(int32_t k, std::span<int32_t> Sample);
+    template <bool Pdep>
     void drawAvx2(int32_t k, std::span<int32_t> Sample);
     void drawAvx512(int32_t k, std::span<int32_t> Sample);
     int32_t drawOnePlain(int32_t r);
@@ -101,6 +113,9 @@ private:
     std::vector<int32_t> counts_;
     std::vector<int32_t> speciesOf_;
     std::vector<uint64_t, TCacheLineAllocator<uint64_t>> bits_, fullBits_;
+    // Per word, byte i of the running counts of its bits: how many lie in bytes 0..i, so that
+    // the ways without pdep find the byte of a bit without counting the word again.
+    std::vector<uint64_t, TCacheLineAllocator<uint64_t>> upTo_, fullUpTo_;
     // As in TIndividualPool: the levels of running counts above the words in one array, root
     // first; levelStart_[k] is where level k begins. Below them the running counts of the words,
     // each node of Width words counted from its first (4096 at most).

@@ -6,7 +6,9 @@
 #include "models/overlap_diversity/SpeciesDiversitySims.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <numeric>
 #include <vector>
@@ -121,14 +123,17 @@ TEST(DiversityDraws, CumulativeSearchFollowsTheLinearWalk)
 }
 
 // Rarefaction pools of thousands of individuals take the individual-bit draws, by plain loops and
-// by every vector search this processor has; one pool object serves one pool after another.
-// Pools of one, two and three levels of counts (up to 64, 4096 and more words).
+// by every vector search this processor has, with and without pdep; one pool object serves one
+// pool after another. Pools of one, two and three levels of counts (up to 64, 4096 and more words).
 TEST(DiversityDraws, BitDrawsFollowTheLinearWalk)
 {
     using TDraws = TIndividualBits::TDraws;
-    const TDraws fastest = TIndividualBits::Fastest();
-    for (const TDraws way : {TDraws::Plain, TDraws::Avx2, TDraws::Avx512}) {
-        if (way > fastest) continue;
+    const TDraws fastest = TIndividualBits::Draws;
+    for (const TDraws way : {TDraws::Plain, TDraws::Avx2NoPdep, TDraws::Avx2, TDraws::Avx512}) {
+        if (!TIndividualBits::Runs(way)) {
+            std::printf("[ SKIPPED  ] draw way %d: not on this processor\n", int(way));
+            continue;
+        }
         TIndividualBits::Draws = way;
         TSpeciesDiversitySims s;
         for (uint32_t seed : {3u, 8u, 123456u}) {
@@ -157,6 +162,66 @@ TEST(DiversityDraws, BitDrawsFollowTheLinearWalk)
         }
     }
     TIndividualBits::Draws = fastest;
+}
+
+// One draw from one pool continued by every way in turn (each keeps what the others need) is the
+// walk's draw.
+TEST(DiversityDraws, WaysTakeOverOneDrawFromEachOther)
+{
+    using TDraws = TIndividualBits::TDraws;
+    const TDraws fastest = TIndividualBits::Draws;
+    RandSeed = 17;
+    Vec observed(900);
+    for (int32_t &x : observed) x = Random(5);
+    const int32_t N = Sum(observed);
+    RandSeed = 18;
+    Vec expected(observed.size(), 0), walkPool = observed;
+    LinearDraw(N - 3, walkPool, expected);
+    RandSeed = 18;
+    TIndividualBits bits;
+    ASSERT_TRUE(bits.Take(observed));
+    bits.Refill();
+    Vec sample(observed.size(), 0);
+    int32_t drawn = 0;
+    for (int round = 0; drawn < N - 3; ++round)
+        for (const TDraws way : {TDraws::Avx2, TDraws::Avx2NoPdep, TDraws::Plain, TDraws::Avx512}) {
+            if (!TIndividualBits::Runs(way)) continue;
+            TIndividualBits::Draws = way;
+            const int32_t k = std::min(1 + round * 7, N - 3 - drawn);
+            bits.DrawSample(k, sample);
+            drawn += k;
+        }
+    TIndividualBits::Draws = fastest;
+    EXPECT_EQ(sample, expected);
+}
+
+// Every way is chosen where it is fastest: a processor that runs pdep in microcode (AMD before Zen 3,
+// Hygon) selects the bit without it, whatever vectors it has.
+TEST(DiversityDraws, DrawWayFollowsTheProcessor)
+{
+    using TDraws = TIndividualBits::TDraws;
+    struct Case
+    {
+        const char *Vendor;
+        int Family;
+        bool Slow;
+    };
+    for (const Case &c : {Case{"AuthenticAMD", 0x15, true}, Case{"AuthenticAMD", 0x17, true},
+                          Case{"HygonGenuine", 0x18, true}, Case{"AuthenticAMD", 0x19, false},
+                          Case{"AuthenticAMD", 0x1A, false}, Case{"GenuineIntel", 6, false}})
+        EXPECT_EQ(TIndividualBits::PdepSlow(c.Vendor, c.Family), c.Slow) << c.Vendor << " " << c.Family;
+
+    struct Host
+    {
+        bool Bits, Avx2, Avx512, Slow;
+        TDraws Way;
+    };
+    for (const Host &h : {Host{true, true, false, true, TDraws::Avx2NoPdep}, Host{true, true, true, true, TDraws::Avx2NoPdep},
+                          Host{true, false, false, true, TDraws::Plain}, Host{true, true, false, false, TDraws::Avx2},
+                          Host{true, true, true, false, TDraws::Avx512}, Host{false, true, true, false, TDraws::Plain}})
+        EXPECT_EQ(TIndividualBits::Choose(h.Bits, h.Avx2, h.Avx512, h.Slow), h.Way)
+            << h.Bits << h.Avx2 << h.Avx512 << h.Slow;
+    EXPECT_TRUE(TIndividualBits::Runs(TIndividualBits::Fastest()));
 }
 
 // A pool taken once and drawn from sample after sample gives each sample the walk's draws from

@@ -124,6 +124,16 @@ TEST_F(HelpFile, IndexEntriesNamePagesInside)
         EXPECT_TRUE(QFile::exists(Inside(target))) << "index entry " << target.toStdString() << " is not inside";
 }
 
+// A user refused for the size of the matrix finds the limit on the page, in the words shown.
+TEST_F(HelpFile, TheDiversityPageStatesTheLimitsItsChecksShow)
+{
+    // Lines of the page break anywhere: its words are compared with single blanks.
+    const QString page = QString::fromUtf8(ReadAll(Inside(QStringLiteral("diversity.html")))).simplified();
+    for (const char *limit : {"4 &lt; Cell limit &lt; 241101, e.g. 301x801.", "Species Diversity Row Count Maximum = 3400",
+                              "Species Diversity Column Count Maximum = 100"})
+        EXPECT_TRUE(page.contains(QString::fromLatin1(limit))) << "the page does not say " << limit;
+}
+
 TEST_F(HelpFile, EveryLinkedPageImageAndAnchorIsInside)
 {
     static const QRegularExpression ref(QStringLiteral(R"re(\b(?:href|src)\s*=\s*"([^"]*)")re"),

@@ -27,6 +27,43 @@ TEST(FixedFormat, SevenDigitsFiveDecimals)
     EXPECT_EQ(FloatToStr75(-0.5), "-0.50000");
 }
 
+// A value below 1e-4 that is not 0 keeps its 7 significant digits in the exponent form of a value
+// too large for them, trailing zeros dropped as there; from 1e-4 on (a value that rounds to it
+// too) the 7,5 form stands. Digits by Python's "%.6E".
+TEST(FixedFormat, SmallValuesKeepSevenDigitsAsLargeOnesDo)
+{
+    const struct
+    {
+        double Value;
+        const char *Text;
+    } cases[] = {
+        {93344340.0, "9.334434E7"},  // the large form it follows
+        {1.35e-05, "1.35E-5"},
+        {5.0e-09, "5E-9"},
+        {3.97e-06, "3.97E-6"},
+        {1.3512345678e-5, "1.351235E-5"},
+        {-2.5e-7, "-2.5E-7"},
+        {9.9999994e-5, "9.999999E-5"},
+        {1.0000004999e-5, "1E-5"},
+        {4.9406564584124654e-324, "4.940656E-324"},
+        {9.99999951e-5, "0.00010"},
+        {0.0001, "0.00010"},
+        {0.00012345678, "0.00012"},
+        {-0.00012345678, "-0.00012"},
+        {0, "0.00000"},
+        {-0.0, "0.00000"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(FloatToStr75(c.Value), c.Text) << c.Value;
+        // What a summary shows reads back as a number: batch rows, workbooks and saved files.
+        double back = 0;
+        ASSERT_TRUE(TryStrToFloat(FloatToStr75(c.Value), back)) << c.Value;
+        if (std::fabs(c.Value) < 1e-4 && c.Value != 0) {
+            EXPECT_EQ(FloatToStrF(back, ffExponent, 7, 2), FloatToStrF(c.Value, ffExponent, 7, 2)) << c.Value;
+        }
+    }
+}
+
 // Expected by Python: the value rounded to 7 significant digits, written with 5 decimals when
 // they hold it, else with the decimals that do (the exponent form past 18).
 TEST(FixedFormat, FullFormKeepsSevenDigitsOfASmallValue)

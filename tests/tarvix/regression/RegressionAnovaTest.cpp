@@ -9,6 +9,7 @@
 #include "models/standard/AnovaSims.h"
 #include "models/standard/RegressionMain.h"
 #include "models/standard/RegressionOpts.h"
+#include "tests/common/TestSupport.h"
 #include "tests/common/WindowClicks.h"
 #include "tests/tarvix/workspace/MainWindowFixture.h"
 #include "workspace/ProgressSims.h"
@@ -207,6 +208,40 @@ TEST_F(StandardTests, RegressionObservedFitChartsAndSummary)
     EXPECT_EQ(Tarvix->BatchGrid->Cells(1, 1), ses);
     ASSERT_TRUE(Start(Tarvix->regression1, RegressionOpts, RegressionShell, "200", "7"));
     EXPECT_EQ(Lines(RegressionShell->Memo1), s);
+}
+
+// A y ten thousand times smaller than usual: the slope and the variances of the simulated slopes
+// and intercepts lie below 1e-4 and keep their 7 significant digits (worked out here from the
+// simulated values the window keeps), in the summary and on the slope page.
+TEST_F(StandardTests, RegressionFiguresBelowOneTenThousandthKeepTheirDigits)
+{
+    SetColumns({{"1", "0.0002"}, {"2", "0.0004"}, {"3", "0.0005"}, {"4", "0.0004"}, {"5", "0.0005"}});
+    ASSERT_TRUE(Start(Tarvix->regression1, RegressionOpts, RegressionShell, "200", "7"));
+    const QStringList s = Lines(RegressionShell->Memo1);
+    const auto inBlock = [&](const char *Header, const QString &Prefix) {
+        for (int i = static_cast<int>(s.indexOf(QLatin1String(Header))); i >= 0 && i < s.size(); ++i)
+            if (s[i].startsWith(Prefix)) return s[i].mid(Prefix.size());
+        return QStringLiteral("<missing>");
+    };
+    const auto variance = [](const std::vector<double> &V) {
+        double mean = 0, ss = 0;
+        for (double v : V) mean += v;
+        mean /= static_cast<double>(V.size());
+        for (double v : V) ss += (v - mean) * (v - mean);
+        return ss / static_cast<double>(V.size() - 1);
+    };
+    ASSERT_EQ(RegressionShell->SimCOEfficients.size(), 200u);
+    const double slopes = variance(RegressionShell->SimCOEfficients);
+    const double intercepts = variance(RegressionShell->SimIntercepts);
+    ASSERT_LT(slopes, 1e-4);
+    ASSERT_LT(intercepts, 1e-4);
+    EXPECT_EQ(inBlock("SLOPE", "Observed slope = "), "6E-5");
+    EXPECT_EQ(inBlock("SLOPE", "Variance of simulated slope = "), SevenDigitExponentForm(slopes));
+    EXPECT_EQ(inBlock("Y-INTERCEPT", "Variance of simulated y-intercepts = "), SevenDigitExponentForm(intercepts));
+    // Figures of ordinary size as before: the intercept 0.00022, r as for y ten thousand times larger.
+    EXPECT_EQ(inBlock("Y-INTERCEPT", "Observed y-intercept = "), "0.00022");
+    EXPECT_EQ(inBlock("R", "Observed r = "), "0.77460");
+    EXPECT_EQ(Lines(RegressionShell->SlopeMemo)[0], "Observed slope = 6E-5");
 }
 
 TEST_F(StandardTests, RegressionEdgeCases)

@@ -1,10 +1,12 @@
 // The run from the main grid to the results window, its limits, its pages and its files.
 #include "tests/tarvix/size/Fixture.h"
 #include "framework/rtl/FileWrite.h"
+#include "tests/common/TestSupport.h"
 
 #include "workspace/TarvixHelpers.h"
 
 #include <QDir>
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -186,6 +188,43 @@ TEST_F(Run, SeededSummaryMatchesAnIndependentRun)
     EXPECT_EQ(Tarvix->BatchGrid->Cells(1, 1), "1.07222");
     EXPECT_EQ(Tarvix->BatchGrid->Cells(2, 1), "0.75000");
     EXPECT_EQ(Tarvix->BatchGrid->Cells(3, 1), "0.25000");
+}
+
+// The sizes above a million times smaller: every figure below 1e-4 keeps its 7 significant
+// digits (mean, variance and histogram edges worked out here from the simulated indices), and
+// the standardized effect size and the tail probabilities read as for the sizes above.
+TEST_F(Run, FiguresOfSmallSizesKeepTheirDigits)
+{
+    SetColumn({"0.000002", "0.000009", "0.000005"});
+    MinimumDataUniform("20", "5");
+    RunAnalysis();
+    const QStringList s = Summary();
+    std::vector<double> sims = w()->MetricList;
+    ASSERT_EQ(sims.size(), 20u);
+    double mean = 0, ss = 0;
+    for (double v : sims) mean += v;
+    mean /= 20;
+    for (double v : sims) ss += (v - mean) * (v - mean);
+    EXPECT_EQ(Value(s, "Observed index = "), "3E-6");
+    EXPECT_EQ(Value(s, "Mean of simulated index = "), SevenDigitExponentForm(mean));
+    EXPECT_EQ(Value(s, "Variance of simulated index = "), SevenDigitExponentForm(ss / 19));
+    EXPECT_EQ(Value(s, "Standardized Effect Size = "), "1.07222");
+    EXPECT_EQ(Value(s, "p(observed <= expected) = "), "0.75000");
+    EXPECT_EQ(Lines(w()->MeanMemo).first(3), QStringList({"Observed index = 3E-6", "",
+                                                          "Mean of simulated index = " + SevenDigitExponentForm(mean)}));
+
+    std::sort(sims.begin(), sims.end());
+    const double width = (sims.back() - sims.front()) / 12;
+    double edge = sims.front();
+    const int h = static_cast<int>(s.indexOf("Histogram          # Simulations")) + 2;
+    ASSERT_GE(h, 2);
+    for (int k = 0; k < 12; ++k, edge += width) {
+        const QStringList parts = s[h + k].split(' ', Qt::SkipEmptyParts);
+        ASSERT_EQ(parts.size(), 3) << s[h + k].toStdString();
+        EXPECT_EQ(parts[0], SevenDigitExponentForm(edge)) << k;
+        EXPECT_EQ(parts[1], SevenDigitExponentForm(edge + width)) << k;
+    }
+    EXPECT_EQ(Tarvix->BatchGrid->Cells(1, 1), "1.07222");
 }
 
 TEST_F(Run, APoolOfTheObservedSizesGivesTheObservedIndexEveryTime)
