@@ -24,7 +24,10 @@ public:
         server_.setProcessChannelMode(QProcess::ForwardedChannels);
         server_.start(QStringLiteral("/usr/bin/python3"), {Script, root_.filePath(QStringLiteral("src")), mount,
                                                            QStringLiteral("--delay-ms"), QString::number(DelayMs)});
-        for (int i = 0; i < 500 && server_.waitForStarted(0) && server_.state() != QProcess::NotRunning; ++i) {
+        if (!server_.waitForStarted(20000))
+            return;
+        // A busy machine may take seconds to start the server.
+        for (int i = 0; i < 2000 && server_.state() == QProcess::Running; ++i) {
             if (onOtherDevice(mount)) {
                 mount_ = mount;
                 return;
@@ -34,10 +37,11 @@ public:
     }
     ~TSlowFolder()
     {
-        if (!mount_.isEmpty())
-            QProcess::execute(QStringLiteral("fusermount3"), {QStringLiteral("-u"), mount_});
-        if (!server_.waitForFinished(5000))
+        // Also a drive that came up too late to be used; one with a file still open there goes
+        // once the file closes.
+        if (server_.state() != QProcess::NotRunning && !unmount({}) && !unmount(QStringLiteral("-z")))
             server_.kill();
+        server_.waitForFinished(20000);
     }
     TSlowFolder(const TSlowFolder &) = delete;
     TSlowFolder &operator=(const TSlowFolder &) = delete;
@@ -59,6 +63,18 @@ public:
     }
 
 private:
+    bool unmount(const QString &Option)
+    {
+        QProcess fusermount;
+        fusermount.setProcessChannelMode(QProcess::MergedChannels);
+        fusermount.setStandardOutputFile(QProcess::nullDevice());
+        QStringList args{QStringLiteral("-u")};
+        if (!Option.isEmpty())
+            args << Option;
+        fusermount.start(QStringLiteral("fusermount3"), args << root_.filePath(QStringLiteral("mnt")));
+        return fusermount.waitForFinished(20000) && fusermount.exitCode() == 0;
+    }
+
     bool onOtherDevice(const QString &Mount) const
     {
         struct stat a {}, b {};
