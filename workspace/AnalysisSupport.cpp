@@ -536,10 +536,9 @@ void ShowResultsWindow(TForm *Results)
     for (int i = 0; i < Results->ComponentCount(); ++i)
         if (auto *table = dynamic_cast<TStringGrid *>(Results->Components(i)))
             fitColumns(table, widths);
-    // A result shown as complete while a file the run wrote is no longer its own would pass for
-    // the files' too.
+    // A result shown as complete passes for the run's files too: it shows only once they are on
+    // the disk, and not as complete while one of them is no longer the run's own.
     if (Tarvix) {
-        // Shown only once the run's files are on the disk: a result passes for them too.
         if (!Tarvix->FinishRunWrites())
             return;
         Tarvix->ReportChangedRunFiles();

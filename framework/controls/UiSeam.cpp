@@ -156,7 +156,8 @@ int UiMessageBox(const QString &Text, const QString &Caption, uint32_t Flags)
 
 int UiMessageDlg(const QString &Text, const QString &Caption, int Type, uint32_t Buttons, int Default)
 {
-    int answer = unattendedAnswer(Text, {(Buttons & (1u << mbCancel)) ? IDCANCEL : Default}, Default);
+    const std::vector<int> cancel{(Buttons & (1u << mbCancel)) ? IDCANCEL : Default};
+    int answer = unattendedAnswer(Text, cancel, Default);
     if (g_script) {
         if (!g_script->answers_.empty()) {
             answer = g_script->answers_.front();
