@@ -1,6 +1,7 @@
 // The program block.
 #include "app/AnalysisLinks.h"
 #include "framework/controls/Forms.h"
+#include "framework/os/TermSignal.h"
 #include "framework/rtl/System.h"
 #include "models/macroecology/MacroecologyMain.h"
 #include "models/macroecology/MacroecologyOpts.h"
@@ -88,6 +89,7 @@ int main(int argc, char **argv)
     Application->CreateForm(ExportExcel);
     Application->CreateForm(SpeciesOverlapOpts);
     Application->CreateForm(SpeciesOverlap);
+    WatchTerminateSignal([] { Tarvix->EndSession(); });
     Application->Run();
     Application->DestroyForms();
     return 0;

@@ -536,11 +536,11 @@ void ShowResultsWindow(TForm *Results)
     for (int i = 0; i < Results->ComponentCount(); ++i)
         if (auto *table = dynamic_cast<TStringGrid *>(Results->Components(i)))
             fitColumns(table, widths);
-    // The run is done writing: its folder is free for others while the window stays open. A
-    // result shown as complete while a file the run wrote is no longer its own would pass for the
-    // files' too.
-    if (Tarvix)
-        Tarvix->EndRunWrites();
+    // The run is done writing: its files are on the disk and its folder is free for others while
+    // the window stays open. A result shown as complete while a file the run wrote did not reach
+    // the disk would pass for the files' too.
+    if (Tarvix && !Tarvix->EndRunWrites())
+        return;
     Results->ShowModal();
 }
 

@@ -218,6 +218,7 @@ void TTarvix::analyze(TAnalysisKind Kind, const TAnalyzeSteps &Steps)
     RunSim = false;
     Flag = false;
     simSaveFailed_ = false;
+    batchSaveFailed_ = false;
     batchDialogMatrix();
     if (Steps.Prepare)
         Steps.Prepare();
@@ -228,8 +229,13 @@ void TTarvix::analyze(TAnalysisKind Kind, const TAnalyzeSteps &Steps)
         readOptions(link, Steps.TakeChecked);
     simFilesSpareData(link, Steps.SubsetFiles);
     std::optional<TRunFolder> folder;
-    const TOnExit release([this] { runFolder_ = nullptr; });
+    const TOnExit release([this] {
+        runFolder_ = nullptr;
+        runWrites_ = nullptr;
+    });
     holdRunFolder(folder, link);
+    std::optional<TFileWriteRun> writes;
+    beginRunWrites(writes);
     beginBatchSummary();
     if (!BatchSwitch) {
         if (Flag)
@@ -335,6 +341,7 @@ void TTarvix::chiSquare(const TAnalysisLink &Link)
     InterruptFlag = false;
     RunSim = false;
     simSaveFailed_ = false;
+    batchSaveFailed_ = false;
     const auto expected = [this, &Link](bool Calculate) {
         if (expectedMatrixReady(Link, Calculate))
             return true;
@@ -362,8 +369,13 @@ void TTarvix::chiSquare(const TAnalysisLink &Link)
         readOptions(Link, true);
     simFilesSpareData(Link, false);
     std::optional<TRunFolder> folder;
-    const TOnExit release([this] { runFolder_ = nullptr; });
+    const TOnExit release([this] {
+        runFolder_ = nullptr;
+        runWrites_ = nullptr;
+    });
     holdRunFolder(folder, Link);
+    std::optional<TFileWriteRun> writes;
+    beginRunWrites(writes);
     // After the dialog, not at the read before it.
     beginBatchSummary();
     if (!BatchSwitch) {
@@ -414,11 +426,19 @@ bool TTarvix::holdRunFolder(std::optional<TRunFolder> &Folder, const TAnalysisLi
 
 QString TTarvix::runFile(const QString &Name) const { return runFolder_ ? runFolder_->FilePath(Name) : Name; }
 
-void TTarvix::EndRunWrites()
+bool TTarvix::EndRunWrites()
 {
+    // What the run wrote reaches the disk once for all its files, before it reports success.
+    QStringList messages;
+    const bool written = finishRunWrites(messages);
     TRunFolder *folder = std::exchange(runFolder_, nullptr);
+    // Messages wait for the folder to be let go: a box left open holds nothing.
+    const TOnExit tell([&] {
+        for (const QString &message : messages)
+            ShowMessage(message);
+    });
     if (!folder)
-        return;
+        return written;
     // A look at each file is quick on a local disk; on a network drive it may not be, and then
     // the look shows how far it has got and can be stopped.
     const uint32_t start = GetTickCount();
@@ -456,8 +476,8 @@ void TTarvix::EndRunWrites()
     folder->Release();
     if (shown && Progress->Visible())
         Progress->Close();
-    for (const QString &message : RunFilesCheckMessages(folder->Path(), check))
-        ShowMessage(message);
+    messages += RunFilesCheckMessages(folder->Path(), check);
+    return written;
 }
 
 // ---- Batch mode ----
@@ -563,9 +583,11 @@ bool TTarvix::SaveBatchSummary(TMemo *M)
         M->Lines()->SaveToFile(summary);
     } catch (const EFileWriteError &E) {
         ShowWriteFailure(kBatchSummaryFailed, E);
+        batchSaveFailed_ = true;
         return false;
     } catch (const Exception &E) {
         ShowWriteFailure(kBatchSummaryFailed, summary, E.Message());
+        batchSaveFailed_ = true;
         return false;
     }
     return saveBatchGrid();
@@ -586,5 +608,6 @@ bool TTarvix::saveBatchGrid()
     if (reason.isEmpty())
         return true;
     ShowWriteFailure(kBatchSummaryFailed, file, reason);
+    batchSaveFailed_ = true;
     return false;
 }

@@ -1,6 +1,7 @@
 // The main window: components, menus, start-up, close query and help.
 #include "workspace/TarvixMain.h"
 #include "framework/controls/Forms.h"
+#include "framework/controls/UiSeam.h"
 #include "framework/rtl/SysUtils.h"
 #include "gridio/ProGridExcelIO.h"
 #include "workspace/ExcelExport.h"
@@ -224,6 +225,17 @@ void TTarvix::FormCloseQuery(TObject *, bool &CanClose)
 }
 
 void TTarvix::Exit1Click(TObject *) { Close(); }
+
+// A logout waits for no one: the question a close asks would hold the session until it kills
+// the program, and it protects nothing (a close saves nothing). So no box is shown from here
+// on, a run stops as Abort stops it (its folder let go, its files whole, no temporary left),
+// and the program ends once the run has unwound, as after its close.
+void TTarvix::EndSession()
+{
+    InterruptFlag = true;
+    UiEndAttendance();
+    Application->Terminate();
+}
 
 void TTarvix::Helptopics1Click(TObject *) { RunHelp(); }
 

@@ -19,6 +19,7 @@
 
 class TProGridExcelIO;
 class TRunFolder;
+class TFileWriteRun;
 
 // ---- Analyze menu: the seam to the analyses ----
 // The analyses the Analyze menu starts; Co-occurrence and Range Overlap share one.
@@ -228,10 +229,14 @@ public:
     // A close confirmed while an analysis runs asks it to stop and closes once it has.
     void DeferCloseUntilRunEnds(bool &CanClose);
     // The running command is done writing in its folder (a batch's files, the simulated
-    // matrices): says which files it wrote there no longer hold what it wrote or could not be
-    // reached, and lets the folder go. Before a result is shown, and at the command's end however
-    // it ends.
-    void EndRunWrites();
+    // matrices): what it wrote reaches the disk, once for all its files; it says which files it
+    // wrote there no longer hold what it wrote or could not be reached, and lets the folder go,
+    // before any message shows. Before a result is shown, and at the command's end however it
+    // ends. False, told and the run stopped, when the files did not reach the disk.
+    bool EndRunWrites();
+    // A logout (SIGTERM): a run stops as Abort stops it and the program ends as its close ends
+    // it, without the question, which no one would answer.
+    void EndSession();
 
     // ---- Simulated-matrix files ----
     // "Sim<Sim>.txt", or "Sim<Sim>_<Subset>.txt", in the working directory, each written whole or
@@ -299,6 +304,11 @@ private:
     TRunFolder *runFolder_ = nullptr;
     // Name in the folder the command holds, where it holds one.
     QString runFile(const QString &Name) const;
+    // While the command holds its folder, its writes reach the disk at its end, all at once.
+    void beginRunWrites(std::optional<TFileWriteRun> &Writes);
+    // Adds to Messages why they did not, stopping the run.
+    bool finishRunWrites(QStringList &Messages);
+    TFileWriteRun *runWrites_ = nullptr;
     bool saveColumns(int32_t Sim, const QStringList &Lines);
     // In batch mode every Analyze command shows its dialog over the matrix the first one of this
     // batch mode showed it over: the grid holds the last file a batch read, which may be the file
@@ -308,6 +318,8 @@ private:
     bool running_ = false;
     bool closeAfterRun_ = false;
     bool simSaveFailed_ = false;
+    // A batch file of the run failed to save and said so.
+    bool batchSaveFailed_ = false;
 };
 
 // The integer at the start of an option field: leading blanks and a sign accepted, reading

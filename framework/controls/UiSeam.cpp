@@ -2,6 +2,7 @@
 #include "framework/controls/Dialogs.h"
 #include "framework/controls/Forms.h"
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -10,15 +11,28 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
+#include <algorithm>
+#include <cstdio>
 
 namespace {
 
 TUiScript *g_script = nullptr;
+// Set once the session ends: no one is there to answer.
+bool g_unattended = false;
 
 bool offscreen()
 {
-    return QGuiApplication::platformName() == QLatin1String("offscreen") ||
+    return g_unattended || QGuiApplication::platformName() == QLatin1String("offscreen") ||
            QGuiApplication::platformName() == QLatin1String("minimal");
+}
+
+// A box that no one will see still says what it said, where the session keeps its log.
+int unattendedAnswer(const QString &Text, const std::vector<int> &Buttons, int Default)
+{
+    if (!g_unattended || g_script)
+        return Default;
+    std::fprintf(stderr, "%s\n", Text.toLocal8Bit().constData());
+    return std::find(Buttons.begin(), Buttons.end(), IDCANCEL) != Buttons.end() ? IDCANCEL : Default;
 }
 
 // The platform's buttons of each MB_ type, first one the default.
@@ -119,7 +133,7 @@ std::vector<TUiRecord> &UnscriptedUiRecords()
 
 int UiMessageBox(const QString &Text, const QString &Caption, uint32_t Flags)
 {
-    int answer = boxDefault(Flags);
+    int answer = unattendedAnswer(Text, boxButtons(Flags), boxDefault(Flags));
     if (g_script) {
         if (!g_script->answers_.empty()) {
             answer = g_script->answers_.front();
@@ -142,7 +156,8 @@ int UiMessageBox(const QString &Text, const QString &Caption, uint32_t Flags)
 
 int UiMessageDlg(const QString &Text, const QString &Caption, int Type, uint32_t Buttons, int Default)
 {
-    int answer = Default;
+    const std::vector<int> cancel{(Buttons & (1u << mbCancel)) ? IDCANCEL : Default};
+    int answer = unattendedAnswer(Text, cancel, Default);
     if (g_script) {
         if (!g_script->answers_.empty()) {
             answer = g_script->answers_.front();
@@ -239,6 +254,16 @@ bool UiShellOpen(const QString &Target)
     record({TUiKind::Shell, Target, QString(), 0, ok ? 1 : 0});
     return ok;
 }
+
+void UiEndAttendance()
+{
+    g_unattended = true;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<QDialog *>(w); dialog && dialog->isVisible())
+            dialog->reject();
+}
+
+bool UiUnattended() { return g_unattended; }
 
 // ---------------------------------------------------------------------------------------------
 

@@ -55,6 +55,12 @@ void UiBeep(uint32_t Type);
 // Opens a document or an address with the desktop; false when it could not.
 bool UiShellOpen(const QString &Target);
 
+// The session ends (a logout): the boxes and dialogs open now close as cancelled, and from now
+// on none shows; each takes its Cancel (or its default answer) at once, a box's text going to
+// the standard error stream.
+void UiEndAttendance();
+bool UiUnattended();
+
 // Scripts the seam for a test while it lives (scripts nest; the innermost one answers).
 class TUiScript
 {

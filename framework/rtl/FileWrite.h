@@ -24,7 +24,9 @@ private:
 
 // Writes Bytes as FileName whole, or not at all; a link is followed to the file it names, and a
 // file that was there keeps its permissions. Returns an empty string when written, otherwise
-// why not; the old file then stays as it was and nothing is left beside it.
+// why not; the old file then stays as it was and nothing is left beside it. The bytes reach the
+// disk before the call returns, unless a TFileWriteRun is under way. It first removes the
+// temporaries that writers of this program killed meanwhile left in the folder.
 QString WriteFileWhole(const QString &FileName, const QByteArray &Bytes);
 // The same, throwing EFileWriteError on failure.
 void WriteFileWholeOrThrow(const QString &FileName, const QByteArray &Bytes);
@@ -34,6 +36,41 @@ void WriteFileWholeOrThrow(const QString &FileName, const QByteArray &Bytes);
 // replaced, which the new one's owner puts back.
 using TFileWrittenHook = std::function<void(const QString &Path, const QByteArray &Bytes)>;
 TFileWrittenHook SetFileWrittenHook(TFileWrittenHook Hook);
+
+// A command that writes many files (a batch, a run saving its simulated matrices): while one
+// lives, WriteFileWhole still puts every file in place whole, but leaves its way to the disk to
+// the system, and Finish makes all of them durable at once, before the command reports success.
+// A file-by-file flush would cost a run many times what writing its files costs.
+class TFileWriteRun
+{
+public:
+    // Removes the temporaries that killed writers left in Folder, the one the run writes in (and
+    // the one a name without a folder is taken in while the run goes on).
+    explicit TFileWriteRun(const QString &Folder);
+    // Finishes a run stopped on its way, telling no one.
+    ~TFileWriteRun();
+    TFileWriteRun(const TFileWriteRun &) = delete;
+    TFileWriteRun &operator=(const TFileWriteRun &) = delete;
+    // Everything written so far reaches the disk, and the writes from now on do so one by one
+    // again (a results window's saves are the user's own). Empty when it did; otherwise why not,
+    // and FailedFolder() names the folder.
+    QString Finish();
+    const QString &FailedFolder() const { return failedFolder_; }
+
+private:
+    QString folder_;
+    bool open_ = true;
+    QString failedFolder_;
+};
+
+// A temporary WriteFileWhole or FolderWriteProblem makes: hidden, of a fixed short length
+// whatever the name it stands for, and naming the process that writes it (computer, process id
+// and its start), so that a later writer knows one whose writer is gone.
+bool IsWriteTemporaryName(const QString &Name);
+// Removes Folder's temporaries whose writers are gone: on this computer, those of an ended
+// process, and this process's own that no write is using. A temporary of another computer is
+// left alone (nothing tells whether its writer lives). Returns how many it removed.
+int RemoveStaleWriteTemporaries(const QString &Folder);
 
 // Why a call on Path failed with the system error Errno, in the user's words ("there is not
 // enough room on the disk").

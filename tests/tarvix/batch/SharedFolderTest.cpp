@@ -8,6 +8,7 @@
 #include "tests/common/DiskLimits.h"
 #include "tests/common/NetworkFolder.h"
 #include "tests/tarvix/batch/BatchFixture.h"
+#include "tests/tarvix/batch/ProgramSignals.h"
 #include "workspace/RunFolder.h"
 
 #include <QDeadlineTimer>
@@ -404,25 +405,6 @@ namespace {
 class SharedFolderProgram : public SharedFolder
 {
 };
-
-// Writes a file outside the shared folder, for the test that started the programs.
-void Signal(const QString &Path, const QByteArray &Bytes)
-{
-    QFile f(Path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(Bytes);
-}
-
-bool WaitFor(const std::function<bool()> &Done)
-{
-    QDeadlineTimer deadline(20000);
-    while (!Done()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 const QStringList kPlots{"plot1.txt", "plot2.txt", "plot3.txt"};
 

@@ -1,0 +1,190 @@
+// What saving simulated matrices adds to a co-occurrence run started from the Analyze menu
+// (20 species x 20 sites, one file per iteration), in a local folder and in a folder served as a
+// network drive with 2 ms per call (tests/common/slowfs.py, which also counts the calls that reach
+// it). Each run is timed by the wall clock, as the user waits for it, beside the same run without
+// saving. The baseline writes files of the same size and number plainly (open, write, close),
+// sharing nothing with the program's writer.
+#include "bench/BenchForms.h"
+#include "bench/BenchMain.h"
+#include "bench/BenchRatio.h"
+#include "framework/rtl/System.h"
+#include "models/presence_absence/CoOccurrenceMain.h"
+#include "models/presence_absence/CoOccurrenceOpts.h"
+#include "models/presence_absence/CoOccurrenceUserDefined.h"
+#include "tests/common/SlowFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kSize = 20;
+
+TSlowFolder *Slow = nullptr;
+QTemporaryDir *Local = nullptr;
+
+void SetUp()
+{
+    StartMainWindow();
+    CoOccurrenceUserDefined = CreateForm<TCoOccurrenceUserDefined>();
+    CoOccurrenceOpts = CreateForm<TCoOccurrenceOpts>();
+    CoOccurrence = CreateForm<TCoOccurrence>();
+    Tarvix->Analyses[akCoOccurrence] = LinkAnalysis(CoOccurrenceOpts, CoOccurrence);
+    TProStringGrid *g = Tarvix->MainGrid;
+    g->SetRowCount(kSize + 1);
+    g->SetColCount(kSize + 1);
+    RandSeed = 12345;
+    for (int r = 1; r <= kSize; ++r) {
+        g->SetCells(0, r, QStringLiteral("sp%1").arg(r));
+        for (int c = 1; c <= kSize; ++c)
+            g->SetCells(c, r, Random(2) ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    for (int c = 1; c <= kSize; ++c)
+        g->SetCells(c, 0, QStringLiteral("s%1").arg(c));
+    Local = new QTemporaryDir;
+    Slow = new TSlowFolder(QStringLiteral(TARVIX_SOURCE_DIR "/tests/common/slowfs.py"), 2);
+}
+
+void TearDown()
+{
+    QDir::setCurrent(QDir::tempPath());
+    delete Slow;
+    delete Local;
+}
+
+void WhileShown(TForm *Form, const std::function<void()> &Action, const std::function<void()> &Step)
+{
+    QTimer timer;
+    timer.setInterval(1);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (Form->Visible())
+            Step();
+    });
+    timer.start();
+    Action();
+}
+
+// The Analyze command as a user runs it, the results window closed once shown; seconds taken.
+double RunFromMenu(int Iterations, bool Save)
+{
+    const auto start = std::chrono::steady_clock::now();
+    WhileShown(CoOccurrence, [&] {
+        WhileShown(CoOccurrenceOpts, [] { Tarvix->CoOccurrence1->Click(); }, [&] {
+            CoOccurrenceOpts->IterationsEdit->SetText(QString::number(Iterations));
+            CoOccurrenceOpts->RandomSeedEdit->SetText(QStringLiteral("7"));
+            CoOccurrenceOpts->SaveMatrixCheckBox->SetChecked(Save);
+            CoOccurrenceOpts->Run1->Click();
+        });
+    }, [] { CoOccurrence->Close(); });
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+QString FolderOf(bool SlowDrive) { return SlowDrive ? Slow->Path() : Local->path(); }
+
+// Args: iterations, slow drive (0/1), saving (0/1).
+void BM_Run(benchmark::State &state)
+{
+    const int iterations = int(state.range(0));
+    const bool slow = state.range(1) != 0, save = state.range(2) != 0;
+    if (slow && !Slow->Mounted()) {
+        state.SkipWithError("no slow folder could be mounted (FUSE, root)");
+        return;
+    }
+    QDir::setCurrent(FolderOf(slow));
+    for (auto _ : state) {
+        if (slow)
+            Slow->Control("reset");
+        state.SetIterationTime(RunFromMenu(iterations, save));
+        if (CoOccurrence->SimCount != iterations)
+            state.SkipWithError("the run did not finish");
+        if (slow && save)
+            state.counters["calls per file" + std::to_string(iterations)] = double(Slow->Calls()) / iterations;
+    }
+}
+BENCHMARK(BM_Run)
+    ->ArgsProduct({{1000, 5000}, {0, 1}, {0, 1}})
+    ->ArgNames({"sims", "slow", "save"})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The same files written plainly: open, write, close, one after the other.
+void BM_PlainFiles(benchmark::State &state)
+{
+    const int files = int(state.range(0));
+    const bool slow = state.range(1) != 0;
+    if (slow && !Slow->Mounted()) {
+        state.SkipWithError("no slow folder could be mounted (FUSE, root)");
+        return;
+    }
+    QByteArray bytes;
+    for (int r = 0; r <= kSize; ++r)
+        bytes += QByteArray(kSize * 2 + 3, '1') + "\r\n";
+    const QByteArray folder = QFile::encodeName(FolderOf(slow)) + "/plain";
+    ::mkdir(folder.constData(), 0777);
+    for (auto _ : state) {
+        if (slow)
+            Slow->Control("reset");
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 1; i <= files; ++i) {
+            const QByteArray name = folder + "/Sim" + QByteArray::number(i) + ".txt";
+            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size() || ::close(fd) != 0)
+                state.SkipWithError("a plain write failed");
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (slow)
+            state.counters["plain calls per file" + std::to_string(files)] = double(Slow->Calls()) / files;
+    }
+}
+BENCHMARK(BM_PlainFiles)
+    ->ArgsProduct({{1000, 5000}, {0, 1}})
+    ->ArgNames({"files", "slow"})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+void Print(TTimesReporter::TValues &Times, TTimesReporter::TValues &Counters)
+{
+    const auto ms = [&](const std::string &Name) { return Times.count(Name) ? Times[Name] : -1.0; };
+    std::printf("\nSaving simulated matrices (%d x %d), time added to the run and calls per file:\n", kSize, kSize);
+    for (const int n : {1000, 5000}) {
+        for (const int slow : {0, 1}) {
+            const std::string args = "sims:" + std::to_string(n) + "/slow:" + std::to_string(slow);
+            const double without = ms("BM_Run/" + args + "/save:0"), with = ms("BM_Run/" + args + "/save:1");
+            const double plain = ms("BM_PlainFiles/files:" + std::to_string(n) + "/slow:" + std::to_string(slow));
+            if (without < 0 || with < 0)
+                continue;
+            std::printf("  %s, %d iterations: %.0f ms without saving, %.0f ms saving: %.0f ms added "
+                        "(plain writes of the same files: %.0f ms, %.2f x)\n",
+                        slow ? "2 ms drive" : "local", n, without, with, with - without, plain,
+                        plain > 0 ? (with - without) / plain : 0.0);
+            if (slow) {
+                const std::string k = std::to_string(n);
+                std::printf("    calls per file reaching the drive: %.2f (plain: %.2f)\n",
+                            Counters.count("calls per file" + k) ? Counters["calls per file" + k] : -1.0,
+                            Counters.count("plain calls per file" + k) ? Counters["plain calls per file" + k] : -1.0);
+            }
+        }
+    }
+    std::printf("  As reported with the file-by-file whole write: 18 calls a file (7 for a plain write); 1,000\n"
+                "  iterations on a 2 ms drive 34 s saving (9.7 s with plain writes); 5,000 matrices locally 3.2 to 6.1 s\n"
+                "  added (0.8 to 1.4 s with plain writes). The aim: at most 8 calls a file, at most 1.5 s added locally.\n");
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    TTimesReporter reporter(Print);
+    return RunWidgetBenchmarks(argc, argv, SetUp, TearDown, &reporter);
+}

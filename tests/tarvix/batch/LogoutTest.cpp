@@ -1,0 +1,135 @@
+// A logout sends SIGTERM: a run stops as Abort stops it, the program ends as its close ends it
+// without waiting for an answer no one gives, and neither the folder's lock nor a temporary is
+// left behind.
+#include "framework/controls/UiSeam.h"
+#include "framework/os/TermSignal.h"
+#include "framework/rtl/FileWrite.h"
+#include "tests/tarvix/batch/BatchFixture.h"
+#include "tests/tarvix/batch/ProgramSignals.h"
+#include "workspace/RunFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTimer>
+#include <csignal>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace LogoutTest {
+
+class Logout : public CoOccurrenceBatchFixture
+{
+};
+
+// Not a test of its own: the program the tests below end as a logout would. It runs
+// co-occurrence saving its simulated matrices for as long as it is let ("run"), or waits in the
+// options dialog for an answer ("dialog"), as the program block watches for the signal.
+TEST_F(Logout, ProgramWorksUntilTheSessionEnds)
+{
+    const QString signals_ = qEnvironmentVariable("TARVIX_LOGOUT_SIGNALS");
+    if (signals_.isEmpty())
+        GTEST_SKIP() << "run only as the program of the logout tests";
+    ASSERT_TRUE(QDir::setCurrent(qEnvironmentVariable("TARVIX_LOGOUT_FOLDER")));
+    WatchTerminateSignal([] { Tarvix->EndSession(); });
+    const QString ready = signals_ + QStringLiteral("/ready");
+    if (qEnvironmentVariable("TARVIX_LOGOUT_AT") == QLatin1String("run")) {
+        OnceTheLoopRuns([ready] { Signal(ready, ""); });
+        WhileShown(CoOccurrenceOpts, [] { Tarvix->CoOccurrence1->Click(); }, [] {
+            CoOccurrenceOpts->IterationsEdit->SetText("1000000");
+            CoOccurrenceOpts->RandomSeedEdit->SetText("3");
+            CoOccurrenceOpts->SaveMatrixCheckBox->SetChecked(true);
+            CoOccurrenceOpts->Run1->Click();
+        });
+    } else {
+        QTimer shown;
+        QObject::connect(&shown, &QTimer::timeout, [&] {
+            if (CoOccurrenceOpts->Visible()) {
+                Signal(ready, "");
+                shown.stop();
+            }
+        });
+        shown.start(2);
+        Tarvix->CoOccurrence1->Click();
+    }
+    Signal(signals_ + QStringLiteral("/ended"), Application->Terminated() ? "ended" : "still running");
+}
+
+// Starts the program in Folder, ended at At ("run" or "dialog") by SIGTERM once it is there;
+// gives what it said of its end.
+QString EndedBySignal(const QString &Folder, const QString &At, const std::function<bool()> &Ready = {})
+{
+    QTemporaryDir signalDir;
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TARVIX_LOGOUT_SIGNALS"), signalDir.path());
+    env.insert(QStringLiteral("TARVIX_LOGOUT_FOLDER"), Folder);
+    env.insert(QStringLiteral("TARVIX_LOGOUT_AT"), At);
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.setStandardOutputFile(QProcess::nullDevice());
+    program.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=Logout.ProgramWorksUntilTheSessionEnds")});
+    if (!program.waitForStarted())
+        return QStringLiteral("not started");
+    const QString ready = signalDir.filePath(QStringLiteral("ready"));
+    if (!WaitFor([&] { return QFile::exists(ready) && (!Ready || Ready()); })) {
+        program.kill();
+        program.waitForFinished();
+        return QStringLiteral("never ready");
+    }
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    if (!program.waitForFinished(20000)) {
+        program.kill();
+        program.waitForFinished();
+        return QStringLiteral("hung");
+    }
+    if (program.exitStatus() != QProcess::NormalExit)
+        return QStringLiteral("killed by the signal");
+    QFile ended(signalDir.filePath(QStringLiteral("ended")));
+    return ended.open(QIODevice::ReadOnly) ? QString::fromUtf8(ended.readAll()) + QStringLiteral(", exit code ") +
+                                                 QString::number(program.exitCode())
+                                           : QStringLiteral("no word of its end");
+}
+
+TEST_F(Logout, ARunEndsAsAbortEndsItLeavingNoLockAndNoTemporary)
+{
+    const QString sim = Path(QStringLiteral("Sim20.txt"));
+    EXPECT_EQ(EndedBySignal(dir.path(), QStringLiteral("run"), [&] { return QFile::exists(sim); }),
+              QStringLiteral("ended, exit code 0"));
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    EXPECT_FALSE(files.contains(QString::fromLatin1(kRunLockName)));
+    QByteArray firstLine;
+    qsizetype lines = 0;
+    int sims = 0;
+    for (const QString &name : files) {
+        EXPECT_FALSE(IsWriteTemporaryName(name)) << name.toStdString();
+        if (!name.startsWith(QStringLiteral("Sim")))
+            continue;
+        ++sims;
+        // Every file the run wrote is whole: all lines ended, the titles the same.
+        QFile f(Path(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        EXPECT_TRUE(bytes.endsWith("\r\n")) << name.toStdString();
+        const QByteArray first = bytes.left(bytes.indexOf("\r\n"));
+        if (firstLine.isEmpty()) {
+            firstLine = first;
+            lines = bytes.count("\r\n");
+        }
+        EXPECT_EQ(first, firstLine) << name.toStdString();
+        EXPECT_EQ(bytes.count("\r\n"), lines) << name.toStdString();
+    }
+    EXPECT_GE(sims, 20);
+    EXPECT_LT(sims, 1000000);
+}
+
+// The options dialog waits for an answer: the program ends all the same, running nothing.
+TEST_F(Logout, AnOpenDialogDoesNotHoldTheProgram)
+{
+    EXPECT_EQ(EndedBySignal(dir.path(), QStringLiteral("dialog")), QStringLiteral("ended, exit code 0"));
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    EXPECT_EQ(files, QStringList{});
+}
+
+}  // namespace LogoutTest
