@@ -1,6 +1,7 @@
 // The main window: components, menus, start-up, close query and help.
 #include "workspace/TarvixMain.h"
 #include "framework/controls/Forms.h"
+#include "framework/rtl/FileRead.h"
 #include "framework/rtl/SysUtils.h"
 #include "gridio/ProGridExcelIO.h"
 #include "workspace/ExcelExport.h"
@@ -13,6 +14,13 @@ TTarvix *Tarvix = nullptr;
 namespace {
 
 const QString kProgramCaption = QStringLiteral("Tarvix Professional ");
+
+// "the working folder" and the start of its path, as far as it is known.
+QString WorkingFolderNamed(const QString &Start)
+{
+    return Start.isEmpty() ? QStringLiteral("the working folder")
+                           : QStringLiteral("the working folder \"%1\"").arg(Start);
+}
 
 TShortCut Ctrl(char Key) { return ShortCut(Word(Key), TShiftState{ssCtrl}); }
 
@@ -184,7 +192,33 @@ void TTarvix::buildMenus()
     SetMenu(MainMenu1);
 }
 
-void TTarvix::showFileCaption() { SetCaption(kProgramCaption + FileName); }
+void TTarvix::showFileCaption()
+{
+    // A name without a folder stands in the working folder; one out of reach is said so, never
+    // shown as another.
+    if (!FileName.contains(PathDelim) && !WorkingFolderOutOfReach().isEmpty()) {
+        SetCaption(kProgramCaption + FileName + QLatin1Char(' ') + WorkingFolderCaption());
+        return;
+    }
+    SetCaption(kProgramCaption + FileName);
+}
+
+QString TTarvix::WorkingFolderCaption()
+{
+    QString start;
+    const QString folder = WorkingFolder(&start);
+    return folder.isEmpty() ? QStringLiteral("(") + WorkingFolderNamed(start) + QStringLiteral(" is out of reach)") : folder;
+}
+
+QString TTarvix::WorkingFolderOutOfReach()
+{
+    QString start, reason;
+    if (!WorkingFolder(&start, &reason).isEmpty())
+        return QString();
+    QString named = WorkingFolderNamed(start);
+    named[0] = named[0].toUpper();
+    return named + QStringLiteral(" is out of reach: ") + reason + QLatin1Char('.');
+}
 
 void TTarvix::FormCreate(TObject *)
 {
@@ -232,6 +266,13 @@ void TTarvix::About1Click(TObject *) { TarvixAbout->ShowModal(); }
 void TTarvix::RunHelp()
 {
     CurrentDir = GetCurrentDir();
+    // A working folder with no path to return to is never left: the help file is named whole.
+    if (CurrentDir.isEmpty()) {
+        const QString help = IncludeTrailingPathDelimiter(HomeDir) + QStringLiteral("tvxhelp.chm");
+        if (ShellExecute(Handle(), QStringLiteral("Open"), help, QString(), QString(), SW_SHOWNORMAL) < 32)
+            MessageDlg(QStringLiteral("Could not execute ") + help, mtError, TMsgDlgButtons{mbOK});
+        return;
+    }
     try {
         SetCurrentDir(HomeDir);
     } catch (const Exception &) {
