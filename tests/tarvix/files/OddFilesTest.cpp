@@ -16,19 +16,22 @@
 
 namespace {
 
-// Opens the pipe for writing if a reader still waits on it after a while, so that a reader that
-// blocks fails the test instead of hanging it.
+// Opens the pipe for writing, again and again, once a reader may have waited on it for a while,
+// so that a reader that blocks fails the test instead of hanging it.
 class TPipeWatchdog
 {
 public:
     explicit TPipeWatchdog(const QString &Fifo)
         : thread_([this, name = QFile::encodeName(Fifo)] {
-              if (done_.get_future().wait_for(std::chrono::seconds(10)) == std::future_status::ready)
+              const std::future<void> done = done_.get_future();
+              if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready)
                   return;
               fired_ = true;
-              const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
-              if (fd >= 0)
-                  ::close(fd);
+              do {
+                  const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+                  if (fd >= 0)
+                      ::close(fd);
+              } while (done.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready);
           })
     {
     }
