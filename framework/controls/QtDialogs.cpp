@@ -1,9 +1,12 @@
 #include "framework/controls/QtDialogs.h"
 
+#include <QAbstractItemView>
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QTextBoundaryFinder>
 
@@ -57,6 +60,26 @@ QStringList TQtFileDialog::Chosen() const
         return {*typed_};
     const QStringList files = selectedFiles();
     return multi_ || files.isEmpty() ? files : QStringList{files.first()};
+}
+
+void TQtFileDialog::showEvent(QShowEvent *Event)
+{
+    QFileDialog::showEvent(Event);
+    QLineEdit *edit = nameWatched_ ? nullptr : findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    if (!edit)
+        return;
+    nameWatched_ = true;
+    // Qt's completion marks in the list the file it reads the quotes to name; after it, the file
+    // the whole name names is marked (the name field has the focus, so its text stays as typed).
+    connect(edit, &QLineEdit::textChanged, this, [this](const QString &Text) {
+        if (!Text.contains(QLatin1Char('"')))
+            return;
+        const auto *view = findChild<QAbstractItemView *>(QStringLiteral("listView"));
+        const auto *files = view ? qobject_cast<const QFileSystemModel *>(view->model()) : nullptr;
+        const QModelIndex named = files ? files->index(directory().filePath(Text)) : QModelIndex();
+        if (named.isValid())
+            view->selectionModel()->select(named, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    });
 }
 
 void TQtFileDialog::accept()

@@ -21,9 +21,11 @@ public:
 
 protected:
     void accept() override;
+    void showEvent(QShowEvent *Event) override;
 
 private:
     bool multi_;
+    bool nameWatched_ = false;
     std::optional<QString> typed_;
 };
 

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
@@ -41,6 +42,16 @@ std::optional<QStringList> TypeName(TQtFileDialog &Dialog, const QString &Text, 
         return std::nullopt;
     QTest::keyClicks(edit, Text);
     QApplication::processEvents();
+    // The list marks the file the name names, not one Qt reads into its quotes.
+    if (QFileInfo::exists(Dialog.directory().filePath(Text))) {
+        const auto *view = Dialog.findChild<QAbstractItemView *>(QStringLiteral("listView"));
+        QStringList marked;
+        for (const QModelIndex &i : view ? view->selectionModel()->selectedIndexes() : QModelIndexList())
+            if (i.column() == 0)
+                marked << i.data().toString();
+        EXPECT_EQ(marked, QStringList{Text});
+    }
+    EXPECT_EQ(static_cast<QLineEdit *>(edit)->text(), Text);
     // The name completion's list, when it opened, closes at Escape without closing the dialog.
     if (QWidget *popup = QApplication::activePopupWidget())
         QTest::keyClick(popup, Qt::Key_Escape);
