@@ -3,6 +3,9 @@
 #include "framework/rtl/SysUtils.h"
 #include "workspace/TarvixMain.h"
 
+#include <QDir>
+#include <utility>
+
 TChangeDirectory *ChangeDirectory = nullptr;
 
 TChangeDirectory::TChangeDirectory(TComponent *AOwner) : TForm(AOwner)
@@ -45,7 +48,16 @@ TChangeDirectory::TChangeDirectory(TComponent *AOwner) : TForm(AOwner)
 
 void TChangeDirectory::FormShow(TObject *)
 {
-    DirectoryListBox1->SetDirectory(GetCurrentDir());
+    const QString here = GetCurrentDir();
+    if (here.isEmpty()) {
+        // A working folder whose path the system cannot give has no place in the list: it starts
+        // at home, which becomes the working folder only when the user chooses it.
+        const auto change = std::exchange(DirectoryListBox1->OnChange, nullptr);
+        DirectoryListBox1->SetDirectory(QDir::homePath());
+        DirectoryListBox1->OnChange = change;
+    } else {
+        DirectoryListBox1->SetDirectory(here);
+    }
     FileListBox1->SetDirectory(DirectoryListBox1->Directory());
     // The folder may have changed since the dialog was last shown.
     DirectoryListBox1->Update();

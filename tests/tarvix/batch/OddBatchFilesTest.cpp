@@ -193,6 +193,15 @@ TEST_F(OddBatchFiles, AWorkingFolderDeeperThanThePathLimitIsSaidToBeOutOfReach)
                   "Tarvix Professional Batch file processing...(the working folder \"" + start + "\" is out of reach)");
         EXPECT_EQ(Tarvix->Memo1->Lines()->Count(), 0);
     }
+    // The folder dialog starts at home, from where the user can choose a folder in reach.
+    {
+        TUiScript folders;
+        QString shown;
+        WhileShown(ChangeDirectory, [] { Tarvix->Changedirectory1->Click(); },
+                   [&] { shown = ChangeDirectory->DirectoryListBox1->Directory(); });
+        EXPECT_EQ(shown, QDir::homePath());
+        EXPECT_EQ(folders.Messages().size(), 1);
+    }
     SetBatchList({"a.txt"});
     TUiScript script;
     RunTest();
