@@ -9,6 +9,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <future>
+#include <string>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
@@ -99,6 +100,13 @@ TEST_F(OddFiles, OpenAndTheBatchReaderRefuseWhatIsNoPlainFileAtOnceNamingItAndWh
             TUiScript script;
             script.FileNameNext(Path(c.Name));
             open->Click();
+            EXPECT_EQ(script.Messages(), expected);
+        }
+        // The workbook import looks before it opens, too (what passes goes to the workbook reader).
+        if (c.Name != std::string("huge.txt")) {
+            TUiScript script;
+            script.FileNameNext(Path(c.Name));
+            Tarvix->eXcelxls1->Click();
             EXPECT_EQ(script.Messages(), expected);
         }
         EXPECT_EQ(Shape(Tarvix->MainGrid), matrix);
