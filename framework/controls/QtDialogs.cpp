@@ -7,6 +7,7 @@
 #include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTextBoundaryFinder>
 
@@ -120,6 +121,9 @@ void TQtFileDialog::accept()
 TQtMessageBox::TQtMessageBox(Icon AIcon, const QString &Caption, const QString &Text)
     : QMessageBox(AIcon, Caption, BreakableText(Text))
 {
+    // A screen reader reads the text as it is.
+    if (QLabel *label = findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+        label->setAccessibleName(Text);
     // The text can be selected and copied: what is copied while the box shows goes out without
     // the breaks, so that a path pasted elsewhere is the path.
     if (QClipboard *clipboard = QGuiApplication::clipboard())

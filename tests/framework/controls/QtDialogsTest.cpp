@@ -4,6 +4,7 @@
 #include "tests/common/TestSupport.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -127,8 +128,11 @@ TEST(QtDialogs, AMessageNamingALongPathShowsAllOfIt)
     EXPECT_LE(label->minimumSizeHint().width(), label->width());
     EXPECT_LE(label->heightForWidth(label->width()), label->height());
     EXPECT_TRUE(box.screen()->availableGeometry().contains(box.frameGeometry()));
-    // What shows is the text, and what is copied too.
+    // What shows is the text, and what a screen reader reads and what is copied are the text itself.
     EXPECT_EQ(label->text().remove(QChar(0x200B)), text);
+    const QAccessibleInterface *read = QAccessible::queryAccessibleInterface(const_cast<QLabel *>(label));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->text(QAccessible::Name), text);
     // Selected as a mouse drag over it selects it, and copied.
     auto *shown = const_cast<QLabel *>(label);
     shown->setSelection(0, int(shown->text().size()));
