@@ -51,7 +51,9 @@ TChangeDirectory::TChangeDirectory(TComponent *AOwner) : TForm(AOwner)
 void TChangeDirectory::FormShow(TObject *)
 {
     const QString here = GetCurrentDir();
-    QString shown = here;
+    // A working folder whose path the system cannot give has no place in the list: it starts at
+    // home, which becomes the working folder only when the user chooses it.
+    QString shown = here.isEmpty() ? QDir::homePath() : here;
     while (!DirectoryExists(shown)) {
         const QString above = QFileInfo(shown).absolutePath();
         if (above == shown || shown.isEmpty()) {
@@ -60,7 +62,7 @@ void TChangeDirectory::FormShow(TObject *)
         }
         shown = above;
     }
-    if (shown != here)
+    if (!here.isEmpty() && shown != here)
         ShowMessage(QStringLiteral("Directory not found: ") + QDir::toNativeSeparators(here));
     {
         const TOnExit done([this] { showing_ = false; });

@@ -16,6 +16,9 @@
 #include "workspace/TarvixMain.h"
 
 #include <QDir>
+#include <QFile>
+#include <climits>
+#include <unistd.h>
 #include <optional>
 #include <utility>
 
@@ -26,6 +29,9 @@ const QString kBatchSummaryFile = QStringLiteral("BatchSummary.txt");
 const QString kBatchSummaryFailed = QStringLiteral("Error saving batch summary...Aborting.");
 // How long the look at a run's files goes on before it shows.
 constexpr uint32_t kQuietCheckMs = 400;
+
+// The name a batch saves a file's summary text under, in the working folder.
+QString SummaryFileName(const QString &DataFile) { return QStringLiteral("Summary") + ExtractFileName(DataFile); }
 
 }  // namespace
 
@@ -164,6 +170,41 @@ bool TTarvix::simFilesSpareData(const TAnalysisLink &Link, bool Subsets)
     return false;
 }
 
+bool TTarvix::summaryNamesFit()
+{
+    if (!Flag || !BatchSwitch)
+        return true;
+    const long longest = ::pathconf(".", _PC_NAME_MAX);
+    const qsizetype limit = longest > 0 ? longest : NAME_MAX;
+    const qsizetype prefix = QFile::encodeName(SummaryFileName(QString())).size();
+    const TStrings *lines = Memo1->Lines();
+    for (int i = 0; i < lines->Count() && !lines->Get(i).isEmpty(); ++i) {
+        const QString summary = SummaryFileName(lines->Get(i));
+        const qsizetype bytes = QFile::encodeName(summary).size();
+        if (bytes <= limit)
+            continue;
+        Flag = false;
+        ShowMessage(QStringLiteral("%1: the batch did not start. After this file it would save its summary text as \"%2\", "
+                                   "a name of %3 bytes, and the system allows at most %4 bytes in a file name. Give "
+                                   "the file a name of at most %5 bytes, or take it out of the list.")
+                        .arg(ExpandFileName(lines->Get(i)), summary, QString::number(bytes), QString::number(limit),
+                             QString::number(limit - prefix)));
+        return false;
+    }
+    return true;
+}
+
+bool TTarvix::batchFolderInReach()
+{
+    if (!BatchSwitch)
+        return true;
+    const QString outOfReach = WorkingFolderOutOfReach();
+    if (outOfReach.isEmpty())
+        return true;
+    ShowMessage(outOfReach + QStringLiteral(" The batch did not start: choose a folder with File > Change Directory."));
+    return false;
+}
+
 bool TTarvix::batchFileName(int Line)
 {
     TStrings *lines = Memo1->Lines();
@@ -208,7 +249,7 @@ bool TTarvix::batchMatrixRead()
 void TTarvix::analyze(TAnalysisKind Kind, const TAnalyzeSteps &Steps)
 {
     const TAnalysisLink &link = Analyses[Kind];
-    if (running_ || !link.Opts || !link.Opts())
+    if (running_ || !link.Opts || !link.Opts() || !batchFolderInReach())
         return;
     TAnalysisRun run(*this);
     // Every analysis starts its own table: rows of another analysis would read as this one's.
@@ -228,6 +269,7 @@ void TTarvix::analyze(TAnalysisKind Kind, const TAnalyzeSteps &Steps)
     if (RunSim)
         readOptions(link, Steps.TakeChecked);
     simFilesSpareData(link, Steps.SubsetFiles);
+    summaryNamesFit();
     std::optional<TRunFolder> folder;
     const TOnExit release([this] {
         runFolder_ = nullptr;
@@ -325,7 +367,7 @@ bool TTarvix::expectedMatrixReady(const TAnalysisLink &Link, bool Calculate)
 void TTarvix::ChiSquare1Click(TObject *)
 {
     const TAnalysisLink &link = Analyses[akChiSquare];
-    if (running_ || !link.Opts || !link.Opts() || !link.CalculateExpectedMatrix)
+    if (running_ || !link.Opts || !link.Opts() || !link.CalculateExpectedMatrix || !batchFolderInReach())
         return;
     TAnalysisRun run(*this);
     chiSquare(link);
@@ -368,6 +410,7 @@ void TTarvix::chiSquare(const TAnalysisLink &Link)
     if (RunSim)
         readOptions(Link, true);
     simFilesSpareData(Link, false);
+    summaryNamesFit();
     std::optional<TRunFolder> folder;
     const TOnExit release([this] {
         runFolder_ = nullptr;
@@ -401,6 +444,14 @@ bool TTarvix::holdRunFolder(std::optional<TRunFolder> &Folder, const TAnalysisLi
     const bool savesSims = Link.SaveMatrix && Link.SaveMatrix();
     if (!Flag || (!BatchSwitch && !savesSims))
         return true;
+    // A batch in such a folder never gets this far.
+    if (const QString outOfReach = WorkingFolderOutOfReach(); !outOfReach.isEmpty()) {
+        ShowMessage(outOfReach + QStringLiteral(" Nothing was run: the simulated matrices would be saved there. Untick "
+                                                "\"Save simulated matrices\", or open or save the matrix in another "
+                                                "folder first."));
+        Flag = false;
+        return false;
+    }
     Folder.emplace(GetCurrentDir());
     if (Folder->Refusal().isEmpty()) {
         runFolder_ = &*Folder;
@@ -500,7 +551,7 @@ void TTarvix::Batch1Click(TObject *)
     if (on) {
         BatchSwitch = true;
         CurrentDir = GetCurrentDir();
-        SetCaption(QStringLiteral("Tarvix Professional Batch file processing...") + CurrentDir);
+        SetCaption(QStringLiteral("Tarvix Professional Batch file processing...") + WorkingFolderCaption());
         BatchGroupBox->SetVisible(true);
         Memo1->SetVisible(true);
         Changedirectory1->SetVisible(true);
@@ -534,6 +585,14 @@ void TTarvix::Batch1Click(TObject *)
 void TTarvix::SetUpBatch()
 {
     Memo1->Lines()->Clear();
+    // A folder without a path to name it by lists nothing, and says why, rather than list
+    // another.
+    if (const QString outOfReach = WorkingFolderOutOfReach(); !outOfReach.isEmpty()) {
+        CurrentDir.clear();
+        ShowMessage(outOfReach + QStringLiteral(" Batch mode lists no file of it and writes nothing there: choose a "
+                                                "folder with File > Change Directory."));
+        return;
+    }
     CurrentDir = IncludeTrailingPathDelimiter(GetCurrentDir()) + QStringLiteral("*.txt");
     TSearchRec rec;
     TStrings *lines = Memo1->Lines();
@@ -549,7 +608,7 @@ void TTarvix::Changedirectory1Click(TObject *)
     if (ChangeDirectory)
         ChangeDirectory->ShowModal();
     CurrentDir = GetCurrentDir();
-    SetCaption(QStringLiteral("Tarvix Professional Batch processing...") + CurrentDir);
+    SetCaption(QStringLiteral("Tarvix Professional Batch processing...") + WorkingFolderCaption());
     SetUpBatch();
 }
 
@@ -578,7 +637,7 @@ void TTarvix::BuildBatchSummaryFile(const QString &FName, const QString &Ses, co
 
 bool TTarvix::SaveBatchSummary(TMemo *M)
 {
-    const QString summary = runFile(QStringLiteral("Summary") + ExtractFileName(FileName));
+    const QString summary = runFile(SummaryFileName(FileName));
     try {
         M->Lines()->SaveToFile(summary);
     } catch (const EFileWriteError &E) {

@@ -8,8 +8,9 @@
 #include "uikit/ProUtil.h"
 #include "workspace/MatrixSnapshot.h"
 #include "workspace/TarvixMain.h"
+#include "workspace/WeightsTable.h"
 
-#include <QFile>
+#include <QDir>
 #include <QString>
 #include <QStringDecoder>
 #include <QStringList>
@@ -458,6 +459,16 @@ bool ReadTextMatrix(TTarvix *T, TMemoryStream &Bytes, QChar Delimiter, const QSt
     return true;
 }
 
+// The bytes of the matrix file Name, or false after a message that names it and says why not.
+bool ReadMatrixBytes(const QString &Name, TMemoryStream &Bytes)
+{
+    QByteArray read;
+    if (!ReadDataFile(Name, read))
+        return false;
+    Bytes.WriteBuffer(read.constData(), read.size());
+    return true;
+}
+
 void OpenDelimited(TTarvix *T, QChar Delimiter)
 {
     T->OpenDialog1->SetFilter(kTextFilter);
@@ -467,13 +478,8 @@ void OpenDelimited(TTarvix *T, QChar Delimiter)
         return;
     const QString chosen = T->OpenDialog1->FileName();
     TMemoryStream bytes;
-    try {
-        TFileStream file(chosen, fmOpenRead | fmShareDenyNone);
-        bytes.LoadFromStream(&file);
-    } catch (const Exception &E) {
-        ShowMessage(E.Message());
+    if (!ReadMatrixBytes(chosen, bytes))
         return;
-    }
     ReadTextMatrix(T, bytes, Delimiter, ExtractFileName(chosen), [T, &chosen] {
         T->FileName = chosen;
         T->SetCaption(QStringLiteral("Tarvix Professional: ") + ExpandFileName(T->FileName));
@@ -517,18 +523,11 @@ QString TTarvix::WriteGridQuietly(const TStringGrid *Grid, const QString &F_Name
 
 void TTarvix::OpenBatchFile()
 {
-    QFile f(FileName);
     TMemoryStream bytes;
-    if (FileExists(FileName) && f.open(QIODevice::ReadOnly)) {
-        const QByteArray read = f.readAll();
-        bytes.WriteBuffer(read.constData(), read.size());
-    }
-    if (!f.isOpen() || f.error() != QFileDevice::NoError) {
-        ShowMessage(FileName + QStringLiteral(": Error opening file."));
+    if (!ReadMatrixBytes(FileName, bytes)) {
         Flag = false;
         return;
     }
-    f.close();
     // Read as File > Open reads it, so that a batch row is the single run's; a file refused
     // leaves nothing for the batch to analyse.
     Flag = ReadTextMatrix(this, bytes, QChar(0), FileName,
@@ -545,8 +544,14 @@ void TTarvix::Spacedelimitedtxt1Click(TObject *Sender)
     // never over the workbook. In batch mode FileName names the last file the batch reached,
     // which may be one it refused while the grid shows another, or nothing after the list's end:
     // the matrix goes only where the user names.
-    if (BatchSwitch || ExtractFileName(FileName) == kUntitled ||
-        (!workbookFileName_.isEmpty() && FileName == workbookFileName_)) {
+    const bool workbook = !workbookFileName_.isEmpty() && FileName == workbookFileName_;
+    if (BatchSwitch || ExtractFileName(FileName) == kUntitled || workbook) {
+        // A name asked for out of the blue would read as a fault.
+        if (workbook && !BatchSwitch)
+            ShowMessage(QStringLiteral("The matrix was last opened from or saved as the workbook %1. Save > Space "
+                                       "delimited writes text, and never over a workbook: choose a name for the text "
+                                       "file.")
+                            .arg(QDir::toNativeSeparators(FileName)));
         // Sets the caption itself, and leaves it alone when cancelled.
         Save3Click(Sender);
         return;

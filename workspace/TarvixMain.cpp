@@ -2,6 +2,7 @@
 #include "workspace/TarvixMain.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/UiSeam.h"
+#include "framework/rtl/FileRead.h"
 #include "framework/rtl/SysUtils.h"
 #include "gridio/ProGridExcelIO.h"
 #include "workspace/ExcelExport.h"
@@ -14,6 +15,13 @@ TTarvix *Tarvix = nullptr;
 namespace {
 
 const QString kProgramCaption = QStringLiteral("Tarvix Professional ");
+
+// "the working folder" and the start of its path, as far as it is known.
+QString WorkingFolderNamed(const QString &Start)
+{
+    return Start.isEmpty() ? QStringLiteral("the working folder")
+                           : QStringLiteral("the working folder \"%1\"").arg(Start);
+}
 
 TShortCut Ctrl(char Key) { return ShortCut(Word(Key), TShiftState{ssCtrl}); }
 
@@ -185,7 +193,39 @@ void TTarvix::buildMenus()
     SetMenu(MainMenu1);
 }
 
-void TTarvix::showFileCaption() { SetCaption(kProgramCaption + FileName); }
+void TTarvix::showFileCaption()
+{
+    // A name without a folder stands in the working folder; one out of reach is said so, never
+    // shown as another.
+    if (!FileName.contains(PathDelim) && !WorkingFolderOutOfReach().isEmpty()) {
+        SetCaption(kProgramCaption + FileName + QLatin1Char(' ') + WorkingFolderCaption());
+        return;
+    }
+    SetCaption(kProgramCaption + FileName);
+}
+
+// A folder whose drive went away keeps its path, and the messages on it name it; one that no path
+// can name is out of reach.
+QString TTarvix::WorkingFolderCaption()
+{
+    if (const QString known = GetCurrentDir(); !known.isEmpty())
+        return known;
+    QString start;
+    WorkingFolder(&start);
+    return QStringLiteral("(") + WorkingFolderNamed(start) + QStringLiteral(" is out of reach)");
+}
+
+QString TTarvix::WorkingFolderOutOfReach()
+{
+    if (!GetCurrentDir().isEmpty())
+        return QString();
+    QString start, reason;
+    if (!WorkingFolder(&start, &reason).isEmpty())
+        return QString();
+    QString named = WorkingFolderNamed(start);
+    named[0] = named[0].toUpper();
+    return named + QStringLiteral(" is out of reach: ") + reason + QLatin1Char('.');
+}
 
 void TTarvix::FormCreate(TObject *)
 {
@@ -244,6 +284,13 @@ void TTarvix::About1Click(TObject *) { TarvixAbout->ShowModal(); }
 void TTarvix::RunHelp()
 {
     CurrentDir = GetCurrentDir();
+    // A working folder with no path to return to is never left: the help file is named whole.
+    if (CurrentDir.isEmpty()) {
+        const QString help = IncludeTrailingPathDelimiter(HomeDir) + QStringLiteral("tvxhelp.chm");
+        if (ShellExecute(Handle(), QStringLiteral("Open"), help, QString(), QString(), SW_SHOWNORMAL) < 32)
+            MessageDlg(QStringLiteral("Could not execute ") + help, mtError, TMsgDlgButtons{mbOK});
+        return;
+    }
     try {
         SetCurrentDir(HomeDir);
     } catch (const Exception &) {

@@ -139,6 +139,13 @@ public:
     // Opens the help file from HomeDir, the program's own directory; every window's Help command
     // comes here.
     void RunHelp();
+    // Empty while the working folder can be named; otherwise a sentence saying it is out of reach
+    // (its path longer than the system allows, or the folder deleted), naming the start of its
+    // path. Nothing is then read from it or written to it by a name made from its path.
+    static QString WorkingFolderOutOfReach();
+    // The working folder as a caption shows it: its path, or "(the working folder "<start>" is out
+    // of reach)".
+    static QString WorkingFolderCaption();
 
     // Matrix commands
     void New1Click(TObject *Sender);
@@ -276,6 +283,13 @@ private:
     // With "Save simulated matrices" ticked, refuses (a message, Flag cleared) a run whose
     // simulated files would replace the open matrix's file or a file of the batch list.
     bool simFilesSpareData(const TAnalysisLink &Link, bool Subsets);
+    // A batch writes "Summary" and each listed file's name beside the file: refuses (a message,
+    // Flag cleared) a batch of which such a name would be longer than the system allows, before
+    // any file is read.
+    bool summaryNamesFit();
+    // A batch reads and writes in the working folder by its path: refuses (a message, false) one
+    // started in a folder out of reach.
+    bool batchFolderInReach();
     // Line Line of the batch list into FileName as a full path; an empty line or the list's end
     // clears Flag and gives false.
     bool batchFileName(int Line);

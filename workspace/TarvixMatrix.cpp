@@ -40,7 +40,9 @@ void TTarvix::defaultMatrix(bool RandomData)
 void TTarvix::New1Click(TObject *)
 {
     defaultMatrix(true);
-    FileName = ExpandFileName(QStringLiteral("Untitled.txt"));
+    // A working folder out of reach has no path to give the name: it stays bare, as after Close.
+    FileName = WorkingFolderOutOfReach().isEmpty() ? ExpandFileName(QStringLiteral("Untitled.txt"))
+                                                   : QStringLiteral("Untitled.txt");
     showFileCaption();
     LockRowColumn();
     FitTitles();

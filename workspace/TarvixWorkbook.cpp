@@ -1,6 +1,7 @@
 // The File menu's workbook commands: open, save and save as .xls, and the switch that opens what
 // is saved.
 #include "framework/grids/Grids.h"
+#include "framework/rtl/FileRead.h"
 #include "framework/rtl/Exceptions.h"
 #include "framework/rtl/Streams.h"
 #include "framework/rtl/SysUtils.h"
@@ -106,8 +107,10 @@ void TTarvix::eXcelxls1Click(TObject *)
     const QString chosen = OpenDialog1->FileName();
     // A refused file leaves the matrix and the name it is saved under as they were, so that a
     // later Save cannot write this matrix under the refused name.
-    if (!FileExists(chosen)) {
-        ShowMessage(QStringLiteral("Error opening file."));
+    // Only a regular file is opened: a pipe named .xls would hold the import until another
+    // program wrote into it.
+    if (const QString why = RegularFileProblem(chosen); !why.isEmpty()) {
+        ShowMessage(ReadFailureMessage(QStringLiteral("Error opening file."), chosen, why));
         return;
     }
     ShowExcelStatus(QStringLiteral("Importing Excel file: ") + ExtractFileName(chosen));
@@ -165,6 +168,8 @@ void TTarvix::Excelxls2Click(TObject *)
         return;
     FileName = *name;
     workbookFileName_ = *name;
+    // The caption names the file the matrix was last saved as, as after a text save.
+    showFileCaption();
 }
 
 void TTarvix::Excelxls3Click(TObject *Sender) { Excelxls2Click(Sender); }

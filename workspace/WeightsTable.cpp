@@ -2,9 +2,8 @@
 #include "workspace/WeightsTable.h"
 #include "framework/controls/Dialogs.h"
 #include "framework/grids/Grids.h"
+#include "framework/rtl/FileRead.h"
 #include "framework/rtl/SysUtils.h"
-
-#include <QFile>
 
 bool CheckWeightsTable(TStringGrid *Grid)
 {
@@ -29,12 +28,17 @@ bool ReadChosenFile(TOpenDialog *Dialog, QByteArray &Bytes)
     Dialog->SetTitle(QStringLiteral("Select an ASCII file to open."));
     Dialog->SetFileName(QString());
     if (!Dialog->Execute()) return false;
-    const QString name = Dialog->FileName();
-    QFile f(name);
-    if (!FileExists(name) || !f.open(QIODevice::ReadOnly)) {
-        ShowMessage(QStringLiteral("Error opening file."));
-        return false;
-    }
-    Bytes = f.readAll();
-    return true;
+    return ReadDataFile(Dialog->FileName(), Bytes);
+}
+
+bool ReadDataFile(const QString &Name, QByteArray &Bytes)
+{
+    // Far above any matrix a study holds; what is larger is no matrix file, or would not fit in
+    // memory as a grid.
+    constexpr int64_t kLargestDataFile = int64_t(256) << 20;
+    const QString why = ReadRegularFile(Name, kLargestDataFile, Bytes);
+    if (why.isEmpty())
+        return true;
+    ShowMessage(ReadFailureMessage(QStringLiteral("Error opening file."), Name, why));
+    return false;
 }

@@ -8,6 +8,10 @@
 class TOpenDialog;
 class TStringGrid;
 
+// The bytes of the data file Name: only a regular file, and one of a size a matrix may have, is
+// read; otherwise false after "<Name>: Error opening file." with the reason.
+bool ReadDataFile(const QString &Name, QByteArray &Bytes);
+
 // The bytes of a text file picked in Dialog ("Select an ASCII file to open."); false when
 // cancelled, or after "Error opening file." when it cannot be read.
 bool ReadChosenFile(TOpenDialog *Dialog, QByteArray &Bytes);

@@ -26,6 +26,8 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <stdexcept>
 #include "framework/controls/SysMetrics.h"
 #include "framework/rtl/FileWrite.h"
 #include "framework/rtl/SysUtils.h"
@@ -1163,6 +1165,11 @@ void TApplication::HandleException(TObject *Sender)
     } catch (const EAbort &) {
     } catch (const Exception &e) {
         handle(e);
+    } catch (const std::bad_alloc &) {
+        // The library's name of it ("std::bad_alloc") tells a user nothing.
+        handle(Exception(QStringLiteral("There was not enough memory for this.")));
+    } catch (const std::length_error &) {
+        handle(Exception(QStringLiteral("The data is larger than the program can hold.")));
     } catch (const std::exception &e) {
         handle(Exception(QString::fromUtf8(e.what())));
     } catch (...) {

@@ -1,11 +1,11 @@
 #include "framework/controls/UiSeam.h"
 #include "framework/controls/Dialogs.h"
 #include "framework/controls/Forms.h"
+#include "framework/controls/QtDialogs.h"
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -84,7 +84,7 @@ QMessageBox::StandardButton qtButtonOf(int id)
 
 int showQtBox(const QString &text, const QString &caption, QMessageBox::Icon icon, const std::vector<int> &buttons, int def)
 {
-    QMessageBox box(icon, caption, text);
+    TQtMessageBox box(icon, caption, text);
     std::map<QAbstractButton *, int> ids;
     for (int id : buttons) {
         QAbstractButton *b = box.addButton(qtButtonOf(id));
@@ -96,19 +96,6 @@ int showQtBox(const QString &text, const QString &caption, QMessageBox::Icon ico
     auto it = ids.find(box.clickedButton());
     return it == ids.end() ? (std::find(buttons.begin(), buttons.end(), IDCANCEL) != buttons.end() ? IDCANCEL : def)
                            : it->second;
-}
-
-QString qtFilter(const QString &filter, int index, QString *selected)
-{
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList out;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        const QString masks = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
-        out << parts[i] + QStringLiteral(" (") + masks + QLatin1Char(')');
-        if (i / 2 + 1 == index && selected)
-            *selected = out.back();
-    }
-    return out.join(QStringLiteral(";;"));
 }
 
 }  // namespace
@@ -188,26 +175,10 @@ std::optional<QStringList> UiFileDialog(const TFileDialogRequest &Request)
             g_script->files_.pop_front();
         }
     } else if (!offscreen()) {
-        QString selected;
-        const QString filter = qtFilter(Request.Filter, Request.FilterIndex, &selected);
-        QString start = Request.InitialDir;
-        if (!Request.FileName.isEmpty())
-            // A file name with its folder (the one a dialog chose last time) keeps that folder.
-            start = start.isEmpty() ? Request.FileName : QDir(start).filePath(Request.FileName);
-        QFileDialog dialog(QApplication::activeWindow(), Request.Title, start, filter);
-        dialog.setAcceptMode(Request.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dialog.setFileMode(Request.Save ? QFileDialog::AnyFile
-                           : Request.AllowMultiSelect ? QFileDialog::ExistingFiles
-                                                      : QFileDialog::ExistingFile);
-        if (!Request.OverwritePrompt)
-            dialog.setOption(QFileDialog::DontConfirmOverwrite);
-        if (!selected.isEmpty())
-            dialog.selectNameFilter(selected);
+        TQtFileDialog dialog(Request, QApplication::activeWindow());
         PlaceDialog(&dialog);
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-            const QStringList f = dialog.selectedFiles();
-            result = Request.AllowMultiSelect ? f : QStringList{f.first()};
-        }
+        if (dialog.exec() == QDialog::Accepted && !dialog.Chosen().isEmpty())
+            result = dialog.Chosen();
     }
     record({kind, Request.Title, result ? result->value(0) : QString(), 0, result ? 1 : 0, Request.InitialDir});
     return result;

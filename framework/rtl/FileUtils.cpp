@@ -6,6 +6,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cerrno>
+#include <climits>
+#include <unistd.h>
+
 bool FileExists(const QString &FileName)
 {
     const QFileInfo fi(FileName);
@@ -106,9 +110,13 @@ QString &KnownCurrentDir()
 
 QString GetCurrentDir()
 {
-    const QString now = QDir::currentPath();
-    if (!now.isEmpty())
-        return KnownCurrentDir() = now;
+    QByteArray path(PATH_MAX, Qt::Uninitialized);
+    if (::getcwd(path.data(), static_cast<size_t>(path.size())))
+        return KnownCurrentDir() = QFile::decodeName(QByteArray(path.constData()));
+    // A folder deeper than a path can name is still where the program is: no other path may
+    // stand in for it, or files meant for it would land elsewhere.
+    if (errno == ENAMETOOLONG || errno == ERANGE)
+        return QString();
     // The system no longer finds a path to the working directory: its drive went away. Once a
     // folder is at that path again (the drive back at the same place) the program works there
     // again; until then the path still names what the user chose.

@@ -170,6 +170,37 @@ int TEncoding::GetBufferEncoding(const QByteArray &Buffer, TEncoding *&AEncoding
     return 0;
 }
 
+namespace {
+
+// How many bytes at the end of Bytes begin a UTF-8 character that the end cuts off (0 when none):
+// a lead byte followed by fewer continuation bytes than it calls for, each allowed where it stands.
+qsizetype TornUtf8Tail(const QByteArray &Bytes)
+{
+    const qsizetype n = Bytes.size();
+    qsizetype lead = n - 1;
+    while (lead >= 0 && lead > n - 4 && (uchar(Bytes[lead]) & 0xC0) == 0x80)
+        --lead;
+    if (lead < 0)
+        return 0;
+    const uchar b = uchar(Bytes[lead]);
+    const qsizetype need = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    const qsizetype have = n - lead;
+    if (need == 0 || have >= need)
+        return 0;
+    if (have > 1) {
+        // The second byte's range narrows after these leads (no overlong form, no surrogate, nothing
+        // past U+10FFFF).
+        const uchar second = uchar(Bytes[lead + 1]);
+        const uchar low = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80;
+        const uchar high = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
+        if (second < low || second > high)
+            return 0;
+    }
+    return have;
+}
+
+}  // namespace
+
 QString TEncoding::DecodeFileText(const QByteArray &Bytes, TEncoding **Found)
 {
     TEncoding *e = nullptr;
@@ -179,9 +210,19 @@ QString TEncoding::DecodeFileText(const QByteArray &Bytes, TEncoding **Found)
         text = e->GetString(Bytes.mid(bom));
     } else {
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
-        text = utf8.decode(Bytes);
         // Pure ASCII is both; it counts as the code page, the encoding of the format.
-        const bool ascii = std::all_of(Bytes.begin(), Bytes.end(), [](char c) { return uchar(c) < 0x80; });
+        const auto isAscii = [](char c) { return uchar(c) < 0x80; };
+        const bool ascii = std::all_of(Bytes.begin(), Bytes.end(), isAscii);
+        // A file another program is still writing, or one cut off, may end inside a character:
+        // it is UTF-8 all the same when the characters before hold UTF-8 (a code-page file of
+        // ASCII and one last accented letter reads as before), and the cut character reads as the
+        // replacement character.
+        qsizetype torn = TornUtf8Tail(Bytes);
+        if (torn > 0 && std::all_of(Bytes.begin(), Bytes.end() - torn, isAscii))
+            torn = 0;
+        text = utf8.decode(QByteArrayView(Bytes).first(Bytes.size() - torn));
+        if (torn > 0)
+            text += QChar(QChar::ReplacementCharacter);
         e = ascii ? Default() : UTF8();
         if (utf8.hasError()) {
             text = AnsiToString(Bytes);

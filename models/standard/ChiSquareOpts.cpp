@@ -6,8 +6,7 @@
 #include "workspace/AnalysisSupport.h"
 #include "workspace/TarvixHelpers.h"
 #include "workspace/TarvixMain.h"
-
-#include <QFile>
+#include "workspace/WeightsTable.h"
 
 TChiSquareOpts *ChiSquareOpts = nullptr;
 
@@ -169,16 +168,10 @@ void TChiSquareOpts::ReadExpectedMatrix(const QByteArray &Bytes)
 
 void TChiSquareOpts::Open1Click(TObject *)
 {
-    OpenDialog1->SetTitle(QStringLiteral("Select an ASCII file to open."));
     OpenDialog1->SetFilter(kTextFilter);
-    OpenDialog1->SetFileName(QString());
-    if (!OpenDialog1->Execute()) return;
-    QFile f(OpenDialog1->FileName());
-    if (!FileExists(OpenDialog1->FileName()) || !f.open(QIODevice::ReadOnly)) {
-        ShowMessage(QStringLiteral("Error opening file."));
-        return;
-    }
-    ReadExpectedMatrix(f.readAll());
+    QByteArray bytes;
+    if (ReadChosenFile(OpenDialog1, bytes))
+        ReadExpectedMatrix(bytes);
 }
 
 void TChiSquareOpts::SaveAs1Click(TObject *)

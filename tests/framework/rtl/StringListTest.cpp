@@ -197,8 +197,8 @@ TEST(StringList, FilesAndEncodings)
     l.LoadFromFile(write("nobom.txt", QByteArray("\xC3\xA9")));
     EXPECT_EQ(l.Strings(0), QStringLiteral("\u00e9"));
     EXPECT_EQ(l.Encoding(), TEncoding::UTF8());
-    l.LoadFromFile(write("ansi.txt", QByteArray("\xC3\xA9\xE9")));
-    EXPECT_EQ(l.Strings(0), QStringLiteral("\u00c3\u00a9\u00e9"));
+    l.LoadFromFile(write("ansi.txt", QByteArray("\xC3\xA9\xE9!")));
+    EXPECT_EQ(l.Strings(0), QStringLiteral("\u00c3\u00a9\u00e9!"));
     EXPECT_EQ(l.Encoding(), TEncoding::ANSI());
 
     l.Clear();
@@ -247,6 +247,41 @@ TEST(StringList, Utf32IsToldFromUtf16)
         // Beyond U+10FFFF, a surrogate, and three bytes left over at the end.
         {QByteArray("\xFF\xFE\0\0\0\0\x11\0\0\xD8\0\0A\0\0\0B\0\0", 19), QStringLiteral("\uFFFD\uFFFDA"),
          TEncoding::UTF32()},
+    };
+    for (const auto &c : cases) {
+        TEncoding *found = nullptr;
+        EXPECT_EQ(TEncoding::DecodeFileText(c.bytes, &found), c.text) << c.bytes.toHex().toStdString();
+        EXPECT_EQ(found, c.found) << c.bytes.toHex().toStdString();
+    }
+}
+
+// A file another program is still writing, or one cut off, can end inside a character: text that
+// is UTF-8 up to there stays UTF-8, the cut character read as U+FFFD. Bytes that cannot begin a
+// character there, or an ASCII file with one last high byte, still read as the code page.
+TEST(StringList, Utf8CutInsideItsLastCharacterStaysUtf8)
+{
+    const QString tr = QString::fromUtf8("K\u0131z\u0131l\u0131rmak"), ja = QString::fromUtf8("\u6771\u4eac");
+    const QByteArray head = (tr + QChar(' ') + ja + QStringLiteral("\r\nY")).toUtf8();
+    struct
+    {
+        QByteArray bytes;
+        QString text;
+        TEncoding *found;
+    } cases[] = {
+        // Cut after 1 of the 2 bytes of "ı", 2 of the 3 of "東", 1 and 3 of the 4 of an emoji.
+        {head + "\xC4", tr + QChar(' ') + ja + QStringLiteral("\r\nY\uFFFD"), TEncoding::UTF8()},
+        {head + "\xE6\x9D", tr + QChar(' ') + ja + QStringLiteral("\r\nY\uFFFD"), TEncoding::UTF8()},
+        {head + "\xF0", tr + QChar(' ') + ja + QStringLiteral("\r\nY\uFFFD"), TEncoding::UTF8()},
+        {head + "\xF0\x9F\x98", tr + QChar(' ') + ja + QStringLiteral("\r\nY\uFFFD"), TEncoding::UTF8()},
+        {head + "\xC4\xB1", tr + QChar(' ') + ja + QStringLiteral("\r\nY\u0131"), TEncoding::UTF8()},
+        // No character starts so: an overlong form, a surrogate, past U+10FFFF, a lone continuation.
+        {"\xC3\xA9 \xE0\x80", QStringLiteral("\u00C3\u00A9 \u00E0\u20AC"), TEncoding::Default()},
+        {"\xC3\xA9 \xED\xA0", QStringLiteral("\u00C3\u00A9 \u00ED\u00A0"), TEncoding::Default()},
+        {"\xC3\xA9 \xF4\x90", QStringLiteral("\u00C3\u00A9 \u00F4\u0090"), TEncoding::Default()},
+        {"\xC3\xA9 \xA9", QStringLiteral("\u00C3\u00A9 \u00A9"), TEncoding::Default()},
+        // A code-page file of ASCII that ends in "é" or "Ã".
+        {"sp1 caf\xE9", QStringLiteral("sp1 caf\u00E9"), TEncoding::Default()},
+        {"sp1 \xC3", QStringLiteral("sp1 \u00C3"), TEncoding::Default()},
     };
     for (const auto &c : cases) {
         TEncoding *found = nullptr;

@@ -124,7 +124,7 @@ TEST_F(Analyze, BatchStopsAtAMissingFileAndKeepsWhatWasDone)
     TUiScript script;
     RunTest();
     EXPECT_EQ(TestResults->Files, QStringList{"a.txt"});
-    EXPECT_EQ(script.Messages(), QStringList{Path("b.txt") + ": Error opening file."});
+    EXPECT_EQ(script.Messages(), QStringList{Path("b.txt") + ": Error opening file.\nIt does not exist."});
     EXPECT_FALSE(Tarvix->Flag);
     EXPECT_EQ(Tarvix->BatchFileCount, 2);
     const QStringList rows{"FileName Standard-Effect LowerTailP UpperTailP", "a.txt 1.50000 0.25000 0.75000"};

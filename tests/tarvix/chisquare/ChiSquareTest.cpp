@@ -413,7 +413,7 @@ TEST_F(ChiSquare, ExpectedMatrixFileRoundTripAndReading)
     TUiScript ui;
     ui.FileNameNext(Path("missing.txt"));
     ChiSquareOpts->Open1->Click();
-    EXPECT_TRUE(ui.Messages().contains("Error opening file."));
+    EXPECT_EQ(ui.Messages(), QStringList{Path("missing.txt") + ": Error opening file.\nIt does not exist."});
 }
 
 TEST_F(ChiSquare, ResetRecomputesTheExpectedMatrix)

@@ -69,7 +69,8 @@ TEST_F(Weights, FilesOfTheWrongLengthGiveTheDefaultTable)
         CoOccurrenceUserDefined->OpenWeights1->Click();
     });
     EXPECT_EQ(ui.Messages(), QStringList({"Weights row count must = MainGrid row count.",
-                                          "Weights row count must = MainGrid col count.", "Error opening file."}));
+                                          "Weights row count must = MainGrid col count.",
+                                          dir.filePath("missing.txt") + ": Error opening file.\nIt does not exist."}));
     EXPECT_EQ(Column(species(), 1), QStringList({"Weights", "1.0", "1.0", "1.0"}));
     EXPECT_EQ(species()->ColCount(), 2);
     EXPECT_EQ(Column(sites(), 0), QStringList({"Sites", "s1", "s2"}));

@@ -626,7 +626,7 @@ TEST_F(MatrixFiles, BatchReaderFailures)
     {
         TUiScript script;
         Tarvix->OpenBatchFile();
-        EXPECT_EQ(script.Messages(), QStringList{Path("missing.txt") + ": Error opening file."});
+        EXPECT_EQ(script.Messages(), QStringList{Path("missing.txt") + ": Error opening file.\nIt does not exist."});
         EXPECT_FALSE(Tarvix->Flag);
         EXPECT_EQ(Shape(Tarvix->MainGrid), before);
     }

@@ -159,7 +159,8 @@ TEST_F(Options, WeightsFileOfAnotherLengthGivesTheDefaultTable)
         sites()->SetCells(1, 1, "6");
         u()->OpenWeights1->Click();
     });
-    EXPECT_EQ(ui.Messages(), QStringList({"Weights row count must = MainGrid col count.", "Error opening file."}));
+    EXPECT_EQ(ui.Messages(), QStringList({"Weights row count must = MainGrid col count.",
+                                          Path("missing.txt") + ": Error opening file.\nIt does not exist."}));
     EXPECT_EQ(Column(sites(), 0), QStringList({"Sites", "s1", "s2"}));
     EXPECT_EQ(Column(sites(), 1), QStringList({"Weights", "6", "1.0"}));
     EXPECT_EQ(sites()->ColCount(), 2);

@@ -91,7 +91,7 @@ TEST_F(Histogram, ARefusedFileLeavesTheDefaultTable)
         SizeOverLapUD3->Open1->Click();
     });
     EXPECT_EQ(ui.Messages(), QStringList({"Histogram row count must be >= MainGrid row count.", "Resetting Defaults",
-                                          "Error opening file."}));
+                                          Path("missing.txt") + ": Error opening file.\nIt does not exist."}));
     EXPECT_EQ(table()->RowCount(), 4);
     // A missing file and a cancelled dialog leave the table as it was.
     EXPECT_EQ(Row(1), QStringList({"sp1", "77", "1.0"}));

@@ -106,10 +106,11 @@ TEST_F(WorkbookCommands, SaveWritesTheMatrixAndOpenGivesItBack)
         EXPECT_EQ(Excelstatus->Caption(), "Exporting to Excel file: m.xls");
         EXPECT_FALSE(Excelstatus->Visible());
         EXPECT_EQ(Tarvix->FileName, Path("m.xls"));
+        // The caption follows the file the matrix was saved as, as after a text save.
+        EXPECT_EQ(Tarvix->Caption(), "Tarvix Professional " + Path("m.xls"));
         // The switch is off: nothing opens what was written.
         EXPECT_TRUE(ShellTargets(script).isEmpty());
     }
-    const QString caption = Tarvix->Caption();
 
     Tarvix->New1Click(nullptr);
     TUiScript script;
@@ -130,8 +131,6 @@ TEST_F(WorkbookCommands, SaveWritesTheMatrixAndOpenGivesItBack)
     EXPECT_GT(Tarvix->MainGrid->ColWidths(0), Tarvix->MainGrid->Canvas()->TextWidth("Quercus robur"));
     EXPECT_EQ(Excelstatus->Caption(), "Importing Excel file: m.xls");
     EXPECT_FALSE(Excelstatus->Visible());
-    // Saving did not touch the caption; New did.
-    EXPECT_NE(caption, Tarvix->Caption());
 }
 
 TEST_F(WorkbookCommands, CancelledSaveWritesNothing)
@@ -171,7 +170,7 @@ TEST_F(WorkbookCommands, RefusedOpenSaysWhyAndLeavesMatrixAndNameAlone)
         const char *File;
         QString Message;
     } cases[] = {
-        {"missing.xls", "Error opening file."},
+        {"missing.xls", Path("missing.xls") + ": Error opening file.\nIt does not exist."},
         {"text.xls", "Error opening file: text.xls holds text, not a workbook. A matrix in a text file opens through "
                      "File > Open > Space delimited or Comma delimited."},
         {"empty.xls", "Error opening file: empty.xls is empty."},
@@ -261,6 +260,12 @@ TEST_F(WorkbookCommands, TextSaveAfterAWorkbookAsksForAName)
             const auto dialogs = script.RecordsOf(TUiKind::SaveFile);
             ASSERT_EQ(dialogs.size(), 1u);
             EXPECT_EQ(dialogs[0].Text, "Select a file name.");
+            // Asked with a word about why, before the dialog.
+            EXPECT_EQ(script.Messages(),
+                      QStringList{"The matrix was last opened from or saved as the workbook " + Path("w.xls") +
+                                  ". Save > Space delimited writes text, and never over a workbook: choose a name "
+                                  "for the text file."});
+            EXPECT_EQ(script.Records().front().Kind, TUiKind::MessageDlg);
             EXPECT_EQ(Read("w.xls"), workbook);
         }
     }

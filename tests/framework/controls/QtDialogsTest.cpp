@@ -1,0 +1,150 @@
+// The Qt dialogs behind the dialog seam, used by keys as a person uses them: a file name typed
+// with a double quote in it is the name chosen, and a message naming a long path shows all of it.
+#include "framework/controls/QtDialogs.h"
+#include "tests/common/TestSupport.h"
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Types Text and Return into the focused control of Dialog, as a user does, and gives what the
+// dialog chose (nothing when it was not accepted). A warning box the dialog shows meanwhile is
+// recorded in Warnings and closed.
+std::optional<QStringList> TypeName(TQtFileDialog &Dialog, const QString &Text, QStringList &Warnings)
+{
+    Dialog.setOption(QFileDialog::DontUseNativeDialog);
+    Dialog.open();
+    Dialog.activateWindow();
+    QApplication::processEvents();
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            Warnings << box->text();
+            box->reject();
+        }
+    });
+    closer.start(5);
+    QWidget *edit = QApplication::focusWidget();
+    EXPECT_TRUE(qobject_cast<QLineEdit *>(edit));
+    if (!edit)
+        return std::nullopt;
+    QTest::keyClicks(edit, Text);
+    QApplication::processEvents();
+    // The list marks the file the name names, not one Qt reads into its quotes.
+    if (QFileInfo::exists(Dialog.directory().filePath(Text))) {
+        const auto *view = Dialog.findChild<QAbstractItemView *>(QStringLiteral("listView"));
+        QStringList marked;
+        for (const QModelIndex &i : view ? view->selectionModel()->selectedIndexes() : QModelIndexList())
+            if (i.column() == 0)
+                marked << i.data().toString();
+        EXPECT_EQ(marked, QStringList{Text});
+    }
+    EXPECT_EQ(static_cast<QLineEdit *>(edit)->text(), Text);
+    // The name completion's list, when it opened, closes at Escape without closing the dialog.
+    if (QWidget *popup = QApplication::activePopupWidget())
+        QTest::keyClick(popup, Qt::Key_Escape);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    const bool accepted = Dialog.result() == QDialog::Accepted;
+    if (Dialog.isVisible())
+        Dialog.reject();
+    return accepted ? std::optional<QStringList>(Dialog.Chosen()) : std::nullopt;
+}
+
+}  // namespace
+
+TEST(QtDialogs, ANameTypedWithADoubleQuoteIsTheNameChosen)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char *name : {"dq\"quote.txt", "quote.txt", "a.txt", "b.txt"}) {
+        QFile f(dir.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const struct
+    {
+        const char *Case;
+        bool Save, Multi;
+        QString Typed;
+        QStringList Chosen;
+    } cases[] = {
+        {"open", false, false, "dq\"quote.txt", {dir.filePath("dq\"quote.txt")}},
+        {"save, the extension added", true, false, "dq\"new", {dir.filePath("dq\"new.txt")}},
+        {"save over it", true, false, "dq\"quote.txt", {dir.filePath("dq\"quote.txt")}},
+        {"several, one named", false, true, "dq\"quote.txt", {dir.filePath("dq\"quote.txt")}},
+        {"several, a list", false, true, "\"a.txt\" \"b.txt\"", {dir.filePath("a.txt"), dir.filePath("b.txt")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Case);
+        TFileDialogRequest request;
+        request.Save = c.Save;
+        request.Title = QStringLiteral("Select a file.");
+        request.Filter = QStringLiteral("Text files(*.txt)|*.txt|All files(*.*)|*.*");
+        request.InitialDir = dir.path();
+        request.DefaultExt = QStringLiteral("txt");
+        request.AllowMultiSelect = c.Multi;
+        TQtFileDialog dialog(request, nullptr);
+        QStringList warnings;
+        const auto chosen = TypeName(dialog, c.Typed, warnings);
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+        ASSERT_TRUE(chosen.has_value());
+        EXPECT_EQ(*chosen, c.Chosen);
+    }
+    // A name typed that names no file is still refused with Qt's warning.
+    TFileDialogRequest request;
+    request.Title = QStringLiteral("Select a file.");
+    request.InitialDir = dir.path();
+    TQtFileDialog dialog(request, nullptr);
+    QStringList warnings;
+    EXPECT_FALSE(TypeName(dialog, "no\"such.txt", warnings).has_value());
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].startsWith("no\"such.txt\nFile not found.")) << warnings[0].toStdString();
+}
+
+// A 250-byte path has no blank to wrap at: it wraps between its characters, so its end is on view.
+TEST(QtDialogs, AMessageNamingALongPathShowsAllOfIt)
+{
+    const QString path = "/home/student/" + QString(60, QChar('a')) + "/" + QString(171, QChar('b')) + ".txt";
+    ASSERT_EQ(path.size(), 250);
+    const QString text = path + ": Error opening file.\nIt is a folder, not a file.";
+    TQtMessageBox box(QMessageBox::NoIcon, QStringLiteral("Tarvix"), text);
+    box.show();
+    QApplication::processEvents();
+    const QLabel *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_TRUE(label);
+    EXPECT_LE(label->minimumSizeHint().width(), label->width());
+    EXPECT_LE(label->heightForWidth(label->width()), label->height());
+    EXPECT_TRUE(box.screen()->availableGeometry().contains(box.frameGeometry()));
+    // What shows is the text, and what a screen reader reads and what is copied are the text itself.
+    EXPECT_EQ(label->text().remove(QChar(0x200B)), text);
+    const QAccessibleInterface *read = QAccessible::queryAccessibleInterface(const_cast<QLabel *>(label));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->text(QAccessible::Name), text);
+    // Selected as a mouse drag over it selects it, and copied.
+    auto *shown = const_cast<QLabel *>(label);
+    shown->setSelection(0, int(shown->text().size()));
+    QTest::keyClick(shown, Qt::Key_C, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
+    box.hide();
+
+    // Breaks go between characters, never inside one, and short words keep none.
+    const QString decomposed = QString(40, QChar('e')).replace(QStringLiteral("e"), QStringLiteral("e\u0301"));
+    const QString broken = BreakableText(decomposed + " short");
+    EXPECT_EQ(broken.count(QChar(0x200B)), 39);
+    EXPECT_FALSE(broken.contains(QStringLiteral("\u200B\u0301")));
+    EXPECT_TRUE(broken.endsWith(" short"));
+}
