@@ -1,4 +1,5 @@
 #include "framework/controls/UiSeam.h"
+#include "framework/controls/Activation.h"
 #include "framework/controls/Dialogs.h"
 #include "framework/controls/Forms.h"
 #include <QApplication>
@@ -70,7 +71,8 @@ QMessageBox::StandardButton qtButtonOf(int id)
 
 int showQtBox(const QString &text, const QString &caption, QMessageBox::Icon icon, const std::vector<int> &buttons, int def)
 {
-    QMessageBox box(icon, caption, text);
+    QWidget *keys = KeyWindow();
+    QMessageBox box(icon, caption, text, QMessageBox::NoButton, keys);
     std::map<QAbstractButton *, int> ids;
     for (int id : buttons) {
         QAbstractButton *b = box.addButton(qtButtonOf(id));
@@ -79,6 +81,7 @@ int showQtBox(const QString &text, const QString &caption, QMessageBox::Icon ico
             box.setDefaultButton(static_cast<QPushButton *>(b));
     }
     box.exec();
+    ReturnKeysTo(keys);
     auto it = ids.find(box.clickedButton());
     return it == ids.end() ? (std::find(buttons.begin(), buttons.end(), IDCANCEL) != buttons.end() ? IDCANCEL : def)
                            : it->second;
@@ -179,7 +182,10 @@ std::optional<QStringList> UiFileDialog(const TFileDialogRequest &Request)
         if (!Request.FileName.isEmpty())
             // A file name with its folder (the one a dialog chose last time) keeps that folder.
             start = start.isEmpty() ? Request.FileName : QDir(start).filePath(Request.FileName);
-        QFileDialog dialog(QApplication::activeWindow(), Request.Title, start, filter);
+        // Over the window the keys come from: a menu that opened the dialog may still hold the
+        // focus, and the dialog must not belong to it.
+        QWidget *keys = KeyWindow();
+        QFileDialog dialog(keys, Request.Title, start, filter);
         dialog.setAcceptMode(Request.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(Request.Save ? QFileDialog::AnyFile
                            : Request.AllowMultiSelect ? QFileDialog::ExistingFiles
@@ -189,7 +195,9 @@ std::optional<QStringList> UiFileDialog(const TFileDialogRequest &Request)
         if (!selected.isEmpty())
             dialog.selectNameFilter(selected);
         PlaceDialog(&dialog);
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        const int answer = dialog.exec();
+        ReturnKeysTo(keys);
+        if (answer == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
             const QStringList f = dialog.selectedFiles();
             result = Request.AllowMultiSelect ? f : QStringList{f.first()};
         }
@@ -210,7 +218,9 @@ bool UiInputQuery(const QString &Caption, const QString &Prompt, QString &Value)
             g_script->inputs_.pop_front();
         }
     } else if (!offscreen()) {
-        const QString v = QInputDialog::getText(nullptr, Caption, Prompt, QLineEdit::Normal, Value, &ok);
+        QWidget *keys = KeyWindow();
+        const QString v = QInputDialog::getText(keys, Caption, Prompt, QLineEdit::Normal, Value, &ok);
+        ReturnKeysTo(keys);
         if (ok)
             Value = v;
     }

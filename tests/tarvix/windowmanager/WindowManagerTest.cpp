@@ -18,17 +18,20 @@
 #include "workspace/TarvixHelpers.h"
 #include "workspace/progressexcel.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <functional>
@@ -59,7 +62,7 @@ class TDesktop
 public:
     ~TDesktop()
     {
-        for (QProcess *p : {&wm_, &server_})
+        for (QProcess *p : {&bus_, &wm_, &server_})
             if (p->state() != QProcess::NotRunning) {
                 p->terminate();
                 if (!p->waitForFinished(3000))
@@ -111,8 +114,22 @@ public:
 
     QString DisplayName() const { return display_; }
 
+    // A session bus of its own, on which Qt finds the accessibility bus a screen reader listens
+    // on (started on demand by the bus); empty when there is none to be had.
+    QString StartSessionBus()
+    {
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (daemon.isEmpty())
+            return QString();
+        bus_.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        if (!bus_.waitForStarted(3000) ||
+            !WaitFor([&] { return bus_.canReadLine() || bus_.state() == QProcess::NotRunning; }, 5000))
+            return QString();
+        return QString::fromUtf8(bus_.readLine()).trimmed();
+    }
+
 private:
-    QProcess server_, wm_;
+    QProcess server_, wm_, bus_;
     QString display_;
 };
 
@@ -221,12 +238,18 @@ TEST(WindowManager, WindowsBehaveUnderOpenboxAtEveryTextSize)
     const QString why = desktop.Start();
     if (!why.isEmpty())
         GTEST_SKIP() << "no window manager to test under: " << why.toStdString();
+    // The windows as a screen reader's user has them: accessibility on, on a bus of their own.
+    const QString bus = desktop.StartSessionBus();
     for (const char *scale : kScales) {
         SCOPED_TRACE(scale);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), desktop.DisplayName());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(scale));
+        if (!bus.isEmpty()) {
+            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
+            env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        }
         env.insert(QString::fromLatin1(kScaleVariable), QString::fromLatin1(scale));
         if (!env.contains(QStringLiteral("XDG_RUNTIME_DIR")))
             env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QDir::tempPath());
@@ -330,4 +353,68 @@ TEST_F(UnderOpenbox, TheKeysReachTheGridAfterAStatusOrProgressWindowCloses)
         ExpectKeysReachTheGrid(c.Name);
     }
     EXPECT_TRUE(QFile::exists(book));
+}
+
+namespace {
+
+// The cells a screen reader was told took the focus in the main grid, as table children.
+std::vector<int> &FocusedCells()
+{
+    static std::vector<int> cells;
+    return cells;
+}
+
+void RecordFocus(QAccessibleEvent *Event)
+{
+    if (Event->type() == QAccessible::Focus && Tarvix && Event->object() == Tarvix->MainGrid->Widget())
+        FocusedCells().push_back(Event->child());
+}
+
+}  // namespace
+
+// File > Open through the file dialog as a user goes through it (the name typed, its list of
+// completions open, Return), again and again: each time the main window is the active one again, the
+// grid takes the keys and a screen reader is told of the cell each arrow moves to.
+TEST_F(UnderOpenbox, AfterFileOpenTheGridTakesTheKeysAndTellsTheReader)
+{
+    const QString file = Write(QStringLiteral("meadow.txt"),
+                               "species site1 site2 site3\r\nAgrostol 1 0 3\r\nPoa 0 1 2\r\nCarex 4 0 1\r\n");
+    ShowFramed(Tarvix);
+    Tarvix->MainGrid->SetFocus();
+    Settle();
+    // Qt tells of the focus once its bridge to the accessibility bus is up (a screen reader's
+    // session); without a bus the focused cell is read from the table.
+    const bool bridged = WaitFor([] { return QAccessible::isActive(); }, 3000);
+    const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler(RecordFocus);
+    QTimer typist;
+    typist.setInterval(20);
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog || QApplication::activeWindow() != dialog || !QApplication::focusWidget())
+            return;
+        typist.stop();
+        userTypes(file);
+        WaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 1000);
+        userKey(Qt::Key_Return);
+    });
+    for (int round = 1; round <= 4; ++round) {
+        SCOPED_TRACE(round);
+        typist.start();
+        Tarvix->Spacedelimitedtext1Click(nullptr);
+        Settle();
+        EXPECT_EQ(Tarvix->FileName, file);
+        ExpectKeysReachTheGrid("File > Open");
+        FocusedCells().clear();
+        TProStringGrid *g = Tarvix->MainGrid;
+        userKey(Qt::Key_Right);
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(g->Widget());
+        QAccessibleInterface *cell = table ? table->focusChild() : nullptr;
+        ASSERT_NE(cell, nullptr);
+        EXPECT_TRUE(cell->state().focused);
+        EXPECT_EQ(cell->text(QAccessible::Name), g->Cells(g->Col(), g->Row()));
+        if (bridged)
+            EXPECT_EQ(FocusedCells(), std::vector<int>{g->Row() * g->ColCount() + g->Col()})
+                << "a screen reader hears the cell the arrow moved to";
+    }
+    QAccessible::installUpdateHandler(before);
 }
