@@ -15,10 +15,7 @@ PKGS=(build-essential cmake ninja-build ccache
       xvfb xauth fonts-dejavu-core
       # The window-manager test: a window manager, and X's test extension to click and type as a
       # user does.
-      openbox libx11-dev libxtst-dev
-      # ... with accessibility on, as a screen reader's user has it: a session bus, on which the
-      # accessibility bus is started.
-      dbus-daemon at-spi2-core)
+      openbox libx11-dev libxtst-dev)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

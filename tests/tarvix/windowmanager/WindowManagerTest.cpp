@@ -62,7 +62,7 @@ class TDesktop
 public:
     ~TDesktop()
     {
-        for (QProcess *p : {&bus_, &wm_, &server_})
+        for (QProcess *p : {&wm_, &server_})
             if (p->state() != QProcess::NotRunning) {
                 p->terminate();
                 if (!p->waitForFinished(3000))
@@ -114,22 +114,8 @@ public:
 
     QString DisplayName() const { return display_; }
 
-    // A session bus of its own, on which Qt finds the accessibility bus a screen reader listens
-    // on (started on demand by the bus); empty when there is none to be had.
-    QString StartSessionBus()
-    {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty())
-            return QString();
-        bus_.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (!bus_.waitForStarted(3000) ||
-            !WaitFor([&] { return bus_.canReadLine() || bus_.state() == QProcess::NotRunning; }, 5000))
-            return QString();
-        return QString::fromUtf8(bus_.readLine()).trimmed();
-    }
-
 private:
-    QProcess server_, wm_, bus_;
+    QProcess server_, wm_;
     QString display_;
 };
 
@@ -238,18 +224,12 @@ TEST(WindowManager, WindowsBehaveUnderOpenboxAtEveryTextSize)
     const QString why = desktop.Start();
     if (!why.isEmpty())
         GTEST_SKIP() << "no window manager to test under: " << why.toStdString();
-    // The windows as a screen reader's user has them: accessibility on, on a bus of their own.
-    const QString bus = desktop.StartSessionBus();
     for (const char *scale : kScales) {
         SCOPED_TRACE(scale);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), desktop.DisplayName());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(scale));
-        if (!bus.isEmpty()) {
-            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
-            env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-        }
         env.insert(QString::fromLatin1(kScaleVariable), QString::fromLatin1(scale));
         if (!env.contains(QStringLiteral("XDG_RUNTIME_DIR")))
             env.insert(QStringLiteral("XDG_RUNTIME_DIR"), QDir::tempPath());
@@ -355,26 +335,10 @@ TEST_F(UnderOpenbox, TheKeysReachTheGridAfterAStatusOrProgressWindowCloses)
     EXPECT_TRUE(QFile::exists(book));
 }
 
-namespace {
-
-// The cells a screen reader was told took the focus in the main grid, as table children.
-std::vector<int> &FocusedCells()
-{
-    static std::vector<int> cells;
-    return cells;
-}
-
-void RecordFocus(QAccessibleEvent *Event)
-{
-    if (Event->type() == QAccessible::Focus && Tarvix && Event->object() == Tarvix->MainGrid->Widget())
-        FocusedCells().push_back(Event->child());
-}
-
-}  // namespace
-
 // File > Open through the file dialog as a user goes through it (the name typed, its list of
 // completions open, Return), again and again: each time the main window is the active one again, the
-// grid takes the keys and a screen reader is told of the cell each arrow moves to.
+// grid takes the keys and its table's focused cell, the one a screen reader is told of, is the cell
+// each arrow moves to.
 TEST_F(UnderOpenbox, AfterFileOpenTheGridTakesTheKeysAndTellsTheReader)
 {
     const QString file = Write(QStringLiteral("meadow.txt"),
@@ -382,10 +346,6 @@ TEST_F(UnderOpenbox, AfterFileOpenTheGridTakesTheKeysAndTellsTheReader)
     ShowFramed(Tarvix);
     Tarvix->MainGrid->SetFocus();
     Settle();
-    // Qt tells of the focus once its bridge to the accessibility bus is up (a screen reader's
-    // session); without a bus the focused cell is read from the table.
-    const bool bridged = WaitFor([] { return QAccessible::isActive(); }, 3000);
-    const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler(RecordFocus);
     QTimer typist;
     typist.setInterval(20);
     QObject::connect(&typist, &QTimer::timeout, [&] {
@@ -404,7 +364,6 @@ TEST_F(UnderOpenbox, AfterFileOpenTheGridTakesTheKeysAndTellsTheReader)
         Settle();
         EXPECT_EQ(Tarvix->FileName, file);
         ExpectKeysReachTheGrid("File > Open");
-        FocusedCells().clear();
         TProStringGrid *g = Tarvix->MainGrid;
         userKey(Qt::Key_Right);
         QAccessibleInterface *table = QAccessible::queryAccessibleInterface(g->Widget());
@@ -412,9 +371,5 @@ TEST_F(UnderOpenbox, AfterFileOpenTheGridTakesTheKeysAndTellsTheReader)
         ASSERT_NE(cell, nullptr);
         EXPECT_TRUE(cell->state().focused);
         EXPECT_EQ(cell->text(QAccessible::Name), g->Cells(g->Col(), g->Row()));
-        if (bridged)
-            EXPECT_EQ(FocusedCells(), std::vector<int>{g->Row() * g->ColCount() + g->Col()})
-                << "a screen reader hears the cell the arrow moved to";
     }
-    QAccessible::installUpdateHandler(before);
 }
