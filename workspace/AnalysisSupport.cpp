@@ -8,6 +8,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/TextMeasure.h"
 #include "grid/core/base/ProGrid.h"
+#include "workspace/HistogramColumns.h"
 #include "workspace/ProgressSims.h"
 #include "workspace/TarvixMain.h"
 
@@ -205,6 +206,7 @@ TStatisticPage AddStatisticPage(TComponent *Owner, TWinControl *Page, const QStr
     p.Observed = NewResultMemo(Owner, p.ObservedGroup, ObservedName, 6, 20, 158, 232);
     p.Edges = NewResultMemo(Owner, p.HistogramGroup, EdgesName, 6, 20, 260, 232);
     p.Counts = NewResultMemo(Owner, p.HistogramGroup, CountsName, 272, 20, 150, 232);
+    NameHistogramColumns(p.Edges, p.Counts);
     p.Block = NewResultMemo(Owner, Page, BlockName, 8, 276, 606, 160);
     return p;
 }

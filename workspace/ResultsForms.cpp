@@ -1,7 +1,9 @@
 #include "workspace/ResultsForms.h"
+#include "framework/grids/GridAccessible.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/System.h"
 #include "workspace/ExcelExport.h"
+#include "workspace/HistogramColumns.h"
 #include "workspace/ProgressSims.h"
 #include "workspace/TarvixHelpers.h"
 #include "workspace/TarvixMain.h"
@@ -29,6 +31,7 @@ void AddEdgesPage(TComponent *Owner, TWinControl *Page, const QString &ObservedC
     P.Low = NewResultMemo(Owner, P.HistogramGroup, Names[1], 6, 20, 100, 232);
     P.High = NewResultMemo(Owner, P.HistogramGroup, Names[2], 110, 20, 100, 232);
     P.Counts = NewResultMemo(Owner, P.HistogramGroup, Names[3], 214, 20, 100, 232);
+    NameHistogramColumns(P.Low, P.High, P.Counts);
     P.Edges = NewResultMemo(Owner, Page, Names[4], 0, 0, 10, 10);
     P.Edges->SetVisible(false);
     P.Block = NewResultMemo(Owner, Page, Names[5], 8, 276, 506, 160);
@@ -207,6 +210,8 @@ TPairwiseResults::TPairwiseResults(TComponent *AOwner, const char *Name, const Q
     ProStringGrid1->SetColCount(3);
     ProStringGrid1->SetFixedRows(0);
     ProStringGrid1->SetFixedCols(0);
+    // A row's value is read with the two species of its pair; there is no title row.
+    SetAccessibleTitles(ProStringGrid1, 2, 0);
 }
 
 void TPairwiseResults::AddSummaryAndMenu()

@@ -3,6 +3,7 @@
 #include "framework/controls/Forms.h"
 #include "framework/controls/UiSeam.h"
 #include "framework/rtl/FileRead.h"
+#include "framework/grids/GridAccessible.h"
 #include "framework/rtl/SysUtils.h"
 #include "gridio/ProGridExcelIO.h"
 #include "workspace/ExcelExport.h"
@@ -63,6 +64,8 @@ TTarvix::TTarvix(TComponent *AOwner) : TForm(AOwner)
     BatchGrid->SetColCount(4);
     BatchGrid->SetRowCount(1);
     BatchGrid->SetDefaultColWidth(102);
+    // The first row titles the statistics, and each row is the file's.
+    SetAccessibleTitles(BatchGrid, 1, 1);
     BatchGrid->SetVisible(false);
 
     MainGrid = new TProStringGrid(this);
@@ -72,6 +75,8 @@ TTarvix::TTarvix(TComponent *AOwner) : TForm(AOwner)
     MainGrid->SetOptions(TGridOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect, goEditing});
     MainGrid->SetDefaultRowHeight(22);
     MainGrid->SetFixedRowHeight(22);
+    // Row 0 and column 0 title the matrix whether or not they are locked.
+    SetAccessibleTitles(MainGrid, 1, 1);
     // Titles are sized to their texts between the default width and a bound that leaves room
     // for the data; the mouse resting on a title still cut shows it whole.
     MainGrid->SetMinColWidth(64);

@@ -1,4 +1,5 @@
 #include "framework/charts/Chart.h"
+#include "framework/controls/Accessibility.h"
 #include <QChart>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
@@ -83,6 +84,8 @@ TChart::~TChart()
 void TChart::SetTitle(const QString &v)
 {
     title_ = v;
+    // A reader tells the charts of one page apart by their titles.
+    SetAccessibleName(this, v.trimmed());
     Invalidate();
 }
 

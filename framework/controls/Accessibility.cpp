@@ -4,7 +4,11 @@
 #include "framework/controls/StdCtrls.h"
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QPointer>
+#include <QTabBar>
+#include <QVariant>
 #include <QWidget>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -23,6 +27,146 @@ QAccessibleInterface *formInterface(const QString &, QObject *Object)
     const TFormBorderStyle b = form->BorderStyle();
     const bool dialog = b == bsDialog || b == bsSingle || b == bsToolWindow;
     return new QAccessibleWidget(w, dialog ? QAccessible::Dialog : QAccessible::Window);
+}
+
+// A page's tab as a reader meets it. A hidden page keeps its place among the tabs (Qt reports the
+// tabs' focus and selection by their places) but is neither visible nor focusable.
+class TTabAccessible : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    TTabAccessible(QTabBar *ABar, int AIndex) : bar_(ABar), index_(AIndex) {}
+
+    bool isValid() const override { return bar_ && index_ < bar_->count(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return bar_ ? bar_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *parent() const override { return bar_ ? QAccessible::queryAccessibleInterface(bar_) : nullptr; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessible::Role role() const override { return QAccessible::PageTab; }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid())
+            return QString();
+        if (t == QAccessible::Name)
+            return StripHotkey(bar_->tabText(index_)).trimmed();
+        if (t == QAccessible::Description)
+            return bar_->tabToolTip(index_);
+        return QString();
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+
+    QRect rect() const override
+    {
+        if (!onView())
+            return QRect();
+        const QRect r = bar_->tabRect(index_);
+        return QRect(bar_->mapToGlobal(r.topLeft()), r.size());
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        if (!isValid()) {
+            s.invalid = true;
+            return s;
+        }
+        if (!onView()) {
+            s.invisible = true;
+            s.offscreen = true;
+            return s;
+        }
+        s.disabled = !bar_->isTabEnabled(index_) || !bar_->isEnabled();
+        s.focusable = bar_->focusPolicy() != Qt::NoFocus;
+        s.selectable = true;
+        s.selected = index_ == bar_->currentIndex();
+        s.focused = s.selected && bar_->hasFocus();
+        s.offscreen = !bar_->isVisible() || !bar_->rect().intersects(bar_->tabRect(index_));
+        return s;
+    }
+
+    void *interface_cast(QAccessible::InterfaceType t) override
+    {
+        return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
+    }
+    QStringList actionNames() const override
+    {
+        return onView() ? QStringList{pressAction()} : QStringList();
+    }
+    void doAction(const QString &Name) override
+    {
+        if (Name == pressAction() && onView() && bar_->isTabEnabled(index_))
+            bar_->setCurrentIndex(index_);
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    bool onView() const { return isValid() && bar_->isTabVisible(index_); }
+
+    QPointer<QTabBar> bar_;
+    int index_;
+};
+
+// A page control's tab bar: its tabs, each in its place, the current one as the focused child.
+class TTabBarAccessible : public QAccessibleWidget
+{
+public:
+    explicit TTabBarAccessible(QTabBar *ABar) : QAccessibleWidget(ABar, QAccessible::PageTabList) {}
+    ~TTabBarAccessible() override
+    {
+        for (const auto &entry : tabs_)
+            QAccessible::deleteAccessibleInterface(entry.second);
+    }
+
+    // Named by the page on view, as Qt's own tab bar is.
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return StripHotkey(bar()->tabText(bar()->currentIndex())).trimmed();
+        return QAccessibleWidget::text(t);
+    }
+    int childCount() const override { return bar()->count(); }
+    QAccessibleInterface *child(int Index) const override
+    {
+        if (Index < 0 || Index >= bar()->count())
+            return nullptr;
+        if (auto it = tabs_.find(Index); it != tabs_.end())
+            if (QAccessibleInterface *known = QAccessible::accessibleInterface(it->second))
+                return known;
+        auto *tab = new TTabAccessible(bar(), Index);
+        tabs_[Index] = QAccessible::registerAccessibleInterface(tab);
+        return tab;
+    }
+    int indexOfChild(const QAccessibleInterface *Child) const override
+    {
+        for (const auto &entry : tabs_)
+            if (QAccessible::accessibleInterface(entry.second) == Child)
+                return entry.first;
+        return -1;
+    }
+    QAccessibleInterface *childAt(int X, int Y) const override
+    {
+        const int i = bar()->tabAt(bar()->mapFromGlobal(QPoint(X, Y)));
+        return i >= 0 && bar()->isTabVisible(i) ? child(i) : nullptr;
+    }
+    QAccessibleInterface *focusChild() const override
+    {
+        const int i = bar()->currentIndex();
+        return bar()->hasFocus() && i >= 0 ? child(i) : nullptr;
+    }
+
+private:
+    QTabBar *bar() const { return static_cast<QTabBar *>(widget()); }
+
+    mutable std::unordered_map<int, QAccessible::Id> tabs_;
+};
+
+QAccessibleInterface *tabBarInterface(const QString &, QObject *Object)
+{
+    auto *bar = qobject_cast<QTabBar *>(Object);
+    return bar ? new TTabBarAccessible(bar) : nullptr;
 }
 
 QString nameOf(QWidget *W)
@@ -54,6 +198,17 @@ QString labelBefore(TWinControl *C)
     return QString();
 }
 
+// The caption of a label that names C as the control it moves the focus to; Qt would read it
+// with a trailing accelerator mark left in.
+QString focusLabelOf(TWinControl *C)
+{
+    TComponent *owner = C->Owner();
+    for (int i = 0; owner && i < owner->ComponentCount(); ++i)
+        if (auto *l = dynamic_cast<TLabel *>(owner->Components(i)); l && l->FocusControl() == C)
+            return StripHotkey(l->Caption()).trimmed();
+    return QString();
+}
+
 QString captionAround(TWinControl *C)
 {
     for (TWinControl *p = C->Parent(); p && !dynamic_cast<TCustomForm *>(p); p = p->Parent())
@@ -71,6 +226,13 @@ void InstallFormAccessibility()
         return;
     installed = true;
     QAccessible::installFactory(formInterface);
+    QAccessible::installFactory(tabBarInterface);
+}
+
+void SetAccessibleName(TControl *Control, const QString &Name)
+{
+    if (QWidget *w = Control ? Control->Widget() : nullptr)
+        w->setAccessibleName(Name);
 }
 
 void NameControls(TWinControl *Root)
@@ -80,7 +242,17 @@ void NameControls(TWinControl *Root)
     for (TWinControl *c : list) {
         QWidget *w = c->Widget();
         // A control whose focus goes to an inner widget (a page control's tabs) is heard there.
-        if (!w || !w->accessibleName().isEmpty() || w->focusPolicy() == Qt::NoFocus || w->focusProxy())
+        if (!w || w->focusPolicy() == Qt::NoFocus || w->focusProxy())
+            continue;
+        // Named by its label again at each showing, as the label's caption may have changed.
+        const char *byLabel = "tarvixNamedByLabel";
+        if (w->accessibleName().isEmpty() || w->property(byLabel).toBool())
+            if (const QString label = focusLabelOf(c); !label.isEmpty()) {
+                w->setAccessibleName(label);
+                w->setProperty(byLabel, true);
+                continue;
+            }
+        if (!w->accessibleName().isEmpty())
             continue;
         // A combo's own name is the item it shows, not what it chooses.
         if (!dynamic_cast<TComboBox *>(c) && !nameOf(w).isEmpty())

@@ -6,3 +6,14 @@
 // from now on (the window system's own activation arrives later); false when Handle names no
 // shown window.
 bool SetForegroundWindow(HWND Handle);
+
+class QWidget;
+
+// The window the keys go to now: the active window, else (while a menu is open, or between a menu
+// closing and the window system's answer) the modal window or the main form's.
+QWidget *KeyWindow();
+// After a dialog or window closed: the window the keys go back to is made the active one, its
+// focused control announced to a screen reader. For a moment the window system may still report
+// on windows already gone (a menu that closed as the dialog opened): a focus that passes to a
+// hidden window, or to none, is given back to it meanwhile.
+void ReturnKeysTo(QWidget *Window);

@@ -13,7 +13,9 @@
 #include <QPalette>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <unordered_map>
 #include <vector>
@@ -1437,6 +1439,87 @@ bool SetForegroundWindow(HWND Handle)
     if (QApplication::activeWindow() != w)
         QApplication::setActiveWindow(w);
     return true;
+}
+
+QWidget *KeyWindow()
+{
+    QWidget *w = QApplication::activeWindow();
+    if (w && w->isVisible() && w->windowType() != Qt::Popup)
+        return w;
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    TCustomForm *main = Application ? Application->MainForm() : nullptr;
+    return main && main->Widget() && main->Widget()->isVisible() ? main->Widget() : nullptr;
+}
+
+namespace {
+
+// How long after a dialog closes the window system's reports on gone windows are overruled.
+constexpr int kSettleMs = 1500;
+
+// A window on view whose owners are all on view: one the keys may rightly go to.
+bool onViewWithOwners(const QWindow *W)
+{
+    for (; W; W = W->transientParent())
+        if (!W->isVisible())
+            return false;
+    return true;
+}
+
+// Closes the pop-ups left open as a dialog closed (the list of names that a file dialog's field
+// offers while a name is typed), which would otherwise take the keys and, closing later, leave no
+// window active. The menu that opened the dialog closed before it.
+void closeStrayPopups()
+{
+    while (QWidget *p = QApplication::activePopupWidget()) {
+        p->close();
+        if (QApplication::activePopupWidget() == p)
+            return;
+    }
+}
+
+bool mayTakeKeysBack(QWidget *W)
+{
+    if (!W || !W->isVisible() || QApplication::activePopupWidget())
+        return false;
+    QWidget *modal = QApplication::activeModalWidget();
+    return !modal || modal == W;
+}
+
+void activateNow(QWidget *W)
+{
+    W->activateWindow();
+    if (QApplication::activeWindow() != W)
+        QApplication::setActiveWindow(W);
+}
+
+} // namespace
+
+void ReturnKeysTo(QWidget *Window)
+{
+    Window = Window ? Window->window() : nullptr;
+    closeStrayPopups();
+    if (!mayTakeKeysBack(Window))
+        return;
+    activateNow(Window);
+    // Lives with the window for the settling time.
+    auto *guard = new QObject(Window);
+    QPointer<QWidget> w(Window);
+    const auto takeBack = [w] {
+        QTimer::singleShot(0, w.data(), [w] {
+            if (mayTakeKeysBack(w) && QApplication::activeWindow() != w.data())
+                activateNow(w);
+        });
+    };
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, guard, [takeBack](QWindow *Now) {
+        if (!Now || !onViewWithOwners(Now))
+            takeBack();
+    });
+    QObject::connect(qApp, &QApplication::focusChanged, guard, [takeBack](QWidget *, QWidget *) {
+        if (!QApplication::activeWindow())
+            takeBack();
+    });
+    QTimer::singleShot(kSettleMs, guard, [guard] { guard->deleteLater(); });
 }
 
 LRESULT SendMessage(HWND Handle, UINT Msg, WPARAM WParam, LPARAM LParam)

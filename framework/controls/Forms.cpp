@@ -1,5 +1,6 @@
 #include "framework/controls/Forms.h"
 #include "framework/controls/Accessibility.h"
+#include "framework/controls/Activation.h"
 #include "framework/controls/ComCtrls.h"
 #include "framework/controls/ControlBridge.h"
 #include "framework/controls/Dialogs.h"
@@ -663,7 +664,8 @@ void TCustomForm::BringToFront()
     if (!widget_)
         return;
     widget_->raise();
-    if (widget_->isVisible())
+    // A window shown without taking the focus (a status window) leaves the active one as it is.
+    if (widget_->isVisible() && !widget_->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus))
         widget_->activateWindow();
 }
 
@@ -683,17 +685,22 @@ int TCustomForm::ShowModal()
 {
     if (Visible() || !Enabled() || formState_.Contains(fsModal))
         throw EInvalidOperation(QStringLiteral("Cannot make a visible window modal"));
+    // The window the keys go back to once this one closes.
+    QPointer<QWidget> opener = KeyWindow();
+    if (opener == widget_)
+        opener = nullptr;
     formState_.Include(fsModal);
     modalResult_ = mrNone;
     widget_->setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
     modalLoop_ = &loop;
-    auto restore = [this] {
+    auto restore = [this, opener] {
         modalLoop_ = nullptr;
         formState_.Exclude(fsModal);
         if (Visible())
             SetVisible(false);
         widget_->setWindowModality(Qt::NonModal);
+        ReturnKeysTo(opener);
     };
     try {
         Show();

@@ -118,8 +118,8 @@ void TQtFileDialog::accept()
     QDialog::accept();
 }
 
-TQtMessageBox::TQtMessageBox(Icon AIcon, const QString &Caption, const QString &Text)
-    : QMessageBox(AIcon, Caption, BreakableText(Text))
+TQtMessageBox::TQtMessageBox(Icon AIcon, const QString &Caption, const QString &Text, QWidget *Parent)
+    : QMessageBox(AIcon, Caption, BreakableText(Text), NoButton, Parent)
 {
     // A screen reader reads the text as it is.
     if (QLabel *label = findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))

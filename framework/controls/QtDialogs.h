@@ -34,7 +34,7 @@ private:
 class TQtMessageBox : public QMessageBox
 {
 public:
-    TQtMessageBox(Icon AIcon, const QString &Caption, const QString &Text);
+    TQtMessageBox(Icon AIcon, const QString &Caption, const QString &Text, QWidget *Parent = nullptr);
 };
 
 // Text with a break allowed between the characters of every word too long to fit a line (no

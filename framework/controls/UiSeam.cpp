@@ -1,4 +1,5 @@
 #include "framework/controls/UiSeam.h"
+#include "framework/controls/Activation.h"
 #include "framework/controls/Dialogs.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/QtDialogs.h"
@@ -84,7 +85,8 @@ QMessageBox::StandardButton qtButtonOf(int id)
 
 int showQtBox(const QString &text, const QString &caption, QMessageBox::Icon icon, const std::vector<int> &buttons, int def)
 {
-    TQtMessageBox box(icon, caption, text);
+    QWidget *keys = KeyWindow();
+    TQtMessageBox box(icon, caption, text, keys);
     std::map<QAbstractButton *, int> ids;
     for (int id : buttons) {
         QAbstractButton *b = box.addButton(qtButtonOf(id));
@@ -93,6 +95,7 @@ int showQtBox(const QString &text, const QString &caption, QMessageBox::Icon ico
             box.setDefaultButton(static_cast<QPushButton *>(b));
     }
     box.exec();
+    ReturnKeysTo(keys);
     auto it = ids.find(box.clickedButton());
     return it == ids.end() ? (std::find(buttons.begin(), buttons.end(), IDCANCEL) != buttons.end() ? IDCANCEL : def)
                            : it->second;
@@ -175,9 +178,14 @@ std::optional<QStringList> UiFileDialog(const TFileDialogRequest &Request)
             g_script->files_.pop_front();
         }
     } else if (!offscreen()) {
-        TQtFileDialog dialog(Request, QApplication::activeWindow());
+        // Over the window the keys come from: a menu that opened the dialog may still hold the
+        // focus, and the dialog must not belong to it.
+        QWidget *keys = KeyWindow();
+        TQtFileDialog dialog(Request, keys);
         PlaceDialog(&dialog);
-        if (dialog.exec() == QDialog::Accepted && !dialog.Chosen().isEmpty())
+        const int answer = dialog.exec();
+        ReturnKeysTo(keys);
+        if (answer == QDialog::Accepted && !dialog.Chosen().isEmpty())
             result = dialog.Chosen();
     }
     record({kind, Request.Title, result ? result->value(0) : QString(), 0, result ? 1 : 0, Request.InitialDir});
@@ -196,7 +204,9 @@ bool UiInputQuery(const QString &Caption, const QString &Prompt, QString &Value)
             g_script->inputs_.pop_front();
         }
     } else if (!offscreen()) {
-        const QString v = QInputDialog::getText(nullptr, Caption, Prompt, QLineEdit::Normal, Value, &ok);
+        QWidget *keys = KeyWindow();
+        const QString v = QInputDialog::getText(keys, Caption, Prompt, QLineEdit::Normal, Value, &ok);
+        ReturnKeysTo(keys);
         if (ok)
             Value = v;
     }

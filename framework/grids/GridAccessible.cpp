@@ -2,6 +2,7 @@
 // rows and columns its headers) and whose focused cell is the current one. Qt makes these
 // interfaces only when an assistive client asks, and the grid tells of its moves only while one
 // listens, so a grid nobody reads does no work for it.
+#include "framework/grids/GridAccessible.h"
 #include "framework/grids/Grids.h"
 #include "framework/controls/ComCtrls.h"
 #include "framework/controls/Forms.h"
@@ -10,6 +11,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QTimer>
+#include <QVariant>
 #include <QWidget>
 #include <algorithm>
 #include <climits>
@@ -61,9 +63,9 @@ public:
     QAccessible::Role role() const override
     {
         const TCustomGrid *g = grid();
-        if (g && row_ < g->FixedRows())
+        if (g && row_ < AccessibleTitleRows(g))
             return QAccessible::ColumnHeader;
-        if (g && col_ < g->FixedCols())
+        if (g && col_ < AccessibleTitleCols(g))
             return QAccessible::RowHeader;
         return QAccessible::Cell;
     }
@@ -216,13 +218,15 @@ public:
     QString columnDescription(int column) const override
     {
         TCustomGrid *g = grid();
-        return g && g->FixedRows() > 0 && column >= 0 && column < g->ColCount() ? g->AccessibleCellText(column, 0)
-                                                                                : QString();
+        return g && AccessibleTitleRows(g) > 0 && column >= 0 && column < g->ColCount()
+                   ? g->AccessibleCellText(column, 0)
+                   : QString();
     }
     QString rowDescription(int row) const override
     {
         TCustomGrid *g = grid();
-        return g && g->FixedCols() > 0 && row >= 0 && row < g->RowCount() ? g->AccessibleCellText(0, row) : QString();
+        return g && AccessibleTitleCols(g) > 0 && row >= 0 && row < g->RowCount() ? g->AccessibleCellText(0, row)
+                                                                                    : QString();
     }
     int selectedColumnCount() const override { return int(selectedColumns().size()); }
     int selectedRowCount() const override { return int(selectedRows().size()); }
@@ -287,17 +291,18 @@ private:
     mutable std::unordered_map<quint64, QAccessible::Id> cells_;
 };
 
-// The title cells of this cell: the fixed rows above it (Column) or the fixed columns before it;
-// a title cell has none.
+// The title cells of this cell: those of the title rows in its column (Column) or of the title
+// columns in its row. A title cell is among its own: a reader over the accessibility bus asks the
+// table for a column's header through the column's first cell, and a row's through its first.
 QList<QAccessibleInterface *> TGridCellAccessible::titleCells(bool Column) const
 {
     QList<QAccessibleInterface *> list;
     const TCustomGrid *g = grid();
     auto *table = g ? parent() : nullptr;
     auto *t = table ? table->tableInterface() : nullptr;
-    const int fixed = g ? (Column ? g->FixedRows() : g->FixedCols()) : 0;
-    if (t && (Column ? row_ : col_) >= fixed)
-        for (int k = 0; k < fixed; ++k)
+    const int titles = g ? (Column ? AccessibleTitleRows(g) : AccessibleTitleCols(g)) : 0;
+    if (t)
+        for (int k = 0; k < titles; ++k)
             list.append(Column ? t->cellAt(k, col_) : t->cellAt(row_, k));
     return list;
 }
@@ -318,7 +323,36 @@ int CellChild(const TCustomGrid *G, const TGridCoord &Cell)
     return Cell.Y * G->ColCount() + Cell.X;
 }
 
+// The titles a grid was told of, kept with its window.
+const char *const kTitleCols = "tarvixAccessibleTitleCols";
+const char *const kTitleRows = "tarvixAccessibleTitleRows";
+
+int toldTitles(const TCustomGrid *Grid, const char *Which, int Fixed, int Count)
+{
+    QWidget *w = Grid ? Grid->Widget() : nullptr;
+    const QVariant told = w ? w->property(Which) : QVariant();
+    return std::min(told.isValid() && told.toInt() >= 0 ? told.toInt() : Fixed, Count);
+}
+
 } // namespace
+
+void SetAccessibleTitles(TCustomGrid *Grid, int Cols, int Rows)
+{
+    if (QWidget *w = Grid ? Grid->Widget() : nullptr) {
+        w->setProperty(kTitleCols, Cols);
+        w->setProperty(kTitleRows, Rows);
+    }
+}
+
+int AccessibleTitleCols(const TCustomGrid *Grid)
+{
+    return Grid ? toldTitles(Grid, kTitleCols, Grid->FixedCols(), Grid->ColCount()) : 0;
+}
+
+int AccessibleTitleRows(const TCustomGrid *Grid)
+{
+    return Grid ? toldTitles(Grid, kTitleRows, Grid->FixedRows(), Grid->RowCount()) : 0;
+}
 
 void TCustomGrid::installAccessibleFactory()
 {

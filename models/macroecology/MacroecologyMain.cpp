@@ -5,6 +5,7 @@
 #include "models/macroecology/MacroecologyOpts.h"
 #include "models/macroecology/MacroecologyUserDefined.h"
 #include "workspace/AnalysisSupport.h"
+#include "workspace/HistogramColumns.h"
 #include "workspace/ProgressSims.h"
 #include "workspace/TarvixHelpers.h"
 #include "workspace/TarvixMain.h"
@@ -37,6 +38,7 @@ void AddPage(TComponent *Owner, TWinControl *Page, const QString &ObservedCaptio
                            140, 232);
     P.Counts =
         NewResultMemo(Owner, P.HistogramGroup, (stem + QStringLiteral("2")).toLatin1().constData(), 294, 20, 140, 232);
+    NameHistogramColumns(P.Low, P.High, P.Counts);
     P.Block = NewResultMemo(Owner, Page, BlockName, 8, 276, 646, 160);
     P.Hidden = NewResultMemo(Owner, Page, Stem, 8, 276, 10, 10);
     P.Hidden->SetVisible(false);

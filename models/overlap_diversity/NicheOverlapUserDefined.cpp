@@ -1,6 +1,7 @@
 // The niche overlap weights dialog.
 #include "models/overlap_diversity/NicheOverlapUserDefined.h"
 #include "framework/controls/Dialogs.h"
+#include "framework/grids/GridAccessible.h"
 #include "framework/rtl/CodePage.h"
 #include "framework/rtl/FileWrite.h"
 #include "framework/rtl/SysUtils.h"
@@ -20,6 +21,8 @@ TNicheOverlapUserDefined::TNicheOverlapUserDefined(TComponent *AOwner)
     SitesWeightsGrid->SetAlign(alClient);
     SitesWeightsGrid->SetColCount(2);
     SitesWeightsGrid->SetFixedCols(0);
+    // The names title the weights, though they are not fixed.
+    SetAccessibleTitles(SitesWeightsGrid, 1, 1);
     SitesWeightsGrid->SetOptions(SitesWeightsGrid->Options() + goEditing);
 
     AddMenu();

@@ -1,5 +1,6 @@
 // The histogram editor of the size overlap options and its pool-size dialog.
 #include "models/overlap_diversity/SizeOverlapHistogram.h"
+#include "framework/grids/GridAccessible.h"
 #include "framework/rtl/SysUtils.h"
 #include "models/overlap_diversity/SizeOverlapOpts.h"
 #include "models/overlap_diversity/SizeOverlapSims.h"
@@ -71,6 +72,8 @@ TSizeOverLapUD3::TSizeOverLapUD3(TComponent *AOwner) : TForm(AOwner)
     SpeciesHistogramGrid->SetAlign(alClient);
     SpeciesHistogramGrid->SetColCount(3);
     SpeciesHistogramGrid->SetFixedCols(0);
+    // The species title the sizes and weights, though they are not fixed.
+    SetAccessibleTitles(SpeciesHistogramGrid, 1, 1);
     SpeciesHistogramGrid->SetScrollBars(ssVertical);
     SpeciesHistogramGrid->SetOptions(SpeciesHistogramGrid->Options() + goEditing);
     SpeciesHistogramGrid->SetColWidths(2, 140);

@@ -6,6 +6,7 @@
 #include "models/overlap_diversity/SizeOverlapOpts.h"
 #include "models/overlap_diversity/SizeOverlapUserDefined.h"
 #include "workspace/AnalysisSupport.h"
+#include "workspace/HistogramColumns.h"
 #include "workspace/OptionsForms.h"
 #include "workspace/ProgressSims.h"
 #include "workspace/TarvixHelpers.h"
@@ -62,6 +63,7 @@ TSizeOverlap::TSizeOverlap(TComponent *AOwner)
     SizeHistogramMemoLow = NewResultMemo(this, SizeHistogramGroup, "SizeHistogramMemoLow", 6, 20, 130, 232);
     SizeHistogramMemoHigh = NewResultMemo(this, SizeHistogramGroup, "SizeHistogramMemoHigh", 140, 20, 130, 232);
     SizeHistogramMemo2 = NewResultMemo(this, SizeHistogramGroup, "SizeHistogramMemo2", 274, 20, 130, 232);
+    NameHistogramColumns(SizeHistogramMemoLow, SizeHistogramMemoHigh, SizeHistogramMemo2);
     SizeHistogramNotesMemo = NewResultMemo(this, SizeHistogramSheet, "SizeHistogramNotesMemo", 8, 276, 420, 70);
     SizeHistogramMemo = NewResultMemo(this, SizeHistogramSheet, "SizeHistogramMemo", 0, 0, 10, 10);
     SizeHistogramMemo->SetVisible(false);
@@ -72,6 +74,7 @@ TSizeOverlap::TSizeOverlap(TComponent *AOwner)
     MeanHistogramMemoLow = NewResultMemo(this, HistogramGroup, "MeanHistogramMemoLow", 6, 20, 130, 232);
     MeanHistogramMemoHigh = NewResultMemo(this, HistogramGroup, "MeanHistogramMemoHigh", 140, 20, 130, 232);
     MeanHistogramMemo2 = NewResultMemo(this, HistogramGroup, "MeanHistogramMemo2", 274, 20, 130, 232);
+    NameHistogramColumns(MeanHistogramMemoLow, MeanHistogramMemoHigh, MeanHistogramMemo2);
     MeanHistogramMemo = NewResultMemo(this, SizeOverlapSheet, "MeanHistogramMemo", 0, 0, 10, 10);
     MeanHistogramMemo->SetVisible(false);
     MeanMemo = NewResultMemo(this, SizeOverlapSheet, "MeanMemo", 8, 276, 596, 160);

@@ -1,4 +1,5 @@
 #include "models/overlap_diversity/SpeciesDiversityLevels.h"
+#include "framework/controls/Accessibility.h"
 #include "framework/controls/Dialogs.h"
 #include "framework/rtl/SysUtils.h"
 #include "models/overlap_diversity/SpeciesDiversitySims.h"
@@ -21,6 +22,8 @@ TAbundanceLevelsOpts::TAbundanceLevelsOpts(TComponent *AOwner) : TForm(AOwner)
     Memo1->SetWordWrap(false);
     Memo1->Lines()->Add(QStringLiteral("10"));
     Memo1->Lines()->Add(QStringLiteral("20"));
+    // The dialog has no label for its one box.
+    SetAccessibleName(Memo1, QStringLiteral("Levels, one per line"));
 
     OKButton = new TButton(this);
     OKButton->SetName(QStringLiteral("OKButton"));

@@ -1,5 +1,6 @@
 // The Species Diversity results window and its run.
 #include "models/overlap_diversity/SpeciesDiversityMain.h"
+#include "framework/grids/GridAccessible.h"
 #include "framework/rtl/Exceptions.h"
 #include "framework/rtl/FileWrite.h"
 #include "framework/rtl/SysUtils.h"
@@ -89,6 +90,8 @@ TSpeciesDiversity::TSpeciesDiversity(TComponent *AOwner)
         g->SetRowCount(3);
         g->SetFixedCols(0);
         g->SetFixedRows(2);
+        // Each row is read with its level.
+        SetAccessibleTitles(g, 1, 2);
         return g;
     };
     DiversityCurveStringGrid = curveGrid(DiversityCurveSheet, "DiversityCurveStringGrid");

@@ -1,5 +1,6 @@
 // The co-occurrence and range overlap options dialog.
 #include "models/presence_absence/CoOccurrenceOpts.h"
+#include "framework/controls/Accessibility.h"
 #include "models/presence_absence/CoOccurrenceSims.h"
 #include "models/presence_absence/CoOccurrenceUserDefined.h"
 #include "workspace/TarvixMain.h"
@@ -39,6 +40,11 @@ TCoOccurrenceOpts::TCoOccurrenceOpts(TComponent *AOwner)
                                     264, 198, 240, 90);
     DefineButtonRows = AddButton("DefineButtonRows", QStringLiteral("Edit"), 212, 150, 40, 24);
     DefineButtonCols = AddButton("DefineButtonCols", QStringLiteral("Edit"), 212, 268, 40, 24);
+    // Each button is reached right after the choice it stands beside, and says what it opens.
+    DefineButtonRows->SetTabOrder(RowGroup->TabOrder() + 1);
+    DefineButtonCols->SetTabOrder(ColumnGroup->TabOrder() + 1);
+    SetAccessibleName(DefineButtonRows, QStringLiteral("Edit species weights"));
+    SetAccessibleName(DefineButtonCols, QStringLiteral("Edit site weights"));
 
     AddGeneralPage({.IterationsMask = QStringLiteral("999999;1; "),
                     .Iterations = QStringLiteral("5000"),

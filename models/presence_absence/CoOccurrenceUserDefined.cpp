@@ -1,5 +1,6 @@
 // The weights editor of the co-occurrence options.
 #include "models/presence_absence/CoOccurrenceUserDefined.h"
+#include "framework/grids/GridAccessible.h"
 #include "framework/rtl/SysUtils.h"
 #include "models/presence_absence/CoOccurrenceOpts.h"
 #include "workspace/TarvixMain.h"
@@ -21,6 +22,8 @@ void InitWeightsGrid(TStringGrid *G, TForm *Owner, const char *Name)
     G->SetAlign(alClient);
     G->SetColCount(2);
     G->SetFixedCols(0);
+    // The names title the weights, though they are not fixed.
+    SetAccessibleTitles(G, 1, 1);
     G->SetOptions(G->Options() + goEditing);
 }
 

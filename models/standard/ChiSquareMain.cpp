@@ -1,5 +1,6 @@
 // The chi-square run and its results window.
 #include "models/standard/ChiSquareMain.h"
+#include "framework/grids/GridAccessible.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/System.h"
 #include "models/standard/ChiSquareOpts.h"
@@ -40,6 +41,7 @@ TChiSquareShell::TChiSquareShell(TComponent *AOwner)
     SimulationGrid = NewResultGrid(this, SimulationSheet, "SimulationGrid");
     SimulationGrid->SetHint(QStringLiteral("Most recent simulated matrix"));
     SimulationGrid->SetFixedCols(0);
+    SetAccessibleTitles(SimulationGrid, 1, 1);
     page_ = AddStatisticPage(this, ChiSquareSheet, QStringLiteral("Observed index"), "ObservedChiSquareMemo",
                              "ChiSquareHistogramMemo", "ChiSquareHistogramMemo2", "ChiSquareMemo");
     ObservedGroup = page_.ObservedGroup;

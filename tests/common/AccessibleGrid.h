@@ -42,3 +42,22 @@ inline QString FocusedAccessibleName()
     QAccessibleInterface *child = i->focusChild();
     return (child ? child : i)->text(QAccessible::Name);
 }
+
+// The titles a screen reader hears with a cell of a grid's table: its row headers, then its column
+// headers, as "<row titles> / <column titles>".
+inline QString AccessibleCellTitles(QWidget *W, int Row, int Col)
+{
+    QAccessibleInterface *i = QAccessible::queryAccessibleInterface(W);
+    QAccessibleTableInterface *t = i ? i->tableInterface() : nullptr;
+    QAccessibleInterface *cell = t ? t->cellAt(Row, Col) : nullptr;
+    QAccessibleTableCellInterface *c = cell ? cell->tableCellInterface() : nullptr;
+    if (!c)
+        return QStringLiteral("<no cell>");
+    QStringList heard;
+    for (QAccessibleInterface *h : c->rowHeaderCells())
+        heard << h->text(QAccessible::Name);
+    heard << QStringLiteral("/");
+    for (QAccessibleInterface *h : c->columnHeaderCells())
+        heard << h->text(QAccessible::Name);
+    return heard.join(' ');
+}

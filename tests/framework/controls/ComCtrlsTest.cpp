@@ -6,6 +6,7 @@
 #include "framework/controls/StdCtrls.h"
 #include "framework/controls/Tabs.h"
 #include "tests/common/TestSupport.h"
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -220,6 +221,51 @@ TEST(PageControl, TabsChangedWhileTheWindowIsHiddenShowWhenItShows)
         EXPECT_EQ(used.Tabs(), fresh.Tabs()) << "degenerate page shown: " << degenerate;
         EXPECT_EQ(used.sheets[4]->TabIndex(), degenerate ? 4 : 3);
     }
+}
+
+// A screen reader meets the tabs the user sees: a hidden page's tab keeps its place among them
+// (Qt tells of the tabs by place) but is neither visible nor focusable, and shows again with its
+// page; the current tab is the selected one.
+TEST(PageControl, AHiddenPagesTabIsNotOnViewToAScreenReader)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 720, 200);
+    auto *pages = new TPageControl(&form);
+    pages->SetParent(&form);
+    pages->SetAlign(alClient);
+    std::vector<TTabSheet *> sheets;
+    for (const char *caption : {"Input Matrix", "&Index", "Degenerate Index", "Summary"}) {
+        sheets.push_back(new TTabSheet(&form));
+        sheets.back()->SetPageControl(pages);
+        sheets.back()->SetCaption(caption);
+    }
+    sheets[2]->SetTabVisible(false);
+    form.Show();
+    QCoreApplication::processEvents();
+    QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(pages->Tabs()->tabBar());
+    ASSERT_NE(bar, nullptr);
+    const auto heard = [bar] {
+        QStringList names;
+        for (int i = 0; i < bar->childCount(); ++i) {
+            const QAccessible::State s = bar->child(i)->state();
+            if (!s.invisible && !s.offscreen)
+                names << bar->child(i)->text(QAccessible::Name) + (s.focusable ? "" : " (not focusable)");
+        }
+        return names.join('|');
+    };
+    EXPECT_EQ(heard(), "Input Matrix|Index|Summary");
+    QAccessibleInterface *hidden = bar->child(2);
+    EXPECT_EQ(hidden->role(), QAccessible::PageTab);
+    EXPECT_FALSE(hidden->state().focusable);
+    EXPECT_TRUE(hidden->rect().isEmpty());
+    EXPECT_EQ(bar->child(3)->text(QAccessible::Name), "Summary");
+    EXPECT_EQ(bar->indexOfChild(bar->child(3)), 3);
+
+    pages->SetActivePage(sheets[3]);
+    EXPECT_TRUE(bar->child(3)->state().selected);
+    EXPECT_FALSE(bar->child(0)->state().selected);
+    sheets[2]->SetTabVisible(true);
+    EXPECT_EQ(heard(), "Input Matrix|Index|Degenerate Index|Summary");
 }
 
 // A tab set changed out of sight comes into view as one changed in view: the same texts, the

@@ -2,6 +2,7 @@
 // columns as headers, the current cell as the focused one and the cell editor named by its cell.
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
+#include "framework/grids/GridAccessible.h"
 #include "framework/grids/Grids.h"
 #include "tests/common/TestSupport.h"
 #include "tests/common/WindowClicks.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 namespace GridAccessibleTest {
@@ -98,6 +100,57 @@ TEST_F(GridAccessible, GridIsATableOfItsCellsWithTheFixedOnesAsHeaders)
     EXPECT_EQ(NameOf(table->cellAt(4, 1)), "7");
     grid->SetRowCount(2);
     EXPECT_EQ(table->cellAt(3, 1), nullptr);
+}
+
+// A reader over the accessibility bus asks the table for a column's header through the column's
+// first cell and for a row's through the row's first: a title cell answers with itself.
+TEST_F(GridAccessible, TitleCellsAnswerForTheirColumnAndRow)
+{
+    QAccessibleTableInterface *table = Table();
+    ASSERT_NE(table, nullptr);
+    for (int c = 1; c < 3; ++c) {
+        const QList<QAccessibleInterface *> heads = table->cellAt(0, c)->tableCellInterface()->columnHeaderCells();
+        ASSERT_EQ(heads.size(), 1) << c;
+        EXPECT_EQ(NameOf(heads[0]), grid->Cells(c, 0));
+    }
+    for (int r = 1; r < 4; ++r) {
+        const QList<QAccessibleInterface *> heads = table->cellAt(r, 0)->tableCellInterface()->rowHeaderCells();
+        ASSERT_EQ(heads.size(), 1) << r;
+        EXPECT_EQ(NameOf(heads[0]), grid->Cells(0, r));
+    }
+}
+
+// A table whose titles are not fixed (they scroll and are edited with the rest) is told which they
+// are; without titles a cell has no headers.
+TEST_F(GridAccessible, TitlesThatAreNotFixedAreTheHeadersTheGridNames)
+{
+    const auto heads = [this](int Row, int Col) {
+        QAccessibleTableCellInterface *cell = Table()->cellAt(Row, Col)->tableCellInterface();
+        QStringList names;
+        for (QAccessibleInterface *h : cell->rowHeaderCells())
+            names << NameOf(h);
+        names << "/";
+        for (QAccessibleInterface *h : cell->columnHeaderCells())
+            names << NameOf(h);
+        return names.join(' ');
+    };
+    grid->SetFixedCols(0);
+    grid->SetFixedRows(0);
+    EXPECT_EQ(heads(2, 1), "/");
+    EXPECT_EQ(Table()->cellAt(0, 1)->role(), QAccessible::Cell);
+    SetAccessibleTitles(grid, 1, 1);
+    EXPECT_EQ(heads(2, 1), "Poa / site1");
+    EXPECT_EQ(Table()->cellAt(0, 1)->role(), QAccessible::ColumnHeader);
+    EXPECT_EQ(Table()->cellAt(2, 0)->role(), QAccessible::RowHeader);
+    EXPECT_TRUE(Table()->cellAt(0, 1)->state().focusable) << "a title that is not fixed is reached as any cell";
+    EXPECT_EQ(Table()->columnDescription(2), "site2");
+    EXPECT_EQ(Table()->rowDescription(1), "Agrostol");
+    // Two title columns (a pair's two names), no title row.
+    SetAccessibleTitles(grid, 2, 0);
+    EXPECT_EQ(heads(3, 2), "Carex 1 /");
+    SetAccessibleTitles(grid, -1, -1);
+    grid->SetFixedRows(1);
+    EXPECT_EQ(heads(3, 2), "/ site2");
 }
 
 TEST_F(GridAccessible, NamedByTheCaptionThatHoldsIt)

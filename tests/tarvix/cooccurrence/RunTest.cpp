@@ -5,7 +5,10 @@
 #include "framework/rtl/System.h"
 #include "workspace/TarvixHelpers.h"
 
+#include <QAccessible>
 #include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
 #include <cmath>
 
 class Run : public CoOccurrenceFixture
@@ -516,16 +519,31 @@ TEST_F(Run, FollowingTheSwapChainChangesNoOutput)
     w()->FollowSwapChain = true;
 }
 
-// The pair tables are read as tables named by their pages.
+// The pair tables are read as tables named by their pages, each cell with its titles; the pages
+// a screen reader meets are those on view (Retain shows no degenerate page).
 TEST_F(Run, PairTablesAreReadAsNamedTables)
 {
     SetMatrix({{1, 1, 0, 0}, {0, 0, 1, 1}, {1, 0, 1, 0}});
     SetOptions("5", "3");
-    RunAnalysis();
+    CoOccurrenceOpts->DegenerateGroup->SetItemIndex(0);
+    QStringList tabs;
+    WhileShown(CoOccurrence, [] { CoOccurrence->Run(); }, [&tabs] {
+        QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(w()->PageControl1->Tabs()->tabBar());
+        for (int i = 0; bar && i < bar->childCount(); ++i)
+            if (const QAccessible::State s = bar->child(i)->state(); !s.invisible && s.focusable)
+                tabs << bar->child(i)->text(QAccessible::Name);
+    });
+    EXPECT_EQ(tabs, QStringList({"Input Matrix", "Simulation", "Pairwise", "Pairwise Column", "Index", "Summary",
+                                 "Time"}));
     for (TStringGrid *g : {w()->ResponseGrid, static_cast<TStringGrid *>(w()->ProStringGrid1)}) {
         ASSERT_GT(g->RowCount(), 1);
         EXPECT_EQ(AccessibleTableShape(g->Widget()), Shape(g)) << g->Name().toStdString();
     }
     EXPECT_EQ(AccessibleTableName(w()->ResponseGrid->Widget()), "Pairwise");
     EXPECT_EQ(AccessibleTableName(w()->ProStringGrid1->Widget()), "Pairwise Column");
+    // Species 1 with species 3; in the column table, the third pair is heard with its two species.
+    EXPECT_EQ(AccessibleCellTitles(w()->ResponseGrid->Widget(), 1, 3), "sp1 / sp3");
+    EXPECT_EQ(AccessibleCellTitles(w()->ProStringGrid1->Widget(), 1, 2), "sp1 sp3 /");
+    EXPECT_EQ(AccessibleCellTitles(w()->InputGrid->Widget(), 2, 4), "sp2 / s4");
+    EXPECT_EQ(AccessibleCellTitles(w()->SimulationGrid->Widget(), 3, 1), "sp3 / s1");
 }

@@ -2,11 +2,14 @@
 // dialogs by their roles, menus by their names, and every control that takes the focus named by its
 // label or its text.
 #include "framework/controls/FileCtrl.h"
+#include "tests/common/AccessibleGrid.h"
 #include "tests/tarvix/windowkeys/Fixture.h"
 #include "workspace/OptionsForms.h"
 
 #include <QAccessible>
 #include <QMenuBar>
+#include <QSet>
+#include <QStringList>
 
 namespace accessiblenamestest {
 
@@ -39,6 +42,21 @@ protected:
             EXPECT_FALSE(Of(w)->text(QAccessible::Name).isEmpty()) << Where << ": " << c->Name().toStdString() << " ("
                                               << w->metaObject()->className() << ") has no name";
         }
+    }
+    // The names of the controls on the page on view that take the focus, in tab order (the tabs,
+    // named by the page, are not on it).
+    static QStringList FocusableNames(TForm *Form)
+    {
+        std::vector<TWinControl *> list;
+        Form->GetTabOrderList(list);
+        QStringList names;
+        for (TWinControl *c : list) {
+            QWidget *w = c->Widget()->focusProxy() ? c->Widget()->focusProxy() : c->Widget();
+            if (c->TabStop() && w->focusPolicy() != Qt::NoFocus && c->Showing() &&
+                Of(w)->role() != QAccessible::PageTabList)
+                names << Of(w)->text(QAccessible::Name);
+        }
+        return names;
     }
 };
 
@@ -121,4 +139,84 @@ TEST_F(AccessibleNames, ProgressDirectoryAndResultsControlsAreNamed)
         EXPECT_FALSE(NameOf(GuildStructure->Memo1).isEmpty());
         EXPECT_EQ(Of(GuildStructure->Memo1)->role(), QAccessible::EditableText);
     });
+}
+
+// A field is named by its label once, without the label's accelerator mark (the label itself shows
+// what it showed); a box without a label is named by what it holds.
+TEST_F(AccessibleNames, FieldsAreNamedByTheirLabelsWithoutTheMark)
+{
+    for (const bool about : {false, true}) {
+        if (about)
+            TarvixRedoMatrix->About();
+        WhileOnView(TarvixRedoMatrix, [about] {
+            EXPECT_EQ(NameOf(TarvixRedoMatrix->Edit1), QStringLiteral("Number of Rows:")) << about;
+            EXPECT_EQ(NameOf(TarvixRedoMatrix->Edit2), QStringLiteral("Number of Columns")) << about;
+            EXPECT_EQ(TarvixRedoMatrix->Label3->Caption(), QStringLiteral("Number of Columns&"));
+        });
+    }
+    WhileOnView(AbundanceLevelsOpts, [] {
+        EXPECT_EQ(NameOf(AbundanceLevelsOpts->Memo1), QStringLiteral("Levels, one per line"));
+        ExpectEveryFocusableNamed(AbundanceLevelsOpts, "abundance levels");
+    });
+}
+
+// On every page of every results window, each control that takes the focus has a name of its own
+// without an accelerator mark: the histogram's columns and the two charts are told apart.
+TEST_F(AccessibleNames, EveryResultsPageNamesItsControlsApart)
+{
+    const std::vector<std::pair<const char *, TForm *>> windows = {
+        {"co-occurrence", CoOccurrence}, {"guild structure", GuildStructure}, {"species overlap", SpeciesOverlap},
+        {"niche overlap", NicheOverlap}, {"size overlap", SizeOverlap}, {"species diversity", SpeciesDiversity},
+        {"macroecology", MacroEcology}, {"regression", RegressionShell}, {"anova", AnovaShell},
+        {"chi-square", ChiSquareShell}, {"runs test", RunsTestShell}};
+    for (const auto &[window, form] : windows) {
+        WhileOnView(form, [window = window, form = form] {
+            TPageControl *pages = PagesOf(form);
+            ASSERT_NE(pages, nullptr) << window;
+            for (int i = 0; i < pages->PageCount(); ++i) {
+                if (!pages->Pages(i)->TabVisible())
+                    continue;
+                pages->SetActivePage(pages->Pages(i));
+                const QStringList names = FocusableNames(form);
+                const std::string where = std::string(window) + ", " + pages->Pages(i)->Caption().toStdString();
+                EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size())
+                    << where << ": " << names.join(" | ").toStdString();
+                for (const QString &name : names) {
+                    EXPECT_FALSE(name.isEmpty()) << where;
+                    EXPECT_FALSE(name.contains('&')) << where << ": " << name.toStdString();
+                }
+            }
+            pages->SetActivePage(pages->Pages(0));
+        });
+    }
+    EXPECT_EQ(NameOf(CoOccurrence->MeanHistogramMemoLow), QStringLiteral("Histogram, low edges"));
+    EXPECT_EQ(NameOf(CoOccurrence->MeanHistogramMemoHigh), QStringLiteral("Histogram, high edges"));
+    EXPECT_EQ(NameOf(CoOccurrence->MeanHistogramMemo2), QStringLiteral("Histogram, # simulations"));
+    EXPECT_EQ(NameOf(RegressionShell->Chart3), QStringLiteral("Observed"));
+    EXPECT_EQ(NameOf(RegressionShell->Chart4), QStringLiteral("Simulated"));
+}
+
+// The weights and histogram editors read each cell with its species or site and its column's
+// title, though their names are not fixed.
+TEST_F(AccessibleNames, EditorTablesReadACellWithItsTitles)
+{
+    SetMatrix(false);
+    CoOccurrenceUserDefined->SetDefaults();
+    CoOccurrenceUserDefined->SetColumns();
+    NicheOverlapUserDefined->SetColumns();
+    SizeOverLapUD3->SetDefaults();
+    const struct
+    {
+        TStringGrid *Grid;
+        int Row, Col;
+        const char *Heard;
+    } cases[] = {
+        {CoOccurrenceUserDefined->SpeciesWeightsGrid, 2, 1, "sp2 / Weights"},
+        {CoOccurrenceUserDefined->SitesWeightsGrid, 3, 1, "s3 / Weights"},
+        {NicheOverlapUserDefined->SitesWeightsGrid, 4, 1, "s4 / Weights"},
+        {SizeOverLapUD3->SpeciesHistogramGrid, 5, 2, "sp5 / Colonization Weight"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(AccessibleCellTitles(c.Grid->Widget(), c.Row, c.Col), QString::fromUtf8(c.Heard))
+            << c.Grid->Owner()->Name().toStdString() << "." << c.Grid->Name().toStdString();
 }

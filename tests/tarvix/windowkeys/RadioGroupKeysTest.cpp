@@ -1,6 +1,7 @@
 // The options windows' radio groups by keys alone: Tab enters a group at its checked button, the
 // arrows choose within it as a click does, Tab leaves it, and a group's Alt letter still enters it.
 #include "framework/controls/UiSeam.h"
+#include "models/presence_absence/CoOccurrenceSims.h"
 #include "tests/tarvix/windowkeys/Fixture.h"
 #include "workspace/OptionsForms.h"
 
@@ -127,6 +128,52 @@ TEST_F(RadioGroupKeys, AGroupsAltLetterEntersItAtItsChoice)
         UserKey(Qt::Key_C, Qt::AltModifier);
     });
     EXPECT_EQ(opts->DegenerateGroup->Items()->Get(opts->DegenerateGroup->ItemIndex()), QStringLiteral("Discard"));
+}
+
+// With user-defined rows and columns, each "Edit" button is reached by Tab right after the
+// constraint it stands beside, and a screen reader hears what it edits; its caption stays "Edit".
+TEST_F(RadioGroupKeys, AWeightsEditButtonFollowsItsConstraint)
+{
+    TUiScript script;
+    Tarvix->RangeCoOccurrence = 0;
+    TCoOccurrenceOpts *opts = CoOccurrenceOpts;
+    QTimer closer;
+    closer.setInterval(2);
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (CoOccurrenceUserDefined->Visible())
+            CoOccurrenceUserDefined->Close();
+    });
+    closer.start();
+    opts->RowGroup->SetItemIndex(cnUserDefined);
+    opts->ColumnGroup->SetItemIndex(cnUserDefined);
+    const auto expectOn = [](TButton *Button, const char *Heard, const char *Where) {
+        EXPECT_EQ(QApplication::focusWidget(), Button->Widget()) << Where;
+        QAccessibleInterface *focus = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+        ASSERT_NE(focus, nullptr) << Where;
+        EXPECT_EQ(focus->text(QAccessible::Name), QString::fromUtf8(Heard)) << Where;
+        EXPECT_EQ(Button->Caption(), QStringLiteral("Edit")) << Where;
+    };
+    WhileShown(opts, [&] { opts->ShowModal(); }, [&] {
+        OnPreferences(opts);
+        TabInto(opts->RowGroup);
+        ExpectFocusOnChoice(opts->RowGroup, "rows");
+        UserKey(Qt::Key_Tab);
+        expectOn(opts->DefineButtonRows, "Edit species weights", "Tab from the rows");
+        UserKey(Qt::Key_Tab);
+        ExpectFocusOnChoice(opts->ColumnGroup, "columns");
+        UserKey(Qt::Key_Tab);
+        expectOn(opts->DefineButtonCols, "Edit site weights", "Tab from the columns");
+        UserKey(Qt::Key_Tab);
+        ExpectFocusOnChoice(opts->DegenerateGroup, "degenerate");
+        UserKey(Qt::Key_Tab, Qt::ShiftModifier);
+        UserKey(Qt::Key_Tab, Qt::ShiftModifier);
+        UserKey(Qt::Key_Tab, Qt::ShiftModifier);
+        expectOn(opts->DefineButtonRows, "Edit species weights", "Shift+Tab back");
+        UserKey(Qt::Key_C, Qt::AltModifier);
+    });
+    opts->RowGroup->SetItemIndex(cnFixedSum);
+    opts->ColumnGroup->SetItemIndex(cnFixedSum);
+    closer.stop();
 }
 
 // Guild structure's grouping by region, by keys: the favored-states box follows, as after a click.

@@ -18,17 +18,20 @@
 #include "workspace/TarvixHelpers.h"
 #include "workspace/progressexcel.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <functional>
@@ -330,4 +333,43 @@ TEST_F(UnderOpenbox, TheKeysReachTheGridAfterAStatusOrProgressWindowCloses)
         ExpectKeysReachTheGrid(c.Name);
     }
     EXPECT_TRUE(QFile::exists(book));
+}
+
+// File > Open through the file dialog as a user goes through it (the name typed, its list of
+// completions open, Return), again and again: each time the main window is the active one again, the
+// grid takes the keys and its table's focused cell, the one a screen reader is told of, is the cell
+// each arrow moves to.
+TEST_F(UnderOpenbox, AfterFileOpenTheGridTakesTheKeysAndTellsTheReader)
+{
+    const QString file = Write(QStringLiteral("meadow.txt"),
+                               "species site1 site2 site3\r\nAgrostol 1 0 3\r\nPoa 0 1 2\r\nCarex 4 0 1\r\n");
+    ShowFramed(Tarvix);
+    Tarvix->MainGrid->SetFocus();
+    Settle();
+    QTimer typist;
+    typist.setInterval(20);
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog || QApplication::activeWindow() != dialog || !QApplication::focusWidget())
+            return;
+        typist.stop();
+        userTypes(file);
+        WaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 1000);
+        userKey(Qt::Key_Return);
+    });
+    for (int round = 1; round <= 4; ++round) {
+        SCOPED_TRACE(round);
+        typist.start();
+        Tarvix->Spacedelimitedtext1Click(nullptr);
+        Settle();
+        EXPECT_EQ(Tarvix->FileName, file);
+        ExpectKeysReachTheGrid("File > Open");
+        TProStringGrid *g = Tarvix->MainGrid;
+        userKey(Qt::Key_Right);
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(g->Widget());
+        QAccessibleInterface *cell = table ? table->focusChild() : nullptr;
+        ASSERT_NE(cell, nullptr);
+        EXPECT_TRUE(cell->state().focused);
+        EXPECT_EQ(cell->text(QAccessible::Name), g->Cells(g->Col(), g->Row()));
+    }
 }

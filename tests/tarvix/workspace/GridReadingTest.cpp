@@ -75,14 +75,31 @@ TEST_F(GridReading, CellEditorIsNamedByItsRowAndColumnTitles)
     EXPECT_EQ(FocusedAccessibleName(), "Poa, site3");
 }
 
+// Each cell is heard with its species and its site, locked titles or not; a title answers for its
+// own column or row, as a reader on the accessibility bus asks.
+TEST_F(GridReading, ACellIsHeardWithItsSpeciesAndSite)
+{
+    TProStringGrid *g = Tarvix->MainGrid;
+    for (const bool locked : {true, false}) {
+        g->SetFixedCols(locked ? 1 : 0);
+        g->SetFixedRows(locked ? 1 : 0);
+        EXPECT_EQ(AccessibleCellTitles(g->Widget(), 2, 3), "Poa / site3") << locked;
+        EXPECT_EQ(AccessibleCellTitles(g->Widget(), 1, 1), "Agrostol / site1") << locked;
+        EXPECT_EQ(AccessibleCellTitles(g->Widget(), 0, 2), "species / site2") << locked;
+        EXPECT_EQ(AccessibleCellTitles(g->Widget(), 2, 0), "Poa / species") << locked;
+    }
+}
+
 TEST_F(GridReading, BatchSummaryIsNamedByItsBox)
 {
     TStringGrid *g = Tarvix->BatchGrid;
-    g->SetRowCount(2);
-    g->SetCells(0, 1, "meadow.txt");
+    Tarvix->BuildBatchSummaryFirstRow();
+    Tarvix->BuildBatchSummaryFile(Path("meadow.txt"), "1.5", "0.9", "0.1");
     EXPECT_EQ(AccessibleTableName(g->Widget()), "Batch Summary...");
     EXPECT_EQ(AccessibleTableShape(g->Widget()), Shape(g));
-    EXPECT_EQ(AccessibleTableShape(g->Widget()).section('/', 1), "meadow.txt|||");
+    EXPECT_EQ(AccessibleTableShape(g->Widget()).section('/', 1), "meadow.txt|1.5|0.9|0.1");
+    // A figure is heard with its file and its statistic.
+    EXPECT_EQ(AccessibleCellTitles(g->Widget(), 1, 2), "meadow.txt / LowerTailP");
 }
 
 } // namespace GridReadingTest
