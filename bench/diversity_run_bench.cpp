@@ -5,10 +5,12 @@
 #include "bench/BenchForms.h"
 #include "bench/BenchMain.h"
 #include "bench/BenchRatio.h"
+#include "framework/rtl/OnExit.h"
 #include "framework/rtl/System.h"
 #include "models/overlap_diversity/SpeciesDiversityLevels.h"
 #include "models/overlap_diversity/SpeciesDiversityMain.h"
 #include "models/overlap_diversity/SpeciesDiversityOpts.h"
+#include "models/overlap_diversity/SpeciesDiversitySims.h"
 #include "workspace/ProgressSims.h"
 #include "workspace/TarvixMain.h"
 
@@ -17,6 +19,7 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -49,8 +52,29 @@ void SetUp()
     SpeciesDiversityOpts->RandomSeedEdit->SetText(QStringLiteral("11"));
 }
 
+using TDraws = TIndividualBits::TDraws;
+constexpr const char *kWayNames[] = {"plain", "avx2-no-pdep", "avx2", "avx512"};
+
+// Draws the way the benchmark's argument names (that of TDraws) while it runs; false, and the
+// benchmark skipped, when this processor lacks it.
+bool UseWay(benchmark::State &state, TDraws &Before)
+{
+    const auto way = static_cast<TDraws>(state.range(0));
+    state.SetLabel(kWayNames[state.range(0)]);
+    if (!TIndividualBits::Runs(way)) {
+        state.SkipWithError("this processor lacks the way");
+        return false;
+    }
+    Before = std::exchange(TIndividualBits::Draws, way);
+    return true;
+}
+
 void BM_RarefactionRun(benchmark::State &state)
 {
+    TDraws before;
+    if (!UseWay(state, before))
+        return;
+    const TOnExit restore([&] { TIndividualBits::Draws = before; });
     for (auto _ : state) {
         QTimer timer;
         timer.setInterval(5);
@@ -62,7 +86,7 @@ void BM_RarefactionRun(benchmark::State &state)
         if (SpeciesDiversity->DiversityCurveStringGrid->RowCount() != 52) state.SkipWithError("the run did not finish");
     }
 }
-BENCHMARK(BM_RarefactionRun)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RarefactionRun)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The run's 50 default abundance levels, with Hurlbert's PIE as the index.
 std::vector<int32_t> SetUpLevels(TSpeciesDiversitySims &sims)
@@ -77,6 +101,10 @@ std::vector<int32_t> SetUpLevels(TSpeciesDiversitySims &sims)
 // The same draws and indices, stored and nothing else.
 void BM_RarefactionBareDrawsAndIndices(benchmark::State &state)
 {
+    TDraws before;
+    if (!UseWay(state, before))
+        return;
+    const TOnExit restore([&] { TIndividualBits::Draws = before; });
     TSpeciesDiversitySims sims;
     const std::vector<int32_t> levels = SetUpLevels(sims);
     std::vector<int32_t> sample(Species);
@@ -94,7 +122,7 @@ void BM_RarefactionBareDrawsAndIndices(benchmark::State &state)
         benchmark::DoNotOptimize(table.data());
     }
 }
-BENCHMARK(BM_RarefactionBareDrawsAndIndices)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RarefactionBareDrawsAndIndices)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The plain limit: one entry per individual; a level of k takes the first k entries of a partial
 // Fisher-Yates shuffle (one draw and one swap per individual) and counts them by species.
@@ -128,10 +156,13 @@ void PrintRatios(TTimesReporter::TValues &Times, TTimesReporter::TValues &)
 {
     const auto plain = Times.find("BM_RarefactionPlainLimit/iterations:1");
     if (plain == Times.end() || plain->second <= 0) return;
-    for (const char *name : {"BM_RarefactionRun/iterations:1", "BM_RarefactionBareDrawsAndIndices/iterations:1"}) {
-        const auto t = Times.find(name);
-        if (t != Times.end()) std::printf("%s / plain limit = %.2f (goal <= 3)\n", name, t->second / plain->second);
-    }
+    std::printf("This processor draws by default the way: %s\n", kWayNames[int(TIndividualBits::Fastest())]);
+    for (const char *bench : {"BM_RarefactionRun", "BM_RarefactionBareDrawsAndIndices"})
+        for (int way = 0; way < 4; ++way) {
+            const auto t = Times.find(std::string(bench) + "/" + std::to_string(way) + "/iterations:1");
+            if (t != Times.end() && t->second > 0)
+                std::printf("%s, %s / plain limit = %.2f (goal <= 3)\n", bench, kWayNames[way], t->second / plain->second);
+        }
 }
 
 } // namespace
