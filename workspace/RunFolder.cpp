@@ -196,6 +196,11 @@ void TRunFolder::Release()
         hooked_ = false;
     }
     written_.clear();
+    Unlock();
+}
+
+void TRunFolder::Unlock()
+{
     if (!held_)
         return;
     held_ = false;

@@ -64,6 +64,8 @@ public:
     // not let the lock be removed, this program takes it back at its next run there and removes
     // it as soon as the drive lets it.
     void Release();
+    // Ends the hold alone, keeping what the run wrote for Check: the run writes no more there.
+    void Unlock();
 
     struct TFileMark
     {

@@ -475,6 +475,12 @@ bool TTarvix::holdRunFolder(std::optional<TRunFolder> &Folder, const TAnalysisLi
     return false;
 }
 
+void TTarvix::letRunFolderGo()
+{
+    if (runFolder_)
+        runFolder_->Unlock();
+}
+
 QString TTarvix::runFile(const QString &Name) const { return runFolder_ ? runFolder_->FilePath(Name) : Name; }
 
 bool TTarvix::EndRunWrites()
@@ -641,10 +647,12 @@ bool TTarvix::SaveBatchSummary(TMemo *M)
     try {
         M->Lines()->SaveToFile(summary);
     } catch (const EFileWriteError &E) {
+        letRunFolderGo();
         ShowWriteFailure(kBatchSummaryFailed, E);
         batchSaveFailed_ = true;
         return false;
     } catch (const Exception &E) {
+        letRunFolderGo();
         ShowWriteFailure(kBatchSummaryFailed, summary, E.Message());
         batchSaveFailed_ = true;
         return false;
@@ -666,6 +674,7 @@ bool TTarvix::saveBatchGrid()
     const QString reason = WriteGridQuietly(BatchGrid, file);
     if (reason.isEmpty())
         return true;
+    letRunFolderGo();
     ShowWriteFailure(kBatchSummaryFailed, file, reason);
     batchSaveFailed_ = true;
     return false;

@@ -318,6 +318,8 @@ private:
     TRunFolder *runFolder_ = nullptr;
     // Name in the folder the command holds, where it holds one.
     QString runFile(const QString &Name) const;
+    // A failed write ends the run: its folder goes before the message, which may stay open long.
+    void letRunFolderGo();
     // While the command holds its folder, its writes reach the disk at its end, all at once.
     void beginRunWrites(std::optional<TFileWriteRun> &Writes);
     // Adds to Messages why they did not, stopping the run.

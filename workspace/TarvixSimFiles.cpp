@@ -164,6 +164,7 @@ TSimFileClash TTarvix::SimFilesClash(const QStringList &Files, int32_t Iteration
 void TTarvix::SimulationSaveFailed(const Exception &E)
 {
     const QString fixed = QStringLiteral("Error saving simulation...Aborting.");
+    letRunFolderGo();
     if (const auto *write = dynamic_cast<const EFileWriteError *>(&E))
         ShowWriteFailure(fixed, *write);
     else

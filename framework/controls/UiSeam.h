@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -82,7 +83,14 @@ public:
     void SetShellResult(bool v) { shellResult_ = v; }
 
     const std::vector<TUiRecord> &Records() const { return records_; }
-    void Record(const TUiRecord &r) { records_.push_back(r); }
+    void Record(const TUiRecord &r)
+    {
+        records_.push_back(r);
+        if (OnRecord)
+            OnRecord(r);
+    }
+    // Called as each box or dialog is recorded, at the moment a person would see it.
+    std::function<void(const TUiRecord &)> OnRecord;
     // The texts of the message boxes and dialogs shown, in order.
     QStringList Messages() const;
     std::vector<TUiRecord> RecordsOf(TUiKind Kind) const;

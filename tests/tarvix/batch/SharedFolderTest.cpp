@@ -351,6 +351,11 @@ TEST_F(SharedFolder, AFullDiskNamesTheSummaryFileAndLeavesNoEmptyOne)
         {
             const auto limit = d.Limit ? d.Limit() : nullptr;
             TUiScript script;
+            // A box left open holds no folder: the run writes nothing more there.
+            script.OnRecord = [&](const TUiRecord &R) {
+                if (R.Kind == TUiKind::MessageDlg)
+                    EXPECT_FALSE(here.exists(kRunLockName)) << R.Text.toStdString();
+            };
             RunBatch();
             const QString a = here.filePath("a.txt") + ": ";
             EXPECT_EQ(script.Messages(),

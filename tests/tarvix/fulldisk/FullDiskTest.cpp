@@ -5,6 +5,7 @@
 #include "framework/rtl/FileWrite.h"
 #include "tests/common/DiskLimits.h"
 #include "tests/tarvix/windowkeys/Fixture.h"
+#include "workspace/RunFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -218,6 +219,11 @@ TEST_F(FullDisk, ARunWhoseSimulatedMatricesCannotBeWrittenStops)
         disk.Fill(4096);
         {
             TUiScript script;
+            // The box left open holds no folder: the run writes nothing more there.
+            script.OnRecord = [&](const TUiRecord &R) {
+                if (R.Kind == TUiKind::MessageDlg)
+                    EXPECT_FALSE(QFile::exists(disk.FilePath(kRunLockName))) << R.Text.toStdString();
+            };
             EXPECT_FALSE(RunSaving(a.Item, a.Opts, a.Results, 5));
             EXPECT_EQ(script.Messages(), QStringList{WriteFailureMessage("Error saving simulation...Aborting.",
                                                                          disk.FilePath("Sim1.txt"), disk.Reason())});
