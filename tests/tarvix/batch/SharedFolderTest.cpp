@@ -6,7 +6,7 @@
 #include "framework/rtl/OnExit.h"
 #include "framework/rtl/SysUtils.h"
 #include "tests/common/DiskLimits.h"
-#include "tests/common/NetworkFolder.h"
+#include "tests/common/SlowFolder.h"
 #include "tests/tarvix/batch/BatchFixture.h"
 #include "tests/tarvix/batch/ProgramSignals.h"
 #include "workspace/RunFolder.h"
@@ -606,7 +606,7 @@ const QString kSlowFs = QStringLiteral(TARVIX_TEST_DATA "/../common/slowfs.py");
 
 // The working directory in a folder of the drive's, with a matrix file plot.txt: the system loses
 // the path of a working directory below the drive's top when the drive goes.
-QDir LabOn(const TNetworkFolder &Net)
+QDir LabOn(const TSlowFolder &Net)
 {
     const QDir lab(Net.FilePath("lab"));
     EXPECT_TRUE(QDir().mkdir(lab.path()));
@@ -639,8 +639,8 @@ void OnceIterationsDone(int Done, const std::function<void()> &Step, int Tries =
 // it cannot find while the drive is away, and finds it once the drive is back.
 TEST_F(SharedFolder, ADriveThatDropsDuringARunLeavesTheFolderToTheNextRun)
 {
-    TNetworkFolder net(1, kSlowFs);
-    if (!net.WhyNot().isEmpty())
+    TSlowFolder net(kSlowFs, 1);
+    if (!net.Mounted())
         GTEST_SKIP() << net.WhyNot().toStdString();
     const QDir lab = LabOn(net);
     const QString folder = QDir::toNativeSeparators(lab.path());
@@ -745,8 +745,8 @@ TEST_F(SharedFolder, ADriveThatDropsDuringARunLeavesTheFolderToTheNextRun)
 // progress window's button; the results then show.
 TEST_F(SharedFolder, TheLookAtARunsFilesOnASlowDriveShowsAndCanBeStopped)
 {
-    TNetworkFolder net(0, kSlowFs);
-    if (!net.WhyNot().isEmpty())
+    TSlowFolder net(kSlowFs, 0);
+    if (!net.Mounted())
         GTEST_SKIP() << net.WhyNot().toStdString();
     const QDir lab = LabOn(net);
     OpenMatrix(lab.filePath("plot.txt"));
