@@ -37,19 +37,9 @@ protected:
 
     static void RunBatch() { Tarvix->N7GuildStructure1->Click(); }
 
-    // Co-occurrence outside batch mode, 3 iterations saving its simulated matrices; Step runs in
-    // the dialog before Run. The results window is closed once shown.
-    static void RunSavingSims()
-    {
-        WhileShown(CoOccurrence, [] {
-            WhileShown(CoOccurrenceOpts, [] { Tarvix->CoOccurrence1->Click(); }, [] {
-                CoOccurrenceOpts->IterationsEdit->SetText("3");
-                CoOccurrenceOpts->RandomSeedEdit->SetText("5");
-                CoOccurrenceOpts->SaveMatrixCheckBox->SetChecked(true);
-                CoOccurrenceOpts->Run1->Click();
-            });
-        });
-    }
+    // Co-occurrence outside batch mode, 3 iterations saving its simulated matrices; the results
+    // window is closed once shown.
+    static void RunSavingSims() { RunCoOccurrence(3, "5", true); }
 
     QStringList Files() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 
@@ -65,14 +55,7 @@ protected:
     static void SaveSimsOf(const QString &Matrix, const std::function<void()> &WhileResultsShow = {})
     {
         OpenMatrix(Matrix);
-        WhileShown(CoOccurrence, [] {
-            WhileShown(CoOccurrenceOpts, [] { Tarvix->CoOccurrence1->Click(); }, [] {
-                CoOccurrenceOpts->IterationsEdit->SetText("20");
-                CoOccurrenceOpts->RandomSeedEdit->SetText("7");
-                CoOccurrenceOpts->SaveMatrixCheckBox->SetChecked(true);
-                CoOccurrenceOpts->Run1->Click();
-            });
-        }, WhileResultsShow);
+        RunCoOccurrence(20, "7", true, WhileResultsShow);
     }
 
     // The simulated matrices a run left in Folder, by name.
@@ -256,13 +239,7 @@ TEST_F(SharedFolder, AFileChangedUnderTheRunIsNamed)
     change(100000);
     QStringList shownFirst;
     TUiScript script;
-    WhileShown(CoOccurrence, [] {
-        WhileShown(CoOccurrenceOpts, [] { Tarvix->CoOccurrence1->Click(); }, [] {
-            CoOccurrenceOpts->IterationsEdit->SetText("200");
-            CoOccurrenceOpts->SaveMatrixCheckBox->SetChecked(true);
-            CoOccurrenceOpts->Run1->Click();
-        });
-    }, [&] { shownFirst = script.Messages(); });
+    RunCoOccurrence(200, nullptr, true, [&] { shownFirst = script.Messages(); });
     // Told before the result shows, and once.
     const QStringList told{"Files this run wrote in the folder \"" + Folder() +
                            "\" no longer hold what it wrote: Sim1.txt, Sim2.txt. Another program changed or removed them "
@@ -422,12 +399,7 @@ TEST_F(SharedFolderProgram, RunsTheBatchOverTheSharedFolder)
     BatchOn(kPlots);
     TUiScript script;
     if (qEnvironmentVariableIsSet("TARVIX_SAVE_SIMS")) {
-        WhileShown(CoOccurrenceOpts, [] { Tarvix->CoOccurrence1->Click(); }, [] {
-            CoOccurrenceOpts->IterationsEdit->SetText("4");
-            CoOccurrenceOpts->RandomSeedEdit->SetText("2");
-            CoOccurrenceOpts->SaveMatrixCheckBox->SetChecked(true);
-            CoOccurrenceOpts->Run1->Click();
-        });
+        RunCoOccurrence(4, "2", true);
     } else {
         TestResults->Stats = QStringList{tag + ".00000", "0.25000", "0.75000"};
         TestResults->OnRun = [&] {
@@ -646,13 +618,7 @@ TEST_F(SharedFolder, ADriveThatDropsDuringARunLeavesTheFolderToTheNextRun)
     const QString folder = QDir::toNativeSeparators(lab.path());
     const auto saveSims = [&](int Iterations) {
         OpenMatrix(lab.filePath("plot.txt"));
-        WhileShown(CoOccurrence, [&] {
-            WhileShown(CoOccurrenceOpts, [] { Tarvix->CoOccurrence1->Click(); }, [&] {
-                CoOccurrenceOpts->IterationsEdit->SetText(QString::number(Iterations));
-                CoOccurrenceOpts->SaveMatrixCheckBox->SetChecked(true);
-                CoOccurrenceOpts->Run1->Click();
-            });
-        });
+        RunCoOccurrence(Iterations, nullptr, true);
     };
     {
         SCOPED_TRACE("a run saving simulated matrices");
@@ -774,13 +740,7 @@ TEST_F(SharedFolder, TheLookAtARunsFilesOnASlowDriveShowsAndCanBeStopped)
     stopper.start();
     bool resultsShown = false;
     TUiScript script;
-    WhileShown(CoOccurrence, [&] {
-        WhileShown(CoOccurrenceOpts, [] { Tarvix->CoOccurrence1->Click(); }, [&] {
-            CoOccurrenceOpts->IterationsEdit->SetText("40");
-            CoOccurrenceOpts->SaveMatrixCheckBox->SetChecked(true);
-            CoOccurrenceOpts->Run1->Click();
-        });
-    }, [&] { resultsShown = true; });
+    RunCoOccurrence(40, nullptr, true, [&] { resultsShown = true; });
     ASSERT_EQ(seen.size(), 2);
     EXPECT_EQ(seen[0], "Folder: " + QDir::toNativeSeparators(lab.path()));
     EXPECT_TRUE(seen[1].startsWith("Files: ") && seen[1].endsWith(" of 40")) << seen[1].toStdString();
