@@ -2,6 +2,7 @@
 // arrows choose within it as a click does, Tab leaves it, and a group's Alt letter still enters it.
 #include "framework/controls/UiSeam.h"
 #include "models/macroecology/MacroecologySims.h"
+#include "models/overlap_diversity/NicheOverlapSims.h"
 #include "models/overlap_diversity/SizeOverlapSims.h"
 #include "models/overlap_diversity/SpeciesDiversityOpts.h"
 #include "models/presence_absence/CoOccurrenceSims.h"
@@ -188,7 +189,7 @@ TEST_F(RadioGroupKeys, AWeightsEditButtonFollowsItsConstraint)
     closer.stop();
 }
 
-// Size overlap's, macroecology's and species diversity's "Edit" buttons, where they show: Tab
+// Size overlap's, macroecology's, species diversity's and niche overlap's "Edit" buttons, where they show: Tab
 // reaches each right after the choice it stands beside and goes on to the next control of the
 // window, Shift+Tab comes back, and a screen reader hears what the button edits.
 TEST_F(RadioGroupKeys, EachEditButtonFollowsItsChoiceAndSaysWhatItEdits)
@@ -197,6 +198,7 @@ TEST_F(RadioGroupKeys, EachEditButtonFollowsItsChoiceAndSaysWhatItEdits)
     TSizeOverlapOpts *size = SizeOverlapOpts;
     TMacroecologyOpts *macro = MacroecologyOpts;
     TSpeciesDiversityOpts *diversity = SpeciesDiversityOpts;
+    TNicheOverlapOpts *niche = NicheOverlapOpts;
     const struct
     {
         const char *Window;
@@ -225,6 +227,9 @@ TEST_F(RadioGroupKeys, EachEditButtonFollowsItsChoiceAndSaysWhatItEdits)
              WhileShown(AbundanceLevelsOpts, [&] { diversity->SampleLevelsGroup->SetItemIndex(lcUserDefined); });
          },
          diversity->SampleLevelsGroup, diversity->DefineButton2, "Edit sample levels", diversity->IndexList},
+        {"niche overlap", niche,
+         [&] { WhileShown(NicheOverlapUserDefined, [&] { niche->ResourceStatesGroup->SetItemIndex(rsUserDefined); }); },
+         niche->ResourceStatesGroup, niche->DefineButtonCols, "Edit resource state weights", nullptr},
     };
     for (const auto &c : cases) {
         const std::string where = c.Window;
