@@ -5,7 +5,7 @@
 // TARVIX_SLOWFS naming slowfs.py.
 #include "bench/BenchRatio.h"
 #include "framework/rtl/FileWrite.h"
-#include "tests/common/NetworkFolder.h"
+#include "tests/common/SlowFolder.h"
 #include "workspace/RunFolder.h"
 
 #include <QCoreApplication>
@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kDelayMs = 10;
 
-TNetworkFolder *Drive = nullptr;
+TSlowFolder *Drive = nullptr;
 
 QString SimName(int I) { return QStringLiteral("Sim%1.txt").arg(I); }
 
@@ -37,7 +37,7 @@ void WriteFiles(int Files)
 
 void BM_RunFolderCheck(benchmark::State &State)
 {
-    if (!Drive->WhyNot().isEmpty()) {
+    if (!Drive->Mounted()) {
         State.SkipWithError("no FUSE mount here");
         return;
     }
@@ -58,7 +58,7 @@ void BM_RunFolderCheck(benchmark::State &State)
 // The plain look: each file's status asked in turn, as a loop over the names would.
 void BM_PlainLook(benchmark::State &State)
 {
-    if (!Drive->WhyNot().isEmpty()) {
+    if (!Drive->Mounted()) {
         State.SkipWithError("no FUSE mount here");
         return;
     }
@@ -90,9 +90,9 @@ int main(int argc, char **argv)
     QString server = qEnvironmentVariable("TARVIX_SLOWFS");
     if (server.isEmpty())
         server = QCoreApplication::applicationDirPath() + QStringLiteral("/../../tests/common/slowfs.py");
-    TNetworkFolder drive(0, server);
+    TSlowFolder drive(server, 0);
     Drive = &drive;
-    if (!drive.WhyNot().isEmpty())
+    if (!drive.Mounted())
         std::printf("The benches skip: %s\n", qPrintable(drive.WhyNot()));
     TTimesReporter reporter([](TTimesReporter::TValues &Times, TTimesReporter::TValues &) {
         const double own = Times["BM_RunFolderCheck/1000"], plain = Times["BM_PlainLook/1000"];

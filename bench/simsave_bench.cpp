@@ -102,7 +102,7 @@ void BM_Run(benchmark::State &state)
     QDir::setCurrent(FolderOf(slow));
     for (auto _ : state) {
         if (slow)
-            Slow->Control("reset");
+            Slow->ResetCalls();
         state.SetIterationTime(RunFromMenu(iterations, save));
         if (CoOccurrence->SimCount != iterations)
             state.SkipWithError("the run did not finish");
@@ -133,7 +133,7 @@ void BM_PlainFiles(benchmark::State &state)
     ::mkdir(folder.constData(), 0777);
     for (auto _ : state) {
         if (slow)
-            Slow->Control("reset");
+            Slow->ResetCalls();
         const auto start = std::chrono::steady_clock::now();
         for (int i = 1; i <= files; ++i) {
             const QByteArray name = folder + "/Sim" + QByteArray::number(i) + ".txt";

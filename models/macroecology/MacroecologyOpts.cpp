@@ -1,5 +1,6 @@
 // The Macroecology options dialog.
 #include "models/macroecology/MacroecologyOpts.h"
+#include "framework/controls/Accessibility.h"
 #include "framework/graphics/Graphics.h"
 #include "models/macroecology/MacroecologySims.h"
 #include "models/macroecology/MacroecologyUserDefined.h"
@@ -51,6 +52,7 @@ TMacroecologyOpts::TMacroecologyOpts(TComponent *AOwner)
                                      {"data-defined", "user-defined (uniform)", "user-defined (normal)"}, 0, 16, 202,
                                      230, 92);
     EditButton = AddButton("EditButton", QStringLiteral("&Edit"), 16, 302, 80, 27);
+    SetAccessibleName(EditButton, QStringLiteral("Edit user-defined constraints"));
     PatternGroup = AddRadioGroup("PatternGroup", QStringLiteral("&Shapes"),
                                  {"left triangle", "right triangle", "pyramid", "inverted pyramid"}, 0, 270, 12, 200,
                                  124);

@@ -1,5 +1,6 @@
 // The niche overlap options dialog.
 #include "models/overlap_diversity/NicheOverlapOpts.h"
+#include "framework/controls/Accessibility.h"
 #include "models/overlap_diversity/NicheOverlapSims.h"
 #include "models/overlap_diversity/NicheOverlapUserDefined.h"
 #include "workspace/TarvixMain.h"
@@ -20,6 +21,7 @@ TNicheOverlapOpts::TNicheOverlapOpts(TComponent *AOwner)
     ResourceStatesGroup = AddRadioGroup("ResourceStatesGroup", QStringLiteral("&Resource States"),
                                         {"Equiprobable", "User-defined"}, 0, 230, 90, 200, 72);
     DefineButtonCols = AddButton("DefineButtonCols", QStringLiteral("&Edit"), 380, 170, 50, 24);
+    SetAccessibleName(DefineButtonCols, QStringLiteral("Edit resource state weights"));
 
     AddGeneralPage({.IterationsMask = QStringLiteral("99999;1; "),
                     .Iterations = QStringLiteral("1000"),

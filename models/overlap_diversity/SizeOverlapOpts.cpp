@@ -1,5 +1,6 @@
 // The Size Overlap options dialog.
 #include "models/overlap_diversity/SizeOverlapOpts.h"
+#include "framework/controls/Accessibility.h"
 #include "framework/controls/Dialogs.h"
 #include "models/overlap_diversity/SizeOverlapHistogram.h"
 #include "models/overlap_diversity/SizeOverlapUserDefined.h"
@@ -44,6 +45,9 @@ TSizeOverlapOpts::TSizeOverlapOpts(TComponent *AOwner)
                                        44);
     EditUserDefinedButton = AddButton("EditUserDefinedButton", QStringLiteral("&Edit"), 250, 296, 75, 25, true);
     EditButton = AddButton("EditButton", QStringLiteral("&Edit"), 340, 296, 75, 25);
+    // It opens the parameters of the user-defined source, or the histogram: a screen reader hears
+    // which. The other "&Edit" never shows.
+    SetAccessibleName(EditUserDefinedButton, QStringLiteral("Edit user-defined body size distribution"));
 
     AddGeneralPage({.IterationsMask = QStringLiteral("!99999;1; "),
                     .Iterations = QStringLiteral("1000 "),

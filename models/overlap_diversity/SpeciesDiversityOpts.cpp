@@ -1,5 +1,6 @@
 // The species diversity options dialog.
 #include "models/overlap_diversity/SpeciesDiversityOpts.h"
+#include "framework/controls/Accessibility.h"
 #include "models/overlap_diversity/SpeciesDiversityLevels.h"
 #include "workspace/TarvixMain.h"
 
@@ -20,6 +21,9 @@ TSpeciesDiversityOpts::TSpeciesDiversityOpts(TComponent *AOwner)
     AbundanceLevelsGroup = AddRadioGroup("AbundanceLevelsGroup", QStringLiteral("&Abundance Levels"),
                                          {"Default", "User-defined"}, lcDefault, 8, 164, 200, 70);
     DefineButton = AddButton("DefineButton", QStringLiteral("&Edit"), 214, 208, 56, 26);
+    // Both open the one levels dialog; a screen reader hears which levels the button stands for.
+    SetAccessibleName(DefineButton2, QStringLiteral("Edit sample levels"));
+    SetAccessibleName(DefineButton, QStringLiteral("Edit abundance levels"));
 
     IndexList = AddListGroup("GroupBox1", QStringLiteral("Species diversity &Index"), 276, 8, 200, 70, "IndexList", 180,
                              {"Species Richness", "Hurlbert's PIE", "Dominance", "Shannon Diversity Index"}, GroupBox1);

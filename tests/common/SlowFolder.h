@@ -1,10 +1,13 @@
 #pragma once
-// A folder served as a network drive for as long as the object lives: tests/common/slowfs.py
-// through FUSE, every call waiting DelayMs, counted, and failing while the drive is dropped.
-// Mounted() is false where FUSE cannot be used (not root, no /dev/fuse, no python3-fusepy).
+// A folder served as a network drive for as long as the object lives, for tests and benches:
+// tests/common/slowfs.py through FUSE, every call waiting a delay, counted, and failing while the
+// drive is dropped. Where FUSE cannot serve it (no /dev/fuse, no fuse3 or python3-fusepy, no
+// right to mount), Mounted() is false and WhyNot() says why.
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -16,24 +19,36 @@
 class TSlowFolder
 {
 public:
+    // Script: the path of slowfs.py; DelayMs: the wait of each call to begin with.
     TSlowFolder(const QString &Script, double DelayMs)
     {
+        if (!QFileInfo::exists(QStringLiteral("/dev/fuse")) || !QFileInfo::exists(Script)) {
+            why_ = QStringLiteral("there is no /dev/fuse, or no %1").arg(Script);
+            return;
+        }
         QDir(root_.path()).mkdir(QStringLiteral("src"));
         QDir(root_.path()).mkdir(QStringLiteral("mnt"));
         const QString mount = root_.filePath(QStringLiteral("mnt"));
-        server_.setProcessChannelMode(QProcess::ForwardedChannels);
+        // Into a file, which no pipe left unread can stop.
+        server_.setProcessChannelMode(QProcess::MergedChannels);
+        server_.setStandardOutputFile(root_.filePath(QStringLiteral("server.log")));
         server_.start(QStringLiteral("/usr/bin/python3"), {Script, root_.filePath(QStringLiteral("src")), mount,
                                                            QStringLiteral("--delay-ms"), QString::number(DelayMs)});
-        if (!server_.waitForStarted(20000))
-            return;
         // A busy machine may take seconds to start the server.
-        for (int i = 0; i < 2000 && server_.state() == QProcess::Running; ++i) {
-            if (onOtherDevice(mount)) {
-                mount_ = mount;
-                return;
+        QDeadlineTimer deadline(20000);
+        if (server_.waitForStarted(20000))
+            while (!deadline.hasExpired() && server_.state() == QProcess::Running) {
+                if (onOtherDevice(mount)) {
+                    mount_ = mount;
+                    return;
+                }
+                QThread::msleep(10);
             }
-            QThread::msleep(10);
-        }
+        server_.waitForFinished(100);
+        QFile log(root_.filePath(QStringLiteral("server.log")));
+        why_ = QStringLiteral("FUSE could not mount here (fuse3 and python3-fusepy, and the right to mount, are "
+                              "needed): ") +
+               (log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()).trimmed() : QString());
     }
     ~TSlowFolder()
     {
@@ -47,22 +62,32 @@ public:
     TSlowFolder &operator=(const TSlowFolder &) = delete;
 
     bool Mounted() const { return !mount_.isEmpty(); }
+    // Empty while the drive is there.
+    const QString &WhyNot() const { return why_; }
     const QString &Path() const { return mount_; }
-    // "drop", "restore", "reset" (the counts), "delay N".
-    void Control(const QByteArray &Word) const
-    {
-        QFile f(mount_ + QStringLiteral("/.slowfs-ctl"));
-        if (f.open(QIODevice::WriteOnly))
-            f.write(Word);
-    }
-    // The calls that reached the drive since the last reset.
+    QString FilePath(const QString &Name) const { return mount_ + QLatin1Char('/') + Name; }
+
+    // Every call but those on the control file fails (EIO) until Restore.
+    void Drop() const { control("drop"); }
+    void Restore() const { control("restore"); }
+    // Milliseconds per call from now on.
+    void SetDelay(double Ms) const { control("delay " + QByteArray::number(Ms)); }
+    // The calls that reached the drive since the last ResetCalls (or the start).
+    void ResetCalls() const { control("reset"); }
     qint64 Calls() const
     {
-        QFile f(mount_ + QStringLiteral("/.slowfs-ctl"));
+        QFile f(FilePath(QStringLiteral(".slowfs-ctl")));
         return f.open(QIODevice::ReadOnly) ? f.readLine().trimmed().split(' ').value(1).toLongLong() : -1;
     }
 
 private:
+    void control(const QByteArray &Word) const
+    {
+        QFile f(FilePath(QStringLiteral(".slowfs-ctl")));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(Word);
+    }
+
     bool unmount(const QString &Option)
     {
         QProcess fusermount;
@@ -83,6 +108,6 @@ private:
     }
 
     QTemporaryDir root_;
-    QString mount_;
+    QString mount_, why_;
     QProcess server_;
 };

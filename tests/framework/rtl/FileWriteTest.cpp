@@ -304,13 +304,13 @@ TEST(FileWrite, ARunsFlushTellsOfADriveThatWentAway)
 {
     TSlowFolder drive(QStringLiteral(TARVIX_TEST_DATA "/../common/slowfs.py"), 0);
     if (!drive.Mounted())
-        GTEST_SKIP() << "no folder can be served through FUSE here";
+        GTEST_SKIP() << drive.WhyNot().toStdString();
     TFileWriteRun run(drive.Path());
     ASSERT_EQ(WriteFileWhole(drive.Path() + QStringLiteral("/Sim1.txt"), "1"), QString());
-    drive.Control("drop");
+    drive.Drop();
     EXPECT_EQ(run.Finish(), QStringLiteral("the disk reported an error"));
     EXPECT_EQ(run.FailedFolder(), drive.Path());
-    drive.Control("restore");
+    drive.Restore();
     EXPECT_EQ(Read(drive.Path() + QStringLiteral("/Sim1.txt")), QByteArray("1"));
 }
 

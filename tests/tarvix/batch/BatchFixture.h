@@ -182,4 +182,21 @@ protected:
         destroy(CoOccurrenceUserDefined);
         BatchFixture::TearDown();
     }
+
+    // Co-occurrence from the Analyze menu as the user runs it: its dialog given the iterations,
+    // the seed (nullptr: the dialog's own) and "Save simulated matrices", then Run. A results
+    // window that shows runs WhileResultsShow and is closed.
+    static void RunCoOccurrence(int Iterations, const char *Seed, bool SaveSims,
+                                const std::function<void()> &WhileResultsShow = {})
+    {
+        WhileShown(CoOccurrence, [&] {
+            WhileShown(CoOccurrenceOpts, [] { Tarvix->CoOccurrence1->Click(); }, [&] {
+                CoOccurrenceOpts->IterationsEdit->SetText(QString::number(Iterations));
+                if (Seed)
+                    CoOccurrenceOpts->RandomSeedEdit->SetText(QString::fromLatin1(Seed));
+                CoOccurrenceOpts->SaveMatrixCheckBox->SetChecked(SaveSims);
+                CoOccurrenceOpts->Run1->Click();
+            });
+        }, WhileResultsShow);
+    }
 };

@@ -35,12 +35,7 @@ TEST_F(Logout, ProgramWorksUntilTheSessionEnds)
     const QString ready = signals_ + QStringLiteral("/ready");
     if (qEnvironmentVariable("TARVIX_LOGOUT_AT") == QLatin1String("run")) {
         OnceTheLoopRuns([ready] { Signal(ready, ""); });
-        WhileShown(CoOccurrenceOpts, [] { Tarvix->CoOccurrence1->Click(); }, [] {
-            CoOccurrenceOpts->IterationsEdit->SetText("1000000");
-            CoOccurrenceOpts->RandomSeedEdit->SetText("3");
-            CoOccurrenceOpts->SaveMatrixCheckBox->SetChecked(true);
-            CoOccurrenceOpts->Run1->Click();
-        });
+        RunCoOccurrence(1000000, "3", true);
     } else {
         QTimer shown;
         QObject::connect(&shown, &QTimer::timeout, [&] {

@@ -18,7 +18,7 @@ TEST_F(RunFlush, AFolderLostBeforeTheRunsFilesReachTheDiskStopsTheRun)
 {
     TSlowFolder drive(QStringLiteral(TARVIX_TEST_DATA "/../common/slowfs.py"), 0);
     if (!drive.Mounted())
-        GTEST_SKIP() << "no folder can be served through FUSE here";
+        GTEST_SKIP() << drive.WhyNot().toStdString();
     ASSERT_TRUE(QDir::setCurrent(drive.Path()));
     // Out of the drive before it goes, however the test ends.
     struct TBack
@@ -30,11 +30,11 @@ TEST_F(RunFlush, AFolderLostBeforeTheRunsFilesReachTheDiskStopsTheRun)
     bool saved = false;
     TestResults->OnRun = [&] {
         saved = Tarvix->SaveSimulation(1, 0, Tarvix->MainGrid);
-        drive.Control("drop");
+        drive.Drop();
     };
     TUiScript script;
     Tarvix->N7GuildStructure1->Click();
-    drive.Control("restore");
+    drive.Restore();
     EXPECT_TRUE(saved);
     const QString lost = QStringLiteral("Error saving simulation...Aborting.\nThe files this run saved in the folder \"%1\" "
                                         "may not have reached the disk: the disk reported an error.")

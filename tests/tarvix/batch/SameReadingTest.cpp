@@ -12,16 +12,7 @@ class SameReading : public CoOccurrenceBatchFixture
 {
 protected:
     // Co-occurrence as the user runs it; a single run's results window is closed once shown.
-    static void CoOccurrenceCommand()
-    {
-        WhileShown(CoOccurrence, [] {
-            WhileShown(CoOccurrenceOpts, [] { Tarvix->CoOccurrence1->Click(); }, [] {
-                CoOccurrenceOpts->IterationsEdit->SetText("20");
-                CoOccurrenceOpts->RandomSeedEdit->SetText("7");
-                CoOccurrenceOpts->Run1->Click();
-            });
-        });
-    }
+    static void CoOccurrenceCommand() { RunCoOccurrence(20, "7", false); }
 
     // The statistics of the summary table's last row, without the file's name.
     QString LastRowStatistics() const

@@ -6,7 +6,7 @@
 #include "framework/rtl/OnExit.h"
 #include "framework/rtl/SysUtils.h"
 #include "tests/common/DiskLimits.h"
-#include "tests/common/NetworkFolder.h"
+#include "tests/common/SlowFolder.h"
 #include "tests/tarvix/batch/BatchFixture.h"
 #include "tests/tarvix/batch/ProgramSignals.h"
 #include "workspace/RunFolder.h"
@@ -37,19 +37,9 @@ protected:
 
     static void RunBatch() { Tarvix->N7GuildStructure1->Click(); }
 
-    // Co-occurrence outside batch mode, 3 iterations saving its simulated matrices; Step runs in
-    // the dialog before Run. The results window is closed once shown.
-    static void RunSavingSims()
-    {
-        WhileShown(CoOccurrence, [] {
-            WhileShown(CoOccurrenceOpts, [] { Tarvix->CoOccurrence1->Click(); }, [] {
-                CoOccurrenceOpts->IterationsEdit->SetText("3");
-                CoOccurrenceOpts->RandomSeedEdit->SetText("5");
-                CoOccurrenceOpts->SaveMatrixCheckBox->SetChecked(true);
-                CoOccurrenceOpts->Run1->Click();
-            });
-        });
-    }
+    // Co-occurrence outside batch mode, 3 iterations saving its simulated matrices; the results
+    // window is closed once shown.
+    static void RunSavingSims() { RunCoOccurrence(3, "5", true); }
 
     QStringList Files() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 
@@ -65,14 +55,7 @@ protected:
     static void SaveSimsOf(const QString &Matrix, const std::function<void()> &WhileResultsShow = {})
     {
         OpenMatrix(Matrix);
-        WhileShown(CoOccurrence, [] {
-            WhileShown(CoOccurrenceOpts, [] { Tarvix->CoOccurrence1->Click(); }, [] {
-                CoOccurrenceOpts->IterationsEdit->SetText("20");
-                CoOccurrenceOpts->RandomSeedEdit->SetText("7");
-                CoOccurrenceOpts->SaveMatrixCheckBox->SetChecked(true);
-                CoOccurrenceOpts->Run1->Click();
-            });
-        }, WhileResultsShow);
+        RunCoOccurrence(20, "7", true, WhileResultsShow);
     }
 
     // The simulated matrices a run left in Folder, by name.
@@ -256,13 +239,7 @@ TEST_F(SharedFolder, AFileChangedUnderTheRunIsNamed)
     change(100000);
     QStringList shownFirst;
     TUiScript script;
-    WhileShown(CoOccurrence, [] {
-        WhileShown(CoOccurrenceOpts, [] { Tarvix->CoOccurrence1->Click(); }, [] {
-            CoOccurrenceOpts->IterationsEdit->SetText("200");
-            CoOccurrenceOpts->SaveMatrixCheckBox->SetChecked(true);
-            CoOccurrenceOpts->Run1->Click();
-        });
-    }, [&] { shownFirst = script.Messages(); });
+    RunCoOccurrence(200, nullptr, true, [&] { shownFirst = script.Messages(); });
     // Told before the result shows, and once.
     const QStringList told{"Files this run wrote in the folder \"" + Folder() +
                            "\" no longer hold what it wrote: Sim1.txt, Sim2.txt. Another program changed or removed them "
@@ -427,12 +404,7 @@ TEST_F(SharedFolderProgram, RunsTheBatchOverTheSharedFolder)
     BatchOn(kPlots);
     TUiScript script;
     if (qEnvironmentVariableIsSet("TARVIX_SAVE_SIMS")) {
-        WhileShown(CoOccurrenceOpts, [] { Tarvix->CoOccurrence1->Click(); }, [] {
-            CoOccurrenceOpts->IterationsEdit->SetText("4");
-            CoOccurrenceOpts->RandomSeedEdit->SetText("2");
-            CoOccurrenceOpts->SaveMatrixCheckBox->SetChecked(true);
-            CoOccurrenceOpts->Run1->Click();
-        });
+        RunCoOccurrence(4, "2", true);
     } else {
         TestResults->Stats = QStringList{tag + ".00000", "0.25000", "0.75000"};
         TestResults->OnRun = [&] {
@@ -611,7 +583,7 @@ const QString kSlowFs = QStringLiteral(TARVIX_TEST_DATA "/../common/slowfs.py");
 
 // The working directory in a folder of the drive's, with a matrix file plot.txt: the system loses
 // the path of a working directory below the drive's top when the drive goes.
-QDir LabOn(const TNetworkFolder &Net)
+QDir LabOn(const TSlowFolder &Net)
 {
     const QDir lab(Net.FilePath("lab"));
     EXPECT_TRUE(QDir().mkdir(lab.path()));
@@ -644,20 +616,14 @@ void OnceIterationsDone(int Done, const std::function<void()> &Step, int Tries =
 // it cannot find while the drive is away, and finds it once the drive is back.
 TEST_F(SharedFolder, ADriveThatDropsDuringARunLeavesTheFolderToTheNextRun)
 {
-    TNetworkFolder net(1, kSlowFs);
-    if (!net.WhyNot().isEmpty())
+    TSlowFolder net(kSlowFs, 1);
+    if (!net.Mounted())
         GTEST_SKIP() << net.WhyNot().toStdString();
     const QDir lab = LabOn(net);
     const QString folder = QDir::toNativeSeparators(lab.path());
     const auto saveSims = [&](int Iterations) {
         OpenMatrix(lab.filePath("plot.txt"));
-        WhileShown(CoOccurrence, [&] {
-            WhileShown(CoOccurrenceOpts, [] { Tarvix->CoOccurrence1->Click(); }, [&] {
-                CoOccurrenceOpts->IterationsEdit->SetText(QString::number(Iterations));
-                CoOccurrenceOpts->SaveMatrixCheckBox->SetChecked(true);
-                CoOccurrenceOpts->Run1->Click();
-            });
-        });
+        RunCoOccurrence(Iterations, nullptr, true);
     };
     {
         SCOPED_TRACE("a run saving simulated matrices");
@@ -750,8 +716,8 @@ TEST_F(SharedFolder, ADriveThatDropsDuringARunLeavesTheFolderToTheNextRun)
 // progress window's button; the results then show.
 TEST_F(SharedFolder, TheLookAtARunsFilesOnASlowDriveShowsAndCanBeStopped)
 {
-    TNetworkFolder net(0, kSlowFs);
-    if (!net.WhyNot().isEmpty())
+    TSlowFolder net(kSlowFs, 0);
+    if (!net.Mounted())
         GTEST_SKIP() << net.WhyNot().toStdString();
     const QDir lab = LabOn(net);
     OpenMatrix(lab.filePath("plot.txt"));
@@ -779,13 +745,7 @@ TEST_F(SharedFolder, TheLookAtARunsFilesOnASlowDriveShowsAndCanBeStopped)
     stopper.start();
     bool resultsShown = false;
     TUiScript script;
-    WhileShown(CoOccurrence, [&] {
-        WhileShown(CoOccurrenceOpts, [] { Tarvix->CoOccurrence1->Click(); }, [&] {
-            CoOccurrenceOpts->IterationsEdit->SetText("40");
-            CoOccurrenceOpts->SaveMatrixCheckBox->SetChecked(true);
-            CoOccurrenceOpts->Run1->Click();
-        });
-    }, [&] { resultsShown = true; });
+    RunCoOccurrence(40, nullptr, true, [&] { resultsShown = true; });
     ASSERT_EQ(seen.size(), 2);
     EXPECT_EQ(seen[0], "Folder: " + QDir::toNativeSeparators(lab.path()));
     EXPECT_TRUE(seen[1].startsWith("Files: ") && seen[1].endsWith(" of 40")) << seen[1].toStdString();

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QUrl>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -124,14 +125,26 @@ TEST_F(HelpFile, IndexEntriesNamePagesInside)
         EXPECT_TRUE(QFile::exists(Inside(target))) << "index entry " << target.toStdString() << " is not inside";
 }
 
-// A user refused for the size of the matrix finds the limit on the page, in the words shown.
-TEST_F(HelpFile, TheDiversityPageStatesTheLimitsItsChecksShow)
+// A user refused for the size of the matrix finds the limit on the page, in the words shown, and
+// the largest grid the check lets through.
+TEST_F(HelpFile, AnalysisPagesStateTheLimitsTheirChecksShow)
 {
-    // Lines of the page break anywhere: its words are compared with single blanks.
-    const QString page = QString::fromUtf8(ReadAll(Inside(QStringLiteral("diversity.html")))).simplified();
-    for (const char *limit : {"4 &lt; Cell limit &lt; 241101, e.g. 301x801.", "Species Diversity Row Count Maximum = 3400",
-                              "Species Diversity Column Count Maximum = 100"})
-        EXPECT_TRUE(page.contains(QString::fromLatin1(limit))) << "the page does not say " << limit;
+    const struct
+    {
+        const char *Page;
+        std::vector<const char *> Says;
+    } pages[] = {
+        {"diversity.html",
+         {"4 &lt; Cell limit &lt; 241101, e.g. 301x801.", "from 4 to 241,101 cells",
+          "Species Diversity Row Count Maximum = 3400", "Species Diversity Column Count Maximum = 100"}},
+        {"guild.html", {"4 &lt; Cell limit &lt; 241101, e.g. 301x801.", "from 4 to 241,101 cells"}},
+    };
+    for (const auto &p : pages) {
+        // Lines of the page break anywhere: its words are compared with single blanks.
+        const QString page = QString::fromUtf8(ReadAll(Inside(QString::fromLatin1(p.Page)))).simplified();
+        for (const char *limit : p.Says)
+            EXPECT_TRUE(page.contains(QString::fromLatin1(limit))) << p.Page << " does not say " << limit;
+    }
 }
 
 TEST_F(HelpFile, EveryLinkedPageImageAndAnchorIsInside)

@@ -1,6 +1,10 @@
 // The options windows' radio groups by keys alone: Tab enters a group at its checked button, the
 // arrows choose within it as a click does, Tab leaves it, and a group's Alt letter still enters it.
 #include "framework/controls/UiSeam.h"
+#include "models/macroecology/MacroecologySims.h"
+#include "models/overlap_diversity/NicheOverlapSims.h"
+#include "models/overlap_diversity/SizeOverlapSims.h"
+#include "models/overlap_diversity/SpeciesDiversityOpts.h"
 #include "models/presence_absence/CoOccurrenceSims.h"
 #include "tests/tarvix/windowkeys/Fixture.h"
 #include "workspace/OptionsForms.h"
@@ -10,6 +14,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <functional>
+#include <string>
 
 namespace radiogroupkeystest {
 
@@ -60,6 +66,16 @@ protected:
         EXPECT_TRUE(focus->state().checked) << Where;
         EXPECT_TRUE(focus->state().focused) << Where;
         EXPECT_EQ(focus->text(QAccessible::Name), StripHotkey(Group->Items()->Get(Group->ItemIndex()))) << Where;
+    }
+
+    // The focus is on an "Edit" button, which a screen reader hears by what it edits.
+    static void ExpectFocusOnEdit(TButton *Button, const char *Heard, const std::string &Where)
+    {
+        EXPECT_EQ(QApplication::focusWidget(), Button->Widget()) << Where;
+        QAccessibleInterface *focus = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+        ASSERT_NE(focus, nullptr) << Where;
+        EXPECT_EQ(focus->text(QAccessible::Name), QString::fromUtf8(Heard)) << Where;
+        EXPECT_EQ(StripHotkey(Button->Caption()), QStringLiteral("Edit")) << Where;
     }
 };
 
@@ -147,10 +163,7 @@ TEST_F(RadioGroupKeys, AWeightsEditButtonFollowsItsConstraint)
     opts->RowGroup->SetItemIndex(cnUserDefined);
     opts->ColumnGroup->SetItemIndex(cnUserDefined);
     const auto expectOn = [](TButton *Button, const char *Heard, const char *Where) {
-        EXPECT_EQ(QApplication::focusWidget(), Button->Widget()) << Where;
-        QAccessibleInterface *focus = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
-        ASSERT_NE(focus, nullptr) << Where;
-        EXPECT_EQ(focus->text(QAccessible::Name), QString::fromUtf8(Heard)) << Where;
+        ExpectFocusOnEdit(Button, Heard, Where);
         EXPECT_EQ(Button->Caption(), QStringLiteral("Edit")) << Where;
     };
     WhileShown(opts, [&] { opts->ShowModal(); }, [&] {
@@ -174,6 +187,81 @@ TEST_F(RadioGroupKeys, AWeightsEditButtonFollowsItsConstraint)
     opts->RowGroup->SetItemIndex(cnFixedSum);
     opts->ColumnGroup->SetItemIndex(cnFixedSum);
     closer.stop();
+}
+
+// Size overlap's, macroecology's, species diversity's and niche overlap's "Edit" buttons, where they show: Tab
+// reaches each right after the choice it stands beside and goes on to the next control of the
+// window, Shift+Tab comes back, and a screen reader hears what the button edits.
+TEST_F(RadioGroupKeys, EachEditButtonFollowsItsChoiceAndSaysWhatItEdits)
+{
+    TUiScript script;
+    TSizeOverlapOpts *size = SizeOverlapOpts;
+    TMacroecologyOpts *macro = MacroecologyOpts;
+    TSpeciesDiversityOpts *diversity = SpeciesDiversityOpts;
+    TNicheOverlapOpts *niche = NicheOverlapOpts;
+    const struct
+    {
+        const char *Window;
+        TOptionsForm *Opts;
+        // Makes the choice that shows the button on the window on view, as a click makes it: the
+        // dialog it opens is closed at once.
+        std::function<void()> Choose;
+        TRadioGroup *Choice;
+        TButton *Edit;
+        const char *Heard;
+        TWinControl *Next;  // the control Tab reaches after the button; nullptr: the page ends there
+    } cases[] = {
+        {"size overlap", size,
+         [&] { WhileShown(SizeOverLapUD1, [&] { size->BodySizeDistributionGroupC->SetItemIndex(spUserDefined); }); },
+         size->BodySizeDistributionGroupC, size->EditUserDefinedButton, "Edit user-defined body size distribution",
+         nullptr},
+        {"macroecology", macro,
+         [&] { WhileShown(MacroEcologyUD1, [&] { macro->ConstraintsGroup->SetItemIndex(mcUniform); }); },
+         macro->ConstraintsGroup, macro->EditButton, "Edit user-defined constraints", macro->PatternGroup},
+        {"species diversity, individuals", diversity,
+         [&] { WhileShown(AbundanceLevelsOpts, [&] { diversity->AbundanceLevelsGroup->SetItemIndex(lcUserDefined); }); },
+         diversity->AbundanceLevelsGroup, diversity->DefineButton, "Edit abundance levels", diversity->IndexList},
+        {"species diversity, samples", diversity,
+         [&] {
+             diversity->SpeciesGroup->SetItemIndex(suSamples);
+             WhileShown(AbundanceLevelsOpts, [&] { diversity->SampleLevelsGroup->SetItemIndex(lcUserDefined); });
+         },
+         diversity->SampleLevelsGroup, diversity->DefineButton2, "Edit sample levels", diversity->IndexList},
+        {"niche overlap", niche,
+         [&] { WhileShown(NicheOverlapUserDefined, [&] { niche->ResourceStatesGroup->SetItemIndex(rsUserDefined); }); },
+         niche->ResourceStatesGroup, niche->DefineButtonCols, "Edit resource state weights", nullptr},
+    };
+    for (const auto &c : cases) {
+        const std::string where = c.Window;
+        WhileShown(c.Opts, [&] { c.Opts->ShowModal(); }, [&] {
+            OnPreferences(c.Opts);
+            c.Choose();
+            // The window system gives the options window back its activation once the dialog
+            // closed.
+            Activate(c.Opts);
+            ASSERT_TRUE(c.Edit->Showing() && c.Edit->Enabled()) << where;
+            TabInto(c.Choice);
+            ExpectFocusOnChoice(c.Choice, c.Window);
+            UserKey(Qt::Key_Tab);
+            ExpectFocusOnEdit(c.Edit, c.Heard, where + ": Tab from the choice");
+            if (c.Next) {
+                UserKey(Qt::Key_Tab);
+                QWidget *focus = QApplication::focusWidget();
+                EXPECT_TRUE(focus == c.Next->Widget() || c.Next->Widget()->isAncestorOf(focus))
+                    << where << ": Tab from the button went to " << (focus ? focus->metaObject()->className() : "none");
+                UserKey(Qt::Key_Tab, Qt::ShiftModifier);
+                ExpectFocusOnEdit(c.Edit, c.Heard, where + ": Shift+Tab back");
+            }
+            UserKey(Qt::Key_Tab, Qt::ShiftModifier);
+            ExpectFocusOnChoice(c.Choice, c.Window);
+            UserKey(Qt::Key_C, Qt::AltModifier);
+        });
+        EXPECT_FALSE(c.Opts->Visible()) << where;
+    }
+    // Size overlap's other "Edit" never shows: a screen reader is not told of it.
+    QAccessibleInterface *other = QAccessible::queryAccessibleInterface(size->EditButton->Widget());
+    ASSERT_NE(other, nullptr);
+    EXPECT_TRUE(other->state().invisible);
 }
 
 // Guild structure's grouping by region, by keys: the favored-states box follows, as after a click.
