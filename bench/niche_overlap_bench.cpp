@@ -24,6 +24,12 @@
 // - a plain blocked kernel written here (tiles of 4 x 8 species pairs in local arrays, the same
 //   draws, standardization, rounding and summary, none of the engine's code), which must give the
 //   engine's means and variances to the last bit. Goal: engine / plain <= 1.5.
+//
+// The end of a 2,000 x 300 run (after its last iteration: statistics, memos, the pair table of
+// 2 million values, the pair column table of 6 million cells, the simulation and input tables)
+// beside the same texts put plainly into plain containers (snprintf, vectors of strings), warm
+// (tables and containers holding a previous fill) and cold (a fresh process each, the first
+// fill); the plain texts must equal the window's cells.
 #include "bench/BenchCold.h"
 #include "bench/BenchForms.h"
 #include "bench/BenchMain.h"
@@ -78,6 +84,27 @@ void ChooseAlgorithm(int Algorithm)
 {
     NicheOverlapOpts->NicheBreadthGroup->SetItemIndex(Algorithm <= 2 ? nbRelaxed : nbRetained);
     NicheOverlapOpts->ZeroStatesGroup->SetItemIndex(Algorithm % 2 == 0 ? zsRetained : zsReshuffled);
+}
+
+// Algorithm with Pianka's index, seed 11 and Iterations, as the options dialog leaves them.
+void ChooseRun(int Algorithm, int Iterations)
+{
+    ChooseAlgorithm(Algorithm);
+    NicheOverlapOpts->IndexGroup->SetItemIndex(niPianka);
+    NicheOverlapOpts->RandomSeedEdit->SetText(QStringLiteral("11"));
+    Tarvix->Iterations = Iterations;
+}
+
+// The run as the Analyze menu runs it, its window closed as soon as it shows.
+void RunAndClose()
+{
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (NicheOverlap->Visible()) NicheOverlap->Close();
+    });
+    closer.start(1);
+    NicheOverlap->Run();
+    closer.stop();
 }
 
 // ---- The straightforward version -------------------------------------------------------------
@@ -186,17 +213,8 @@ void Prepare(TNicheOverlapSims &S)
 // simulated statistics of the text version in place of its own; false when they differ.
 bool SameSummary(int Algorithm, const TTextVersion &Text)
 {
-    ChooseAlgorithm(Algorithm);
-    NicheOverlapOpts->IndexGroup->SetItemIndex(niPianka);
-    NicheOverlapOpts->RandomSeedEdit->SetText(QStringLiteral("11"));
-    Tarvix->Iterations = kIterations;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [] {
-        if (NicheOverlap->Visible()) NicheOverlap->Close();
-    });
-    closer.start(1);
-    NicheOverlap->Run();
-    closer.stop();
+    ChooseRun(Algorithm, kIterations);
+    RunAndClose();
     const QStringList fast = NicheOverlap->Memo1->Lines()->ToStringList();
 
     NicheOverlap->SimMeans.clear();
@@ -622,10 +640,7 @@ BENCHMARK(BM_NicheBigPlainBlocked)->DenseRange(0, 1)->Unit(benchmark::kMilliseco
 void BM_NicheBigFirstWait(benchmark::State &state)
 {
     FillCounts(*Tarvix->MainGrid, kBig[1]);
-    ChooseAlgorithm(3);
-    NicheOverlapOpts->IndexGroup->SetItemIndex(niPianka);
-    NicheOverlapOpts->RandomSeedEdit->SetText(QStringLiteral("11"));
-    Tarvix->Iterations = 1;
+    ChooseRun(3, 1);
     for (auto _ : state) {
         QElapsedTimer clock;
         double wait = -1;
@@ -657,17 +672,8 @@ void BigRunDone()
     if (done) return;
     done = true;
     FillCounts(*Tarvix->MainGrid, kBig[1]);
-    ChooseAlgorithm(3);
-    NicheOverlapOpts->IndexGroup->SetItemIndex(niPianka);
-    NicheOverlapOpts->RandomSeedEdit->SetText(QStringLiteral("11"));
-    Tarvix->Iterations = 1;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [] {
-        if (NicheOverlap->Visible()) NicheOverlap->Close();
-    });
-    closer.start(1);
-    NicheOverlap->Run();
-    closer.stop();
+    ChooseRun(3, 1);
+    RunAndClose();
 }
 
 // What the run does after its last iteration at 2,000 x 300 (statistics, every table and memo),
@@ -687,6 +693,16 @@ struct TPlainTables
     int R = 0, C = 0;
     std::vector<QString> Main, Pairs, Column, Simulation, Input;
     QStringList Summary;
+
+    // The main grid's texts, once, before any timing.
+    void ReadMain()
+    {
+        TProStringGrid *main = Tarvix->MainGrid;
+        R = main->RowCount();
+        C = main->ColCount();
+        for (int r = 0; r < R; ++r)
+            for (int c = 0; c < C; ++c) Main.push_back(main->Cells(c, r));
+    }
 
     static QString Text(const char *Format, double v)
     {
@@ -748,11 +764,7 @@ void BM_NicheBigEndPlain(benchmark::State &state)
 {
     BigRunDone();
     TPlainTables t;
-    TProStringGrid *main = Tarvix->MainGrid;
-    t.R = main->RowCount();
-    t.C = main->ColCount();
-    for (int r = 0; r < t.R; ++r)
-        for (int c = 0; c < t.C; ++c) t.Main.push_back(main->Cells(c, r));
+    t.ReadMain();
     // Warm as the window's tables are: the containers hold a previous fill.
     t.Fill(NicheOverlap->ObservedValues, NicheOverlap->Sims.SimulatedMatrix);
     for (auto _ : state) t.Fill(NicheOverlap->ObservedValues, NicheOverlap->Sims.SimulatedMatrix);
@@ -778,10 +790,7 @@ int EndChild(const char *What)
 {
     SetUp();
     FillCounts(*Tarvix->MainGrid, kBig[1]);
-    ChooseAlgorithm(3);
-    NicheOverlapOpts->IndexGroup->SetItemIndex(niPianka);
-    NicheOverlapOpts->RandomSeedEdit->SetText(QStringLiteral("11"));
-    Tarvix->Iterations = 1;
+    ChooseRun(3, 1);
     TNicheOverlap &n = *NicheOverlap;
     if (!n.Init()) return 1;
     n.StandardizeMatrix();
@@ -802,11 +811,7 @@ int EndChild(const char *What)
         seconds = ProcessSeconds() - start;
     } else {
         TPlainTables t;
-        TProStringGrid *main = Tarvix->MainGrid;
-        t.R = main->RowCount();
-        t.C = main->ColCount();
-        for (int r = 0; r < t.R; ++r)
-            for (int c = 0; c < t.C; ++c) t.Main.push_back(main->Cells(c, r));
+        t.ReadMain();
         const double start = ProcessSeconds();
         t.Fill(n.ObservedValues, n.Sims.SimulatedMatrix);
         seconds = ProcessSeconds() - start;
