@@ -747,7 +747,8 @@ struct TPlainTables
     {
         int64_t d = 0;
         for (int r = 0; r < R - 1; ++r)
-            for (int c = 0; c < R; ++c) d += NicheOverlap->ResponseGrid->Cells(c, r) != Pairs[size_t(r) * size_t(R) + size_t(c)];
+            for (int c = 0; c < R; ++c)
+                d += NicheOverlap->ResponseGrid->Cells(c, r) != Pairs[size_t(r) * size_t(R) + size_t(c)];
         for (size_t k = 0; k < Column.size(); ++k)
             d += NicheOverlap->ProStringGrid1->Cells(int(k % 3), int(k / 3)) != Column[k];
         for (int r = 0; r < R; ++r)
