@@ -24,6 +24,13 @@
 // - a plain blocked kernel written here (tiles of 4 x 8 species pairs in local arrays, the same
 //   draws, standardization, rounding and summary, none of the engine's code), which must give the
 //   engine's means and variances to the last bit. Goal: engine / plain <= 1.5.
+//
+// The end of a 2,000 x 300 run (after its last iteration: statistics, memos, the pair table of
+// 2 million values, the pair column table of 6 million cells, the simulation and input tables)
+// beside the same texts put plainly into plain containers (snprintf, vectors of strings), warm
+// (tables and containers holding a previous fill) and cold (a fresh process each, the first
+// fill); the plain texts must equal the window's cells.
+#include "bench/BenchCold.h"
 #include "bench/BenchForms.h"
 #include "bench/BenchMain.h"
 #include "bench/BenchRatio.h"
@@ -38,6 +45,7 @@
 #include "workspace/TarvixHelpers.h"
 #include "workspace/TarvixMain.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -52,6 +60,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -75,6 +84,27 @@ void ChooseAlgorithm(int Algorithm)
 {
     NicheOverlapOpts->NicheBreadthGroup->SetItemIndex(Algorithm <= 2 ? nbRelaxed : nbRetained);
     NicheOverlapOpts->ZeroStatesGroup->SetItemIndex(Algorithm % 2 == 0 ? zsRetained : zsReshuffled);
+}
+
+// Algorithm with Pianka's index, seed 11 and Iterations, as the options dialog leaves them.
+void ChooseRun(int Algorithm, int Iterations)
+{
+    ChooseAlgorithm(Algorithm);
+    NicheOverlapOpts->IndexGroup->SetItemIndex(niPianka);
+    NicheOverlapOpts->RandomSeedEdit->SetText(QStringLiteral("11"));
+    Tarvix->Iterations = Iterations;
+}
+
+// The run as the Analyze menu runs it, its window closed as soon as it shows.
+void RunAndClose()
+{
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (NicheOverlap->Visible()) NicheOverlap->Close();
+    });
+    closer.start(1);
+    NicheOverlap->Run();
+    closer.stop();
 }
 
 // ---- The straightforward version -------------------------------------------------------------
@@ -183,17 +213,8 @@ void Prepare(TNicheOverlapSims &S)
 // simulated statistics of the text version in place of its own; false when they differ.
 bool SameSummary(int Algorithm, const TTextVersion &Text)
 {
-    ChooseAlgorithm(Algorithm);
-    NicheOverlapOpts->IndexGroup->SetItemIndex(niPianka);
-    NicheOverlapOpts->RandomSeedEdit->SetText(QStringLiteral("11"));
-    Tarvix->Iterations = kIterations;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [] {
-        if (NicheOverlap->Visible()) NicheOverlap->Close();
-    });
-    closer.start(1);
-    NicheOverlap->Run();
-    closer.stop();
+    ChooseRun(Algorithm, kIterations);
+    RunAndClose();
     const QStringList fast = NicheOverlap->Memo1->Lines()->ToStringList();
 
     NicheOverlap->SimMeans.clear();
@@ -619,10 +640,7 @@ BENCHMARK(BM_NicheBigPlainBlocked)->DenseRange(0, 1)->Unit(benchmark::kMilliseco
 void BM_NicheBigFirstWait(benchmark::State &state)
 {
     FillCounts(*Tarvix->MainGrid, kBig[1]);
-    ChooseAlgorithm(3);
-    NicheOverlapOpts->IndexGroup->SetItemIndex(niPianka);
-    NicheOverlapOpts->RandomSeedEdit->SetText(QStringLiteral("11"));
-    Tarvix->Iterations = 1;
+    ChooseRun(3, 1);
     for (auto _ : state) {
         QElapsedTimer clock;
         double wait = -1;
@@ -644,6 +662,170 @@ void BM_NicheBigFirstWait(benchmark::State &state)
     FillSmallGrid();
 }
 BENCHMARK(BM_NicheBigFirstWait)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// ---- The end of a run: the results into the window's tables --------------------------------
+
+// The 2,000 x 300 run of one iteration done once in the main grid: what the window shows then.
+void BigRunDone()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    FillCounts(*Tarvix->MainGrid, kBig[1]);
+    ChooseRun(3, 1);
+    RunAndClose();
+}
+
+// What the run does after its last iteration at 2,000 x 300 (statistics, every table and memo),
+// warm: into tables that hold the previous run's results, as a second run finds them.
+void BM_NicheBigEnd(benchmark::State &state)
+{
+    BigRunDone();
+    for (auto _ : state) NicheOverlap->ShowResults();
+}
+BENCHMARK(BM_NicheBigEnd)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same texts into plain containers: the pair table row by row, the pair column table of the
+// same strings, the last simulated matrix as general text with the main grid's titles, the input
+// matrix and its summary lines. Checked against the window's tables once timed.
+struct TPlainTables
+{
+    int R = 0, C = 0;
+    std::vector<QString> Main, Pairs, Column, Simulation, Input;
+    QStringList Summary;
+
+    // The main grid's texts, once, before any timing.
+    void ReadMain()
+    {
+        TProStringGrid *main = Tarvix->MainGrid;
+        R = main->RowCount();
+        C = main->ColCount();
+        for (int r = 0; r < R; ++r)
+            for (int c = 0; c < C; ++c) Main.push_back(main->Cells(c, r));
+    }
+
+    static QString Text(const char *Format, double v)
+    {
+        char b[40];
+        return QString::fromLatin1(b, std::snprintf(b, sizeof b, Format, v));
+    }
+
+    void Fill(const std::vector<double> &Values, const Real_Matrix &Sim)
+    {
+        const auto at = [this](int c, int r) -> const QString & { return Main[size_t(r) * size_t(C) + size_t(c)]; };
+        Pairs.assign(size_t(R) * size_t(R - 1), QString());
+        Column.assign(Values.size() * 3, QString());
+        for (int c = 0; c < R; ++c) Pairs[size_t(c)] = at(0, c);
+        size_t k = 0;
+        for (int a = 1; a < R - 1; ++a) {
+            QString *row = &Pairs[size_t(a) * size_t(R)];
+            row[0] = at(0, a);
+            for (int b = a + 1; b < R; ++b, ++k) {
+                row[b] = Text("%.7g", Values[k]);
+                Column[3 * k] = row[0];
+                Column[3 * k + 1] = at(0, b);
+                Column[3 * k + 2] = row[b];
+            }
+        }
+        Simulation.assign(Main.size(), QString());
+        Input.assign(Main.size(), QString());
+        Summary.clear();
+        for (int r = 0; r < R; ++r) {
+            QString line;
+            for (int c = 0; c < C; ++c) {
+                const size_t i = size_t(r) * size_t(C) + size_t(c);
+                Simulation[i] = r == 0 || c == 0 ? Main[i] : Text("%.15g", Sim[c][r]);
+                Input[i] = Main[i];
+                line += Main[i] + QLatin1Char(' ');
+            }
+            Summary << line;
+        }
+    }
+
+    // Cells of the window's tables that differ from these.
+    int64_t Differences() const
+    {
+        int64_t d = 0;
+        for (int r = 0; r < R - 1; ++r)
+            for (int c = 0; c < R; ++c)
+                d += NicheOverlap->ResponseGrid->Cells(c, r) != Pairs[size_t(r) * size_t(R) + size_t(c)];
+        for (size_t k = 0; k < Column.size(); ++k)
+            d += NicheOverlap->ProStringGrid1->Cells(int(k % 3), int(k / 3)) != Column[k];
+        for (int r = 0; r < R; ++r)
+            for (int c = 0; c < C; ++c) {
+                const size_t i = size_t(r) * size_t(C) + size_t(c);
+                d += NicheOverlap->SimulationGrid->Cells(c, r) != Simulation[i];
+                d += NicheOverlap->InputGrid->Cells(c, r) != Input[i];
+            }
+        return d;
+    }
+};
+
+void BM_NicheBigEndPlain(benchmark::State &state)
+{
+    BigRunDone();
+    TPlainTables t;
+    t.ReadMain();
+    // Warm as the window's tables are: the containers hold a previous fill.
+    t.Fill(NicheOverlap->ObservedValues, NicheOverlap->Sims.SimulatedMatrix);
+    for (auto _ : state) t.Fill(NicheOverlap->ObservedValues, NicheOverlap->Sims.SimulatedMatrix);
+    if (const int64_t d = t.Differences(); d != 0) {
+        std::printf("%lld cells of the window's tables differ from the plain texts\n", static_cast<long long>(d));
+        state.SkipWithError("the tables differ");
+    }
+}
+BENCHMARK(BM_NicheBigEndPlain)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Cold: the first run's end in a fresh process, into empty tables and fresh memory, beside the
+// plain containers' first fill in a process of their own.
+double ProcessSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// "--child end" or "--child plain": the run up to its last iteration as Run does it, then the
+// end or the plain fill alone timed; prints the process's CPU seconds for it.
+int EndChild(const char *What)
+{
+    SetUp();
+    FillCounts(*Tarvix->MainGrid, kBig[1]);
+    ChooseRun(3, 1);
+    TNicheOverlap &n = *NicheOverlap;
+    if (!n.Init()) return 1;
+    n.StandardizeMatrix();
+    n.ImplementResourceState();
+    std::vector<double> pairs(static_cast<size_t>(n.Sims.Row_Pairs));
+    n.Sims.PairStatistics(niPianka, pairs, n.Mean, n.Variance);
+    n.ObservedValues = pairs;
+    double m = 0, v = 0;
+    n.Sims.RandomizeMatrix(nbRetained, zsReshuffled);
+    n.Sims.StandardizeSimMatrix();
+    n.Sims.PairStatistics(niPianka, pairs, m, v);
+    n.SimMeans = {m};
+    n.SimVariances = {v};
+    double seconds = 0;
+    if (std::strcmp(What, "end") == 0) {
+        const double start = ProcessSeconds();
+        n.ShowResults();
+        seconds = ProcessSeconds() - start;
+    } else {
+        TPlainTables t;
+        t.ReadMain();
+        const double start = ProcessSeconds();
+        t.Fill(n.ObservedValues, n.Sims.SimulatedMatrix);
+        seconds = ProcessSeconds() - start;
+    }
+    std::printf("%.6f\n", seconds);
+    return 0;
+}
+
+void BM_NicheBigEndCold(benchmark::State &state) { RunColdChildren(state, "end"); }
+BENCHMARK(BM_NicheBigEndCold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_NicheBigEndPlainCold(benchmark::State &state) { RunColdChildren(state, "plain"); }
+BENCHMARK(BM_NicheBigEndPlainCold)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 const char *const kRScript = R"(args <- commandArgs(TRUE)
 con <- file(args[1], "rb")
@@ -750,10 +932,25 @@ void PrintRatios(TTimesReporter::TValues &Times, TTimesReporter::TValues &)
     }
     if (const double wait = Times["BM_NicheBigFirstWait"]; wait > 0)
         std::printf("2000 x 300: the progress window shows %.0f ms after the run starts\n", wait);
+    for (const char *kind : {"", "Cold"}) {
+        // Manual times are kept without the iterations tail.
+        const std::string tail = *kind ? "" : "/iterations:3";
+        const double end = Times[std::string("BM_NicheBigEnd") + kind + tail];
+        const double plain = Times[std::string("BM_NicheBigEndPlain") + kind + tail];
+        if (end > 0 && plain > 0)
+            std::printf("2000 x 300, after the last iteration (%s): %.0f ms, plain containers %.0f ms, ratio %.2f\n",
+                        *kind ? "cold" : "warm", end, plain, end / plain);
+    }
 }
 
 int main(int argc, char **argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--child") == 0) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        QDir::setCurrent(QDir::tempPath());
+        return EndChild(argv[2]);
+    }
     TTimesReporter reporter(PrintRatios);
     return RunWidgetBenchmarks(argc, argv, SetUp, [] { QDir::setCurrent(QDir::tempPath()); }, &reporter);
 }

@@ -1,4 +1,5 @@
 #include "workspace/ResultsForms.h"
+#include "framework/grids/CellStore.h"
 #include "framework/grids/GridAccessible.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/System.h"
@@ -10,6 +11,8 @@
 #include "workspace/WeightsTable.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -243,26 +246,39 @@ void TPairwiseResults::AddSummaryAndMenu()
 void TPairwiseResults::InputGridDisplay()
 {
     TProStringGrid *main = Tarvix->MainGrid;
-    InputGrid->SetColCount(main->ColCount());
+    const int C = main->ColCount();
+    InputGrid->SetColCount(C);
     InputGrid->SetRowCount(main->RowCount());
-    for (int r = 0; r < main->RowCount(); ++r)
-        for (int c = 0; c < main->ColCount(); ++c) InputGrid->SetCells(c, r, main->Cells(c, r));
+    for (int r = 0; r < main->RowCount(); ++r) {
+        std::vector<QString> row(static_cast<size_t>(C));
+        for (int c = 0; c < C; ++c) row[static_cast<size_t>(c)] = main->Cells(c, r);
+        InputGrid->SetRowTexts(r, std::move(row));
+    }
 }
 
-void TPairwiseResults::PairColumnDisplay(int32_t Pairs)
+bool TPairwiseResults::KeepAnswering() { return !AnsweringRun || !SimulationInterrupted(); }
+
+bool TPairwiseResults::PairColumnDisplay(int32_t Pairs)
 {
     const int R = Tarvix->MainGrid->RowCount();
     ProStringGrid1->SetColCount(3);
     ProStringGrid1->SetRowCount(std::max(Pairs, 1));
     ProStringGrid1->SetFixedRows(0);
     ProStringGrid1->SetFixedCols(0);
+    // Millions of pairs: each row is made whole and moved in, its texts shared with the pair table.
+    const auto text = [](const TGridCellStore::TRowTexts &Row, TStringGrid *Grid, int c, int r) {
+        return c < Row.Count ? Row.Texts[c] : Row.Beyond ? Grid->Cells(c, r) : QString();
+    };
+    const TGridCellStore::TRowTexts titles = ResponseGrid->StoredRowTexts(0);
     int i = 0;
-    for (int a = 1; a < R - 1; ++a)
-        for (int b = a + 1; b < R; ++b, ++i) {
-            ProStringGrid1->SetCells(0, i, ResponseGrid->Cells(0, a));
-            ProStringGrid1->SetCells(1, i, ResponseGrid->Cells(b, 0));
-            ProStringGrid1->SetCells(2, i, ResponseGrid->Cells(b, a));
-        }
+    for (int a = 1; a < R - 1; ++a) {
+        if (!KeepAnswering()) return false;
+        const TGridCellStore::TRowTexts row = ResponseGrid->StoredRowTexts(a);
+        const QString species = text(row, ResponseGrid, 0, a);
+        for (int b = a + 1; b < R; ++b, ++i)
+            ProStringGrid1->SetRowTexts(i, {species, text(titles, ResponseGrid, b, 0), text(row, ResponseGrid, b, a)});
+    }
+    return true;
 }
 
 bool TPairwiseResults::saveGrid(TStringGrid *Grid, bool Comma)

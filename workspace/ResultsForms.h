@@ -155,8 +155,14 @@ protected:
 
     // The main grid into InputGrid.
     void InputGridDisplay();
-    // ProStringGrid1 as one row per pair of ResponseGrid: the two species and their value.
-    void PairColumnDisplay(int32_t Pairs);
+    // ProStringGrid1 as one row per pair of ResponseGrid: the two species and their value; false
+    // when the run was stopped meanwhile (see KeepAnswering).
+    bool PairColumnDisplay(int32_t Pairs);
+    // Whether a run that fills the window after its last iteration may go on: its tables can take
+    // seconds, so the progress window is let answer (repaint, Abort) every few milliseconds. Always
+    // true outside such a fill (AnsweringRun unset).
+    bool KeepAnswering();
+    bool AnsweringRun = false;
 
     TTabSheet *OwnPages[2] = {};
 

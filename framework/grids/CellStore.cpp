@@ -41,6 +41,22 @@ void TGridCellStore::SetText(int ACol, int ARow, QString Value, int WidthHint)
     s = std::move(Value);
 }
 
+void TGridCellStore::SetRowTexts(int ARow, std::vector<QString> &&Texts)
+{
+    const auto count = std::count_if(Texts.begin(), Texts.end(), [](const QString &s) { return !s.isEmpty(); });
+    if (count == 0) {
+        if (TRow *r = findRow(ARow)) {
+            r->Texts = {};
+            r->TextCount = 0;
+            releaseIfEmpty(ARow, r);
+        }
+        return;
+    }
+    TRow &r = row(ARow);
+    r.Texts.Assign(std::move(Texts));
+    r.TextCount = int(count);
+}
+
 TObject *TGridCellStore::Object(int ACol, int ARow) const
 {
     const TRow *r = findRow(ARow);

@@ -127,6 +127,15 @@ public:
         Slot(i) = std::move(v);
     }
 
+    // The slots become Dense's values from index 0 on, in Dense's own array; those beyond it go.
+    void Assign(std::vector<T> &&Dense)
+    {
+        dense_ = std::move(Dense);
+        far_.reset();
+        while (!dense_.empty() && IsEmptySlot(dense_.back()))
+            dense_.pop_back();
+    }
+
     // The slot at From goes to To and the ones between shift by one towards From.
     void MoveIndex(int From, int To)
     {
@@ -255,6 +264,10 @@ public:
     // A row's text array grows by doubling, but not past WidthHint (the grid's column count)
     // while the column is below it.
     void SetText(int ACol, int ARow, QString Value, int WidthHint = INT32_MAX);
+    // Row ARow's texts become Texts, column c taking Texts[c] (an empty one leaves the cell
+    // without text); texts the row held beyond them go, its objects stay. The row keeps Texts'
+    // array: a table filled row by row costs no allocation per cell.
+    void SetRowTexts(int ARow, std::vector<QString> &&Texts);
     TObject *Object(int ACol, int ARow) const;
     void SetObject(int ACol, int ARow, TObject *Value);
 

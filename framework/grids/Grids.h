@@ -573,6 +573,10 @@ public:
     TStrings *Cols(int Index);
     void SetCols(int Index, TStrings *Value) { Cols(Index)->Assign(Value); }
 
+    // Row ARow's cells take Texts from column 0 on, moved in, and texts the row held beyond them
+    // go; its objects stay. The cells' own texts, as TStringGrid::SetCells writes them, without
+    // a look-up or an allocation per cell: for filling a large table row by row.
+    void SetRowTexts(int ARow, std::vector<QString> Texts);
     // Moves every stored cell of row FromRow (texts and objects, beyond the counts too) into
     // row ToRow, whose cells it replaces, and leaves FromRow empty. Nothing is freed.
     void MoveCellRow(int FromRow, int ToRow);

@@ -2,6 +2,7 @@
 #include "framework/grids/Grids.h"
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 // ---------------------------------------------------------------------------------------------
@@ -95,6 +96,17 @@ void TStringGrid::SetCells(int ACol, int ARow, const QString &Value)
     store_.SetText(ACol, ARow, Value, ColCount());
     InvalidateCell(ACol, ARow);
     if (editUpdate_ == 0 && EditorMode() && ACol == Col() && ARow == Row())
+        InvalidateEditor();
+}
+
+void TStringGrid::SetRowTexts(int ARow, std::vector<QString> Texts)
+{
+    if (ARow < 0)
+        throw EInvalidGridOperation(kIndexOutOfRange);
+    NoteContentChange();
+    store_.SetRowTexts(ARow, std::move(Texts));
+    InvalidateRow(ARow);
+    if (editUpdate_ == 0 && EditorMode() && ARow == Row())
         InvalidateEditor();
 }
 

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 TNicheOverlap *NicheOverlap = nullptr;
 
@@ -171,11 +173,16 @@ void TNicheOverlap::Run()
     SimVariances = std::move(variances);
     ObservedValues = std::move(observed);
 
-    ShowResults();
+    // The tables of a few thousand species take seconds: the progress window answers meanwhile,
+    // and a stop there ends the run without results, as in the loop.
+    AnsweringRun = true;
+    const bool shown = ShowResults();
+    AnsweringRun = false;
+    if (!shown) return;
     EndRun(mean_.Ses, mean_.P1, mean_.P2);
 }
 
-void TNicheOverlap::ShowResults()
+bool TNicheOverlap::ShowResults()
 {
     const auto statistic = [](std::vector<double> Values, double Observed, double &M, double &V, double &P1,
                               double &P2, int32_t &Less, int32_t &Equal, int32_t &Greater, TBlockText &Text) {
@@ -194,7 +201,7 @@ void TNicheOverlap::ShowResults()
     statistic(SimVariances, Variance, mvariances, vvariances, varianceP1, varianceP2, lvariance, evariance, gvariance,
               variance_);
     StatsToStrings();
-    SimulationDisplay();
+    if (!SimulationDisplay()) return false;
     InputGridDisplay();
     ObservedMeanMemo->SetText(mean_.Position + mean_.Observed + QStringLiteral("............>"));
     MeanHistogramMemoLow->SetText(mean_.Low);
@@ -210,10 +217,7 @@ void TNicheOverlap::ShowResults()
     VarianceDisplay();
     SummaryDisplay();
     // The pair tables change only now, so that a stopped run leaves the last results in view.
-    ObservedPairs.Clear();
-    for (double v : ObservedValues) ObservedPairs.Add(RoundedGeneralText(v));
-    ResponseDisplay();
-    PairColumnDisplay(Sims.Row_Pairs);
+    return ResponseDisplay() && PairColumnDisplay(Sims.Row_Pairs);
 }
 
 // ---- Displays --------------------------------------------------------------------------------
@@ -234,19 +238,22 @@ void TNicheOverlap::StatsToStrings()
     variance_.P2 = FloatToStr75(varianceP2);
 }
 
-void TNicheOverlap::SimulationDisplay()
+bool TNicheOverlap::SimulationDisplay()
 {
     TProStringGrid *main = Tarvix->MainGrid;
     const Real_Matrix &m = Sims.SimulatedMatrix;
-    SimulationGrid->SetColCount(main->ColCount());
+    const int C = main->ColCount();
+    SimulationGrid->SetColCount(C);
     SimulationGrid->SetRowCount(main->RowCount());
-    for (int c = 0; c < main->ColCount(); ++c)
-        for (int r = 0; r < main->RowCount(); ++r) {
-            QString text;
-            if (r == 0 || c == 0) text = main->Cells(c, r);
-            else if (c < m.Cols() && r < m.Rows()) text = FloatToStr(m[c][r]);
-            SimulationGrid->SetCells(c, r, text);
-        }
+    for (int r = 0; r < main->RowCount(); ++r) {
+        if (!KeepAnswering()) return false;
+        std::vector<QString> row(static_cast<size_t>(C));
+        for (int c = 0; c < C; ++c)
+            if (r == 0 || c == 0) row[static_cast<size_t>(c)] = main->Cells(c, r);
+            else if (c < m.Cols() && r < m.Rows()) row[static_cast<size_t>(c)] = FloatToStr(m[c][r]);
+        SimulationGrid->SetRowTexts(r, std::move(row));
+    }
+    return true;
 }
 
 void TNicheOverlap::MeanDisplay()
@@ -319,17 +326,24 @@ void TNicheOverlap::SummaryDisplay()
     SetMemoLines(Memo1, s);
 }
 
-void TNicheOverlap::ResponseDisplay()
+bool TNicheOverlap::ResponseDisplay()
 {
     TProStringGrid *main = Tarvix->MainGrid;
     const int R = main->RowCount();
     ResponseGrid->SetColCount(R);
     ResponseGrid->SetRowCount(R - 1);
-    for (int c = 0; c < R; ++c) ResponseGrid->SetCells(c, 0, main->Cells(0, c));
-    int k = 0;
+    // Rows made whole and moved in: a few thousand species give millions of pairs.
+    std::vector<QString> titles(static_cast<size_t>(R));
+    for (int c = 0; c < R; ++c) titles[static_cast<size_t>(c)] = main->Cells(0, c);
+    ResponseGrid->SetRowTexts(0, std::move(titles));
+    size_t k = 0;
     for (int a = 1; a < R - 1; ++a) {
-        ResponseGrid->SetCells(0, a, main->Cells(0, a));
-        for (int b = 1; b < R; ++b)
-            ResponseGrid->SetCells(b, a, b > a && k < ObservedPairs.Count() ? ObservedPairs.Strings(k++) : QString());
+        if (!KeepAnswering()) return false;
+        std::vector<QString> row(static_cast<size_t>(R));
+        row[0] = main->Cells(0, a);
+        for (int b = a + 1; b < R && k < ObservedValues.size(); ++b)
+            row[static_cast<size_t>(b)] = RoundedGeneralText(ObservedValues[k++]);
+        ResponseGrid->SetRowTexts(a, std::move(row));
     }
+    return true;
 }

@@ -39,8 +39,7 @@ public:
     int32_t lmean = 0, emean = 0, gmean = 0;
     int32_t lvariance = 0, evariance = 0, gvariance = 0;
     double ses = 0;
-    // The observed pair values as the pair tables show them, and the numbers those texts hold.
-    TStringList ObservedPairs;
+    // The observed pair values, as rounded to the 7 digits the pair tables show.
     std::vector<double> ObservedValues;
     // Mean and variance of the pair values of every simulated matrix, as computed.
     std::vector<double> SimMeans, SimVariances;
@@ -60,14 +59,15 @@ public:
     void RandomizeMatrix();
 
     // Statistics, histograms and every display of a finished run, from Mean, Variance,
-    // ObservedValues, SimMeans, SimVariances and the last simulated matrix.
-    void ShowResults();
+    // ObservedValues, SimMeans, SimVariances and the last simulated matrix. False (the tables
+    // part filled) when the run was stopped while the tables filled.
+    bool ShowResults();
     void StatsToStrings();
-    void SimulationDisplay();
+    bool SimulationDisplay();
     void MeanDisplay();
     void VarianceDisplay();
     void SummaryDisplay();
-    void ResponseDisplay();
+    bool ResponseDisplay();
 
 private:
     // The texts of one statistic's block.

@@ -266,3 +266,38 @@ TEST(CellStore, SlotsEmptiedAtTheEndLeaveTheArray)
     EXPECT_EQ(g.StoredCellExtent(), TGridCoord({0, 0}));
     EXPECT_EQ(g.StoredCellCount(), 0u);
 }
+
+// A row filled whole reads as the same cells written one by one: its old texts go, even beyond
+// the new ones and far out, its objects stay, and a row of empty texts leaves nothing behind.
+TEST(CellStore, RowFilledWholeReadsAsCellsWrittenOneByOne)
+{
+    TStringGrid whole(nullptr), single(nullptr);
+    TObject marker;
+    for (TStringGrid *g : {&whole, &single}) {
+        g->SetCells(1, 2, QStringLiteral("old"));
+        g->SetCells(9, 2, QStringLiteral("beyond"));
+        g->SetCells(5000, 2, QStringLiteral("far"));
+        g->SetObjects(3, 2, &marker);
+        g->SetCells(0, 4, QStringLiteral("gone"));
+    }
+    const std::vector<QString> texts = {QStringLiteral("a"), QString(), QStringLiteral("c"), QString()};
+    whole.SetRowTexts(2, texts);
+    whole.SetRowTexts(4, {QString(), QString()});
+    for (int c : {1, 9, 5000}) single.SetCells(c, 2, QString());
+    single.SetCells(0, 4, QString());
+    for (int c = 0; c < int(texts.size()); ++c) single.SetCells(c, 2, texts[size_t(c)]);
+
+    EXPECT_EQ(whole.StoredCellCount(), single.StoredCellCount());
+    EXPECT_EQ(whole.StoredCellExtent(), single.StoredCellExtent());
+    EXPECT_EQ(whole.StoredCellsIn(0, 0, 6000, 10), single.StoredCellsIn(0, 0, 6000, 10));
+    for (int c = 0; c < 10; ++c) EXPECT_EQ(whole.Cells(c, 2), single.Cells(c, 2)) << c;
+    EXPECT_EQ(whole.Cells(5000, 2), QString());
+    EXPECT_EQ(whole.Objects(3, 2), &marker);
+    EXPECT_EQ(whole.StoredRowTexts(2).Count, 3);
+    // Written over cell by cell afterwards, the row goes on as any other.
+    whole.SetCells(1, 2, QStringLiteral("b"));
+    whole.SetCells(70, 2, QStringLiteral("z"));
+    EXPECT_EQ(whole.Cells(1, 2), "b");
+    EXPECT_EQ(whole.Cells(70, 2), "z");
+    EXPECT_EQ(whole.StoredCellCount(), 5u);
+}

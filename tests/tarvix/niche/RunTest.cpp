@@ -3,6 +3,8 @@
 
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/System.h"
+#include "tests/common/WindowClicks.h"
+#include "workspace/ProgressSims.h"
 #include "workspace/TarvixHelpers.h"
 
 #include <QRegularExpression>
@@ -305,6 +307,72 @@ TEST_F(Run, AbortStopsTheRunWithoutResults)
     EXPECT_EQ(Tarvix->BatchGrid->Cells(0, 1), "");
     EXPECT_TRUE(Lines(w()->Memo1).isEmpty());
     EXPECT_EQ(w()->ResponseGrid->Cells(2, 1), "");
+}
+
+// The tables hold what the general conversion writes for every cell, on a matrix filled row
+// by row and then on a smaller one in the same window, whose tables must show nothing of the
+// first within their counts.
+TEST_F(Run, TablesHoldTheConvertedValuesOnEveryRun)
+{
+    for (const int species : {30, 5}) {
+        std::vector<std::vector<QString>> rows(static_cast<size_t>(species));
+        RandSeed = 77;
+        for (auto &r : rows)
+            for (int c = 0; c < 8; ++c) r.push_back(c == 0 ? QStringLiteral("1") : QString::number(Random(5)));
+        SetMatrix(rows);
+        SetOptions(3, "9", nbRetained, zsReshuffled, niPianka);
+        RunAnalysis();
+        const int R = species + 1;
+        const auto general = [](double v) { return FloatToStrF(v, ffGeneral, 7, 5); };
+        TStringGrid *p = w()->ResponseGrid;
+        ASSERT_EQ(p->ColCount(), R);
+        ASSERT_EQ(p->RowCount(), R - 1);
+        ASSERT_EQ(w()->ObservedValues.size(), size_t(species * (species - 1) / 2));
+        size_t k = 0;
+        for (int a = 0; a < R - 1; ++a)
+            for (int b = 0; b < R; ++b) {
+                const QString want = a == 0 ? Tarvix->MainGrid->Cells(0, b)
+                                     : b == 0 ? Tarvix->MainGrid->Cells(0, a)
+                                     : b > a  ? general(w()->ObservedValues[k++])
+                                              : QString();
+                ASSERT_EQ(p->Cells(b, a), want) << species << ": " << b << ", " << a;
+            }
+        ASSERT_EQ(w()->ProStringGrid1->RowCount(), int(k));
+        int i = 0;
+        for (int a = 1; a < R - 1; ++a)
+            for (int b = a + 1; b < R; ++b, ++i)
+                ASSERT_EQ(Row(w()->ProStringGrid1, i), QStringList({p->Cells(0, a), p->Cells(b, 0), p->Cells(b, a)}))
+                    << species << ": " << i;
+        for (int r = 0; r < R; ++r)
+            for (int c = 0; c < 9; ++c) {
+                const QString data = Tarvix->MainGrid->Cells(c, r);
+                ASSERT_EQ(w()->InputGrid->Cells(c, r), data);
+                ASSERT_EQ(w()->SimulationGrid->Cells(c, r),
+                          r == 0 || c == 0 ? data : FloatToStr(w()->Sims.SimulatedMatrix[c][r]));
+            }
+        EXPECT_EQ(w()->SimulationGrid->ColCount(), 9);
+        EXPECT_EQ(w()->SimulationGrid->RowCount(), R);
+    }
+}
+
+// The tables of thousands of species take seconds after the last iteration: the progress window
+// answers meanwhile, and its Abort ends the run there without results, as in the loop.
+TEST_F(Run, AbortWhileTheTablesFillEndsWithoutResults)
+{
+    SetMatrix({{"1", "0", "2"}, {"0", "1", "1"}, {"1", "1", "0"}, {"2", "1", "1"}});
+    Tarvix->BatchSwitch = true;
+    Tarvix->Flag = true;
+    SetOptions(1, "2");
+    // Queued once the only iteration is done, so it can only be met after the loop.
+    OnceTheLoopRuns([] {
+        QWidget *b = Progress->InterruptButton->Widget();
+        windowClick(b, b->rect().center());
+    });
+    NicheOverlap->Run();
+    EXPECT_TRUE(Tarvix->InterruptFlag);
+    EXPECT_FALSE(Progress->Visible());
+    EXPECT_FALSE(NicheOverlap->Visible());
+    EXPECT_EQ(Tarvix->BatchGrid->Cells(0, 1), "");
 }
 
 // A use is the number its cell holds in full ("1e-1" is 0.1), "x" a state the species cannot use;
