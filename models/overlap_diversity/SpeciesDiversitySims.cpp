@@ -154,28 +154,26 @@ uint64_t ByteCountsUpTo(uint64_t Word)
     return s * ByteOnes;
 }
 
-// The number of bytes whose high bit is set in a word that has no other bits: the flags summed
-// into the top byte by one multiply, where no popcnt instruction can be assumed.
-constexpr int CountHighs(uint64_t Flags) { return static_cast<int>(((Flags >> 7) * ByteOnes) >> 56); }
-
 // Takes individual Rest (from 1) out of word Word without pdep and gives its place among the
 // individuals: the bytes wholly before it by one compare of all eight running counts at once,
-// and a table for the bit in its byte. Popcnt counts the bytes where the processor has it.
+// and a table for the bit in its byte. Popcnt counts the bytes where the processor has it;
+// without it one multiply sums the bytes' flags into the top byte. Ones is ByteOnes.
 template <bool Popcnt>
-__attribute__((always_inline)) inline size_t TakeBitSelect(uint64_t *Bits, uint64_t *UpTo, size_t Word, int32_t Rest)
+__attribute__((always_inline)) inline size_t TakeBitSelect(uint64_t *Bits, uint64_t *UpTo, size_t Word, int32_t Rest,
+                                                          uint64_t Ones = ByteOnes)
 {
     constexpr uint64_t Highs = 0x8080808080808080;
     const int n = Rest - 1;
     const uint64_t upTo = UpTo[Word];
     // The high bit stays in the bytes whose running count is at most n.
-    const uint64_t before = ((uint64_t(n) * ByteOnes | Highs) - upTo) & Highs;
-    const int place = (Popcnt ? std::popcount(before) : CountHighs(before)) * 8;
+    const uint64_t before = ((uint64_t(n) * Ones | Highs) - upTo) & Highs;
+    const int place = (Popcnt ? std::popcount(before) : static_cast<int>(((before >> 7) * Ones) >> 56)) * 8;
     const int inByte = n - static_cast<int>((upTo << 8) >> place & 0xFF);
-    uint64_t &word = Bits[Word];
+    const uint64_t word = Bits[Word];
     const int bit = place + SelectInByte[static_cast<size_t>(inByte)][word >> place & 0xFF];
-    word &= ~(uint64_t(1) << bit);
-    // The counts from its byte on lose it.
-    UpTo[Word] = upTo - (ByteOnes << place);
+    Bits[Word] = word ^ uint64_t(1) << bit;
+    // The counts from its byte on (the bytes not before it) lose it.
+    UpTo[Word] = upTo - ((before ^ Highs) >> 7);
     return Word * 64 + static_cast<size_t>(bit);
 }
 
@@ -296,20 +294,20 @@ constexpr uint64_t Lanes32 = 0x0000000100000001, Highs32 = 0x8000000080000000;
 // (their running counts at most Rest - 1: the lanes whose high bit survives the subtraction),
 // which Rest leaves behind, and the decrement of the counts from its child on. Index becomes
 // that child's.
-inline void StepNarrow(uint64_t &Node, int32_t &Rest, size_t &Index)
+inline void StepNarrow(uint64_t &Node, int32_t &Rest, size_t &Index, uint64_t Lanes)
 {
-    const uint64_t before = ((static_cast<uint64_t>(Rest - 1) * Lanes16 | Highs16) - Node) & Highs16;
-    const unsigned children = static_cast<unsigned>(((before >> 15) * Lanes16) >> 48);
+    const uint64_t before = ((static_cast<uint64_t>(Rest - 1) * Lanes | Highs16) - Node) & Highs16;
+    const unsigned children = static_cast<unsigned>(((before >> 15) * Lanes) >> 48);
     Rest -= static_cast<int32_t>((Node << 16) >> (16 * children) & 0xFFFF);
     Node -= (before ^ Highs16) >> 15;
     Index = Index * 4 + children;
 }
 
-inline void StepWide(uint64_t *Node, int32_t &Rest, size_t &Index)
+inline void StepWide(uint64_t *Node, int32_t &Rest, size_t &Index, uint64_t Lanes)
 {
-    const uint64_t limit = static_cast<uint64_t>(Rest - 1) * Lanes32 | Highs32;
+    const uint64_t limit = static_cast<uint64_t>(Rest - 1) * Lanes | Highs32;
     const uint64_t before0 = (limit - Node[0]) & Highs32, before1 = (limit - Node[1]) & Highs32;
-    const unsigned children = static_cast<unsigned>((((before0 >> 31) + (before1 >> 31)) * Lanes32) >> 32);
+    const unsigned children = static_cast<unsigned>((((before0 >> 31) + (before1 >> 31)) * Lanes) >> 32);
     // The lanes moved up by one, so that lane c holds the running count of child c - 1.
     const uint64_t up = children < 2 ? Node[0] << 32 : (Node[1] << 32 | Node[0] >> 32);
     Rest -= static_cast<int32_t>(up >> (32 * (children & 1)) & 0xFFFFFFFF);
@@ -317,6 +315,11 @@ inline void StepWide(uint64_t *Node, int32_t &Rest, size_t &Index)
     Node[1] -= (before1 ^ Highs32) >> 31;
     Index = Index * 4 + children;
 }
+
+// The multipliers that copy a count into every lane and sum the lanes, read where the compiler
+// cannot see their values: seen, it spells each multiply out in shifts and adds, more
+// instructions than the one multiply, and the draws are bound by their number.
+volatile const uint64_t OpaqueLanes16 = Lanes16, OpaqueLanes32 = Lanes32, OpaqueByteOnes = ByteOnes;
 
 } // namespace
 
@@ -332,20 +335,23 @@ void TIndividualBits::drawLow(int32_t k, std::span<int32_t> Sample)
     int32_t *sample = Sample.data();
     const int32_t *speciesOf = speciesOf_.data();
     uint64_t *bits = bits_.data(), *upTo = upTo_.data();
-    uint64_t *narrow = narrow_.data();
-    uint64_t root = Height > 0 ? narrow[narrowStart_[Height - 1]] : 0;
+    // Level h from 1 at level[h - 1].
+    uint64_t *level[NarrowLevels] = {};
+    for (int h = 0; h < Height; ++h) level[h] = narrow_.data() + narrowStart_[static_cast<size_t>(h)];
+    uint64_t root = Height > 0 ? *level[Height - 1] : 0;
+    const uint64_t lanes = OpaqueLanes16, ones = OpaqueByteOnes;
     for (int32_t i = 0; i < k; ++i) {
         seed = seed * RandomMultiplier + RandomIncrement;
         int32_t rest = 1 + RandomBelow(seed, left);
         size_t index = 0;
-        if constexpr (Height > 0) StepNarrow(root, rest, index);
-        if constexpr (Height > 1) StepNarrow(narrow[narrowStart_[Height - 2] + index], rest, index);
-        if constexpr (Height > 2) StepNarrow(narrow[narrowStart_[Height - 3] + index], rest, index);
-        if constexpr (Height > 3) StepNarrow(narrow[narrowStart_[Height - 4] + index], rest, index);
+        if constexpr (Height > 0) StepNarrow(root, rest, index, lanes);
+        if constexpr (Height > 1) StepNarrow(level[Height - 2][index], rest, index, lanes);
+        if constexpr (Height > 2) StepNarrow(level[Height - 3][index], rest, index, lanes);
+        if constexpr (Height > 3) StepNarrow(level[Height - 4][index], rest, index, lanes);
         --left;
-        ++sample[speciesOf[TakeBitSelect<false>(bits, upTo, index, rest)]];
+        ++sample[speciesOf[TakeBitSelect<false>(bits, upTo, index, rest, ones)]];
     }
-    if constexpr (Height > 0) narrow[narrowStart_[Height - 1]] = root;
+    if constexpr (Height > 0) *level[Height - 1] = root;
     RandSeed = seed;
     total_ = left;
 }
@@ -368,14 +374,15 @@ void TIndividualBits::drawPlain(int32_t k, std::span<int32_t> Sample)
     uint64_t *narrow = narrow_.data(), *wide = wide_.data();
     const size_t *narrowStart = narrowStart_.data(), *wideStart = wideStart_.data();
     const int wideLevels = height_ - NarrowLevels;
+    const uint64_t lanes16 = OpaqueLanes16, lanes32 = OpaqueLanes32, ones = OpaqueByteOnes;
     for (int32_t i = 0; i < k; ++i) {
         seed = seed * RandomMultiplier + RandomIncrement;
         int32_t rest = 1 + RandomBelow(seed, left);
         size_t index = 0;
-        for (int h = wideLevels - 1; h >= 0; --h) StepWide(wide + wideStart[h] + 2 * index, rest, index);
-        for (int h = NarrowLevels - 1; h >= 0; --h) StepNarrow(narrow[narrowStart[h] + index], rest, index);
+        for (int h = wideLevels - 1; h >= 0; --h) StepWide(wide + wideStart[h] + 2 * index, rest, index, lanes32);
+        for (int h = NarrowLevels - 1; h >= 0; --h) StepNarrow(narrow[narrowStart[h] + index], rest, index, lanes16);
         --left;
-        ++sample[speciesOf[TakeBitSelect<false>(bits, upTo, index, rest)]];
+        ++sample[speciesOf[TakeBitSelect<false>(bits, upTo, index, rest, ones)]];
     }
     RandSeed = seed;
     total_ = left;
