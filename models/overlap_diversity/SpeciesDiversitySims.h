@@ -67,9 +67,9 @@ struct TCacheLineAllocator
 
 // The same draws for a pool taken whole many times over (a rarefaction draws every level anew
 // from the observed vector): one bit per individual, species after species, and counts of the
-// bits over them, so that the r-th individual left is found by a vector compare or two (or a
-// descent of a binary tree, without vectors) and a bit select, and a fresh pool is a copy of the
-// first one. It finds the species the walk finds.
+// bits over them, so that the r-th individual left is found by a vector compare or two (or,
+// without vectors, a descent of a tree of four-way nodes) and a bit select, and a fresh pool is a
+// copy of the first one. It finds the species the walk finds.
 class TIndividualBits
 {
 public:
@@ -103,10 +103,10 @@ public:
 
     static constexpr int32_t Width = 64;
     static constexpr int64_t MaxIndividuals = int64_t(1) << 22;
-    // Levels of the plain way's tree whose lanes have 16 bits.
-    static constexpr int NarrowLevels = 4;
 
 private:
+    // Levels of the plain way's tree whose lanes have 16 bits.
+    static constexpr int NarrowLevels = 4;
     using TWords = std::vector<uint64_t, TCacheLineAllocator<uint64_t>>;
     using TSums = std::vector<int32_t, TCacheLineAllocator<int32_t>>;
     using TWordSums = std::vector<int16_t, TCacheLineAllocator<int16_t>>;
@@ -117,7 +117,7 @@ private:
     void drawAvx2(int32_t k, std::span<int32_t> Sample);
     void drawAvx512(int32_t k, std::span<int32_t> Sample);
     // The counts of the set bits of Bits: as nodes of running counts for the vector ways, or as
-    // the binary tree of the plain way.
+    // the plain way's tree.
     void countNodes(const TWords &Bits, TSums &Sums, TWordSums &WordSums);
     void countTree(const TWords &Bits, TWords &Narrow, TWords &Wide);
     template <int Height>
