@@ -324,34 +324,44 @@ volatile const uint64_t OpaqueLanes16 = Lanes16, OpaqueLanes32 = Lanes32, Opaque
 } // namespace
 
 // As the vector ways, the generator's state and the count left stay in registers through the
-// loop, and the draws are Random's, step for step. A tree of up to 4 levels is searched level by
-// level unrolled, its root kept in a register from draw to draw: stored each time, it would be
+// loop, and the draws are Random's, step for step. A tree of up to 5 levels is searched level by
+// level unrolled, its root kept in registers from draw to draw: stored each time, it would be
 // loaded by the next draw before the store is through.
 template <int Height>
 void TIndividualBits::drawLow(int32_t k, std::span<int32_t> Sample)
 {
+    static_assert(Height <= NarrowLevels + 1);
     uint32_t seed = RandSeed;
     int32_t left = total_;
     int32_t *sample = Sample.data();
     const int32_t *speciesOf = speciesOf_.data();
     uint64_t *bits = bits_.data(), *upTo = upTo_.data();
-    // Level h from 1 at level[h - 1].
+    // The levels of 16-bit lanes under the root, from 1 at level[0].
+    constexpr int below = Height > NarrowLevels ? NarrowLevels : std::max(Height - 1, 0);
     uint64_t *level[NarrowLevels] = {};
-    for (int h = 0; h < Height; ++h) level[h] = narrow_.data() + narrowStart_[static_cast<size_t>(h)];
-    uint64_t root = Height > 0 ? *level[Height - 1] : 0;
-    const uint64_t lanes = OpaqueLanes16, ones = OpaqueByteOnes;
+    for (int h = 0; h < below; ++h) level[h] = narrow_.data() + narrowStart_[static_cast<size_t>(h)];
+    uint64_t *rootAt = Height > NarrowLevels ? wide_.data() + wideStart_[0]
+                       : Height > 0         ? narrow_.data() + narrowStart_[static_cast<size_t>(Height - 1)]
+                                            : nullptr;
+    uint64_t root[2] = {Height > 0 ? rootAt[0] : 0, Height > NarrowLevels ? rootAt[1] : 0};
+    const uint64_t lanes16 = OpaqueLanes16, lanes32 = OpaqueLanes32, ones = OpaqueByteOnes;
     for (int32_t i = 0; i < k; ++i) {
         seed = seed * RandomMultiplier + RandomIncrement;
         int32_t rest = 1 + RandomBelow(seed, left);
         size_t index = 0;
-        if constexpr (Height > 0) StepNarrow(root, rest, index, lanes);
-        if constexpr (Height > 1) StepNarrow(level[Height - 2][index], rest, index, lanes);
-        if constexpr (Height > 2) StepNarrow(level[Height - 3][index], rest, index, lanes);
-        if constexpr (Height > 3) StepNarrow(level[Height - 4][index], rest, index, lanes);
+        if constexpr (Height > NarrowLevels)
+            StepWide(root, rest, index, lanes32);
+        else if constexpr (Height > 0)
+            StepNarrow(root[0], rest, index, lanes16);
+        if constexpr (below > 3) StepNarrow(level[3][index], rest, index, lanes16);
+        if constexpr (below > 2) StepNarrow(level[2][index], rest, index, lanes16);
+        if constexpr (below > 1) StepNarrow(level[1][index], rest, index, lanes16);
+        if constexpr (below > 0) StepNarrow(level[0][index], rest, index, lanes16);
         --left;
         ++sample[speciesOf[TakeBitSelect<false>(bits, upTo, index, rest, ones)]];
     }
-    if constexpr (Height > 0) *level[Height - 1] = root;
+    if constexpr (Height > 0) rootAt[0] = root[0];
+    if constexpr (Height > NarrowLevels) rootAt[1] = root[1];
     RandSeed = seed;
     total_ = left;
 }
@@ -364,6 +374,7 @@ void TIndividualBits::drawPlain(int32_t k, std::span<int32_t> Sample)
     case 2: return drawLow<2>(k, Sample);
     case 3: return drawLow<3>(k, Sample);
     case 4: return drawLow<4>(k, Sample);
+    case 5: return drawLow<5>(k, Sample);
     default: break;
     }
     uint32_t seed = RandSeed;
