@@ -156,20 +156,24 @@ uint64_t ByteCountsUpTo(uint64_t Word)
 
 // Takes individual Rest (from 1) out of word Word without pdep and gives its place among the
 // individuals: the bytes wholly before it by one compare of all eight running counts at once,
-// and a table for the bit in its byte.
-__attribute__((always_inline)) inline size_t TakeBitSelect(uint64_t *Bits, uint64_t *UpTo, size_t Word, int32_t Rest)
+// and a table for the bit in its byte. Popcnt counts the bytes where the processor has it;
+// without it one multiply sums the bytes' flags into the top byte. Ones is ByteOnes.
+template <bool Popcnt>
+__attribute__((always_inline)) inline size_t TakeBitSelect(uint64_t *Bits, uint64_t *UpTo, size_t Word, int32_t Rest,
+                                                          uint64_t Ones = ByteOnes)
 {
     constexpr uint64_t Highs = 0x8080808080808080;
     const int n = Rest - 1;
     const uint64_t upTo = UpTo[Word];
     // The high bit stays in the bytes whose running count is at most n.
-    const int place = std::popcount(((uint64_t(n) * ByteOnes | Highs) - upTo) & Highs) * 8;
+    const uint64_t before = ((uint64_t(n) * Ones | Highs) - upTo) & Highs;
+    const int place = (Popcnt ? std::popcount(before) : static_cast<int>(((before >> 7) * Ones) >> 56)) * 8;
     const int inByte = n - static_cast<int>((upTo << 8) >> place & 0xFF);
-    uint64_t &word = Bits[Word];
+    const uint64_t word = Bits[Word];
     const int bit = place + SelectInByte[static_cast<size_t>(inByte)][word >> place & 0xFF];
-    word &= ~(uint64_t(1) << bit);
-    // The counts from its byte on lose it.
-    UpTo[Word] = upTo - (ByteOnes << place);
+    Bits[Word] = word ^ uint64_t(1) << bit;
+    // The counts from its byte on (the bytes not before it) lose it.
+    UpTo[Word] = upTo - ((before ^ Highs) >> 7);
     return Word * 64 + static_cast<size_t>(bit);
 }
 
@@ -193,74 +197,206 @@ bool TIndividualBits::Take(std::span<const int32_t> Counts)
     size_t at = 0;
     for (size_t s = 0; s < counts_.size(); ++s)
         for (int32_t i = 0; i < counts_[s]; ++i) speciesOf_[at++] = static_cast<int32_t>(s);
-    constexpr size_t W = Width;
     const size_t words = std::max<size_t>((static_cast<size_t>(total) + 63) / 64, 1);
     fullBits_.assign(words, ~uint64_t(0));
     if (total % 64 != 0) fullBits_.back() = (uint64_t(1) << (total % 64)) - 1;
     if (total == 0) fullBits_.back() = 0;
+    fullUpTo_.resize(words);
+    for (size_t w = 0; w < words; ++w) fullUpTo_[w] = ByteCountsUpTo(fullBits_[w]);
+    countNodes(fullBits_, fullSums_, fullWordSums_);
+    countTree(fullBits_, fullNarrow_, fullWide_);
+    nodesCurrent_ = treeCurrent_ = false;
+    return true;
+}
+
+void TIndividualBits::countNodes(const TWords &Bits, TSums &Sums, TWordSums &WordSums)
+{
     // Levels of running counts over the words, as TIndividualPool builds them over species.
+    constexpr size_t W = Width;
+    const size_t words = Bits.size();
     size_t sizes[8];
     int levels = 0;
     std::vector<int32_t> all(LayOutLevels(words, W, sizes, levels, levelStart_), 0);
     int32_t *leaves = all.data() + levelStart_.back();
-    for (size_t w = 0; w < words; ++w) leaves[w] = std::popcount(fullBits_[w]);
-    fullUpTo_.resize(words);
-    for (size_t w = 0; w < words; ++w) fullUpTo_[w] = ByteCountsUpTo(fullBits_[w]);
+    for (size_t w = 0; w < words; ++w) leaves[w] = std::popcount(Bits[w]);
     SumLevels(all.data(), W, sizes, levels, levelStart_);
     // The counts of the words run within a node of 64 words, so 16 bits hold them: half the
     // compares of the level every draw searches.
-    fullSums_.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(levelStart_.back()));
-    fullWordSums_.assign(all.begin() + static_cast<std::ptrdiff_t>(levelStart_.back()), all.end());
+    Sums.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(levelStart_.back()));
+    WordSums.assign(all.begin() + static_cast<std::ptrdiff_t>(levelStart_.back()), all.end());
     levelStart_.pop_back();
     // The root holds one count per node (or word) of the level below; past them it holds the
     // total, which no draw looks for.
     rootEntries_ = static_cast<int>(std::min(levels > 1 ? sizes[levels - 2] / W : words, W));
-    return true;
 }
+
+void TIndividualBits::countTree(const TWords &Bits, TWords &Narrow, TWords &Wide)
+{
+    std::vector<int64_t> counts(Bits.size()), above;
+    for (size_t w = 0; w < Bits.size(); ++w) counts[w] = std::popcount(Bits[w]);
+    Narrow.clear();
+    Wide.clear();
+    narrowStart_.clear();
+    wideStart_.clear();
+    height_ = 0;
+    while (counts.size() > 1) {
+        const bool wide = ++height_ > NarrowLevels;
+        (wide ? wideStart_ : narrowStart_).push_back((wide ? Wide : Narrow).size());
+        above.assign((counts.size() + 3) / 4, 0);
+        for (size_t node = 0; node < above.size(); ++node) {
+            uint64_t lanes[2] = {0, 0};
+            int64_t run = 0;
+            for (size_t j = 0; j < 4; ++j) {
+                const size_t child = node * 4 + j;
+                run += child < counts.size() ? counts[child] : 0;
+                if (wide)
+                    lanes[j / 2] |= static_cast<uint64_t>(run) << (32 * (j % 2));
+                else
+                    lanes[0] |= static_cast<uint64_t>(run) << (16 * j);
+            }
+            above[node] = run;
+            if (wide) {
+                Wide.push_back(lanes[0]);
+                Wide.push_back(lanes[1]);
+            } else {
+                Narrow.push_back(lanes[0]);
+            }
+        }
+        counts.swap(above);
+    }
+}
+
+bool TIndividualBits::plainWay() { return Draws == TDraws::Plain || !Runs(Draws); }
 
 void TIndividualBits::Refill()
 {
     bits_ = fullBits_;
     upTo_ = fullUpTo_;
-    sums_ = fullSums_;
-    wordSums_ = fullWordSums_;
     total_ = fullTotal_;
+    // Only the counts of the way that draws next: a copy of the others would be wasted.
+    treeCurrent_ = plainWay();
+    nodesCurrent_ = !treeCurrent_;
+    if (treeCurrent_) {
+        narrow_ = fullNarrow_;
+        wide_ = fullWide_;
+    } else {
+        sums_ = fullSums_;
+        wordSums_ = fullWordSums_;
+    }
 }
 
 namespace {
 
-// The search of one node of running counts: how many lie below rest (the children before the
-// one that holds individual rest), and every count from that child on loses the individual.
-// Rest becomes its number within that child.
-template <typename T>
-inline int32_t SearchNodePlain(T *Sums, int32_t &Rest)
+constexpr uint64_t Lanes16 = 0x0001000100010001, Highs16 = 0x8000800080008000;
+constexpr uint64_t Lanes32 = 0x0000000100000001, Highs32 = 0x8000000080000000;
+
+// One level of the plain way's tree: the children of the node wholly before individual Rest
+// (their running counts at most Rest - 1: the lanes whose high bit survives the subtraction),
+// which Rest leaves behind, and the decrement of the counts from its child on. Index becomes
+// that child's.
+inline void StepNarrow(uint64_t &Node, int32_t &Rest, size_t &Index, uint64_t Lanes)
 {
-    int32_t before = 0;
-    for (int32_t j = 0; j < TIndividualBits::Width; ++j) {
-        const int32_t below = Sums[j] < Rest;
-        before += below;
-        Sums[j] = static_cast<T>(Sums[j] - (1 - below));
-    }
-    Rest -= before > 0 ? Sums[before - 1] : 0;
-    return before;
+    const uint64_t before = ((static_cast<uint64_t>(Rest - 1) * Lanes | Highs16) - Node) & Highs16;
+    const unsigned children = static_cast<unsigned>(((before >> 15) * Lanes) >> 48);
+    Rest -= static_cast<int32_t>((Node << 16) >> (16 * children) & 0xFFFF);
+    Node -= (before ^ Highs16) >> 15;
+    Index = Index * 4 + children;
 }
+
+inline void StepWide(uint64_t *Node, int32_t &Rest, size_t &Index, uint64_t Lanes)
+{
+    const uint64_t limit = static_cast<uint64_t>(Rest - 1) * Lanes | Highs32;
+    const uint64_t before0 = (limit - Node[0]) & Highs32, before1 = (limit - Node[1]) & Highs32;
+    const unsigned children = static_cast<unsigned>((((before0 >> 31) + (before1 >> 31)) * Lanes) >> 32);
+    // The lanes moved up by one, so that lane c holds the running count of child c - 1.
+    const uint64_t up = children < 2 ? Node[0] << 32 : (Node[1] << 32 | Node[0] >> 32);
+    Rest -= static_cast<int32_t>(up >> (32 * (children & 1)) & 0xFFFFFFFF);
+    Node[0] -= (before0 ^ Highs32) >> 31;
+    Node[1] -= (before1 ^ Highs32) >> 31;
+    Index = Index * 4 + children;
+}
+
+// The multipliers that copy a count into every lane and sum the lanes, read where the compiler
+// cannot see their values: seen, it spells each multiply out in shifts and adds, more
+// instructions than the one multiply, and the draws are bound by their number.
+volatile const uint64_t OpaqueLanes16 = Lanes16, OpaqueLanes32 = Lanes32, OpaqueByteOnes = ByteOnes;
 
 } // namespace
 
-int32_t TIndividualBits::drawOnePlain(int32_t r)
+// As the vector ways, the generator's state and the count left stay in registers through the
+// loop, and the draws are Random's, step for step. A tree of up to 5 levels is searched level by
+// level unrolled, its root kept in registers from draw to draw: stored each time, it would be
+// loaded by the next draw before the store is through.
+template <int Height>
+void TIndividualBits::drawLow(int32_t k, std::span<int32_t> Sample)
 {
-    constexpr size_t W = Width;
-    int32_t rest = r;
-    size_t node = 0;
-    for (size_t start : levelStart_) node = node * W + static_cast<size_t>(SearchNodePlain(sums_.data() + start + node * W, rest));
-    node = node * W + static_cast<size_t>(SearchNodePlain(wordSums_.data() + node * W, rest));
-    --total_;
-    return speciesOf_[TakeBitSelect(bits_.data(), upTo_.data(), node, rest)];
+    static_assert(Height <= NarrowLevels + 1);
+    uint32_t seed = RandSeed;
+    int32_t left = total_;
+    int32_t *sample = Sample.data();
+    const int32_t *speciesOf = speciesOf_.data();
+    uint64_t *bits = bits_.data(), *upTo = upTo_.data();
+    // The levels of 16-bit lanes under the root, from 1 at level[0].
+    constexpr int below = Height > NarrowLevels ? NarrowLevels : std::max(Height - 1, 0);
+    uint64_t *level[NarrowLevels] = {};
+    for (int h = 0; h < below; ++h) level[h] = narrow_.data() + narrowStart_[static_cast<size_t>(h)];
+    uint64_t *rootAt = Height > NarrowLevels ? wide_.data() + wideStart_[0]
+                       : Height > 0         ? narrow_.data() + narrowStart_[static_cast<size_t>(Height - 1)]
+                                            : nullptr;
+    uint64_t root[2] = {Height > 0 ? rootAt[0] : 0, Height > NarrowLevels ? rootAt[1] : 0};
+    const uint64_t lanes16 = OpaqueLanes16, lanes32 = OpaqueLanes32, ones = OpaqueByteOnes;
+    for (int32_t i = 0; i < k; ++i) {
+        seed = seed * RandomMultiplier + RandomIncrement;
+        int32_t rest = 1 + RandomBelow(seed, left);
+        size_t index = 0;
+        if constexpr (Height > NarrowLevels)
+            StepWide(root, rest, index, lanes32);
+        else if constexpr (Height > 0)
+            StepNarrow(root[0], rest, index, lanes16);
+        if constexpr (below > 3) StepNarrow(level[3][index], rest, index, lanes16);
+        if constexpr (below > 2) StepNarrow(level[2][index], rest, index, lanes16);
+        if constexpr (below > 1) StepNarrow(level[1][index], rest, index, lanes16);
+        if constexpr (below > 0) StepNarrow(level[0][index], rest, index, lanes16);
+        --left;
+        ++sample[speciesOf[TakeBitSelect<false>(bits, upTo, index, rest, ones)]];
+    }
+    if constexpr (Height > 0) rootAt[0] = root[0];
+    if constexpr (Height > NarrowLevels) rootAt[1] = root[1];
+    RandSeed = seed;
+    total_ = left;
 }
 
 void TIndividualBits::drawPlain(int32_t k, std::span<int32_t> Sample)
 {
-    for (int32_t i = 0; i < k; ++i) ++Sample[static_cast<size_t>(drawOnePlain(1 + Random(total_)))];
+    switch (height_) {
+    case 0: return drawLow<0>(k, Sample);
+    case 1: return drawLow<1>(k, Sample);
+    case 2: return drawLow<2>(k, Sample);
+    case 3: return drawLow<3>(k, Sample);
+    case 4: return drawLow<4>(k, Sample);
+    case 5: return drawLow<5>(k, Sample);
+    default: break;
+    }
+    uint32_t seed = RandSeed;
+    int32_t left = total_;
+    int32_t *sample = Sample.data();
+    const int32_t *speciesOf = speciesOf_.data();
+    uint64_t *bits = bits_.data(), *upTo = upTo_.data();
+    uint64_t *narrow = narrow_.data(), *wide = wide_.data();
+    const size_t *narrowStart = narrowStart_.data(), *wideStart = wideStart_.data();
+    const int wideLevels = height_ - NarrowLevels;
+    const uint64_t lanes16 = OpaqueLanes16, lanes32 = OpaqueLanes32, ones = OpaqueByteOnes;
+    for (int32_t i = 0; i < k; ++i) {
+        seed = seed * RandomMultiplier + RandomIncrement;
+        int32_t rest = 1 + RandomBelow(seed, left);
+        size_t index = 0;
+        for (int h = wideLevels - 1; h >= 0; --h) StepWide(wide + wideStart[h] + 2 * index, rest, index, lanes32);
+        for (int h = NarrowLevels - 1; h >= 0; --h) StepNarrow(narrow[narrowStart[h] + index], rest, index, lanes16);
+        --left;
+        ++sample[speciesOf[TakeBitSelect<false>(bits, upTo, index, rest, ones)]];
+    }
+    RandSeed = seed;
+    total_ = left;
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -285,7 +421,7 @@ __attribute__((target("bmi,bmi2"), always_inline)) inline size_t TakeBit(uint64_
     if constexpr (Pdep)
         return TakeBitPdep(Bits, UpTo, Word, Rest);
     else
-        return TakeBitSelect(Bits, UpTo, Word, Rest);
+        return TakeBitSelect<true>(Bits, UpTo, Word, Rest);
 }
 
 // One vector of 16 word counts against rest: the counts below it (two mask bits each), and the
@@ -594,6 +730,16 @@ TIndividualBits::TDraws TIndividualBits::Draws = TIndividualBits::Fastest();
 void TIndividualBits::DrawSample(int32_t k, std::span<int32_t> Sample)
 {
     k = std::min(k, total_);
+    if (plainWay()) {
+        if (!treeCurrent_) countTree(bits_, narrow_, wide_);
+        treeCurrent_ = true;
+        nodesCurrent_ = false;
+        drawPlain(k, Sample);
+        return;
+    }
+    if (!nodesCurrent_) countNodes(bits_, sums_, wordSums_);
+    nodesCurrent_ = true;
+    treeCurrent_ = false;
     switch (Draws) {
     case TDraws::Avx512: drawAvx512(k, Sample); break;
     case TDraws::Avx2: drawAvx2<true>(k, Sample); break;

@@ -66,9 +66,10 @@ struct TCacheLineAllocator
 };
 
 // The same draws for a pool taken whole many times over (a rarefaction draws every level anew
-// from the observed vector): one bit per individual, species after species, and running counts of
-// the bits over them, so that the r-th individual left is found by a vector compare or two and a
-// bit select, and a fresh pool is a copy of the first one. It finds the species the walk finds.
+// from the observed vector): one bit per individual, species after species, and counts of the
+// bits over them, so that the r-th individual left is found by a vector compare or two (or,
+// without vectors, a descent of a tree of four-way nodes) and a bit select, and a fresh pool is a
+// copy of the first one. It finds the species the walk finds.
 class TIndividualBits
 {
 public:
@@ -82,12 +83,12 @@ public:
     // Random(individuals left) each, adding each one's species to Sample.
     void DrawSample(int32_t k, std::span<int32_t> Sample);
 
-    // How the draws search: plain loops, or the processor's vector compares and bit select
+    // How the draws search: plain code, or the processor's vector compares and bit select
     // (256-bit, or 512-bit with mask registers). The vector ways select the bit in its word by
     // pdep, except Avx2NoPdep, which finds it by the word's running byte counts and a table, as
-    // the plain loops do: AMD before Zen 3 runs pdep in microcode, up to hundreds of cycles.
+    // the plain code does: AMD before Zen 3 runs pdep in microcode, up to hundreds of cycles.
     // Every way draws the same; Draws starts as the fastest this processor has, and tests
-    // switch it.
+    // switch it (a way this processor lacks draws as the plain code).
     enum class TDraws { Plain, Avx2NoPdep, Avx2, Avx512 };
     static TDraws Fastest();
     static TDraws Draws;
@@ -104,26 +105,50 @@ public:
     static constexpr int64_t MaxIndividuals = int64_t(1) << 22;
 
 private:
+    // Levels of the plain way's tree whose lanes have 16 bits.
+    static constexpr int NarrowLevels = 4;
+    using TWords = std::vector<uint64_t, TCacheLineAllocator<uint64_t>>;
+    using TSums = std::vector<int32_t, TCacheLineAllocator<int32_t>>;
+    using TWordSums = std::vector<int16_t, TCacheLineAllocator<int16_t>>;
+
+    static bool plainWay();
     void drawPlain(int32_t k, std::span<int32_t> Sample);
     template <bool Pdep>
     void drawAvx2(int32_t k, std::span<int32_t> Sample);
     void drawAvx512(int32_t k, std::span<int32_t> Sample);
-    int32_t drawOnePlain(int32_t r);
+    // The counts of the set bits of Bits: as nodes of running counts for the vector ways, or as
+    // the plain way's tree.
+    void countNodes(const TWords &Bits, TSums &Sums, TWordSums &WordSums);
+    void countTree(const TWords &Bits, TWords &Narrow, TWords &Wide);
+    template <int Height>
+    void drawLow(int32_t k, std::span<int32_t> Sample);
 
     std::vector<int32_t> counts_;
     std::vector<int32_t> speciesOf_;
-    std::vector<uint64_t, TCacheLineAllocator<uint64_t>> bits_, fullBits_;
+    TWords bits_, fullBits_;
     // Per word, byte i of the running counts of its bits: how many lie in bytes 0..i, so that
     // the ways without pdep find the byte of a bit without counting the word again.
-    std::vector<uint64_t, TCacheLineAllocator<uint64_t>> upTo_, fullUpTo_;
+    TWords upTo_, fullUpTo_;
     // As in TIndividualPool: the levels of running counts above the words in one array, root
     // first; levelStart_[k] is where level k begins. Below them the running counts of the words,
     // each node of Width words counted from its first (4096 at most).
-    std::vector<int32_t, TCacheLineAllocator<int32_t>> sums_, fullSums_;
-    std::vector<int16_t, TCacheLineAllocator<int16_t>> wordSums_, fullWordSums_;
+    TSums sums_, fullSums_;
+    TWordSums wordSums_, fullWordSums_;
     std::vector<size_t> levelStart_;
     // Counts the root needs.
     int rootEntries_ = Width;
+    // The plain way's tree over the words: each node holds the running counts of its 4 children
+    // (nodes or words) in the lanes of 64-bit words, so that one compare of the four lanes at
+    // once takes a level, where the nodes' 64 counts would take 64 compares. Up to 4 levels
+    // above the words a node counts at most 16,384 individuals, and its lanes have 16 bits (one
+    // word a node); above them 32 (two words). Level 1 is the lowest; level h begins at
+    // narrowStart_[h - 1] or, from level 5 on, wideStart_[h - 5].
+    TWords narrow_, fullNarrow_, wide_, fullWide_;
+    std::vector<size_t> narrowStart_, wideStart_;
+    int height_ = 0;
+    // Which counts follow the bits drawn: a draw keeps only its own way's counts, and a way
+    // whose counts fell behind counts the words again (only when tests switch ways mid-draw).
+    bool nodesCurrent_ = false, treeCurrent_ = false;
     int32_t total_ = 0, fullTotal_ = 0;
 };
 

@@ -164,6 +164,47 @@ TEST(DiversityDraws, BitDrawsFollowTheLinearWalk)
     TIndividualBits::Draws = fastest;
 }
 
+// Pools on both sides of every size where the plain way's tree gains a level (4, 16, 64, 256 words
+// and on; 32-bit counts from 16,385 individuals) up to nearly the most a pool of bits takes, each
+// drawn twice from one take by every way.
+TEST(DiversityDraws, BitDrawsFollowTheLinearWalkAtEveryPoolSize)
+{
+    using TDraws = TIndividualBits::TDraws;
+    const TDraws fastest = TIndividualBits::Draws;
+    for (const int32_t N : {40, 64, 65, 256, 257, 1024, 1025, 4096, 4097, 16384, 16385, 65536, 65537, 262145, 4000000}) {
+        RandSeed = static_cast<uint32_t>(N);
+        Vec observed;
+        for (int32_t left = N; left > 0;) {
+            const int32_t x = std::min(left, Random(100));
+            observed.push_back(x);
+            left -= x;
+        }
+        const Vec ks{std::min(N, 1500), N <= 20000 ? N : 700};
+        RandSeed = 5;
+        std::vector<Vec> expected;
+        for (const int32_t k : ks) {
+            Vec walkPool = observed;
+            expected.emplace_back(observed.size(), 0);
+            LinearDraw(k, walkPool, expected.back());
+        }
+        const uint32_t after = RandSeed;
+        for (const TDraws way : {TDraws::Plain, TDraws::Avx2NoPdep, TDraws::Avx2, TDraws::Avx512}) {
+            if (!TIndividualBits::Runs(way)) continue;
+            TIndividualBits::Draws = way;
+            TSpeciesDiversitySims s;
+            RandSeed = 5;
+            s.UsePool(observed);
+            for (size_t i = 0; i < ks.size(); ++i) {
+                Vec sample(observed.size(), 0);
+                s.DrawFromPool(ks[i], sample);
+                ASSERT_EQ(sample, expected[i]) << int(way) << " " << N << " " << ks[i];
+            }
+            EXPECT_EQ(RandSeed, after) << int(way) << " " << N;
+        }
+    }
+    TIndividualBits::Draws = fastest;
+}
+
 // One draw from one pool continued by every way in turn (each keeps what the others need) is the
 // walk's draw.
 TEST(DiversityDraws, WaysTakeOverOneDrawFromEachOther)
