@@ -6,7 +6,8 @@ fails while the drive is "dropped".
 
 Runs in the foreground until `fusermount -u MOUNTPOINT` (or SIGTERM). The mount is ready once
 os.path.ismount(MOUNTPOINT) holds. The kernel caches no names or attributes, so every stat reaches
-the server as it would over a network.
+the server as it would over a network (SLOWFS_CACHE_S=N in the environment lets it keep them N
+seconds, as a network file system's client does).
 
 Control file MOUNTPOINT/.slowfs-ctl (not listed, not delayed, not counted, reachable while dropped):
     write "drop"     every other call fails with EIO, as a drive that went away
@@ -185,9 +186,11 @@ def main():
     ap.add_argument('mountpoint')
     ap.add_argument('--delay-ms', type=float, default=2.0)
     a = ap.parse_args()
-    # No caching of names or attributes: a network drive's client asks the server again.
+    # No caching of names or attributes by default: the client asks the server every time. A
+    # network file system's client keeps them a second or more (SLOWFS_CACHE_S seconds here).
+    cache = float(os.environ.get('SLOWFS_CACHE_S', '0'))
     FUSE(SlowFS(a.source, a.delay_ms), a.mountpoint, foreground=True, nothreads=False,
-         attr_timeout=0, entry_timeout=0, negative_timeout=0, direct_io=True)
+         attr_timeout=cache, entry_timeout=cache, negative_timeout=cache, direct_io=True)
 
 
 if __name__ == '__main__':
