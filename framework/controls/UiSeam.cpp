@@ -185,8 +185,8 @@ std::optional<QStringList> UiFileDialog(const TFileDialogRequest &Request)
         PlaceDialog(&dialog);
         const int answer = dialog.exec();
         ReturnKeysTo(keys);
-        if (answer == QDialog::Accepted && !dialog.Chosen().isEmpty())
-            result = dialog.Chosen();
+        if (const QStringList chosen = dialog.Chosen(); answer == QDialog::Accepted && !chosen.isEmpty())
+            result = chosen;
     }
     record({kind, Request.Title, result ? result->value(0) : QString(), 0, result ? 1 : 0, Request.InitialDir});
     return result;
