@@ -269,10 +269,11 @@ bool TPairwiseResults::PairColumnDisplay(int32_t Pairs)
     const auto text = [](const TGridCellStore::TRowTexts &Row, TStringGrid *Grid, int c, int r) {
         return c < Row.Count ? Row.Texts[c] : Row.Beyond ? Grid->Cells(c, r) : QString();
     };
-    const TGridCellStore::TRowTexts titles = ResponseGrid->StoredRowTexts(0);
     int i = 0;
     for (int a = 1; a < R - 1; ++a) {
         if (!KeepAnswering()) return false;
+        // Taken after the window answered: a row's texts hold only until the grid is next written.
+        const TGridCellStore::TRowTexts titles = ResponseGrid->StoredRowTexts(0);
         const TGridCellStore::TRowTexts row = ResponseGrid->StoredRowTexts(a);
         const QString species = text(row, ResponseGrid, 0, a);
         for (int b = a + 1; b < R; ++b, ++i)
