@@ -9,7 +9,8 @@ class TWinControl;
 
 // Puts the form interfaces in place; once, before any form is asked for.
 void InstallFormAccessibility();
-// Names every control under Root that takes the focus and has no name yet: by its own caption,
+// Names every control under Root that takes the focus and has no name yet: by the label that
+// moves the focus to it (again at each call, as its caption may change), else by its own caption,
 // else by the label just before it, else by the caption of the nearest captioned control around it.
 void NameControls(TWinControl *Root);
 // What a screen reader calls the control, where its caption, label or frame would not tell it apart
