@@ -1,5 +1,6 @@
 // The Niche Overlap results window and its run.
 #include "models/overlap_diversity/NicheOverlapMain.h"
+#include "framework/rtl/OnExit.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/System.h"
 #include "models/overlap_diversity/NicheOverlapOpts.h"
@@ -176,8 +177,11 @@ void TNicheOverlap::Run()
     // The tables of a few thousand species take seconds: the progress window answers meanwhile,
     // and a stop there ends the run without results, as in the loop.
     AnsweringRun = true;
-    const bool shown = ShowResults();
-    AnsweringRun = false;
+    bool shown = false;
+    {
+        const TOnExit answered([this] { AnsweringRun = false; });
+        shown = ShowResults();
+    }
     if (!shown) return;
     EndRun(mean_.Ses, mean_.P1, mean_.P2);
 }
