@@ -1,8 +1,8 @@
 // The look at the files a run wrote, at the run's end, on a network drive 10 ms away per call
 // (tests/common/slowfs.py through FUSE; the bench says so and skips where it cannot mount): 1,000
 // simulated matrices looked at by the run's folder, against a plain look at each file in turn.
-// Wall-clock times, since the cost is waiting for the drive. Run from the build folder, or with
-// TARVIX_SLOWFS naming slowfs.py.
+// Wall-clock times, since the cost is waiting for the drive. TARVIX_SLOWFS may name another
+// slowfs.py.
 #include "bench/BenchRatio.h"
 #include "framework/rtl/FileWrite.h"
 #include "tests/common/SlowFolder.h"
@@ -89,7 +89,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     QString server = qEnvironmentVariable("TARVIX_SLOWFS");
     if (server.isEmpty())
-        server = QCoreApplication::applicationDirPath() + QStringLiteral("/../../tests/common/slowfs.py");
+        server = QStringLiteral(TARVIX_SOURCE_DIR "/tests/common/slowfs.py");
     TSlowFolder drive(server, 0);
     Drive = &drive;
     if (!drive.Mounted())

@@ -537,6 +537,36 @@ bool TTarvix::EndRunWrites()
     return written;
 }
 
+void TTarvix::beginRunWrites(std::optional<TFileWriteRun> &Writes)
+{
+    if (!runFolder_)
+        return;
+    Writes.emplace(runFolder_->Path());
+    runWrites_ = &*Writes;
+}
+
+bool TTarvix::finishRunWrites(QStringList &Messages)
+{
+    TFileWriteRun *writes = std::exchange(runWrites_, nullptr);
+    if (!writes)
+        return true;
+    const QString reason = writes->Finish();
+    if (reason.isEmpty())
+        return true;
+    // A run a failed write already stopped has said so.
+    if (simSaveFailed_ || batchSaveFailed_) {
+        InterruptFlag = true;
+        return false;
+    }
+    const QString fixed = BatchSwitch ? kBatchSummaryFailed : QStringLiteral("Error saving simulation...Aborting.");
+    Messages << fixed + QLatin1Char('\n') +
+                    QStringLiteral("The files this run saved in the folder \"%1\" may not have reached the disk: %2.")
+                        .arg(QDir::toNativeSeparators(writes->FailedFolder()), reason);
+    simSaveFailed_ = true;
+    InterruptFlag = true;
+    return false;
+}
+
 // ---- Batch mode ----
 
 void TTarvix::batchDialogMatrix()

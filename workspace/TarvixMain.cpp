@@ -202,7 +202,8 @@ void TTarvix::showFileCaption()
 {
     // A name without a folder stands in the working folder; one out of reach is said so, never
     // shown as another.
-    if (!FileName.contains(PathDelim) && !WorkingFolderOutOfReach().isEmpty()) {
+    // Only a folder the system gives no path for is walked up to name it, and only once.
+    if (!FileName.contains(PathDelim) && GetCurrentDir().isEmpty()) {
         SetCaption(kProgramCaption + FileName + QLatin1Char(' ') + WorkingFolderCaption());
         return;
     }

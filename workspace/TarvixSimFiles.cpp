@@ -6,7 +6,6 @@
 #include "framework/rtl/SysUtils.h"
 #include "uikit/ProUtil.h"
 #include "workspace/TarvixHelpers.h"
-#include "workspace/RunFolder.h"
 #include "workspace/TarvixMain.h"
 
 #include <QDir>
@@ -15,8 +14,6 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <functional>
-#include <optional>
-#include <utility>
 
 namespace {
 
@@ -257,37 +254,4 @@ bool TTarvix::SaveTwoColumnsToFile_Labels(int32_t Sim, int32_t Count, std::span<
     return saveColumns(Sim, ColumnLines(TitlesHeader(FirstTitle, SecondTitle), Count, [&](int32_t i) {
                            return TextCell(Labels.Get(i)) + QLatin1Char(' ') + FloatToStr75Full(Values[i]);
                        }));
-}
-
-// ---- The run's files on the disk ----
-
-void TTarvix::beginRunWrites(std::optional<TFileWriteRun> &Writes)
-{
-    if (!runFolder_)
-        return;
-    Writes.emplace(runFolder_->Path());
-    runWrites_ = &*Writes;
-}
-
-bool TTarvix::finishRunWrites(QStringList &Messages)
-{
-    TFileWriteRun *writes = std::exchange(runWrites_, nullptr);
-    if (!writes)
-        return true;
-    const QString reason = writes->Finish();
-    if (reason.isEmpty())
-        return true;
-    // A run a failed write already stopped has said so.
-    if (simSaveFailed_ || batchSaveFailed_) {
-        InterruptFlag = true;
-        return false;
-    }
-    const QString fixed = BatchSwitch ? QStringLiteral("Error saving batch summary...Aborting.")
-                                      : QStringLiteral("Error saving simulation...Aborting.");
-    Messages << fixed + QLatin1Char('\n') +
-                    QStringLiteral("The files this run saved in the folder \"%1\" may not have reached the disk: %2.")
-                        .arg(QDir::toNativeSeparators(writes->FailedFolder()), reason);
-    simSaveFailed_ = true;
-    InterruptFlag = true;
-    return false;
 }
