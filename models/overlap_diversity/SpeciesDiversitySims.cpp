@@ -205,7 +205,7 @@ bool TIndividualBits::Take(std::span<const int32_t> Counts)
     for (size_t w = 0; w < words; ++w) fullUpTo_[w] = ByteCountsUpTo(fullBits_[w]);
     countNodes(fullBits_, fullSums_, fullWordSums_);
     countTree(fullBits_, fullNarrow_, fullWide_);
-    nodesCurrent_ = treeCurrent_ = false;
+    nodesCurrent_ = treeCurrent_ = upToCurrent_ = false;
     return true;
 }
 
@@ -268,11 +268,15 @@ void TIndividualBits::countTree(const TWords &Bits, TWords &Narrow, TWords &Wide
 
 bool TIndividualBits::plainWay() { return Draws == TDraws::Plain || !Runs(Draws); }
 
+bool TIndividualBits::pdepWay() { return !plainWay() && Draws != TDraws::Avx2NoPdep; }
+
 void TIndividualBits::Refill()
 {
     bits_ = fullBits_;
-    upTo_ = fullUpTo_;
     total_ = fullTotal_;
+    // The byte counts only for a way that selects without pdep.
+    upToCurrent_ = !pdepWay();
+    if (upToCurrent_) upTo_ = fullUpTo_;
     // Only the counts of the way that draws next: a copy of the others would be wasted.
     treeCurrent_ = plainWay();
     nodesCurrent_ = !treeCurrent_;
@@ -403,14 +407,11 @@ void TIndividualBits::drawPlain(int32_t k, std::span<int32_t> Sample)
 namespace {
 
 // Takes individual Rest (from 1) out of word Word and gives its place among the individuals.
-__attribute__((target("bmi,bmi2"), always_inline)) inline size_t TakeBitPdep(uint64_t *Bits, uint64_t *UpTo, size_t Word,
-                                                                             int32_t Rest)
+__attribute__((target("bmi,bmi2"), always_inline)) inline size_t TakeBitPdep(uint64_t *Bits, size_t Word, int32_t Rest)
 {
     uint64_t &word = Bits[Word];
     const int bit = int(_tzcnt_u64(_pdep_u64(uint64_t(1) << (Rest - 1), word)));
     word &= ~(uint64_t(1) << bit);
-    // Kept for the ways without pdep, whichever way draws next.
-    UpTo[Word] -= ByteOnes << (bit & ~7);
     return Word * 64 + static_cast<size_t>(bit);
 }
 
@@ -419,7 +420,7 @@ __attribute__((target("bmi,bmi2"), always_inline)) inline size_t TakeBit(uint64_
                                                                          int32_t Rest)
 {
     if constexpr (Pdep)
-        return TakeBitPdep(Bits, UpTo, Word, Rest);
+        return TakeBitPdep(Bits, Word, Rest);
     else
         return TakeBitSelect<true>(Bits, UpTo, Word, Rest);
 }
@@ -603,7 +604,7 @@ __attribute__((target("avx512f,avx512bw,bmi,bmi2,popcnt"))) void TIndividualBits
     int32_t left = total_;
     int32_t *sample = Sample.data();
     const int32_t *speciesOf = speciesOf_.data();
-    uint64_t *bits = bits_.data(), *upTo = upTo_.data();
+    uint64_t *bits = bits_.data();
     int16_t *wordSums = wordSums_.data();
     const size_t levels = levelStart_.size();
     if (levels == 0) {
@@ -623,7 +624,7 @@ __attribute__((target("avx512f,avx512bw,bmi,bmi2,popcnt"))) void TIndividualBits
             const int32_t before = int32_t(_mm_popcnt_u64(uint64_t(lt0) | uint64_t(lt1) << 32));
             rest -= before > 0 ? wordSums[before - 1] : 0;
             --left;
-            ++sample[speciesOf[TakeBitPdep(bits, upTo, static_cast<size_t>(before), rest)]];
+            ++sample[speciesOf[TakeBitPdep(bits, static_cast<size_t>(before), rest)]];
         }
     } else {
         int32_t *allSums = sums_.data();
@@ -652,7 +653,7 @@ __attribute__((target("avx512f,avx512bw,bmi,bmi2,popcnt"))) void TIndividualBits
             }
             node = node * Width + static_cast<size_t>(SearchWords512(wordSums + node * Width, rest));
             --left;
-            ++sample[speciesOf[TakeBitPdep(bits, upTo, node, rest)]];
+            ++sample[speciesOf[TakeBitPdep(bits, node, rest)]];
         }
     }
     RandSeed = seed;
@@ -730,6 +731,14 @@ TIndividualBits::TDraws TIndividualBits::Draws = TIndividualBits::Fastest();
 void TIndividualBits::DrawSample(int32_t k, std::span<int32_t> Sample)
 {
     k = std::min(k, total_);
+    // The byte counts follow the bits only through the ways that use them.
+    if (pdepWay()) {
+        upToCurrent_ = false;
+    } else if (!upToCurrent_) {
+        upTo_.resize(bits_.size());
+        for (size_t w = 0; w < bits_.size(); ++w) upTo_[w] = ByteCountsUpTo(bits_[w]);
+        upToCurrent_ = true;
+    }
     if (plainWay()) {
         if (!treeCurrent_) countTree(bits_, narrow_, wide_);
         treeCurrent_ = true;

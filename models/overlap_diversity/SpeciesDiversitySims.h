@@ -112,6 +112,8 @@ private:
     using TWordSums = std::vector<int16_t, TCacheLineAllocator<int16_t>>;
 
     static bool plainWay();
+    // A vector way that selects the bit by pdep, and so needs no byte counts.
+    static bool pdepWay();
     void drawPlain(int32_t k, std::span<int32_t> Sample);
     template <bool Pdep>
     void drawAvx2(int32_t k, std::span<int32_t> Sample);
@@ -127,7 +129,8 @@ private:
     std::vector<int32_t> speciesOf_;
     TWords bits_, fullBits_;
     // Per word, byte i of the running counts of its bits: how many lie in bytes 0..i, so that
-    // the ways without pdep find the byte of a bit without counting the word again.
+    // the ways without pdep find the byte of a bit without counting the word again. The pdep
+    // ways leave them behind (upToCurrent_).
     TWords upTo_, fullUpTo_;
     // As in TIndividualPool: the levels of running counts above the words in one array, root
     // first; levelStart_[k] is where level k begins. Below them the running counts of the words,
@@ -148,7 +151,7 @@ private:
     int height_ = 0;
     // Which counts follow the bits drawn: a draw keeps only its own way's counts, and a way
     // whose counts fell behind counts the words again (only when tests switch ways mid-draw).
-    bool nodesCurrent_ = false, treeCurrent_ = false;
+    bool nodesCurrent_ = false, treeCurrent_ = false, upToCurrent_ = false;
     int32_t total_ = 0, fullTotal_ = 0;
 };
 
