@@ -18,9 +18,14 @@
 #include <QMap>
 #include <QProcess>
 #include <QSysInfo>
+#include <QTemporaryDir>
 #include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <tuple>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -756,4 +761,263 @@ TEST_F(SharedFolder, TheLookAtARunsFilesOnASlowDriveShowsAndCanBeStopped)
     EXPECT_TRUE(script.Messages().isEmpty()) << script.Messages().join('\n').toStdString();
     EXPECT_FALSE(QFile::exists(lab.filePath(kRunLockName)));
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
+}
+
+// ---- A school's shares: a server that lets no open file go, folders students may write but not
+// list, and marks other users' ended programs left ----
+
+namespace {
+
+// The folder of KilledProgramsLockIsTakenOverOnAShareThatKeepsOpenFiles's program, and where
+// it tells that its run is under way.
+const char *kKillFolder = "TARVIX_KILL_FOLDER";
+const char *kKillReady = "TARVIX_KILL_READY";
+
+// The scope acts as the ordinary user "nobody", even when the test runs as root.
+class TAsNobody
+{
+public:
+    TAsNobody()
+    {
+        if (::geteuid() == 0)
+            dropped_ = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
+    }
+    ~TAsNobody()
+    {
+        if (dropped_) {
+            ::seteuid(0);
+            ::setegid(0);
+        }
+    }
+    TAsNobody(const TAsNobody &) = delete;
+    TAsNobody &operator=(const TAsNobody &) = delete;
+
+private:
+    bool dropped_ = false;
+};
+
+const QByteArray kPlot = "species s1 s2 s3\r\nsp1 1 0 1\r\nsp2 0 1 1\r\nsp3 1 1 0\r\n";
+
+}  // namespace
+
+// The program KilledProgramsLockIsTakenOverOnAShareThatKeepsOpenFiles kills: a long run saving
+// simulated matrices in the folder it is given.
+TEST_F(SharedFolderProgram, SavesSimulatedMatricesUntilKilled)
+{
+    const QString folder = qEnvironmentVariable(kKillFolder);
+    if (folder.isEmpty())
+        GTEST_SKIP() << "run only as the program of KilledProgramsLockIsTakenOverOnAShareThatKeepsOpenFiles";
+    ASSERT_TRUE(QDir::setCurrent(folder));
+    OpenMatrix(QDir(folder).filePath("plot.txt"));
+    OnceIterationsDone(5, [] { Signal(qEnvironmentVariable(kKillReady), ""); });
+    RunCoOccurrence(1000000, "3", true);
+}
+
+// On a share that refuses to remove or rename over a file that is open (as an SMB server does),
+// the lock of a program killed in the middle of its run is taken over by the next run there,
+// which runs whole and lets the folder go.
+TEST_F(SharedFolder, AKilledProgramsLockIsTakenOverOnAShareThatKeepsOpenFiles)
+{
+    TSlowFolder share(kSlowFs, 0, true);
+    if (!share.Mounted())
+        GTEST_SKIP() << share.WhyNot().toStdString();
+    const QDir lab = LabOn(share);
+    QTemporaryDir signalDir;
+    const QString ready = signalDir.filePath("ready");
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kKillFolder, lab.path());
+    env.insert(kKillReady, ready);
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.setStandardOutputFile(QProcess::nullDevice());
+    program.start(QCoreApplication::applicationFilePath(),
+                  {"--gtest_filter=SharedFolderProgram.SavesSimulatedMatricesUntilKilled"});
+    ASSERT_TRUE(program.waitForStarted());
+    const bool running = WaitFor([&] { return QFile::exists(ready); });
+    program.kill();
+    program.waitForFinished();
+    ASSERT_TRUE(running);
+    ASSERT_TRUE(QFile::exists(lab.filePath(kRunLockName)));
+
+    for (const char *run : {"the next run", "the one after"}) {
+        SCOPED_TRACE(run);
+        TUiScript script;
+        OpenMatrix(lab.filePath("plot.txt"));
+        RunCoOccurrence(3, "5", true);
+        EXPECT_TRUE(script.Messages().isEmpty()) << script.Messages().join('\n').toStdString();
+        EXPECT_EQ(SimFiles(lab.path()).value("Sim3.txt").left(18), "species s1 s2 s3\r\n");
+        EXPECT_EQ(QDir(lab.path()).entryList({".tarvix-run*"}, QDir::Files | QDir::Hidden), QStringList{});
+    }
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+}
+
+// The share's client dies in the middle of a run and is mounted again (its folder meanwhile
+// answering "not there", or failing): the lock the run could not remove is the program's own,
+// its next run there runs, and the lock goes once the share is back.
+TEST_F(SharedFolder, AShareWhoseClientDiedAndCameBackLetsTheSameProgramRunAgain)
+{
+    for (const bool vanished : {true, false}) {
+        SCOPED_TRACE(vanished ? "the folder not there" : "every call failing");
+        TSlowFolder share(kSlowFs, 1, true);
+        if (!share.Mounted())
+            GTEST_SKIP() << share.WhyNot().toStdString();
+        const QDir lab = LabOn(share);
+        OnceIterationsDone(5, [&] { vanished ? share.Vanish() : share.Drop(); });
+        {
+            TUiScript script;
+            OpenMatrix(lab.filePath("plot.txt"));
+            RunCoOccurrence(200, nullptr, true);
+            EXPECT_FALSE(script.Messages().isEmpty());
+            ExpectNoBlameNorEmptyFolder(script.Messages());
+        }
+        share.Restore();
+        {
+            TUiScript script;
+            OpenMatrix(lab.filePath("plot.txt"));
+            RunCoOccurrence(3, "5", true);
+            EXPECT_TRUE(script.Messages().isEmpty()) << script.Messages().join('\n').toStdString();
+        }
+        QDeadlineTimer deadline(10000);
+        while (QFile::exists(lab.filePath(kRunLockName)) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_FALSE(QFile::exists(lab.filePath(kRunLockName)));
+        ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    }
+}
+
+// A hand-in folder a student may write in but not list (another's folder of mode 1733, or the
+// student's own of mode 300): a batch and a run saving simulated matrices end with their results.
+TEST_F(SharedFolder, AFolderTheUserMayWriteButNotListTakesWholeRuns)
+{
+    OpenToOthers(dir.path());
+    struct Folder
+    {
+        const char *Name;
+        mode_t Mode;
+        uid_t Owner;
+    };
+    for (const Folder &f : {Folder{"handin", 01733, 0}, Folder{"own", 0300, 65534}}) {
+        SCOPED_TRACE(f.Name);
+        const QString folder = Path(f.Name);
+        const QByteArray native = QFile::encodeName(folder);
+        ASSERT_TRUE(QDir().mkdir(folder));
+        ASSERT_EQ(::chown(native.constData(), f.Owner, f.Owner), 0);
+        ASSERT_EQ(::chmod(native.constData(), f.Mode), 0);
+        const QDir here(folder);
+        {
+            const TAsNobody student;
+            ASSERT_TRUE(QDir::setCurrent(folder));
+            for (const char *name : {"a.txt", "b.txt"}) {
+                QFile m(here.filePath(name));
+                ASSERT_TRUE(m.open(QIODevice::WriteOnly));
+                m.write("species site1 site2\r\nsp1 1 1\r\nsp2 1 1\r\n");
+            }
+            TestResults->Files.clear();
+            BatchOn({"a.txt", "b.txt"});
+            {
+                TUiScript script;
+                RunBatch();
+                EXPECT_TRUE(script.Messages().isEmpty()) << script.Messages().join('\n').toStdString();
+            }
+            EXPECT_EQ(TestResults->Files, (QStringList{"a.txt", "b.txt"}));
+            Tarvix->Batch1->Click();
+            {
+                TUiScript script;
+                OpenMatrix(here.filePath("a.txt"));
+                RunCoOccurrence(3, "5", true);
+                EXPECT_TRUE(script.Messages().isEmpty()) << script.Messages().join('\n').toStdString();
+            }
+            for (const char *name : {"BatchSummary.txt", "Summaryb.txt", "Sim3.txt"})
+                EXPECT_TRUE(here.exists(name)) << name;
+            EXPECT_FALSE(here.exists(kRunLockName));
+            ASSERT_TRUE(QDir::setCurrent(dir.path()));
+        }
+        QFile table(here.filePath("BatchSummary.txt"));
+        ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+        EXPECT_EQ(table.readAll(), kHeader + "a.txt 1.50000 0.25000 0.75000\r\nb.txt 1.50000 0.25000 0.75000\r\n");
+    }
+}
+
+// In a folder every student writes in (the sticky bit on), the lock another user's ended
+// program left cannot be removed by this user: it blocks no run. Where every place for a mark
+// holds such a one, the message says so, naming the file and its owner; another user's running
+// program still holds the folder.
+TEST_F(SharedFolder, AnotherUsersEndedProgramsMarkInASharedFolderBlocksNoRun)
+{
+    OpenToOthers(dir.path());
+    const QString folder = Path("class");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 01777), 0);
+    const QDir here(folder);
+    {
+        QFile m(here.filePath("plot.txt"));
+        ASSERT_TRUE(m.open(QIODevice::WriteOnly));
+        m.write(kPlot);
+        m.setPermissions(m.permissions() | QFile::ReadOther);
+    }
+    QProcess gone;
+    gone.start("true", {});
+    ASSERT_TRUE(gone.waitForStarted());
+    const qint64 pid = gone.processId();
+    ASSERT_TRUE(gone.waitForFinished());
+    const QByteArray ended = LockOf(pid, QCoreApplication::applicationName().toUtf8());
+    const auto mark = [&](int Slot, const QByteArray &Bytes) {
+        QFile f(here.filePath(RunLockName(Slot)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Bytes);
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    };
+    // As the student: what the run says, and whether it wrote its matrices.
+    const auto studentRuns = [&] {
+        const TAsNobody student;
+        EXPECT_TRUE(QDir::setCurrent(folder));
+        QFile::remove(here.filePath("Sim3.txt"));
+        TUiScript script;
+        OpenMatrix(here.filePath("plot.txt"));
+        RunCoOccurrence(3, "5", true);
+        const bool wrote = here.exists("Sim3.txt");
+        EXPECT_TRUE(QDir::setCurrent(dir.path()));
+        return std::pair(script.Messages(), wrote);
+    };
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's mark needs the test to run as root";
+    const QString shown = QDir::toNativeSeparators(folder);
+
+    mark(0, ended);
+    auto [messages, wrote] = studentRuns();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_TRUE(wrote);
+    // The other user's mark stays; this run's own went.
+    EXPECT_EQ(here.entryList({".tarvix-run*"}, QDir::Files | QDir::Hidden), QStringList{kRunLockName});
+
+    for (int slot = 1; slot < kRunLockSlots; ++slot)
+        mark(slot, ended);
+    std::tie(messages, wrote) = studentRuns();
+    EXPECT_EQ(messages,
+              QStringList{"Tarvix cannot write in the folder \"" + shown + "\": the file \"" +
+                          QDir::toNativeSeparators(here.filePath(kRunLockName)) +
+                          "\", which marks the folder as in use, was left there by a program of the user \"root\" that "
+                          "has ended, and Tarvix may not delete it (nor the 7 files beside it named like it). Ask that "
+                          "user or the folder's owner to delete them. Nothing was run: untick \"Save simulated "
+                          "matrices\", or save them from a folder you may write in (File > Change Directory, in batch "
+                          "mode)."});
+    EXPECT_FALSE(wrote);
+
+    // Another user's program that runs holds the folder.
+    for (int slot = 1; slot < kRunLockSlots; ++slot)
+        QFile::remove(here.filePath(RunLockName(slot)));
+    QProcess other;
+    other.start("sleep", {"60"});
+    ASSERT_TRUE(other.waitForStarted());
+    const qint64 running = other.processId();
+    mark(1, LockOf(running, "sleep"));
+    std::tie(messages, wrote) = studentRuns();
+    other.kill();
+    other.waitForFinished();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("Another Tarvix run (process " + QString::number(running) +
+                                       " on this computer) is writing its files in the folder \"" + shown + "\"."))
+        << messages[0].toStdString();
+    EXPECT_FALSE(wrote);
 }
