@@ -87,6 +87,18 @@ public:
         return f.open(QIODevice::ReadOnly) ? f.readLine().trimmed().split(' ').value(1).toLongLong() : -1;
     }
 
+    // The calls of one operation since the last ResetCalls ("busy": those the SMB rule refused).
+    qint64 Calls(const QByteArray &Operation) const
+    {
+        QFile f(FilePath(QStringLiteral(".slowfs-ctl")));
+        if (!f.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (line.startsWith(Operation + ' '))
+                return line.mid(Operation.size() + 1).toLongLong();
+        return 0;
+    }
+
 private:
     void control(const QByteArray &Word) const
     {

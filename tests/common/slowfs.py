@@ -20,6 +20,7 @@ Control file MOUNTPOINT/.slowfs-ctl (not listed, not delayed, not counted, reach
     write "reset"    the counters start again from 0
     write "delay N"  N milliseconds per call from now on
     read             "calls N" on the first line, then "<operation> N" per operation called
+                     ("busy N": the calls the SMB rule refused)
 """
 import argparse
 import errno
@@ -74,6 +75,7 @@ class SlowFS(Operations):
             return
         with self.mutex:
             if any(self.open_files.get(p) for p in paths):
+                self.counts['busy'] = self.counts.get('busy', 0) + 1
                 raise FuseOSError(errno.EBUSY)
 
     # The control file.

@@ -20,9 +20,12 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
+#include <atomic>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 #include <tuple>
 #include <unistd.h>
 #include <utility>
@@ -1020,4 +1023,54 @@ TEST_F(SharedFolder, AnotherUsersEndedProgramsMarkInASharedFolderBlocksNoRun)
                                        " on this computer) is writing its files in the folder \"" + shown + "\"."))
         << messages[0].toStdString();
     EXPECT_FALSE(wrote);
+}
+
+// A share lets no open file be replaced: a matrix another program has open a moment (a viewer,
+// a virus scan) is replaced once it lets go, and one it keeps open stops the run with the reason
+// in plain words.
+TEST_F(SharedFolder, AMatrixOpenElsewhereOnAShareIsReplacedOnceLetGo)
+{
+    TSlowFolder share(kSlowFs, 0, true);
+    if (!share.Mounted())
+        GTEST_SKIP() << share.WhyNot().toStdString();
+    const QDir lab = LabOn(share);
+    const auto saveSims = [&](const char *Seed) {
+        TUiScript script;
+        OpenMatrix(lab.filePath("plot.txt"));
+        RunCoOccurrence(3, Seed, true);
+        return script.Messages();
+    };
+    ASSERT_EQ(saveSims("5"), QStringList{});
+    const QByteArray sim2 = QFile::encodeName(lab.filePath("Sim2.txt"));
+    {
+        SCOPED_TRACE("let go a moment later");
+        share.ResetCalls();
+        const int fd = ::open(sim2.constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        std::atomic<bool> ended{false};
+        std::thread viewer([&] {
+            while (!ended && share.Calls("busy") < 1)
+                QThread::msleep(2);
+            ::close(fd);
+        });
+        const QStringList messages = saveSims("6");
+        ended = true;
+        viewer.join();
+        EXPECT_EQ(messages, QStringList{});
+        EXPECT_GE(share.Calls("busy"), 1);
+    }
+    {
+        SCOPED_TRACE("kept open");
+        const int fd = ::open(sim2.constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const QStringList messages = saveSims("7");
+        ::close(fd);
+        EXPECT_EQ(messages, QStringList{"Error saving simulation...Aborting.\n\"" + QDir::toNativeSeparators(lab.filePath("Sim2.txt")) +
+                                        "\" was not written: another program has the file open, and its drive lets no "
+                                        "open file be replaced."});
+    }
+    for (const QString &name : lab.entryList(QDir::Files | QDir::Hidden))
+        EXPECT_FALSE(IsWriteTemporaryName(name)) << name.toStdString();
+    EXPECT_FALSE(QFile::exists(lab.filePath(kRunLockName)));
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
 }
