@@ -90,6 +90,19 @@ QByteArray LockOf(qint64 Pid, const QByteArray &Program)
            QSysInfo::machineUniqueId() + "\n" + QSysInfo::bootUniqueId() + "\n";
 }
 
+// Starts this test program again as a program of its own, running the test Name (of
+// SharedFolderProgram) with Env added to its environment.
+void StartProgram(QProcess &P, const QString &Name, const QList<std::pair<QString, QString>> &Env)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto &[key, value] : Env)
+        env.insert(key, value);
+    P.setProcessEnvironment(env);
+    P.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    P.setStandardOutputFile(QProcess::nullDevice());
+    P.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SharedFolderProgram." + Name});
+}
+
 }  // namespace
 
 // Another program holding the folder (here the test itself, as another Tarvix would): neither a
@@ -438,19 +451,13 @@ TEST_F(SharedFolder, ProgramsStartedAtOnceOverOneFolderNeverMixTheirFiles)
     QTemporaryDir signalDir;
     const QString signals_ = signalDir.path();
     const auto start = [&](QProcess &P, const QString &Tag, bool Hold, bool SaveSims) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TARVIX_SHARED_FOLDER", dir.path());
-        env.insert("TARVIX_RUN_TAG", Tag);
-        env.insert("TARVIX_SIGNALS", signals_);
+        QList<std::pair<QString, QString>> env{
+            {"TARVIX_SHARED_FOLDER", dir.path()}, {"TARVIX_RUN_TAG", Tag}, {"TARVIX_SIGNALS", signals_}};
         if (Hold)
-            env.insert("TARVIX_HOLD_UNTIL", signals_ + "/go");
+            env.append(std::pair<QString, QString>("TARVIX_HOLD_UNTIL", signals_ + "/go"));
         if (SaveSims)
-            env.insert("TARVIX_SAVE_SIMS", "1");
-        P.setProcessEnvironment(env);
-        P.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        P.setStandardOutputFile(QProcess::nullDevice());
-        P.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=SharedFolderProgram.RunsTheBatchOverTheSharedFolder"});
+            env.append(std::pair<QString, QString>("TARVIX_SAVE_SIMS", "1"));
+        StartProgram(P, "RunsTheBatchOverTheSharedFolder", env);
         ASSERT_TRUE(P.waitForStarted());
     };
     const auto messages = [&](const QString &Tag) {
@@ -549,14 +556,8 @@ TEST_F(SharedFolder, WhileOneProgramsResultsShowAnotherProgramSavesItsMatricesTh
         shown = true;
         lockWhileShown = QFile::exists(Path(kRunLockName));
         QProcess other;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TARVIX_MATRIX", Path("other.txt"));
-        env.insert("TARVIX_MESSAGES", messagesFile);
-        other.setProcessEnvironment(env);
-        other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        other.setStandardOutputFile(QProcess::nullDevice());
-        other.start(QCoreApplication::applicationFilePath(),
-                    {"--gtest_filter=SharedFolderProgram.SavesSimulatedMatricesInTheSharedFolder"});
+        StartProgram(other, "SavesSimulatedMatricesInTheSharedFolder",
+                     {{"TARVIX_MATRIX", Path("other.txt")}, {"TARVIX_MESSAGES", messagesFile}});
         ASSERT_TRUE(other.waitForFinished(30000));
         EXPECT_EQ(other.exitCode(), 0);
         QFile f(messagesFile);
@@ -828,14 +829,7 @@ TEST_F(SharedFolder, AKilledProgramsLockIsTakenOverOnAShareThatKeepsOpenFiles)
     QTemporaryDir signalDir;
     const QString ready = signalDir.filePath("ready");
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kKillFolder, lab.path());
-    env.insert(kKillReady, ready);
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.setStandardOutputFile(QProcess::nullDevice());
-    program.start(QCoreApplication::applicationFilePath(),
-                  {"--gtest_filter=SharedFolderProgram.SavesSimulatedMatricesUntilKilled"});
+    StartProgram(program, "SavesSimulatedMatricesUntilKilled", {{kKillFolder, lab.path()}, {kKillReady, ready}});
     ASSERT_TRUE(program.waitForStarted());
     const bool running = WaitFor([&] { return QFile::exists(ready); });
     program.kill();
