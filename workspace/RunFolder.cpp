@@ -113,7 +113,7 @@ TMark ReadMark(const QString &Path)
 {
     TMark mark;
     const QByteArray name = QFile::encodeName(Path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         mark.Error = errno;
         struct stat st {};
@@ -152,7 +152,8 @@ TMark ReadMark(const QString &Path)
         mark.Kind = HeldLocks().contains(Path) ? TMark::Live : TMark::Ended;
     else if (::kill(static_cast<pid_t>(mark.Pid), 0) != 0 && errno == ESRCH)
         mark.Kind = TMark::Ended;
-    else if (!start.isEmpty() && !ProcessStart(mark.Pid).isEmpty() && ProcessStart(mark.Pid) != start)
+    // A process that lives under that id but started at another time is not the writer.
+    else if (const QByteArray now = start.isEmpty() ? QByteArray() : ProcessStart(mark.Pid); !now.isEmpty() && now != start)
         mark.Kind = TMark::Ended;
     return mark;
 }

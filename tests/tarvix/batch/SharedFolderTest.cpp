@@ -182,6 +182,22 @@ TEST_F(SharedFolder, ALockLeftByARunThatEndedIsTakenOver)
     EXPECT_EQ(TestResults->Files, QStringList{"a.txt"});
     EXPECT_FALSE(QFile::exists(Path(kRunLockName)));
 
+    // Its process id given again to a process that started later: that one is not the writer.
+    {
+        QProcess later;
+        later.start("sleep", {"60"});
+        ASSERT_TRUE(later.waitForStarted());
+        Write(kRunLockName, LockOf(later.processId(), "sleep") + "1\n");
+        TestResults->Files.clear();
+        TUiScript script;
+        RunBatch();
+        later.kill();
+        later.waitForFinished();
+        EXPECT_TRUE(script.Messages().isEmpty()) << script.Messages().join('\n').toStdString();
+        EXPECT_EQ(TestResults->Files, QStringList{"a.txt"});
+        EXPECT_FALSE(QFile::exists(Path(kRunLockName)));
+    }
+
     Write(kRunLockName, "4242\n" + app + "\nlab-pc-7\n0f3c2a19e8d74b6c9a5e1d2b3c4f5a6b\n\n");
     TUiScript script;
     RunBatch();
