@@ -14,7 +14,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 #include <QMap>
 #include <QProcess>
 #include <QSysInfo>
@@ -885,15 +884,20 @@ TEST_F(SharedFolder, AShareWhoseClientDiedAndCameBackLetsTheSameProgramRunAgain)
             ExpectNoBlameNorEmptyFolder(script.Messages());
         }
         share.Restore();
+        // Gone once the share is back, so that no other student's run waits for this program.
+        QDeadlineTimer deadline(10000);
+        while (QFile::exists(lab.filePath(kRunLockName)) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_FALSE(QFile::exists(lab.filePath(kRunLockName)));
+        // Left there by hand (a watch that missed it): still this program's own.
+        Signal(lab.filePath(kRunLockName),
+               LockOf(QCoreApplication::applicationPid(), QCoreApplication::applicationName().toUtf8()));
         {
             TUiScript script;
             OpenMatrix(lab.filePath("plot.txt"));
             RunCoOccurrence(3, "5", true);
             EXPECT_TRUE(script.Messages().isEmpty()) << script.Messages().join('\n').toStdString();
         }
-        QDeadlineTimer deadline(10000);
-        while (QFile::exists(lab.filePath(kRunLockName)) && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         EXPECT_FALSE(QFile::exists(lab.filePath(kRunLockName)));
         ASSERT_TRUE(QDir::setCurrent(dir.path()));
     }
