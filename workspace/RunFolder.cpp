@@ -158,6 +158,18 @@ TMark ReadMark(const QString &Path)
     return mark;
 }
 
+// The same, given a moment when the mark is still empty: another run starting meanwhile has made
+// it and is writing it.
+TMark ReadSettledMark(const QString &Path)
+{
+    TMark mark = ReadMark(Path);
+    for (int tries = 0; tries < 5 && mark.Kind == TMark::Unknown && mark.Error == 0 && mark.Bytes.isEmpty(); ++tries) {
+        ::usleep(20000);
+        mark = ReadMark(Path);
+    }
+    return mark;
+}
+
 QString UserName(uid_t Uid)
 {
     const passwd *pw = ::getpwuid(Uid);
@@ -297,7 +309,7 @@ TRunFolder::TRunFolder(const QString &Folder)
                            .arg(shown, Native(slot(i)), WriteFailureReason(error, slot(i)));
             return;
         }
-        marks[i] = ReadMark(slot(i));
+        marks[i] = ReadSettledMark(slot(i));
         // Gone meanwhile: its place is free again.
         if (marks[i].Kind == TMark::Free && ++tries < 3)
             --i;
@@ -321,7 +333,7 @@ TRunFolder::TRunFolder(const QString &Folder)
     for (int i = 0; i < kRunLockSlots; ++i) {
         if (i == mine)
             continue;
-        marks[i] = ReadMark(slot(i));
+        marks[i] = ReadSettledMark(slot(i));
         if (marks[i].Kind != TMark::Free && marks[i].Kind != TMark::Ended) {
             LeaveOwnMark(slot(mine), path_);
             refuse(i, marks[i]);
