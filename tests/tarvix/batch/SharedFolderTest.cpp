@@ -919,7 +919,9 @@ TEST_F(SharedFolder, AFolderTheUserMayWriteButNotListTakesWholeRuns)
         const QString folder = Path(f.Name);
         const QByteArray native = QFile::encodeName(folder);
         ASSERT_TRUE(QDir().mkdir(folder));
-        ASSERT_EQ(::chown(native.constData(), f.Owner, f.Owner), 0);
+        // Not as root, the folder is the user's own.
+        if (::geteuid() == 0)
+            ASSERT_EQ(::chown(native.constData(), f.Owner, f.Owner), 0);
         ASSERT_EQ(::chmod(native.constData(), f.Mode), 0);
         const QDir here(folder);
         {
