@@ -1,9 +1,11 @@
 // What saving simulated matrices adds to a co-occurrence run started from the Analyze menu
 // (20 species x 20 sites, one file per iteration), in a local folder and in a folder served as a
-// network drive with 2 ms per call (tests/common/slowfs.py, which also counts the calls that reach
-// it). Each run is timed by the wall clock, as the user waits for it, beside the same run without
-// saving. The baseline writes files of the same size and number plainly (open, write, close),
-// sharing nothing with the program's writer.
+// network share with 2 ms per call that, as an SMB server, lets no open file be removed or renamed
+// over (tests/common/slowfs.py, which also counts the calls that reach it). Each run is timed by
+// the wall clock, as the user waits for it, beside the same run without saving. The baselines
+// write files of the same size and number plainly, sharing nothing with the program's writer:
+// open, write, close; and each through a temporary renamed over its name, as a careful writer
+// must on a share.
 #include "bench/BenchForms.h"
 #include "bench/BenchMain.h"
 #include "bench/BenchRatio.h"
@@ -51,7 +53,7 @@ void SetUp()
     for (int c = 1; c <= kSize; ++c)
         g->SetCells(c, 0, QStringLiteral("s%1").arg(c));
     Local = new QTemporaryDir;
-    Slow = new TSlowFolder(QStringLiteral(TARVIX_SOURCE_DIR "/tests/common/slowfs.py"), 2);
+    Slow = new TSlowFolder(QStringLiteral(TARVIX_SOURCE_DIR "/tests/common/slowfs.py"), 2, true);
 }
 
 void TearDown()
@@ -117,11 +119,12 @@ BENCHMARK(BM_Run)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-// The same files written plainly: open, write, close, one after the other.
+// The same files written plainly, one after the other: open, write, close; or (Args' third, 1)
+// each to a temporary, closed and renamed over the file's name.
 void BM_PlainFiles(benchmark::State &state)
 {
     const int files = int(state.range(0));
-    const bool slow = state.range(1) != 0;
+    const bool slow = state.range(1) != 0, renamed = state.range(2) != 0;
     if (slow && !Slow->Mounted()) {
         state.SkipWithError("no slow folder could be mounted (FUSE, root)");
         return;
@@ -129,7 +132,7 @@ void BM_PlainFiles(benchmark::State &state)
     QByteArray bytes;
     for (int r = 0; r <= kSize; ++r)
         bytes += QByteArray(kSize * 2 + 3, '1') + "\r\n";
-    const QByteArray folder = QFile::encodeName(FolderOf(slow)) + "/plain";
+    const QByteArray folder = QFile::encodeName(FolderOf(slow)) + (renamed ? "/renamed" : "/plain");
     ::mkdir(folder.constData(), 0777);
     for (auto _ : state) {
         if (slow)
@@ -137,18 +140,21 @@ void BM_PlainFiles(benchmark::State &state)
         const auto start = std::chrono::steady_clock::now();
         for (int i = 1; i <= files; ++i) {
             const QByteArray name = folder + "/Sim" + QByteArray::number(i) + ".txt";
-            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-            if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size() || ::close(fd) != 0)
+            const QByteArray temp = renamed ? folder + "/.Sim" + QByteArray::number(i) + ".tmp" : name;
+            const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | (renamed ? O_EXCL : O_TRUNC) | O_CLOEXEC, 0666);
+            if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size() || ::close(fd) != 0 ||
+                (renamed && ::rename(temp.constData(), name.constData()) != 0))
                 state.SkipWithError("a plain write failed");
         }
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (slow)
-            state.counters["plain calls per file" + std::to_string(files)] = double(Slow->Calls()) / files;
+            state.counters[(renamed ? "renamed calls per file" : "plain calls per file") + std::to_string(files)] =
+                double(Slow->Calls()) / files;
     }
 }
 BENCHMARK(BM_PlainFiles)
-    ->ArgsProduct({{1000, 5000}, {0, 1}})
-    ->ArgNames({"files", "slow"})
+    ->ArgsProduct({{1000, 5000}, {0, 1}, {0, 1}})
+    ->ArgNames({"files", "slow", "renamed"})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
@@ -161,24 +167,28 @@ void Print(TTimesReporter::TValues &Times, TTimesReporter::TValues &Counters)
         for (const int slow : {0, 1}) {
             const std::string args = "sims:" + std::to_string(n) + "/slow:" + std::to_string(slow);
             const double without = ms("BM_Run/" + args + "/save:0"), with = ms("BM_Run/" + args + "/save:1");
-            const double plain = ms("BM_PlainFiles/files:" + std::to_string(n) + "/slow:" + std::to_string(slow));
+            const std::string files = "BM_PlainFiles/files:" + std::to_string(n) + "/slow:" + std::to_string(slow);
+            const double plain = ms(files + "/renamed:0"), renamed = ms(files + "/renamed:1");
             if (without < 0 || with < 0)
                 continue;
-            std::printf("  %s, %d iterations: %.0f ms without saving, %.0f ms saving: %.0f ms added "
-                        "(plain writes of the same files: %.0f ms, %.2f x)\n",
-                        slow ? "2 ms drive" : "local", n, without, with, with - without, plain,
-                        plain > 0 ? (with - without) / plain : 0.0);
+            std::printf("  %s, %d iterations: %.0f ms without saving, %.0f ms saving: %.0f ms added\n"
+                        "    plain writes of the same files: %.0f ms (%.2f x); through a temporary and a rename: "
+                        "%.0f ms (%.2f x)\n",
+                        slow ? "2 ms share" : "local", n, without, with, with - without, plain,
+                        plain > 0 ? (with - without) / plain : 0.0, renamed, renamed > 0 ? (with - without) / renamed : 0.0);
             if (slow) {
                 const std::string k = std::to_string(n);
-                std::printf("    calls per file reaching the drive: %.2f (plain: %.2f)\n",
-                            Counters.count("calls per file" + k) ? Counters["calls per file" + k] : -1.0,
-                            Counters.count("plain calls per file" + k) ? Counters["plain calls per file" + k] : -1.0);
+                const auto calls = [&](const std::string &Name) { return Counters.count(Name) ? Counters[Name] : -1.0; };
+                std::printf("    calls per file reaching the share: %.2f (plain: %.2f, temporary and rename: %.2f)\n",
+                            calls("calls per file" + k), calls("plain calls per file" + k),
+                            calls("renamed calls per file" + k));
             }
         }
     }
     std::printf("  As reported with the file-by-file whole write: 18 calls a file (7 for a plain write); 1,000\n"
                 "  iterations on a 2 ms drive 34 s saving (9.7 s with plain writes); 5,000 matrices locally 3.2 to 6.1 s\n"
-                "  added (0.8 to 1.4 s with plain writes). The aim: at most 8 calls a file, at most 1.5 s added locally.\n");
+                "  added (0.8 to 1.4 s with plain writes). The aim: at most 8 calls a file, at most 1.5 s added locally;\n"
+                "  on the share at most 1.5 x the time of the temporary-and-rename loop.\n");
 }
 
 }  // namespace

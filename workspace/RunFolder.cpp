@@ -18,8 +18,12 @@
 #include <thread>
 #include <vector>
 
+#include <csignal>
+#include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -63,46 +67,149 @@ QString ReachReason(int Errno)
     }
 }
 
-// The locks of this process: a lock file naming this process is its own only while it is here.
+// The marks of this process: a mark naming this process is its own only while it is here.
 QSet<QString> &HeldLocks()
 {
     static QSet<QString> held;
     return held;
 }
 
-// This process's locks that the drive did not let it remove.
-QStringList &LeftLocks()
+// This process's marks that the drive did not let it remove, with the folder each is in.
+QList<std::pair<QString, QString>> &LeftLocks()
 {
-    static QStringList left;
+    static QList<std::pair<QString, QString>> left;
     return left;
 }
 
-// Whether the lock file at Path names this very process on this computer.
-bool NamesThisProcess(const QString &Path)
+QString LocalHost() { return QSysInfo::machineHostName(); }
+
+QByteArray OwnMark()
 {
-    QLockFile lock(Path);
-    qint64 pid = 0;
-    QString host, app;
-    if (!lock.getLockInfo(&pid, &host, &app))
-        return false;
-    return pid == QCoreApplication::applicationPid() && (host.isEmpty() || host == QSysInfo::machineHostName());
+    return QByteArray::number(QCoreApplication::applicationPid()) + '\n' + QCoreApplication::applicationName().toUtf8() +
+           '\n' + LocalHost().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n' + QSysInfo::bootUniqueId() + '\n' +
+           ProcessStart(QCoreApplication::applicationPid()) + '\n';
 }
 
-// Removes what it can of the locks left behind, and tries again a little later while any stays.
+// What a mark in a folder tells of its writer.
+struct TMark
+{
+    enum TKind {
+        Free,      // no mark there
+        Live,      // its writer runs on this computer
+        Unknown,   // nothing tells whether its writer runs: another computer's, or one that says nothing
+        Ended,     // its writer has ended, or it is this process's own left behind
+        Unreadable // the file could not be read
+    } Kind = Free;
+    QByteArray Bytes;
+    qint64 Pid = 0;
+    QString Host;
+    uid_t Owner = 0;
+    int Error = 0;
+};
+
+// Reads the mark at Path, the handle closed at once (a share keeps an open file from its owner's
+// removal), and judges its writer.
+TMark ReadMark(const QString &Path)
+{
+    TMark mark;
+    const QByteArray name = QFile::encodeName(Path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        mark.Error = errno;
+        struct stat st {};
+        if (mark.Error == ENOENT)
+            return mark;
+        mark.Kind = mark.Error == EACCES || mark.Error == EPERM ? TMark::Unknown : TMark::Unreadable;
+        if (::stat(name.constData(), &st) == 0)
+            mark.Owner = st.st_uid;
+        return mark;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0)
+        mark.Owner = st.st_uid;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) < 0 && errno == EINTR) {
+    }
+    const int readError = n < 0 ? errno : 0;
+    ::close(fd);
+    if (readError != 0) {
+        mark.Kind = TMark::Unreadable;
+        mark.Error = readError;
+        return mark;
+    }
+    mark.Bytes = QByteArray(buf, n);
+    const QList<QByteArray> lines = mark.Bytes.split('\n');
+    mark.Pid = lines.value(0).toLongLong();
+    mark.Host = QString::fromUtf8(lines.value(2));
+    const QByteArray boot = lines.value(4), start = lines.value(5);
+    mark.Kind = TMark::Live;
+    if (mark.Pid <= 0 || (!mark.Host.isEmpty() && mark.Host != LocalHost()))
+        mark.Kind = TMark::Unknown;
+    else if (!boot.isEmpty() && boot != QSysInfo::bootUniqueId())
+        mark.Kind = TMark::Ended;
+    else if (mark.Pid == QCoreApplication::applicationPid())
+        mark.Kind = HeldLocks().contains(Path) ? TMark::Live : TMark::Ended;
+    else if (::kill(static_cast<pid_t>(mark.Pid), 0) != 0 && errno == ESRCH)
+        mark.Kind = TMark::Ended;
+    // A process that lives under that id but started at another time is not the writer.
+    else if (const QByteArray now = start.isEmpty() ? QByteArray() : ProcessStart(mark.Pid); !now.isEmpty() && now != start)
+        mark.Kind = TMark::Ended;
+    return mark;
+}
+
+// The same, given a moment when the mark is still empty: another run starting meanwhile has made
+// it and is writing it.
+TMark ReadSettledMark(const QString &Path)
+{
+    TMark mark = ReadMark(Path);
+    for (int tries = 0; tries < 5 && mark.Kind == TMark::Unknown && mark.Error == 0 && mark.Bytes.isEmpty(); ++tries) {
+        ::usleep(20000);
+        mark = ReadMark(Path);
+    }
+    return mark;
+}
+
+QString UserName(uid_t Uid)
+{
+    const passwd *pw = ::getpwuid(Uid);
+    return pw && pw->pw_name ? QString::fromLocal8Bit(pw->pw_name) : QString::number(Uid);
+}
+
+// Whether Folder is there to be looked in: a mount whose client died leaves no folder, and a
+// file's "no such file" there tells nothing of the file.
+bool FolderThere(const QString &Folder)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(Folder).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Removes this process's mark at Path; false while the drive keeps it.
+bool RemoveOwnMark(const QString &Path, const QString &Folder)
+{
+    if (::unlink(QFile::encodeName(Path).constData()) == 0)
+        return true;
+    return errno == ENOENT && FolderThere(Folder);
+}
+
+// Removes what it can of the marks left behind, and tries again a little later while any stays.
 void RemoveLeftLocks()
 {
-    QStringList &left = LeftLocks();
+    auto &left = LeftLocks();
     for (qsizetype i = left.size() - 1; i >= 0; --i) {
-        const QByteArray name = QFile::encodeName(left[i]);
-        if (HeldLocks().contains(left[i])) {
-            left.removeAt(i);
-            continue;
+        const auto &[path, folder] = left[i];
+        bool gone = HeldLocks().contains(path);
+        if (!gone) {
+            const TMark mark = ReadMark(path);
+            if (mark.Kind == TMark::Free)
+                gone = FolderThere(folder);
+            else if (mark.Kind != TMark::Unreadable && mark.Kind != TMark::Ended)
+                gone = true;  // another run's now
+            else if (mark.Kind == TMark::Ended && mark.Pid == QCoreApplication::applicationPid())
+                gone = RemoveOwnMark(path, folder);
         }
-        if (NamesThisProcess(left[i]) && ::unlink(name.constData()) != 0 && errno != ENOENT)
-            continue;
-        if (::access(name.constData(), F_OK) != 0 && errno != ENOENT)
-            continue;
-        left.removeAt(i);
+        if (gone)
+            left.removeAt(i);
     }
     static bool again = false;
     if (left.isEmpty() || again || !QCoreApplication::instance())
@@ -114,11 +221,46 @@ void RemoveLeftLocks()
     });
 }
 
+void LeaveOwnMark(const QString &Path, const QString &Folder)
+{
+    HeldLocks().remove(Path);
+    if (RemoveOwnMark(Path, Folder))
+        return;
+    if (!LeftLocks().contains(std::pair(Path, Folder)))
+        LeftLocks().append(std::pair(Path, Folder));
+    RemoveLeftLocks();
+}
+
+// Makes this process's mark at Path, whole, readable by every user of the folder, and closed.
+// 0 when made, else the system's error (EEXIST: a mark is there).
+int MakeMark(const QString &Path)
+{
+    const QByteArray name = QFile::encodeName(Path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
+    if (fd < 0)
+        return errno;
+    const QByteArray bytes = OwnMark();
+    int error = 0;
+    if (::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) != bytes.size())
+        error = errno ? errno : ENOSPC;
+    else if (::fchmod(fd, 0644) != 0 && errno != EPERM)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        ::unlink(name.constData());
+    return error;
+}
+
 }  // namespace
 
+QString RunLockName(int Slot)
+{
+    return Slot == 0 ? QString::fromLatin1(kRunLockName) : QStringLiteral(".tarvix-run-%1.lock").arg(Slot + 1);
+}
+
 TRunFolder::TRunFolder(const QString &Folder)
-    : path_(QFileInfo(Folder).absoluteFilePath()), folder_(QFileInfo(Folder).canonicalFilePath()),
-      lock_(QDir(Folder).absoluteFilePath(QLatin1String(kRunLockName)))
+    : path_(QFileInfo(Folder).absoluteFilePath()), folder_(QFileInfo(Folder).canonicalFilePath())
 {
     RemoveLeftLocks();
     const QString shown = Native(path_);
@@ -132,57 +274,99 @@ TRunFolder::TRunFolder(const QString &Folder)
         folderDevice_ = st.st_dev;
         folderNode_ = st.st_ino;
     }
-    // A run lasts as long as it lasts: only an owner known to be gone makes the lock stale.
-    lock_.setStaleLockTime(0);
-    bool locked = lock_.tryLock(0);
-    // A lock naming this program, which holds nothing here, was left by one of its own runs that
-    // could not remove it (the drive had gone): no run of it writes here, so it is taken.
-    if (!locked && lock_.error() == QLockFile::LockFailedError && !HeldLocks().contains(lock_.fileName()) &&
-        NamesThisProcess(lock_.fileName()) && lock_.removeStaleLockFile())
-        locked = lock_.tryLock(0);
-    if (locked) {
-        held_ = true;
-        HeldLocks().insert(lock_.fileName());
-        LeftLocks().removeAll(lock_.fileName());
-        // Marked as written rather than hashed: the check at the end then reads no file again.
-        outer_ = SetFileWrittenHook([this](const QString &Path, const QByteArray &Bytes) {
-            if (outer_)
-                outer_(Path, Bytes);
-            const QString dir = QFileInfo(Path).absolutePath();
-            auto at = here_.find(dir);
-            if (at == here_.end())
-                at = here_.insert(dir, QFileInfo(dir).canonicalFilePath() == folder_);
-            int error = 0;
-            if (at.value())
-                written_.insert(Path, MarkOf(QFile::encodeName(Path), error));
-        });
-        hooked_ = true;
-        return;
+    const auto slot = [this](int I) { return QDir(path_).filePath(RunLockName(I)); };
+    // Why a mark that is not this run's refuses the run.
+    const auto refuse = [&](int I, const TMark &Mark) {
+        const QString lockFile = Native(slot(I));
+        if (Mark.Kind == TMark::Unreadable) {
+            refusal_ = QStringLiteral("Tarvix cannot write in the folder \"%1\": the file \"%2\", which marks the folder "
+                                      "as in use while a run writes there, could not be read (%3).")
+                           .arg(shown, lockFile, ReachReason(Mark.Error));
+            return;
+        }
+        inUse_ = true;
+        const QString who = Mark.Pid <= 0 ? QString()
+                            : Mark.Host.isEmpty() || Mark.Host == LocalHost()
+                                ? QStringLiteral(" (process %1 on this computer)").arg(Mark.Pid)
+                                : QStringLiteral(" (process %1 on the computer \"%2\")").arg(Mark.Pid).arg(Mark.Host);
+        refusal_ = QStringLiteral("Another Tarvix run%1 is writing its files in the folder \"%2\".").arg(who, shown);
+        // Here a mark whose writer has ended holds nothing; of another computer nothing can be
+        // known, so the user decides.
+        if (Mark.Kind == TMark::Unknown)
+            refusal_ += QStringLiteral(" If no Tarvix runs there any longer, delete the file \"%1\".").arg(lockFile);
+    };
+    std::vector<TMark> marks(kRunLockSlots);
+    int mine = -1;
+    for (int i = 0, tries = 0; i < kRunLockSlots && mine < 0; ++i) {
+        const int error = MakeMark(slot(i));
+        if (error == 0) {
+            mine = i;
+            break;
+        }
+        if (error != EEXIST) {
+            refusal_ = QStringLiteral("Tarvix cannot write in the folder \"%1\": the file \"%2\", which marks the folder "
+                                      "as in use while a run writes there, could not be made: %3.")
+                           .arg(shown, Native(slot(i)), WriteFailureReason(error, slot(i)));
+            return;
+        }
+        marks[i] = ReadSettledMark(slot(i));
+        // Gone meanwhile: its place is free again.
+        if (marks[i].Kind == TMark::Free && ++tries < 3)
+            --i;
+        else if (marks[i].Kind != TMark::Ended && marks[i].Kind != TMark::Free) {
+            refuse(i, marks[i]);
+            return;
+        }
     }
-    const QString lockFile = Native(lock_.fileName());
-    if (lock_.error() != QLockFile::LockFailedError) {
+    if (mine < 0) {
+        // Every place holds the mark of an ended writer that this user may not remove.
+        const TMark &first = marks[0];
         refusal_ = QStringLiteral("Tarvix cannot write in the folder \"%1\": the file \"%2\", which marks the folder as "
-                                  "in use while a run writes there, could not be made (the disk may be full).")
-                       .arg(shown, lockFile);
+                                  "in use, was left there by a program of the user \"%3\" that has ended, and Tarvix "
+                                  "may not delete it (nor the %4 files beside it named like it). Ask that user or the "
+                                  "folder's owner to delete them.")
+                       .arg(shown, Native(slot(0)), UserName(first.Owner))
+                       .arg(kRunLockSlots - 1);
         return;
     }
-    inUse_ = true;
-    // Read here rather than through the lock, which tells nothing of a lock of another computer.
-    QFile owner(lock_.fileName());
-    const QList<QByteArray> lines = owner.open(QIODevice::ReadOnly) ? owner.read(4096).split('\n') : QList<QByteArray>();
-    const qint64 pid = lines.value(0).toLongLong();
-    const QString host = QString::fromUtf8(lines.value(2));
-    const bool known = pid > 0;
-    const QString local = QSysInfo::machineHostName();
-    const QString who = !known ? QString()
-                        : host.isEmpty() || host == local
-                            ? QStringLiteral(" (process %1 on this computer)").arg(pid)
-                            : QStringLiteral(" (process %1 on the computer \"%2\")").arg(pid).arg(host);
-    refusal_ = QStringLiteral("Another Tarvix run%1 is writing its files in the folder \"%2\".").arg(who, shown);
-    // Here a lock whose owner has ended is taken over at once; of another computer nothing can
-    // be known, so the user decides.
-    if (!known || (!host.isEmpty() && host != local))
-        refusal_ += QStringLiteral(" If no Tarvix runs there any longer, delete the file \"%1\".").arg(lockFile);
+    // Made first, then every other mark read: a run that started meanwhile sees this one.
+    for (int i = 0; i < kRunLockSlots; ++i) {
+        if (i == mine)
+            continue;
+        marks[i] = ReadSettledMark(slot(i));
+        if (marks[i].Kind != TMark::Free && marks[i].Kind != TMark::Ended) {
+            LeaveOwnMark(slot(mine), path_);
+            refuse(i, marks[i]);
+            return;
+        }
+    }
+    lock_ = slot(mine);
+    held_ = true;
+    HeldLocks().insert(lock_);
+    LeftLocks().removeIf([&](const auto &Left) { return Left.first == lock_; });
+    // Holding the folder, the run alone clears the marks of ended writers, each only while it
+    // is still the mark judged ended (never one made since). Another user's, in a folder with
+    // the sticky bit, stays.
+    for (int i = 0; i < kRunLockSlots; ++i) {
+        if (i == mine || marks[i].Kind != TMark::Ended)
+            continue;
+        const TMark again = ReadMark(slot(i));
+        if (again.Kind == TMark::Ended && again.Bytes == marks[i].Bytes)
+            ::unlink(QFile::encodeName(slot(i)).constData());
+    }
+    // Marked as written rather than hashed: the check at the end then reads no file again.
+    outer_ = SetFileWrittenHook([this](const QString &Path, const QByteArray &Bytes) {
+        if (outer_)
+            outer_(Path, Bytes);
+        const QString dir = QFileInfo(Path).absolutePath();
+        auto at = here_.find(dir);
+        if (at == here_.end())
+            at = here_.insert(dir, QFileInfo(dir).canonicalFilePath() == folder_);
+        int error = 0;
+        if (at.value())
+            written_.insert(Path, MarkOf(QFile::encodeName(Path), error));
+    });
+    hooked_ = true;
 }
 
 TRunFolder::~TRunFolder() { Release(); }
@@ -204,15 +388,8 @@ void TRunFolder::Unlock()
     if (!held_)
         return;
     held_ = false;
-    const QString name = lock_.fileName();
-    lock_.unlock();
-    HeldLocks().remove(name);
-    // The lock's removal fails where the drive has gone; it then waits for the drive.
-    if (::access(QFile::encodeName(name).constData(), F_OK) == 0 || errno != ENOENT) {
-        if (!LeftLocks().contains(name))
-            LeftLocks() << name;
-        RemoveLeftLocks();
-    }
+    // Where the drive does not let it go, the mark waits for the drive.
+    LeaveOwnMark(std::exchange(lock_, QString()), path_);
 }
 
 TRunFolder::TCheck TRunFolder::Check(const TCheckTick &Tick)

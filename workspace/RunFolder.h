@@ -7,18 +7,26 @@
 
 #include <QByteArray>
 #include <QHash>
-#include <QLockFile>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
 // The hidden file that marks a folder as held by a run. Not a .txt file: a batch list never
-// takes it. A lock whose owner is gone on this computer is taken over, and so is one naming this
-// very program while it holds nothing there (its own, left behind when the drive would not let it
-// be removed); one of another computer stays until its owner ends or the user deletes it (the
-// message that refuses the run names it).
+// takes it. It names its writer (process, program, computer, boot, the process's start) and is
+// made whole and closed at once: no handle stays open while the run holds the folder, so that a
+// share that refuses to remove an open file lets it go. A mark whose writer has ended on this
+// computer, or one naming this very program while it holds nothing there (its own, left behind
+// when the drive would not let it be removed), holds nothing; one of another computer stays until
+// its owner ends or the user deletes it (the message that refuses the run names it).
 inline constexpr const char *kRunLockName = ".tarvix-run.lock";
+// A mark of an ended writer that this user may not remove (another user's, in a folder with the
+// sticky bit) does not block the folder: the run takes the next of these names beside it
+// (".tarvix-run-2.lock" and on). A run makes its mark and only then reads all the others, so
+// that of two runs starting together at least one sees the other; only a run that holds the
+// folder removes marks of ended writers.
+inline constexpr int kRunLockSlots = 8;
+QString RunLockName(int Slot);
 
 class TRunFolder
 {
@@ -82,7 +90,8 @@ private:
     QString path_;
     QString folder_;
     quint64 folderDevice_ = 0, folderNode_ = 0;
-    QLockFile lock_;
+    // The mark this run made, while it holds the folder.
+    QString lock_;
     QString refusal_;
     bool inUse_ = false;
     bool held_ = false;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QSysInfo>
@@ -26,6 +27,25 @@ EFileWriteError::EFileWriteError(const QString &AFileName, const QString &AReaso
     : EFCreateError(QStringLiteral("Cannot write file \"%1\": %2.").arg(QDir::toNativeSeparators(AFileName), AReason)),
       fileName_(AFileName), reason_(AReason)
 {
+}
+
+QByteArray ProcessStart(qint64 Pid)
+{
+    char path[48];
+    std::snprintf(path, sizeof path, "/proc/%lld/stat", static_cast<long long>(Pid));
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    char buf[1024];
+    const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+    ::close(fd);
+    if (n <= 0)
+        return {};
+    // The name in parentheses may hold blanks: fields are counted after its closing one.
+    const QByteArray line(buf, n);
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    // Field 22 of the line, the 20th after the name.
+    return fields.size() > 19 ? QByteArray::number(fields[19].toULongLong(), 36) : QByteArray();
 }
 
 namespace {
@@ -92,27 +112,6 @@ QByteArray HostTag(const QByteArray &Host)
     for (const char c : Host)
         h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
     return QByteArray::number(h, 16).rightJustified(8, '0');
-}
-
-// When the process started, in the system's ticks since boot: a process id given again to a
-// later process comes with another start. Empty where the system does not tell.
-QByteArray ProcessStart(qint64 Pid)
-{
-    char path[48];
-    std::snprintf(path, sizeof path, "/proc/%lld/stat", static_cast<long long>(Pid));
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    char buf[1024];
-    const ssize_t n = ::read(fd, buf, sizeof buf - 1);
-    ::close(fd);
-    if (n <= 0)
-        return {};
-    // The name in parentheses may hold blanks: fields are counted after its closing one.
-    const QByteArray line(buf, n);
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    // Field 22 of the line, the 20th after the name.
-    return fields.size() > 19 ? QByteArray::number(fields[19].toULongLong(), 36) : QByteArray();
 }
 
 struct TSelf
@@ -259,6 +258,20 @@ int RemoveStaleTemps(const QByteArray &Folder, const QByteArray &Target)
     return removed;
 }
 
+// Puts Temp in place of Target. A share that lets no open file be replaced refuses while another
+// program (or its own client, closing a handle late) still has the file open: a moment later it
+// mostly lets it go.
+bool RenameOver(const QByteArray &Temp, const QByteArray &Target)
+{
+    for (int wait = 10;; wait *= 2) {
+        if (::rename(Temp.constData(), Target.constData()) == 0)
+            return true;
+        if (errno != EBUSY || wait > 640)
+            return false;
+        ::usleep(static_cast<useconds_t>(wait) * 1000);
+    }
+}
+
 // Makes a new temporary in Folder with Mode; -1 and errno when it cannot.
 int CreateTemp(const QByteArray &Folder, mode_t Mode, std::optional<TTempName> &Name, QByteArray &Path)
 {
@@ -280,8 +293,8 @@ struct TDeferred
     int Runs = 0;
     // The folder of the outermost run: a name without a folder is one of its files.
     QString Folder;
-    // The folders written in meanwhile.
-    QSet<QByteArray> Folders;
+    // The folders written in meanwhile, each with the last file written there.
+    QHash<QByteArray, QByteArray> Folders;
 };
 
 TDeferred &Deferred()
@@ -303,37 +316,63 @@ TRunState CurrentRun()
     return {d.Runs > 0, d.Folder};
 }
 
-void NoteWrittenFolder(const QByteArray &Folder)
+void NoteWrittenFile(const QByteArray &Folder, const QByteArray &File)
 {
     TDeferred &d = Deferred();
     std::lock_guard lock(d.Mutex);
-    d.Folders.insert(Folder);
+    d.Folders.insert(Folder, File);
 }
 
-// One flush of each file system written in: its data and the names put in place.
+// Why the flush of Folder failed with Errno, in the user's words.
+QString FlushFailureReason(int Errno, const QString &Folder)
+{
+    if (Errno == EACCES || Errno == EPERM)
+        return QStringLiteral("Tarvix may open neither the folder \"%1\" nor the files it wrote there").arg(Native(Folder));
+    return WriteFailureReason(Errno, Folder + QStringLiteral("/file"));
+}
+
+// One flush of each file system written in: its data and the names put in place. The file
+// system is reached through a file the run wrote there, opened for writing: a hand-in folder
+// lets its users write but not list it, and opening a folder is reading it.
 QString FlushFolders(QString &Failed)
 {
-    QSet<QByteArray> folders;
+    QHash<QByteArray, QByteArray> folders;
     {
         TDeferred &d = Deferred();
         std::lock_guard lock(d.Mutex);
         folders.swap(d.Folders);
     }
     QString reason;
-    for (const QByteArray &folder : std::as_const(folders)) {
-        const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (auto it = folders.cbegin(); it != folders.cend(); ++it) {
+        const QByteArray &folder = it.key();
+        int fd = -1;
+        for (const int flags : {O_WRONLY, O_RDONLY})
+            if (fd < 0 && !it.value().isEmpty())
+                fd = ::open(it.value().constData(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        // The file gone meanwhile: the folder itself, where it may be read.
+        if (fd < 0)
+            fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         int err = fd < 0 ? errno : 0;
         if (fd >= 0) {
             if (::syncfs(fd) != 0)
                 err = errno;
-            // Where the file system has no flush of its own, the folder's names still go out.
-            else if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
-                err = errno;
             ::close(fd);
+        }
+        // Where the file system has no flush of its own, the folder's names still go out; a
+        // folder that may not be read has them go out with the file system's.
+        if (err == 0) {
+            const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (dir < 0 && errno != EACCES && errno != EPERM)
+                err = errno;
+            if (dir >= 0) {
+                if (::fsync(dir) != 0 && errno != EINVAL && errno != EROFS)
+                    err = errno;
+                ::close(dir);
+            }
         }
         if (err != 0 && reason.isEmpty()) {
             Failed = QFile::decodeName(folder);
-            reason = WriteFailureReason(err, Failed + QStringLiteral("/."));
+            reason = FlushFailureReason(err, Failed);
         }
     }
     return reason;
@@ -409,6 +448,9 @@ QString WriteFailureReason(int Errno, const QString &Path)
         return QStringLiteral("the name is too long");
     case EIO:
         return QStringLiteral("the disk reported an error");
+    case EBUSY:
+    case ETXTBSY:
+        return QStringLiteral("another program has the file open, and its drive lets no open file be replaced");
     default:
         return QString::fromLocal8Bit(std::strerror(Errno));
     }
@@ -455,8 +497,6 @@ QString WriteFileWhole(const QString &FileName, const QByteArray &Bytes)
     const qsizetype slash = targetName.lastIndexOf('/');
     const QByteArray folder = slash > 0 ? targetName.left(slash) : QByteArray("/");
     const bool deferred = run.Deferring;
-    if (deferred)
-        NoteWrittenFolder(folder);
     // A run cleaned its folder as it began; a single save cleans the folder it saves in.
     if (!deferred)
         RemoveStaleTemps(folder, targetName.mid(slash + 1));
@@ -473,7 +513,7 @@ QString WriteFileWhole(const QString &FileName, const QByteArray &Bytes)
         ok = false;
         err = errno;
     }
-    if (ok && ::rename(temp.constData(), targetName.constData()) != 0) {
+    if (ok && !RenameOver(temp, targetName)) {
         ok = false;
         err = errno;
     }
@@ -481,6 +521,8 @@ QString WriteFileWhole(const QString &FileName, const QByteArray &Bytes)
         ::unlink(temp.constData());
         return WriteFailureReason(err, target);
     }
+    if (deferred)
+        NoteWrittenFile(folder, targetName);
     if (WrittenHook())
         WrittenHook()(target, Bytes);
     return QString();

@@ -67,6 +67,9 @@ private:
 // whatever the name it stands for, and naming the process that writes it (computer, process id
 // and its start), so that a later writer knows one whose writer is gone.
 bool IsWriteTemporaryName(const QString &Name);
+// When the process Pid started, in the system's ticks since boot (a process id given again to a
+// later process comes with another start); empty where the system does not tell.
+QByteArray ProcessStart(qint64 Pid);
 // Removes Folder's temporaries whose writers are gone: on this computer, those of an ended
 // process, and this process's own that no write is using. A temporary of another computer is
 // left alone (nothing tells whether its writer lives). Returns how many it removed.

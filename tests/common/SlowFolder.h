@@ -1,7 +1,8 @@
 #pragma once
 // A folder served as a network drive for as long as the object lives, for tests and benches:
 // tests/common/slowfs.py through FUSE, every call waiting a delay, counted, and failing while the
-// drive is dropped. Where FUSE cannot serve it (no /dev/fuse, no fuse3 or python3-fusepy, no
+// drive is dropped; with SmbRule, a file open there can be neither removed nor renamed over, as
+// on an SMB server. Where FUSE cannot serve it (no /dev/fuse, no fuse3 or python3-fusepy, no
 // right to mount), Mounted() is false and WhyNot() says why.
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -20,7 +21,7 @@ class TSlowFolder
 {
 public:
     // Script: the path of slowfs.py; DelayMs: the wait of each call to begin with.
-    TSlowFolder(const QString &Script, double DelayMs)
+    TSlowFolder(const QString &Script, double DelayMs, bool SmbRule = false)
     {
         if (!QFileInfo::exists(QStringLiteral("/dev/fuse")) || !QFileInfo::exists(Script)) {
             why_ = QStringLiteral("there is no /dev/fuse, or no %1").arg(Script);
@@ -32,8 +33,11 @@ public:
         // Into a file, which no pipe left unread can stop.
         server_.setProcessChannelMode(QProcess::MergedChannels);
         server_.setStandardOutputFile(root_.filePath(QStringLiteral("server.log")));
-        server_.start(QStringLiteral("/usr/bin/python3"), {Script, root_.filePath(QStringLiteral("src")), mount,
-                                                           QStringLiteral("--delay-ms"), QString::number(DelayMs)});
+        QStringList args{Script, root_.filePath(QStringLiteral("src")), mount, QStringLiteral("--delay-ms"),
+                         QString::number(DelayMs)};
+        if (SmbRule)
+            args << QStringLiteral("--smb");
+        server_.start(QStringLiteral("/usr/bin/python3"), args);
         // A busy machine may take seconds to start the server.
         QDeadlineTimer deadline(20000);
         if (server_.waitForStarted(20000))
@@ -69,6 +73,9 @@ public:
 
     // Every call but those on the control file fails (EIO) until Restore.
     void Drop() const { control("drop"); }
+    // Every call fails as on the folder a mount leaves behind when its client died (ENOENT)
+    // until Restore.
+    void Vanish() const { control("vanish"); }
     void Restore() const { control("restore"); }
     // Milliseconds per call from now on.
     void SetDelay(double Ms) const { control("delay " + QByteArray::number(Ms)); }
@@ -78,6 +85,18 @@ public:
     {
         QFile f(FilePath(QStringLiteral(".slowfs-ctl")));
         return f.open(QIODevice::ReadOnly) ? f.readLine().trimmed().split(' ').value(1).toLongLong() : -1;
+    }
+
+    // The calls of one operation since the last ResetCalls ("busy": those the SMB rule refused).
+    qint64 Calls(const QByteArray &Operation) const
+    {
+        QFile f(FilePath(QStringLiteral(".slowfs-ctl")));
+        if (!f.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (line.startsWith(Operation + ' '))
+                return line.mid(Operation.size() + 1).toLongLong();
+        return 0;
     }
 
 private:

@@ -2,19 +2,25 @@
 """A folder served as a slow network drive: every file-system call waits a delay, is counted, and
 fails while the drive is "dropped".
 
-    /usr/bin/python3 slowfs.py SOURCE MOUNTPOINT [--delay-ms 2]
+    /usr/bin/python3 slowfs.py SOURCE MOUNTPOINT [--delay-ms 2] [--smb]
 
 Runs in the foreground until `fusermount -u MOUNTPOINT` (or SIGTERM). The mount is ready once
 os.path.ismount(MOUNTPOINT) holds. The kernel caches no names or attributes, so every stat reaches
 the server as it would over a network (SLOWFS_CACHE_S=N in the environment lets it keep them N
 seconds, as a network file system's client does).
 
+With --smb (or SLOWFS_SMB=1 in the environment) it keeps an SMB server's rule: a file that is open
+cannot be removed, renamed, or renamed over (EBUSY).
+
 Control file MOUNTPOINT/.slowfs-ctl (not listed, not delayed, not counted, reachable while dropped):
     write "drop"     every other call fails with EIO, as a drive that went away
-    write "restore"  calls work again
+    write "vanish"   every other call fails with ENOENT, as the folder a mount leaves behind
+                     when its client has died
+    write "restore"  calls work again (a drive dropped or vanished has closed its open files)
     write "reset"    the counters start again from 0
     write "delay N"  N milliseconds per call from now on
     read             "calls N" on the first line, then "<operation> N" per operation called
+                     ("busy N": the calls the SMB rule refused)
 """
 import argparse
 import errno
@@ -28,10 +34,14 @@ CTL = '/.slowfs-ctl'
 
 
 class SlowFS(Operations):
-    def __init__(self, root, delay_ms):
+    def __init__(self, root, delay_ms, smb):
         self.root = os.path.realpath(root)
         self.delay = delay_ms / 1000.0
-        self.dropped = False
+        self.dropped = None
+        self.smb = smb
+        # The files open now: path -> how many handles.
+        self.open_files = {}
+        self.handles = {}
         self.counts = {}
         self.mutex = threading.Lock()
         self.ctl_reply = b''
@@ -48,9 +58,25 @@ class SlowFS(Operations):
             delay = self.delay
         if delay:
             time.sleep(delay)
-        if dropped and op not in ('destroy', 'init'):
-            raise FuseOSError(errno.EIO)
+        # A file's handle goes with the drive: the server closes what its client had open.
+        if dropped and op not in ('destroy', 'init', 'release'):
+            raise FuseOSError(dropped)
         return super().__call__(op, path, *args)
+
+    # The files open now, for the SMB rule.
+    def _opened(self, path, fh):
+        with self.mutex:
+            self.handles[fh] = path
+            self.open_files[path] = self.open_files.get(path, 0) + 1
+        return fh
+
+    def _refuse_if_open(self, *paths):
+        if not self.smb:
+            return
+        with self.mutex:
+            if any(self.open_files.get(p) for p in paths):
+                self.counts['busy'] = self.counts.get('busy', 0) + 1
+                raise FuseOSError(errno.EBUSY)
 
     # The control file.
     def _ctl_report(self):
@@ -78,9 +104,11 @@ class SlowFS(Operations):
         words = data.decode(errors='replace').split()
         with self.mutex:
             if words[:1] == ['drop']:
-                self.dropped = True
+                self.dropped = errno.EIO
+            elif words[:1] == ['vanish']:
+                self.dropped = errno.ENOENT
             elif words[:1] == ['restore']:
-                self.dropped = False
+                self.dropped = None
             elif words[:1] == ['reset']:
                 self.counts = {}
             elif words[:1] == ['delay'] and len(words) > 1:
@@ -131,12 +159,14 @@ class SlowFS(Operations):
                                              'f_frsize', 'f_namemax')}
 
     def unlink(self, path):
+        self._refuse_if_open(path)
         return os.unlink(self._full(path))
 
     def symlink(self, name, target):
         return os.symlink(target, self._full(name))
 
     def rename(self, old, new):
+        self._refuse_if_open(old, new)
         return os.rename(self._full(old), self._full(new))
 
     def link(self, target, name):
@@ -146,10 +176,11 @@ class SlowFS(Operations):
         return os.utime(self._full(path), times)
 
     def open(self, path, flags):
-        return os.open(self._full(path), flags)
+        return self._opened(path, os.open(self._full(path), flags))
 
     def create(self, path, mode, fi=None):
-        return os.open(self._full(path), os.O_WRONLY | os.O_CREAT | os.O_TRUNC, mode)
+        # The kernel asks for an exclusive creation only after a lookup found nothing.
+        return self._opened(path, os.open(self._full(path), os.O_WRONLY | os.O_CREAT | os.O_TRUNC, mode))
 
     def read(self, path, length, offset, fh):
         return os.pread(fh, length, offset)
@@ -171,6 +202,13 @@ class SlowFS(Operations):
         return 0
 
     def release(self, path, fh):
+        with self.mutex:
+            opened = self.handles.pop(fh, path)
+            left = self.open_files.get(opened, 1) - 1
+            if left > 0:
+                self.open_files[opened] = left
+            else:
+                self.open_files.pop(opened, None)
         return os.close(fh)
 
     def fsync(self, path, datasync, fh):
@@ -185,11 +223,13 @@ def main():
     ap.add_argument('source')
     ap.add_argument('mountpoint')
     ap.add_argument('--delay-ms', type=float, default=2.0)
+    ap.add_argument('--smb', action='store_true')
     a = ap.parse_args()
     # No caching of names or attributes by default: the client asks the server every time. A
     # network file system's client keeps them a second or more (SLOWFS_CACHE_S seconds here).
     cache = float(os.environ.get('SLOWFS_CACHE_S', '0'))
-    FUSE(SlowFS(a.source, a.delay_ms), a.mountpoint, foreground=True, nothreads=False,
+    smb = a.smb or os.environ.get('SLOWFS_SMB', '0') not in ('', '0')
+    FUSE(SlowFS(a.source, a.delay_ms, smb), a.mountpoint, foreground=True, nothreads=False,
          attr_timeout=cache, entry_timeout=cache, negative_timeout=cache, direct_io=True)
 
 

@@ -14,13 +14,20 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 #include <QMap>
 #include <QProcess>
 #include <QSysInfo>
+#include <QTemporaryDir>
 #include <QThread>
+#include <atomic>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+#include <tuple>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -80,6 +87,19 @@ QByteArray LockOf(qint64 Pid, const QByteArray &Program)
 {
     return QByteArray::number(Pid) + "\n" + Program + "\n" + QSysInfo::machineHostName().toUtf8() + "\n" +
            QSysInfo::machineUniqueId() + "\n" + QSysInfo::bootUniqueId() + "\n";
+}
+
+// Starts this test program again as a program of its own, running the test Name (of
+// SharedFolderProgram) with Env added to its environment.
+void StartProgram(QProcess &P, const QString &Name, const QList<std::pair<QString, QString>> &Env)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto &[key, value] : Env)
+        env.insert(key, value);
+    P.setProcessEnvironment(env);
+    P.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    P.setStandardOutputFile(QProcess::nullDevice());
+    P.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SharedFolderProgram." + Name});
 }
 
 }  // namespace
@@ -160,6 +180,22 @@ TEST_F(SharedFolder, ALockLeftByARunThatEndedIsTakenOver)
     }
     EXPECT_EQ(TestResults->Files, QStringList{"a.txt"});
     EXPECT_FALSE(QFile::exists(Path(kRunLockName)));
+
+    // Its process id given again to a process that started later: that one is not the writer.
+    {
+        QProcess later;
+        later.start("sleep", {"60"});
+        ASSERT_TRUE(later.waitForStarted());
+        Write(kRunLockName, LockOf(later.processId(), "sleep") + "1\n");
+        TestResults->Files.clear();
+        TUiScript script;
+        RunBatch();
+        later.kill();
+        later.waitForFinished();
+        EXPECT_TRUE(script.Messages().isEmpty()) << script.Messages().join('\n').toStdString();
+        EXPECT_EQ(TestResults->Files, QStringList{"a.txt"});
+        EXPECT_FALSE(QFile::exists(Path(kRunLockName)));
+    }
 
     Write(kRunLockName, "4242\n" + app + "\nlab-pc-7\n0f3c2a19e8d74b6c9a5e1d2b3c4f5a6b\n\n");
     TUiScript script;
@@ -430,19 +466,13 @@ TEST_F(SharedFolder, ProgramsStartedAtOnceOverOneFolderNeverMixTheirFiles)
     QTemporaryDir signalDir;
     const QString signals_ = signalDir.path();
     const auto start = [&](QProcess &P, const QString &Tag, bool Hold, bool SaveSims) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TARVIX_SHARED_FOLDER", dir.path());
-        env.insert("TARVIX_RUN_TAG", Tag);
-        env.insert("TARVIX_SIGNALS", signals_);
+        QList<std::pair<QString, QString>> env{
+            {"TARVIX_SHARED_FOLDER", dir.path()}, {"TARVIX_RUN_TAG", Tag}, {"TARVIX_SIGNALS", signals_}};
         if (Hold)
-            env.insert("TARVIX_HOLD_UNTIL", signals_ + "/go");
+            env.append(std::pair<QString, QString>("TARVIX_HOLD_UNTIL", signals_ + "/go"));
         if (SaveSims)
-            env.insert("TARVIX_SAVE_SIMS", "1");
-        P.setProcessEnvironment(env);
-        P.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        P.setStandardOutputFile(QProcess::nullDevice());
-        P.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=SharedFolderProgram.RunsTheBatchOverTheSharedFolder"});
+            env.append(std::pair<QString, QString>("TARVIX_SAVE_SIMS", "1"));
+        StartProgram(P, "RunsTheBatchOverTheSharedFolder", env);
         ASSERT_TRUE(P.waitForStarted());
     };
     const auto messages = [&](const QString &Tag) {
@@ -541,14 +571,8 @@ TEST_F(SharedFolder, WhileOneProgramsResultsShowAnotherProgramSavesItsMatricesTh
         shown = true;
         lockWhileShown = QFile::exists(Path(kRunLockName));
         QProcess other;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TARVIX_MATRIX", Path("other.txt"));
-        env.insert("TARVIX_MESSAGES", messagesFile);
-        other.setProcessEnvironment(env);
-        other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        other.setStandardOutputFile(QProcess::nullDevice());
-        other.start(QCoreApplication::applicationFilePath(),
-                    {"--gtest_filter=SharedFolderProgram.SavesSimulatedMatricesInTheSharedFolder"});
+        StartProgram(other, "SavesSimulatedMatricesInTheSharedFolder",
+                     {{"TARVIX_MATRIX", Path("other.txt")}, {"TARVIX_MESSAGES", messagesFile}});
         ASSERT_TRUE(other.waitForFinished(30000));
         EXPECT_EQ(other.exitCode(), 0);
         QFile f(messagesFile);
@@ -754,6 +778,315 @@ TEST_F(SharedFolder, TheLookAtARunsFilesOnASlowDriveShowsAndCanBeStopped)
     EXPECT_EQ(Progress->Label3->Caption(), "Iterations:");
     EXPECT_TRUE(resultsShown);
     EXPECT_TRUE(script.Messages().isEmpty()) << script.Messages().join('\n').toStdString();
+    EXPECT_FALSE(QFile::exists(lab.filePath(kRunLockName)));
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+}
+
+// ---- A school's shares: a server that lets no open file go, folders students may write but not
+// list, and marks other users' ended programs left ----
+
+namespace {
+
+// The folder of KilledProgramsLockIsTakenOverOnAShareThatKeepsOpenFiles's program, and where
+// it tells that its run is under way.
+const char *kKillFolder = "TARVIX_KILL_FOLDER";
+const char *kKillReady = "TARVIX_KILL_READY";
+
+// The scope acts as the ordinary user "nobody", even when the test runs as root.
+class TAsNobody
+{
+public:
+    TAsNobody()
+    {
+        if (::geteuid() == 0)
+            dropped_ = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
+    }
+    ~TAsNobody()
+    {
+        if (dropped_) {
+            ::seteuid(0);
+            ::setegid(0);
+        }
+    }
+    TAsNobody(const TAsNobody &) = delete;
+    TAsNobody &operator=(const TAsNobody &) = delete;
+
+private:
+    bool dropped_ = false;
+};
+
+const QByteArray kPlot = "species s1 s2 s3\r\nsp1 1 0 1\r\nsp2 0 1 1\r\nsp3 1 1 0\r\n";
+
+}  // namespace
+
+// The program KilledProgramsLockIsTakenOverOnAShareThatKeepsOpenFiles kills: a long run saving
+// simulated matrices in the folder it is given.
+TEST_F(SharedFolderProgram, SavesSimulatedMatricesUntilKilled)
+{
+    const QString folder = qEnvironmentVariable(kKillFolder);
+    if (folder.isEmpty())
+        GTEST_SKIP() << "run only as the program of KilledProgramsLockIsTakenOverOnAShareThatKeepsOpenFiles";
+    ASSERT_TRUE(QDir::setCurrent(folder));
+    OpenMatrix(QDir(folder).filePath("plot.txt"));
+    OnceIterationsDone(5, [] { Signal(qEnvironmentVariable(kKillReady), ""); });
+    RunCoOccurrence(1000000, "3", true);
+}
+
+// On a share that refuses to remove or rename over a file that is open (as an SMB server does),
+// the lock of a program killed in the middle of its run is taken over by the next run there,
+// which runs whole and lets the folder go.
+TEST_F(SharedFolder, AKilledProgramsLockIsTakenOverOnAShareThatKeepsOpenFiles)
+{
+    TSlowFolder share(kSlowFs, 0, true);
+    if (!share.Mounted())
+        GTEST_SKIP() << share.WhyNot().toStdString();
+    const QDir lab = LabOn(share);
+    QTemporaryDir signalDir;
+    const QString ready = signalDir.filePath("ready");
+    QProcess program;
+    StartProgram(program, "SavesSimulatedMatricesUntilKilled", {{kKillFolder, lab.path()}, {kKillReady, ready}});
+    ASSERT_TRUE(program.waitForStarted());
+    const bool running = WaitFor([&] { return QFile::exists(ready); });
+    program.kill();
+    program.waitForFinished();
+    ASSERT_TRUE(running);
+    ASSERT_TRUE(QFile::exists(lab.filePath(kRunLockName)));
+
+    for (const char *run : {"the next run", "the one after"}) {
+        SCOPED_TRACE(run);
+        TUiScript script;
+        OpenMatrix(lab.filePath("plot.txt"));
+        RunCoOccurrence(3, "5", true);
+        EXPECT_TRUE(script.Messages().isEmpty()) << script.Messages().join('\n').toStdString();
+        EXPECT_EQ(SimFiles(lab.path()).value("Sim3.txt").left(18), "species s1 s2 s3\r\n");
+        EXPECT_EQ(QDir(lab.path()).entryList({".tarvix-run*"}, QDir::Files | QDir::Hidden), QStringList{});
+    }
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+}
+
+// The share's client dies in the middle of a run and is mounted again (its folder meanwhile
+// answering "not there", or failing): the lock the run could not remove is the program's own,
+// its next run there runs, and the lock goes once the share is back.
+TEST_F(SharedFolder, AShareWhoseClientDiedAndCameBackLetsTheSameProgramRunAgain)
+{
+    for (const bool vanished : {true, false}) {
+        SCOPED_TRACE(vanished ? "the folder not there" : "every call failing");
+        TSlowFolder share(kSlowFs, 1, true);
+        if (!share.Mounted())
+            GTEST_SKIP() << share.WhyNot().toStdString();
+        const QDir lab = LabOn(share);
+        OnceIterationsDone(5, [&] { vanished ? share.Vanish() : share.Drop(); });
+        {
+            TUiScript script;
+            OpenMatrix(lab.filePath("plot.txt"));
+            RunCoOccurrence(200, nullptr, true);
+            EXPECT_FALSE(script.Messages().isEmpty());
+            ExpectNoBlameNorEmptyFolder(script.Messages());
+        }
+        share.Restore();
+        // Gone once the share is back, so that no other student's run waits for this program.
+        QDeadlineTimer deadline(10000);
+        while (QFile::exists(lab.filePath(kRunLockName)) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_FALSE(QFile::exists(lab.filePath(kRunLockName)));
+        // Left there by hand (a watch that missed it): still this program's own.
+        Signal(lab.filePath(kRunLockName),
+               LockOf(QCoreApplication::applicationPid(), QCoreApplication::applicationName().toUtf8()));
+        {
+            TUiScript script;
+            OpenMatrix(lab.filePath("plot.txt"));
+            RunCoOccurrence(3, "5", true);
+            EXPECT_TRUE(script.Messages().isEmpty()) << script.Messages().join('\n').toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(lab.filePath(kRunLockName)));
+        ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    }
+}
+
+// A hand-in folder a student may write in but not list (another's folder of mode 1733, or the
+// student's own of mode 300): a batch and a run saving simulated matrices end with their results.
+TEST_F(SharedFolder, AFolderTheUserMayWriteButNotListTakesWholeRuns)
+{
+    OpenToOthers(dir.path());
+    struct Folder
+    {
+        const char *Name;
+        mode_t Mode;
+        uid_t Owner;
+    };
+    for (const Folder &f : {Folder{"handin", 01733, 0}, Folder{"own", 0300, 65534}}) {
+        SCOPED_TRACE(f.Name);
+        const QString folder = Path(f.Name);
+        const QByteArray native = QFile::encodeName(folder);
+        ASSERT_TRUE(QDir().mkdir(folder));
+        // Not as root, the folder is the user's own.
+        if (::geteuid() == 0)
+            ASSERT_EQ(::chown(native.constData(), f.Owner, f.Owner), 0);
+        ASSERT_EQ(::chmod(native.constData(), f.Mode), 0);
+        const QDir here(folder);
+        {
+            const TAsNobody student;
+            ASSERT_TRUE(QDir::setCurrent(folder));
+            for (const char *name : {"a.txt", "b.txt"}) {
+                QFile m(here.filePath(name));
+                ASSERT_TRUE(m.open(QIODevice::WriteOnly));
+                m.write("species site1 site2\r\nsp1 1 1\r\nsp2 1 1\r\n");
+            }
+            TestResults->Files.clear();
+            BatchOn({"a.txt", "b.txt"});
+            {
+                TUiScript script;
+                RunBatch();
+                EXPECT_TRUE(script.Messages().isEmpty()) << script.Messages().join('\n').toStdString();
+            }
+            EXPECT_EQ(TestResults->Files, (QStringList{"a.txt", "b.txt"}));
+            Tarvix->Batch1->Click();
+            {
+                TUiScript script;
+                OpenMatrix(here.filePath("a.txt"));
+                RunCoOccurrence(3, "5", true);
+                EXPECT_TRUE(script.Messages().isEmpty()) << script.Messages().join('\n').toStdString();
+            }
+            for (const char *name : {"BatchSummary.txt", "Summaryb.txt", "Sim3.txt"})
+                EXPECT_TRUE(here.exists(name)) << name;
+            EXPECT_FALSE(here.exists(kRunLockName));
+            ASSERT_TRUE(QDir::setCurrent(dir.path()));
+        }
+        QFile table(here.filePath("BatchSummary.txt"));
+        ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+        EXPECT_EQ(table.readAll(), kHeader + "a.txt 1.50000 0.25000 0.75000\r\nb.txt 1.50000 0.25000 0.75000\r\n");
+    }
+}
+
+// In a folder every student writes in (the sticky bit on), the lock another user's ended
+// program left cannot be removed by this user: it blocks no run. Where every place for a mark
+// holds such a one, the message says so, naming the file and its owner; another user's running
+// program still holds the folder.
+TEST_F(SharedFolder, AnotherUsersEndedProgramsMarkInASharedFolderBlocksNoRun)
+{
+    OpenToOthers(dir.path());
+    const QString folder = Path("class");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 01777), 0);
+    const QDir here(folder);
+    {
+        QFile m(here.filePath("plot.txt"));
+        ASSERT_TRUE(m.open(QIODevice::WriteOnly));
+        m.write(kPlot);
+        m.setPermissions(m.permissions() | QFile::ReadOther);
+    }
+    QProcess gone;
+    gone.start("true", {});
+    ASSERT_TRUE(gone.waitForStarted());
+    const qint64 pid = gone.processId();
+    ASSERT_TRUE(gone.waitForFinished());
+    const QByteArray ended = LockOf(pid, QCoreApplication::applicationName().toUtf8());
+    const auto mark = [&](int Slot, const QByteArray &Bytes) {
+        QFile f(here.filePath(RunLockName(Slot)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Bytes);
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    };
+    // As the student: what the run says, and whether it wrote its matrices.
+    const auto studentRuns = [&] {
+        const TAsNobody student;
+        EXPECT_TRUE(QDir::setCurrent(folder));
+        QFile::remove(here.filePath("Sim3.txt"));
+        TUiScript script;
+        OpenMatrix(here.filePath("plot.txt"));
+        RunCoOccurrence(3, "5", true);
+        const bool wrote = here.exists("Sim3.txt");
+        EXPECT_TRUE(QDir::setCurrent(dir.path()));
+        return std::pair(script.Messages(), wrote);
+    };
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's mark needs the test to run as root";
+    const QString shown = QDir::toNativeSeparators(folder);
+
+    mark(0, ended);
+    auto [messages, wrote] = studentRuns();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_TRUE(wrote);
+    // The other user's mark stays; this run's own went.
+    EXPECT_EQ(here.entryList({".tarvix-run*"}, QDir::Files | QDir::Hidden), QStringList{kRunLockName});
+
+    for (int slot = 1; slot < kRunLockSlots; ++slot)
+        mark(slot, ended);
+    std::tie(messages, wrote) = studentRuns();
+    EXPECT_EQ(messages,
+              QStringList{"Tarvix cannot write in the folder \"" + shown + "\": the file \"" +
+                          QDir::toNativeSeparators(here.filePath(kRunLockName)) +
+                          "\", which marks the folder as in use, was left there by a program of the user \"root\" that "
+                          "has ended, and Tarvix may not delete it (nor the 7 files beside it named like it). Ask that "
+                          "user or the folder's owner to delete them. Nothing was run: untick \"Save simulated "
+                          "matrices\", or save them from a folder you may write in (File > Change Directory, in batch "
+                          "mode)."});
+    EXPECT_FALSE(wrote);
+
+    // Another user's program that runs holds the folder.
+    for (int slot = 1; slot < kRunLockSlots; ++slot)
+        QFile::remove(here.filePath(RunLockName(slot)));
+    QProcess other;
+    other.start("sleep", {"60"});
+    ASSERT_TRUE(other.waitForStarted());
+    const qint64 running = other.processId();
+    mark(1, LockOf(running, "sleep"));
+    std::tie(messages, wrote) = studentRuns();
+    other.kill();
+    other.waitForFinished();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("Another Tarvix run (process " + QString::number(running) +
+                                       " on this computer) is writing its files in the folder \"" + shown + "\"."))
+        << messages[0].toStdString();
+    EXPECT_FALSE(wrote);
+}
+
+// A share lets no open file be replaced: a matrix another program has open a moment (a viewer,
+// a virus scan) is replaced once it lets go, and one it keeps open stops the run with the reason
+// in plain words.
+TEST_F(SharedFolder, AMatrixOpenElsewhereOnAShareIsReplacedOnceLetGo)
+{
+    TSlowFolder share(kSlowFs, 0, true);
+    if (!share.Mounted())
+        GTEST_SKIP() << share.WhyNot().toStdString();
+    const QDir lab = LabOn(share);
+    const auto saveSims = [&](const char *Seed) {
+        TUiScript script;
+        OpenMatrix(lab.filePath("plot.txt"));
+        RunCoOccurrence(3, Seed, true);
+        return script.Messages();
+    };
+    ASSERT_EQ(saveSims("5"), QStringList{});
+    const QByteArray sim2 = QFile::encodeName(lab.filePath("Sim2.txt"));
+    {
+        SCOPED_TRACE("let go a moment later");
+        share.ResetCalls();
+        const int fd = ::open(sim2.constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        std::atomic<bool> ended{false};
+        std::thread viewer([&] {
+            while (!ended && share.Calls("busy") < 1)
+                QThread::msleep(2);
+            ::close(fd);
+        });
+        const QStringList messages = saveSims("6");
+        ended = true;
+        viewer.join();
+        EXPECT_EQ(messages, QStringList{});
+        EXPECT_GE(share.Calls("busy"), 1);
+    }
+    {
+        SCOPED_TRACE("kept open");
+        const int fd = ::open(sim2.constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const QStringList messages = saveSims("7");
+        ::close(fd);
+        EXPECT_EQ(messages, QStringList{"Error saving simulation...Aborting.\n\"" + QDir::toNativeSeparators(lab.filePath("Sim2.txt")) +
+                                        "\" was not written: another program has the file open, and its drive lets no "
+                                        "open file be replaced."});
+    }
+    for (const QString &name : lab.entryList(QDir::Files | QDir::Hidden))
+        EXPECT_FALSE(IsWriteTemporaryName(name)) << name.toStdString();
     EXPECT_FALSE(QFile::exists(lab.filePath(kRunLockName)));
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
 }
