@@ -1,6 +1,7 @@
 // The weights editor driven through its menu, and the weights file reader.
 #include "tests/tarvix/cooccurrence/Fixture.h"
 #include "tests/common/AccessibleGrid.h"
+#include "tests/common/ScreenReader.h"
 #include "tests/common/WindowClicks.h"
 
 namespace {
@@ -209,4 +210,29 @@ TEST_F(Weights, ScreenReaderReadsTheShownTable)
         EXPECT_EQ(heard, "7");
         EXPECT_EQ(editor, which == 0 ? "sp2, Weights" : "s2, Weights");
     }
+}
+
+// A weight typed over is heard with its new value as the user comes back to it: a reader keeps the
+// name it heard until it is told another.
+TEST_F(Weights, ATypedWeightIsHeardWithItsNewValueOnReturn)
+{
+    QString before, after;
+    QStringList told;
+    Edit(0, [&] {
+        TScreenReader reader;
+        activateWindowOf(species()->Widget());
+        const TRect cell = species()->CellRect(1, 3);
+        windowClick(species()->ClientWidget(), QPoint(cell.Left + 5, cell.Top + 5));
+        before = reader.SayFocus();
+        userTypes("2");
+        userKey(Qt::Key_Up);
+        userKey(Qt::Key_Down);
+        after = reader.SayFocus();
+        told = reader.Told(QAccessible::NameChanged,
+                           QAccessible::queryAccessibleInterface(species()->Widget())->tableInterface()->cellAt(3, 1));
+    });
+    EXPECT_EQ(before, "1.0");
+    EXPECT_EQ(species()->Cells(1, 3), "2");
+    EXPECT_EQ(after, "2");
+    EXPECT_EQ(told, QStringList({"2"}));
 }

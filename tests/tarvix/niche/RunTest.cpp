@@ -3,6 +3,7 @@
 
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/System.h"
+#include "tests/common/ScreenReader.h"
 #include "tests/common/WindowClicks.h"
 #include "workspace/ProgressSims.h"
 #include "workspace/TarvixHelpers.h"
@@ -186,6 +187,23 @@ TEST_F(Run, PairTablesFollowThePairOrder)
     for (int k = 0; k < 6; ++k) EXPECT_EQ(Row(w()->ProStringGrid1, k), pairs[k]) << k;
     EXPECT_EQ(Value(Summary(), "Randomization Algorithm "), "1");
     EXPECT_EQ(Value(Summary(), "Czekanowski Index"), "");
+}
+
+// The progress window is heard by the file each run is on, not by the first it was heard with.
+TEST_F(Run, TheProgressWindowIsHeardByTheFileOfEachRun)
+{
+    TScreenReader reader;
+    QAccessibleInterface *progress = QAccessible::queryAccessibleInterface(Progress->Widget());
+    SetMatrix({{"1", "1", "1"}, {"1", "1", "0"}});
+    SetOptions(4, "2");
+    QStringList heard;
+    for (const char *file : {"niche.xls", "dune.txt"}) {
+        Tarvix->FileName = Path(file);
+        RunAnalysis();
+        heard << reader.Say(progress);
+    }
+    EXPECT_EQ(heard, QStringList({"Simulating...niche.xls", "Simulating...dune.txt"}));
+    EXPECT_TRUE(reader.Told(QAccessible::NameChanged, progress).contains("Simulating...dune.txt"));
 }
 
 TEST_F(Run, SeedStartsTheDrawsOfTheFirstMatrix)

@@ -1,6 +1,7 @@
 // The histogram editor, its file and the pool-size dialog.
 #include "tests/tarvix/size/Fixture.h"
 #include "tests/common/AccessibleGrid.h"
+#include "tests/common/ScreenReader.h"
 #include "tests/common/WindowClicks.h"
 
 class Histogram : public SizeFixture
@@ -221,4 +222,28 @@ TEST_F(Histogram, PoolIsReadAsANamedTable)
     EXPECT_EQ(shape, "Species|Size|Colonization Weight/sp1|2|1.0/sp2|abc|1.0/sp3|9|1.0");
     EXPECT_EQ(heard, "abc");
     EXPECT_EQ(editor, "sp2, Colonization Weight");
+}
+
+// A size typed over is heard with its new value as the user comes back to it.
+TEST_F(Histogram, ATypedSizeIsHeardWithItsNewValueOnReturn)
+{
+    QString before, after;
+    QStringList told;
+    Edit([&] {
+        TScreenReader reader;
+        activateWindowOf(table()->Widget());
+        const TRect cell = table()->CellRect(1, 3);
+        windowClick(table()->ClientWidget(), QPoint(cell.Left + 5, cell.Top + 5));
+        before = reader.SayFocus();
+        userTypes("3000");
+        userKey(Qt::Key_Up);
+        userKey(Qt::Key_Down);
+        after = reader.SayFocus();
+        told = reader.Told(QAccessible::NameChanged,
+                           QAccessible::queryAccessibleInterface(table()->Widget())->tableInterface()->cellAt(3, 1));
+    });
+    EXPECT_EQ(before, "9");
+    EXPECT_EQ(Row(3), QStringList({"sp3", "3000", "1.0"}));
+    EXPECT_EQ(after, "3000");
+    EXPECT_EQ(told, QStringList({"3000"}));
 }
