@@ -29,16 +29,12 @@ class TGridAccessible;
 QString titleText(TCustomGrid *G, bool Column, int Index);
 int toldTitleCount(const TCustomGrid *G);
 
-class TGridCellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface
+// What a cell and a header share: a part of the grid's table with no children of its own.
+class TGridPartAccessible : public QAccessibleInterface
 {
 public:
-    TGridCellAccessible(QWidget *AArea, int ARow, int ACol) : area_(AArea), row_(ARow), col_(ACol) {}
+    explicit TGridPartAccessible(QWidget *AArea) : area_(AArea) {}
 
-    bool isValid() const override
-    {
-        const TCustomGrid *g = grid();
-        return g && row_ < g->RowCount() && col_ < g->ColCount();
-    }
     QObject *object() const override { return nullptr; }
     QWindow *window() const override { return area_ ? area_->window()->windowHandle() : nullptr; }
     QAccessibleInterface *childAt(int, int) const override { return nullptr; }
@@ -46,6 +42,24 @@ public:
     QAccessibleInterface *child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    void setText(QAccessible::Text, const QString &) override {}
+
+protected:
+    TCustomGrid *grid() const { return TCustomGrid::OfWidget(area_); }
+
+    QPointer<QWidget> area_;
+};
+
+class TGridCellAccessible : public TGridPartAccessible, public QAccessibleTableCellInterface
+{
+public:
+    TGridCellAccessible(QWidget *AArea, int ARow, int ACol) : TGridPartAccessible(AArea), row_(ARow), col_(ACol) {}
+
+    bool isValid() const override
+    {
+        const TCustomGrid *g = grid();
+        return g && row_ < g->RowCount() && col_ < g->ColCount();
+    }
 
     QString text(QAccessible::Text t) const override
     {
@@ -54,7 +68,6 @@ public:
             return QString();
         return g->AccessibleCellText(col_, row_);
     }
-    void setText(QAccessible::Text, const QString &) override {}
 
     QRect rect() const override
     {
@@ -127,37 +140,30 @@ public:
     QAccessibleInterface *table() const override { return parent(); }
 
 private:
-    TCustomGrid *grid() const { return TCustomGrid::OfWidget(area_); }
     QList<QAccessibleInterface *> titleCells(bool Column) const;
 
-    QPointer<QWidget> area_;
     int row_, col_;
 };
 
 // The one header a reader hears over a column (row) whose titles are several cells, or a title the
 // grid was told for a column it shows none over: a reader takes only a cell's first header.
-class TGridTitleAccessible : public QAccessibleInterface
+class TGridTitleAccessible : public TGridPartAccessible
 {
 public:
-    TGridTitleAccessible(QWidget *AArea, bool AColumn, int AIndex) : area_(AArea), column_(AColumn), index_(AIndex) {}
+    TGridTitleAccessible(QWidget *AArea, bool AColumn, int AIndex)
+        : TGridPartAccessible(AArea), column_(AColumn), index_(AIndex)
+    {
+    }
 
     bool isValid() const override
     {
         const TCustomGrid *g = grid();
         return g && index_ < (column_ ? g->ColCount() : g->RowCount());
     }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return area_ ? area_->window()->windowHandle() : nullptr; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface *parent() const override { return area_ ? QAccessible::queryAccessibleInterface(area_) : nullptr; }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
     QString text(QAccessible::Text t) const override
     {
         return t == QAccessible::Name && isValid() ? titleText(grid(), column_, index_) : QString();
     }
-    void setText(QAccessible::Text, const QString &) override {}
     // Over the title cells it joins; a told title covers no cell.
     QRect rect() const override
     {
@@ -183,9 +189,6 @@ public:
     }
 
 private:
-    TCustomGrid *grid() const { return TCustomGrid::OfWidget(area_); }
-
-    QPointer<QWidget> area_;
     bool column_;
     int index_;
 };
@@ -268,26 +271,13 @@ public:
         const TCustomGrid *g = grid();
         if (!g || row < 0 || column < 0 || row >= g->RowCount() || column >= g->ColCount())
             return nullptr;
-        const std::pair<int, int> key{row, column};
-        auto it = cells_.find(key);
-        if (it != cells_.end())
-            if (QAccessibleInterface *known = QAccessible::accessibleInterface(it->second))
-                return known;
-        auto *cell = new TGridCellAccessible(widget(), row, column);
-        cells_[key] = QAccessible::registerAccessibleInterface(cell);
-        return cell;
+        return madeOnce(cells_, std::pair{row, column}, [&] { return new TGridCellAccessible(widget(), row, column); });
     }
     // The joined or told header of a column (Column) or row, made once until the table changes shape.
     QAccessibleInterface *titleAt(bool Column, int Index) const
     {
-        const std::pair<bool, int> key{Column, Index};
-        auto it = titles_.find(key);
-        if (it != titles_.end())
-            if (QAccessibleInterface *known = QAccessible::accessibleInterface(it->second))
-                return known;
-        auto *title = new TGridTitleAccessible(widget(), Column, Index);
-        titles_[key] = QAccessible::registerAccessibleInterface(title);
-        return title;
+        return madeOnce(titles_, std::pair{Column, Index},
+                        [&] { return new TGridTitleAccessible(widget(), Column, Index); });
     }
     int selectedCellCount() const override
     {
@@ -389,6 +379,17 @@ public:
     }
 
 private:
+    // The interface kept under Key in Known, else a new one from Make, kept there.
+    template <typename Key, typename Make>
+    static QAccessibleInterface *madeOnce(std::map<Key, QAccessible::Id> &Known, const Key &K, Make &&M)
+    {
+        if (auto it = Known.find(K); it != Known.end())
+            if (QAccessibleInterface *known = QAccessible::accessibleInterface(it->second))
+                return known;
+        QAccessibleInterface *made = M();
+        Known[K] = QAccessible::registerAccessibleInterface(made);
+        return made;
+    }
     // Sent once the ids are taken: a reader that hears of a change may ask for more cells at once.
     static void tell(const std::vector<QAccessible::Id> &Ids)
     {

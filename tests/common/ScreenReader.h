@@ -3,11 +3,14 @@
 // tells a reader, it keeps the name it heard of each object and hears a new one only when an event
 // tells it the name changed. A name asked for the first time is read from the object.
 #include "framework/controls/Accessibility.h"
+#include "framework/grids/Grids.h"
+#include "tests/common/WindowClicks.h"
 #include <QAccessible>
 #include <QApplication>
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class TScreenReader
@@ -73,3 +76,28 @@ private:
     QMap<QAccessible::Id, QString> names_;
     QList<TEvent> events_;
 };
+
+// What a reader says of a grid's cell as the user clicks it, types Typed over it, leaves it (Up)
+// and comes back (Down), and the new names it was told of the cell meanwhile.
+struct TRetypedCell
+{
+    QString Before, After;
+    QStringList Told;
+};
+
+inline TRetypedCell RetypeCell(TCustomGrid *G, int ACol, int ARow, const QString &Typed)
+{
+    TScreenReader reader;
+    TRetypedCell heard;
+    activateWindowOf(G->Widget());
+    const TRect r = G->CellRect(ACol, ARow);
+    windowClick(G->ClientWidget(), QPoint(r.Left + 5, r.Top + 5));
+    heard.Before = reader.SayFocus();
+    userTypes(Typed);
+    userKey(Qt::Key_Up);
+    userKey(Qt::Key_Down);
+    heard.After = reader.SayFocus();
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(G->Widget());
+    heard.Told = reader.Told(QAccessible::NameChanged, table->tableInterface()->cellAt(ARow, ACol));
+    return heard;
+}

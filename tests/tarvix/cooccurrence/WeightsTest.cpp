@@ -216,23 +216,10 @@ TEST_F(Weights, ScreenReaderReadsTheShownTable)
 // name it heard until it is told another.
 TEST_F(Weights, ATypedWeightIsHeardWithItsNewValueOnReturn)
 {
-    QString before, after;
-    QStringList told;
-    Edit(0, [&] {
-        TScreenReader reader;
-        activateWindowOf(species()->Widget());
-        const TRect cell = species()->CellRect(1, 3);
-        windowClick(species()->ClientWidget(), QPoint(cell.Left + 5, cell.Top + 5));
-        before = reader.SayFocus();
-        userTypes("2");
-        userKey(Qt::Key_Up);
-        userKey(Qt::Key_Down);
-        after = reader.SayFocus();
-        told = reader.Told(QAccessible::NameChanged,
-                           QAccessible::queryAccessibleInterface(species()->Widget())->tableInterface()->cellAt(3, 1));
-    });
-    EXPECT_EQ(before, "1.0");
+    TRetypedCell heard;
+    Edit(0, [&] { heard = RetypeCell(species(), 1, 3, "2"); });
+    EXPECT_EQ(heard.Before, "1.0");
     EXPECT_EQ(species()->Cells(1, 3), "2");
-    EXPECT_EQ(after, "2");
-    EXPECT_EQ(told, QStringList({"2"}));
+    EXPECT_EQ(heard.After, "2");
+    EXPECT_EQ(heard.Told, QStringList({"2"}));
 }

@@ -227,23 +227,10 @@ TEST_F(Histogram, PoolIsReadAsANamedTable)
 // A size typed over is heard with its new value as the user comes back to it.
 TEST_F(Histogram, ATypedSizeIsHeardWithItsNewValueOnReturn)
 {
-    QString before, after;
-    QStringList told;
-    Edit([&] {
-        TScreenReader reader;
-        activateWindowOf(table()->Widget());
-        const TRect cell = table()->CellRect(1, 3);
-        windowClick(table()->ClientWidget(), QPoint(cell.Left + 5, cell.Top + 5));
-        before = reader.SayFocus();
-        userTypes("3000");
-        userKey(Qt::Key_Up);
-        userKey(Qt::Key_Down);
-        after = reader.SayFocus();
-        told = reader.Told(QAccessible::NameChanged,
-                           QAccessible::queryAccessibleInterface(table()->Widget())->tableInterface()->cellAt(3, 1));
-    });
-    EXPECT_EQ(before, "9");
+    TRetypedCell heard;
+    Edit([&] { heard = RetypeCell(table(), 1, 3, "3000"); });
+    EXPECT_EQ(heard.Before, "9");
     EXPECT_EQ(Row(3), QStringList({"sp3", "3000", "1.0"}));
-    EXPECT_EQ(after, "3000");
-    EXPECT_EQ(told, QStringList({"3000"}));
+    EXPECT_EQ(heard.After, "3000");
+    EXPECT_EQ(heard.Told, QStringList({"3000"}));
 }

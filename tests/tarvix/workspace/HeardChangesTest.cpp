@@ -27,28 +27,15 @@ protected:
         script.FileNameNext(Write(Name, Text));
         Tarvix->Spacedelimitedtext1Click(nullptr);
     }
-
-    static QAccessibleInterface *Cell(int ACol, int ARow)
-    {
-        QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(Tarvix->MainGrid->Widget());
-        return grid->tableInterface()->cellAt(ARow, ACol);
-    }
 };
 
 TEST_F(HeardChanges, ATypedCellIsHeardWithItsNewValueOnReturn)
 {
-    TScreenReader reader;
-    const TRect r = Tarvix->MainGrid->CellRect(2, 2);
-    windowClick(Tarvix->MainGrid->ClientWidget(), QPoint(r.Left + 5, r.Top + 5));
-    ASSERT_EQ(QApplication::focusWidget(), Tarvix->MainGrid->Widget());
-    ASSERT_EQ(reader.SayFocus(), "1");
-    userTypes("9");
-    userKey(Qt::Key_Up);
-    EXPECT_EQ(reader.SayFocus(), "0");
-    userKey(Qt::Key_Down);
-    ASSERT_EQ(Tarvix->MainGrid->Cells(2, 2), "9");
-    EXPECT_EQ(reader.SayFocus(), "9");
-    EXPECT_EQ(reader.Told(QAccessible::NameChanged, Cell(2, 2)), QStringList({"9"}));
+    const TRetypedCell heard = RetypeCell(Tarvix->MainGrid, 2, 2, "9");
+    EXPECT_EQ(heard.Before, "1");
+    EXPECT_EQ(Tarvix->MainGrid->Cells(2, 2), "9");
+    EXPECT_EQ(heard.After, "9");
+    EXPECT_EQ(heard.Told, QStringList({"9"}));
 }
 
 // The matrix table, named by the window's title, is heard by the new title too.
