@@ -217,6 +217,11 @@ TPairwiseResults::TPairwiseResults(TComponent *AOwner, const char *Name, const Q
     SetAccessibleTitles(ProStringGrid1, 2, 0);
 }
 
+void TPairwiseResults::NamePairColumns(const QString &ValueTitle)
+{
+    SetAccessibleColumnTitles(ProStringGrid1, {QStringLiteral("Species A"), QStringLiteral("Species B"), ValueTitle});
+}
+
 void TPairwiseResults::AddSummaryAndMenu()
 {
     AddSummaryAndTime(SummarySheet, TimeSheet, ssBoth);

@@ -158,6 +158,9 @@ protected:
     // ProStringGrid1 as one row per pair of ResponseGrid: the two species and their value; false
     // when the run was stopped meanwhile (see KeepAnswering).
     bool PairColumnDisplay(int32_t Pairs);
+    // What a screen reader hears over ProStringGrid1's columns, which show no titles: the two
+    // species and the value, named by ValueTitle (the run's index).
+    void NamePairColumns(const QString &ValueTitle);
     // Whether a run that fills the window after its last iteration may go on: its tables can take
     // seconds, so the progress window is let answer (repaint, Abort) every few milliseconds. Always
     // true outside such a fill (AnsweringRun unset).

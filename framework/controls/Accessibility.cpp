@@ -2,13 +2,16 @@
 #include "framework/controls/ComCtrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QPointer>
 #include <QTabBar>
 #include <QVariant>
 #include <QWidget>
+#include <map>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -217,6 +220,13 @@ QString captionAround(TWinControl *C)
     return QString();
 }
 
+// The listeners registered for what is told to a reader, by key.
+std::map<int, TReaderListener> &readerListeners()
+{
+    static std::map<int, TReaderListener> listeners;
+    return listeners;
+}
+
 }  // namespace
 
 void InstallFormAccessibility()
@@ -227,6 +237,46 @@ void InstallFormAccessibility()
     installed = true;
     QAccessible::installFactory(formInterface);
     QAccessible::installFactory(tabBarInterface);
+}
+
+bool ReaderListens()
+{
+    return QAccessible::isActive() || !readerListeners().empty();
+}
+
+void TellReader(QAccessibleEvent *Event)
+{
+    QAccessible::updateAccessibility(Event);
+    // A copy: a listener may register or remove one.
+    const std::map<int, TReaderListener> listeners = readerListeners();
+    for (const auto &entry : listeners)
+        entry.second(Event);
+}
+
+void TellWindowRenamed(QWidget *Window)
+{
+    if (!ReaderListens() || !Window->accessibleName().isEmpty())
+        return;
+    QAccessibleEvent renamed(Window, QAccessible::NameChanged);
+    TellReader(&renamed);
+    for (QAbstractScrollArea *area : Window->findChildren<QAbstractScrollArea *>())
+        if (area->accessibleName().isEmpty())
+            if (QAccessibleInterface *i = QAccessible::queryAccessibleInterface(area); i && i->role() == QAccessible::Table) {
+                QAccessibleEvent table(area, QAccessible::NameChanged);
+                TellReader(&table);
+            }
+}
+
+int AddReaderListener(TReaderListener Listener)
+{
+    static int lastKey = 0;
+    readerListeners()[++lastKey] = std::move(Listener);
+    return lastKey;
+}
+
+void RemoveReaderListener(int Key)
+{
+    readerListeners().erase(Key);
 }
 
 void SetAccessibleName(TControl *Control, const QString &Name)

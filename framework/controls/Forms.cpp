@@ -158,6 +158,9 @@ QString TCustomForm::GetText() const
 void TCustomForm::ApplyText(const QString &v)
 {
     widget_->setWindowTitle(v);
+    // Qt tells no reader of a new title, and a reader keeps the name it heard: the window would go
+    // on being heard by its first title.
+    TellWindowRenamed(widget_);
 }
 
 void TCustomForm::LayoutWidget()

@@ -4,33 +4,37 @@
 // listens, so a grid nobody reads does no work for it.
 #include "framework/grids/GridAccessible.h"
 #include "framework/grids/Grids.h"
+#include "framework/controls/Accessibility.h"
 #include "framework/controls/ComCtrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QStringList>
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
 #include <algorithm>
 #include <climits>
-#include <unordered_map>
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
 class TGridAccessible;
 
-class TGridCellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface
+QString titleText(TCustomGrid *G, bool Column, int Index);
+int toldTitleCount(const TCustomGrid *G);
+
+// What a cell and a header share: a part of the grid's table with no children of its own.
+class TGridPartAccessible : public QAccessibleInterface
 {
 public:
-    TGridCellAccessible(QWidget *AArea, int ARow, int ACol) : area_(AArea), row_(ARow), col_(ACol) {}
+    explicit TGridPartAccessible(QWidget *AArea) : area_(AArea) {}
 
-    bool isValid() const override
-    {
-        const TCustomGrid *g = grid();
-        return g && row_ < g->RowCount() && col_ < g->ColCount();
-    }
     QObject *object() const override { return nullptr; }
     QWindow *window() const override { return area_ ? area_->window()->windowHandle() : nullptr; }
     QAccessibleInterface *childAt(int, int) const override { return nullptr; }
@@ -38,6 +42,24 @@ public:
     QAccessibleInterface *child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    void setText(QAccessible::Text, const QString &) override {}
+
+protected:
+    TCustomGrid *grid() const { return TCustomGrid::OfWidget(area_); }
+
+    QPointer<QWidget> area_;
+};
+
+class TGridCellAccessible : public TGridPartAccessible, public QAccessibleTableCellInterface
+{
+public:
+    TGridCellAccessible(QWidget *AArea, int ARow, int ACol) : TGridPartAccessible(AArea), row_(ARow), col_(ACol) {}
+
+    bool isValid() const override
+    {
+        const TCustomGrid *g = grid();
+        return g && row_ < g->RowCount() && col_ < g->ColCount();
+    }
 
     QString text(QAccessible::Text t) const override
     {
@@ -46,7 +68,6 @@ public:
             return QString();
         return g->AccessibleCellText(col_, row_);
     }
-    void setText(QAccessible::Text, const QString &) override {}
 
     QRect rect() const override
     {
@@ -119,11 +140,57 @@ public:
     QAccessibleInterface *table() const override { return parent(); }
 
 private:
-    TCustomGrid *grid() const { return TCustomGrid::OfWidget(area_); }
     QList<QAccessibleInterface *> titleCells(bool Column) const;
 
-    QPointer<QWidget> area_;
     int row_, col_;
+};
+
+// The one header a reader hears over a column (row) whose titles are several cells, or a title the
+// grid was told for a column it shows none over: a reader takes only a cell's first header.
+class TGridTitleAccessible : public TGridPartAccessible
+{
+public:
+    TGridTitleAccessible(QWidget *AArea, bool AColumn, int AIndex)
+        : TGridPartAccessible(AArea), column_(AColumn), index_(AIndex)
+    {
+    }
+
+    bool isValid() const override
+    {
+        const TCustomGrid *g = grid();
+        return g && index_ < (column_ ? g->ColCount() : g->RowCount());
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name && isValid() ? titleText(grid(), column_, index_) : QString();
+    }
+    // Over the title cells it joins; a told title covers no cell.
+    QRect rect() const override
+    {
+        TCustomGrid *g = grid();
+        if (!isValid())
+            return QRect();
+        QRect r;
+        const int titles = column_ ? AccessibleTitleRows(g) : AccessibleTitleCols(g);
+        for (int k = 0; k < titles; ++k) {
+            const TRect c = column_ ? g->CellRect(index_, k) : g->CellRect(k, index_);
+            if (!c.IsEmpty())
+                r |= QRect(g->ClientWidget()->mapToGlobal(QPoint(c.Left, c.Top)), QSize(c.Width(), c.Height()));
+        }
+        return r;
+    }
+    QAccessible::Role role() const override { return column_ ? QAccessible::ColumnHeader : QAccessible::RowHeader; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.invalid = !isValid();
+        s.readOnly = true;
+        return s;
+    }
+
+private:
+    bool column_;
+    int index_;
 };
 
 class TGridAccessible : public QAccessibleWidget, public QAccessibleTableInterface
@@ -137,9 +204,21 @@ public:
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name)
-            if (const TCustomGrid *g = grid())
-                return g->AccessibleTableName();
+            if (const TCustomGrid *g = grid()) {
+                heardName_ = g->AccessibleTableName();
+                return *heardName_;
+            }
         return QAccessibleWidget::text(t);
+    }
+    // The table is named by a caption around it (a window's title that names a file): a reader that
+    // heard the name before the caption changed is told the new one.
+    void retellName() const
+    {
+        const TCustomGrid *g = grid();
+        if (g && heardName_ && *heardName_ != g->AccessibleTableName()) {
+            QAccessibleEvent renamed(widget(), QAccessible::NameChanged);
+            TellReader(&renamed);
+        }
     }
 
     int childCount() const override
@@ -192,14 +271,13 @@ public:
         const TCustomGrid *g = grid();
         if (!g || row < 0 || column < 0 || row >= g->RowCount() || column >= g->ColCount())
             return nullptr;
-        const quint64 key = (quint64(quint32(row)) << 32) | quint32(column);
-        auto it = cells_.find(key);
-        if (it != cells_.end())
-            if (QAccessibleInterface *known = QAccessible::accessibleInterface(it->second))
-                return known;
-        auto *cell = new TGridCellAccessible(widget(), row, column);
-        cells_[key] = QAccessible::registerAccessibleInterface(cell);
-        return cell;
+        return madeOnce(cells_, std::pair{row, column}, [&] { return new TGridCellAccessible(widget(), row, column); });
+    }
+    // The joined or told header of a column (Column) or row, made once until the table changes shape.
+    QAccessibleInterface *titleAt(bool Column, int Index) const
+    {
+        return madeOnce(titles_, std::pair{Column, Index},
+                        [&] { return new TGridTitleAccessible(widget(), Column, Index); });
     }
     int selectedCellCount() const override
     {
@@ -218,15 +296,12 @@ public:
     QString columnDescription(int column) const override
     {
         TCustomGrid *g = grid();
-        return g && AccessibleTitleRows(g) > 0 && column >= 0 && column < g->ColCount()
-                   ? g->AccessibleCellText(column, 0)
-                   : QString();
+        return g && column >= 0 && column < g->ColCount() ? titleText(g, true, column) : QString();
     }
     QString rowDescription(int row) const override
     {
         TCustomGrid *g = grid();
-        return g && AccessibleTitleCols(g) > 0 && row >= 0 && row < g->RowCount() ? g->AccessibleCellText(0, row)
-                                                                                    : QString();
+        return g && row >= 0 && row < g->RowCount() ? titleText(g, false, row) : QString();
     }
     int selectedColumnCount() const override { return int(selectedColumns().size()); }
     int selectedRowCount() const override { return int(selectedRows().size()); }
@@ -261,8 +336,70 @@ public:
     bool unselectRow(int) override { return false; }
     bool unselectColumn(int) override { return false; }
     void modelChange(QAccessibleTableModelChangeEvent *) override { dropCells(); }
+    // Forgets the cells and headers made for the reader: the table changed shape.
+    void dropCells()
+    {
+        auto cells = std::move(cells_);
+        auto titles = std::move(titles_);
+        cells_.clear();
+        titles_.clear();
+        for (const auto &entry : cells)
+            QAccessible::deleteAccessibleInterface(entry.second);
+        for (const auto &entry : titles)
+            QAccessible::deleteAccessibleInterface(entry.second);
+    }
+
+    // Tells the reader the names of the cells it heard in rows Row1..Row2 (of column Col, or of
+    // every column when Col < 0), and of the headers those rows title or are titled by.
+    void cellsRenamed(int Col, int Row1, int Row2) const
+    {
+        const TCustomGrid *g = grid();
+        if (!g || Row2 < Row1)
+            return;
+        std::vector<QAccessible::Id> told;
+        for (auto it = cells_.lower_bound({Row1, 0}); it != cells_.end() && it->first.first <= Row2; ++it)
+            if (Col < 0 || it->first.second == Col)
+                told.push_back(it->second);
+        for (auto it = titles_.lower_bound({false, Row1}); it != titles_.end() && !it->first.first &&
+                                                           it->first.second <= Row2; ++it)
+            told.push_back(it->second);
+        if (Row1 < AccessibleTitleRows(g))
+            for (auto it = titles_.lower_bound({true, 0}); it != titles_.end(); ++it)
+                if (Col < 0 || it->first.second == Col)
+                    told.push_back(it->second);
+        tell(told);
+    }
+    // Tells the reader the names of the column headers it heard, after the titles changed.
+    void columnTitlesRenamed() const
+    {
+        std::vector<QAccessible::Id> told;
+        for (auto it = titles_.lower_bound({true, 0}); it != titles_.end(); ++it)
+            told.push_back(it->second);
+        tell(told);
+    }
 
 private:
+    // The interface kept under Key in Known, else a new one from Make, kept there.
+    template <typename Key, typename Make>
+    static QAccessibleInterface *madeOnce(std::map<Key, QAccessible::Id> &Known, const Key &K, Make &&M)
+    {
+        if (auto it = Known.find(K); it != Known.end())
+            if (QAccessibleInterface *known = QAccessible::accessibleInterface(it->second))
+                return known;
+        QAccessibleInterface *made = M();
+        Known[K] = QAccessible::registerAccessibleInterface(made);
+        return made;
+    }
+    // Sent once the ids are taken: a reader that hears of a change may ask for more cells at once.
+    static void tell(const std::vector<QAccessible::Id> &Ids)
+    {
+        for (QAccessible::Id id : Ids)
+            if (QAccessibleInterface *i = QAccessible::accessibleInterface(id)) {
+                QAccessibleEvent renamed(i, QAccessible::NameChanged);
+                TellReader(&renamed);
+            }
+    }
+
     TCustomGrid *grid() const { return TCustomGrid::OfWidget(widget()); }
 
     // The selection's normal cells; empty (Right < Left) when it holds none.
@@ -279,32 +416,31 @@ private:
         return s;
     }
 
-    void dropCells()
-    {
-        auto cells = std::move(cells_);
-        cells_.clear();
-        for (const auto &entry : cells)
-            QAccessible::deleteAccessibleInterface(entry.second);
-    }
-
-    // The cells a reader asked for, made once each until the table changes shape.
-    mutable std::unordered_map<quint64, QAccessible::Id> cells_;
+    // The cells a reader asked for, by row and column, made once each until the table changes
+    // shape; kept in order, so that the cells of changed rows are found without a walk of the rest.
+    mutable std::map<std::pair<int, int>, QAccessible::Id> cells_;
+    // The joined and told headers, by column (true) or row and their index.
+    mutable std::map<std::pair<bool, int>, QAccessible::Id> titles_;
+    // The name last given to a reader.
+    mutable std::optional<QString> heardName_;
 };
 
-// The title cells of this cell: those of the title rows in its column (Column) or of the title
-// columns in its row. A title cell is among its own: a reader over the accessibility bus asks the
-// table for a column's header through the column's first cell, and a row's through its first.
+// The header of this cell's column (Column) or row: the one title cell there, else one header
+// joining several title cells, or the column's told title. A title cell is among its own: a reader
+// over the accessibility bus asks the table for a column's header through the column's first cell,
+// and a row's through its first, and hears only the first header it is given.
 QList<QAccessibleInterface *> TGridCellAccessible::titleCells(bool Column) const
 {
-    QList<QAccessibleInterface *> list;
     const TCustomGrid *g = grid();
-    auto *table = g ? parent() : nullptr;
-    auto *t = table ? table->tableInterface() : nullptr;
-    const int titles = g ? (Column ? AccessibleTitleRows(g) : AccessibleTitleCols(g)) : 0;
-    if (t)
-        for (int k = 0; k < titles; ++k)
-            list.append(Column ? t->cellAt(k, col_) : t->cellAt(row_, k));
-    return list;
+    auto *table = g ? dynamic_cast<TGridAccessible *>(parent()) : nullptr;
+    if (!table)
+        return {};
+    const int titles = Column ? AccessibleTitleRows(g) : AccessibleTitleCols(g);
+    if (titles == 1)
+        return {Column ? table->cellAt(0, col_) : table->cellAt(row_, 0)};
+    if (titles > 1 || (Column && col_ < toldTitleCount(g)))
+        return {table->titleAt(Column, Column ? col_ : row_)};
+    return {};
 }
 
 QList<QAccessibleInterface *> TGridCellAccessible::columnHeaderCells() const { return titleCells(true); }
@@ -326,12 +462,44 @@ int CellChild(const TCustomGrid *G, const TGridCoord &Cell)
 // The titles a grid was told of, kept with its window.
 const char *const kTitleCols = "tarvixAccessibleTitleCols";
 const char *const kTitleRows = "tarvixAccessibleTitleRows";
+const char *const kColumnTitles = "tarvixAccessibleColumnTitles";
 
 int toldTitles(const TCustomGrid *Grid, const char *Which, int Fixed, int Count)
 {
     QWidget *w = Grid ? Grid->Widget() : nullptr;
     const QVariant told = w ? w->property(Which) : QVariant();
     return std::min(told.isValid() && told.toInt() >= 0 ? told.toInt() : Fixed, Count);
+}
+
+QStringList toldColumnTitles(const TCustomGrid *G)
+{
+    QWidget *w = G ? G->Widget() : nullptr;
+    return w ? w->property(kColumnTitles).toStringList() : QStringList();
+}
+
+// Told column titles count only over a grid that shows no title row.
+int toldTitleCount(const TCustomGrid *G)
+{
+    return G && AccessibleTitleRows(G) == 0 ? int(toldColumnTitles(G).size()) : 0;
+}
+
+QString titleText(TCustomGrid *G, bool Column, int Index)
+{
+    const int titles = Column ? AccessibleTitleRows(G) : AccessibleTitleCols(G);
+    if (Column && titles == 0)
+        return Index < toldTitleCount(G) ? toldColumnTitles(G).at(Index) : QString();
+    QStringList parts;
+    for (int k = 0; k < titles; ++k)
+        if (const QString t = Column ? G->AccessibleCellText(Index, k) : G->AccessibleCellText(k, Index); !t.isEmpty())
+            parts.append(t);
+    return parts.join(QStringLiteral(", "));
+}
+
+// The grid's table interface; nil while no reader listens.
+TGridAccessible *readTable(const TCustomGrid *G)
+{
+    QWidget *w = ReaderListens() && G ? G->Widget() : nullptr;
+    return w ? dynamic_cast<TGridAccessible *>(QAccessible::queryAccessibleInterface(w)) : nullptr;
 }
 
 } // namespace
@@ -342,6 +510,16 @@ void SetAccessibleTitles(TCustomGrid *Grid, int Cols, int Rows)
         w->setProperty(kTitleCols, Cols);
         w->setProperty(kTitleRows, Rows);
     }
+}
+
+void SetAccessibleColumnTitles(TCustomGrid *Grid, const QStringList &Titles)
+{
+    QWidget *w = Grid ? Grid->Widget() : nullptr;
+    if (!w || toldColumnTitles(Grid) == Titles)
+        return;
+    w->setProperty(kColumnTitles, Titles);
+    if (const TGridAccessible *table = readTable(Grid))
+        table->columnTitlesRenamed();
 }
 
 int AccessibleTitleCols(const TCustomGrid *Grid)
@@ -397,18 +575,20 @@ QString TCustomGrid::AccessibleCellName(int ACol, int ARow)
 void TCustomGrid::accessibleFocusCurrent()
 {
     QWidget *w = Widget();
-    if (!QAccessible::isActive() || !w || !w->hasFocus())
+    if (!ReaderListens() || !w || !w->hasFocus())
         return;
     QAccessibleEvent focus(w, QAccessible::Focus);
     focus.setChild(CellChild(this, current_));
-    QAccessible::updateAccessibility(&focus);
+    TellReader(&focus);
 }
 
 void TCustomGrid::accessibleFocusEntered()
 {
     QWidget *w = Widget();
-    if (!QAccessible::isActive() || !w)
+    if (!ReaderListens() || !w)
         return;
+    if (const TGridAccessible *table = readTable(this))
+        table->retellName();
     // Qt reports the window's own focus after its focus-in event.
     QTimer::singleShot(0, w, [w] {
         if (TCustomGrid *g = OfWidget(w))
@@ -425,8 +605,22 @@ void TCustomGrid::accessibleCurrentMoved(const TGridCoord &Old)
 void TCustomGrid::accessibleTableChanged()
 {
     QWidget *w = Widget();
-    if (!QAccessible::isActive() || !w)
+    if (!ReaderListens() || !w)
         return;
+    // Qt hands the change to the table only while its own platform listens.
+    if (TGridAccessible *table = readTable(this))
+        table->dropCells();
     QAccessibleTableModelChangeEvent reset(w, QAccessibleTableModelChangeEvent::ModelReset);
-    QAccessible::updateAccessibility(&reset);
+    TellReader(&reset);
+}
+
+void TCustomGrid::accessibleTextsChanged(int ACol, int ARow1, int ARow2)
+{
+    if (!ReaderListens())
+        return;
+    const int col = ACol < 0 ? -1 : AccessibleColumnOf(ACol);
+    if (ACol >= 0 && col < 0)
+        return;
+    if (const TGridAccessible *table = readTable(this))
+        table->cellsRenamed(col, ARow1, ARow2);
 }

@@ -355,6 +355,13 @@ public:
     static TCustomGrid *OfWidget(const QObject *W);
 
 protected:
+    // The table column a reader finds the stored column ACol's cells in; -1 when it is not shown.
+    virtual int AccessibleColumnOf(int ACol) const { return ACol; }
+    // Tells an active screen reader the new texts of the cells it has heard in rows ARow1..ARow2 of
+    // the stored column ACol (of every column when ACol < 0): a reader keeps the name it heard until
+    // told otherwise. A cell it never asked for costs nothing, so a fill of millions of rows tells
+    // only the few the reader knows.
+    void accessibleTextsChanged(int ACol, int ARow1, int ARow2);
     // Hooks a derived grid overrides.
     virtual void SizeChanged(int OldColCount, int OldRowCount) {}
     virtual void ColWidthsChanged();

@@ -1,5 +1,6 @@
 // TDrawGrid events and TStringGrid's cell store with its row and column string lists.
 #include "framework/grids/Grids.h"
+#include "framework/controls/Accessibility.h"
 #include <algorithm>
 #include <cstdint>
 #include <utility>
@@ -91,10 +92,14 @@ void TStringGrid::SetCells(int ACol, int ARow, const QString &Value)
 {
     if (ACol < 0 || ARow < 0)
         throw EInvalidGridOperation(kIndexOutOfRange);
+    // A reader is told only of a text that changed (an edit writes its cell more than once).
+    const bool retold = ReaderListens() && Cells(ACol, ARow) != Value;
     // The column count is the width a row written from the left is likely to reach.
     NoteContentChange();
     store_.SetText(ACol, ARow, Value, ColCount());
     InvalidateCell(ACol, ARow);
+    if (retold)
+        accessibleTextsChanged(ACol, ARow, ARow);
     if (editUpdate_ == 0 && EditorMode() && ACol == Col() && ARow == Row())
         InvalidateEditor();
 }
@@ -106,6 +111,7 @@ void TStringGrid::SetRowTexts(int ARow, std::vector<QString> Texts)
     NoteContentChange();
     store_.SetRowTexts(ARow, std::move(Texts));
     InvalidateRow(ARow);
+    accessibleTextsChanged(-1, ARow, ARow);
     if (editUpdate_ == 0 && EditorMode() && ARow == Row())
         InvalidateEditor();
 }
@@ -133,6 +139,8 @@ void TStringGrid::MoveCellRow(int FromRow, int ToRow)
     store_.MoveRow(FromRow, ToRow);
     InvalidateRow(FromRow);
     InvalidateRow(ToRow);
+    accessibleTextsChanged(-1, FromRow, FromRow);
+    accessibleTextsChanged(-1, ToRow, ToRow);
 }
 
 void TStringGrid::SwapCellRows(int ARow1, int ARow2)
@@ -145,6 +153,8 @@ void TStringGrid::SwapCellRows(int ARow1, int ARow2)
     store_.SwapRows(ARow1, ARow2);
     InvalidateRow(ARow1);
     InvalidateRow(ARow2);
+    accessibleTextsChanged(-1, ARow1, ARow1);
+    accessibleTextsChanged(-1, ARow2, ARow2);
 }
 
 void TStringGrid::PermuteCellRows(int First, const std::vector<int> &Order)
@@ -163,6 +173,7 @@ void TStringGrid::PermuteCellRows(int First, const std::vector<int> &Order)
     NoteContentChange();
     store_.PermuteRows(First, Order);
     InvalidateRect(GridRect(0, First, ColCount() - 1, First + int(n) - 1));
+    accessibleTextsChanged(-1, First, First + int(n) - 1);
 }
 
 size_t TStringGrid::StoredCellCount() const
@@ -258,6 +269,7 @@ void TStringGrid::applyColumnMoves()
     NoteContentChange();
     store_.PermuteCols(pendingCols_);
     pendingCols_.clear();
+    accessibleTextsChanged(-1, 0, INT32_MAX);
 }
 
 void TStringGrid::ColumnMoved(int FromIndex, int ToIndex)
@@ -275,6 +287,7 @@ void TStringGrid::ColumnMoved(int FromIndex, int ToIndex)
         applyColumnMoves();
         NoteContentChange();
         store_.MoveColIndex(FromIndex, ToIndex);
+        accessibleTextsChanged(-1, 0, INT32_MAX);
     }
     TDrawGrid::ColumnMoved(FromIndex, ToIndex);
 }
@@ -283,6 +296,7 @@ void TStringGrid::RowMoved(int FromIndex, int ToIndex)
 {
     NoteContentChange();
     store_.MoveRowIndex(FromIndex, ToIndex);
+    accessibleTextsChanged(-1, std::min(FromIndex, ToIndex), std::max(FromIndex, ToIndex));
     TDrawGrid::RowMoved(FromIndex, ToIndex);
 }
 

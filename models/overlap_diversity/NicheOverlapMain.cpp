@@ -220,6 +220,7 @@ bool TNicheOverlap::ShowResults()
     VarianceHistogramMemo->SetText(variance_.Edges);
     VarianceDisplay();
     SummaryDisplay();
+    NamePairColumns(IndexName());
     // The pair tables change only now, so that a stopped run leaves the last results in view.
     return ResponseDisplay() && PairColumnDisplay(Sims.Row_Pairs);
 }
@@ -278,6 +279,11 @@ void TNicheOverlap::VarianceDisplay()
                             QStringLiteral("p(observed >= expected) = ") + variance_.P2});
 }
 
+QString TNicheOverlap::IndexName() const
+{
+    return index() == niPianka ? QStringLiteral("Pianka Index") : QStringLiteral("Czekanowski Index");
+}
+
 void TNicheOverlap::SummaryDisplay()
 {
     TProStringGrid *main = Tarvix->MainGrid;
@@ -290,8 +296,7 @@ void TNicheOverlap::SummaryDisplay()
                                                           : QStringLiteral("Niche Breadth = Relaxed"));
     s << (o->ZeroStatesGroup->ItemIndex() == zsReshuffled ? QStringLiteral("Zero States = Reshuffled")
                                                           : QStringLiteral("Zero States = Retained"));
-    s << (o->IndexGroup->ItemIndex() == niPianka ? QStringLiteral("Pianka Index")
-                                                  : QStringLiteral("Czekanowski Index"));
+    s << IndexName();
     s << SummaryRule() << QString();
 
     const auto histogram = [&s](const QString &Header, TMemo *Edges, TMemo *Counts) {

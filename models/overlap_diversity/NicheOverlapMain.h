@@ -77,6 +77,8 @@ private:
         QString Edges, Low, High, Counts;
     };
     int32_t index() const;
+    // The index as the summary names it.
+    QString IndexName() const;
 
     TBlockText mean_, variance_;
 };

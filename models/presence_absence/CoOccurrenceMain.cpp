@@ -163,6 +163,15 @@ bool TCoOccurrence::InitMatrices()
 
 bool TCoOccurrence::PairwiseShown() const { return RangeMode() || IndexChoice() == 0; }
 
+QString TCoOccurrence::IndexName() const
+{
+    static const char *const coIndex[] = {"C-score", "Number of pairs of checkerboard species",
+                                          "Number of combinations", "Variance ratio"};
+    static const char *const rangeIndex[] = {"Relative Overlap", "Union", "Overlap"};
+    return QLatin1String(RangeMode() ? rangeIndex[std::clamp(IndexChoice(), 0, 2)]
+                                     : coIndex[std::clamp(IndexChoice(), 0, 3)]);
+}
+
 TPresenceIndex TCoOccurrence::IndexInUse() const
 {
     const int32_t k = IndexChoice();
@@ -364,6 +373,7 @@ void TCoOccurrence::Run()
         DisplayRowInColumnTitles(ResponseGrid);
         DisplayRowTitles(ResponseGrid);
         ResponseDisplay(observedPairs);
+        NamePairColumns(IndexName());
         PairColumnDisplay(Row_Pairs);
     }
     Sims.SitesNumberLine.clear();
@@ -457,11 +467,7 @@ void TCoOccurrence::SummaryDisplay()
     static const char *const colTexts[] = {"Column sums equiprobable.", "Column sums fixed.", "Column sums proportional",
                                            "Column sums user-defined."};
     s << QLatin1String(colTexts[std::clamp(cols, 0, 3)]);
-    static const char *const coIndex[] = {"C-score", "Number of pairs of checkerboard species",
-                                          "Number of combinations", "Variance ratio"};
-    static const char *const rangeIndex[] = {"Relative Overlap", "Union", "Overlap"};
-    s << QStringLiteral("Index = ") + QLatin1String(RangeMode() ? rangeIndex[std::clamp(IndexChoice(), 0, 2)]
-                                                                : coIndex[std::clamp(IndexChoice(), 0, 3)]);
+    s << QStringLiteral("Index = ") + IndexName();
     static const char *const degenerate[] = {"Retain", "Discard", "Split", "Fix"};
     s << QStringLiteral("Degenerate matrix check = ") +
              QLatin1String(degenerate[std::clamp(o->DegenerateGroup->ItemIndex(), 0, 3)]);

@@ -84,6 +84,8 @@ private:
     // The index of one matrix from its (compacted) cells; Pairs receive the pair values.
     double MatrixIndex(std::span<double> PairList, Matrix &M, double *PairVariance);
     TPresenceIndex IndexInUse() const;
+    // The index as the summary names it.
+    QString IndexName() const;
     bool PairwiseShown() const;
 
     // Grid species row of each live species, in order; pair values of the live species are

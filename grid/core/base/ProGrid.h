@@ -612,6 +612,8 @@ protected:
     void CalcSizingState(int X, int Y, TGridState &State, int &Index, int &SizingPos, int &SizingOfs) override;
     // The pointer is on the right border of a fixed column that may be sized.
     bool FSizeFixed = false;
+    // A hidden column's cells are not in the table a screen reader reads.
+    int AccessibleColumnOf(int ACol) const override { return IsHiddenColumn(ACol) ? -1 : DisplColIndex(ACol); }
 
 private:
     // Whether the cell's properties hold nothing that a new properties object would not.

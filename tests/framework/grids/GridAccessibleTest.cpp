@@ -4,6 +4,7 @@
 #include "framework/controls/StdCtrls.h"
 #include "framework/grids/GridAccessible.h"
 #include "framework/grids/Grids.h"
+#include "tests/common/ScreenReader.h"
 #include "tests/common/TestSupport.h"
 #include "tests/common/WindowClicks.h"
 #include <QAccessible>
@@ -11,6 +12,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace GridAccessibleTest {
@@ -145,9 +147,19 @@ TEST_F(GridAccessible, TitlesThatAreNotFixedAreTheHeadersTheGridNames)
     EXPECT_TRUE(Table()->cellAt(0, 1)->state().focusable) << "a title that is not fixed is reached as any cell";
     EXPECT_EQ(Table()->columnDescription(2), "site2");
     EXPECT_EQ(Table()->rowDescription(1), "Agrostol");
-    // Two title columns (a pair's two names), no title row.
+    // Two title columns (a pair's two names) are one header, as a reader hears only a cell's
+    // first; a grid without a title row may be told what its columns hold.
     SetAccessibleTitles(grid, 2, 0);
-    EXPECT_EQ(heads(3, 2), "Carex 1 /");
+    EXPECT_EQ(heads(3, 2), "Carex, 1 /");
+    EXPECT_EQ(heads(3, 0), "Carex, 1 /");
+    EXPECT_EQ(Table()->rowDescription(3), "Carex, 1");
+    SetAccessibleColumnTitles(grid, {"Species", "Weight"});
+    EXPECT_EQ(heads(3, 2), "Carex, 1 /");
+    EXPECT_EQ(heads(3, 1), "Carex, 1 / Weight");
+    EXPECT_EQ(Table()->columnDescription(1), "Weight");
+    EXPECT_EQ(Table()->cellAt(3, 1)->tableCellInterface()->columnHeaderCells().at(0)->role(), QAccessible::ColumnHeader);
+    SetAccessibleTitles(grid, 1, 2);
+    EXPECT_EQ(heads(3, 2), "Carex / site2, 0") << "told titles stand only where none shows";
     SetAccessibleTitles(grid, -1, -1);
     grid->SetFixedRows(1);
     EXPECT_EQ(heads(3, 2), "/ site2");
@@ -161,6 +173,20 @@ TEST_F(GridAccessible, NamedByTheCaptionThatHoldsIt)
     EXPECT_EQ(NameOf(Of(grid->Widget())), "Weights");
     grid->Widget()->setAccessibleName(QStringLiteral("Own name"));
     EXPECT_EQ(NameOf(Of(grid->Widget())), "Own name");
+}
+
+// A table heard by the caption of the box around it is heard by the box's new caption as the focus
+// comes back to it.
+TEST_F(GridAccessible, ATableIsHeardByItsBoxsNewCaptionAsTheFocusReturns)
+{
+    TScreenReader reader;
+    box->SetCaption(QStringLiteral("Before"));
+    ASSERT_EQ(reader.Say(grid->Widget()), "Before");
+    box->SetCaption(QStringLiteral("After"));
+    grid->Widget()->clearFocus();
+    grid->SetFocus();
+    ASSERT_EQ(QApplication::focusWidget(), grid->Widget());
+    EXPECT_EQ(reader.Say(grid->Widget()), "After");
 }
 
 TEST_F(GridAccessible, CurrentCellIsTheFocusedOneAsTheArrowsMove)
@@ -200,6 +226,66 @@ TEST_F(GridAccessible, CellEditorIsNamedByItsCell)
     userKey(Qt::Key_F2);
     ASSERT_TRUE(grid->EditorMode());
     EXPECT_EQ(NameOf(Of(QApplication::focusWidget())), "Poa, site2");
+}
+
+// A reader keeps the name it heard of a cell until an event tells it another: every change of a
+// cell's text tells it, typed or written, a row at a time or rows and columns moved.
+TEST_F(GridAccessible, AReaderHearsACellsNewText)
+{
+    TScreenReader reader;
+    ASSERT_EQ(reader.SayFocus(), "1");
+    userTypes("9");
+    userKey(Qt::Key_Return);
+    userKey(Qt::Key_Right);
+    userKey(Qt::Key_Left);
+    ASSERT_EQ(grid->Cells(1, 1), "9");
+    EXPECT_EQ(reader.SayFocus(), "9");
+    EXPECT_EQ(reader.Told(QAccessible::NameChanged, Table()->cellAt(1, 1)), QStringList({"9"}));
+
+    const struct
+    {
+        const char *Change;
+        int Row, Col;
+        std::function<void()> Make;
+    } cases[] = {
+        {"SetCells", 3, 2, [this] { grid->SetCells(2, 3, "7"); }},
+        {"SetRowTexts", 2, 1, [this] { grid->SetRowTexts(2, {"Poa", "4", "5"}); }},
+        {"SwapCellRows", 1, 0, [this] { grid->SwapCellRows(1, 3); }},
+        {"MoveCellRow", 2, 0, [this] { grid->MoveCellRow(3, 2); }},
+        {"PermuteCellRows", 3, 1, [this] { grid->PermuteCellRows(1, {2, 0, 1}); }},
+        {"MoveRow", 1, 2, [this] { grid->MoveRow(3, 1); }},
+        {"MoveColumn", 2, 1, [this] { grid->MoveColumn(2, 1); }},
+    };
+    for (const auto &c : cases) {
+        SetUp();
+        const QString heard = reader.Say(Table()->cellAt(c.Row, c.Col));
+        c.Make();
+        ASSERT_NE(grid->Cells(c.Col, c.Row), heard) << c.Change;
+        EXPECT_EQ(reader.Say(Table()->cellAt(c.Row, c.Col)), grid->Cells(c.Col, c.Row)) << c.Change;
+    }
+    // A header joining two titles is heard anew with either.
+    SetAccessibleTitles(grid, 2, 0);
+    QAccessibleInterface *header = Table()->cellAt(3, 2)->tableCellInterface()->rowHeaderCells().at(0);
+    EXPECT_EQ(reader.Say(header), "Carex, 1");
+    grid->SetCells(1, 3, "x");
+    EXPECT_EQ(reader.Say(header), "Carex, x");
+}
+
+// A reader hears only of cells it asked for: a fill of many rows tells it of the one it heard.
+TEST_F(GridAccessible, AFillTellsTheReaderOnlyOfTheCellsItHeard)
+{
+    grid->SetRowCount(5000);
+    TScreenReader reader;
+    QAccessibleInterface *cell = Table()->cellAt(2500, 1);
+    EXPECT_EQ(reader.Say(cell), "");
+    reader.Forget();
+    for (int r = 1; r < 5000; ++r)
+        grid->SetRowTexts(r, {QString::number(r), QString::number(2 * r), QString()});
+    int renamed = 0;
+    for (const TScreenReader::TEvent &e : reader.Events())
+        renamed += e.Type == QAccessible::NameChanged;
+    EXPECT_EQ(renamed, 1);
+    EXPECT_EQ(reader.Say(cell), "5000");
 }
 
 } // namespace GridAccessibleTest

@@ -541,9 +541,12 @@ TEST_F(Run, PairTablesAreReadAsNamedTables)
     }
     EXPECT_EQ(AccessibleTableName(w()->ResponseGrid->Widget()), "Pairwise");
     EXPECT_EQ(AccessibleTableName(w()->ProStringGrid1->Widget()), "Pairwise Column");
-    // Species 1 with species 3; in the column table, the third pair is heard with its two species.
+    // Species 1 with species 3; in the column table, which shows no titles, the second pair's value
+    // is heard with its two species in one header (a reader hears a cell's first) and its index.
     EXPECT_EQ(AccessibleCellTitles(w()->ResponseGrid->Widget(), 1, 3), "sp1 / sp3");
-    EXPECT_EQ(AccessibleCellTitles(w()->ProStringGrid1->Widget(), 1, 2), "sp1 sp3 /");
+    EXPECT_EQ(AccessibleCellTitles(w()->ProStringGrid1->Widget(), 1, 2), "sp1, sp3 / C-score");
+    EXPECT_EQ(AccessibleCellTitles(w()->ProStringGrid1->Widget(), 1, 1), "sp1, sp3 / Species B");
+    EXPECT_EQ(w()->ProStringGrid1->FixedRows(), 0);
     EXPECT_EQ(AccessibleCellTitles(w()->InputGrid->Widget(), 2, 4), "sp2 / s4");
     EXPECT_EQ(AccessibleCellTitles(w()->SimulationGrid->Widget(), 3, 1), "sp3 / s1");
 }

@@ -1,6 +1,7 @@
 // The weights editor driven through its menu, and the weights file reader.
 #include "tests/tarvix/cooccurrence/Fixture.h"
 #include "tests/common/AccessibleGrid.h"
+#include "tests/common/ScreenReader.h"
 #include "tests/common/WindowClicks.h"
 
 namespace {
@@ -209,4 +210,16 @@ TEST_F(Weights, ScreenReaderReadsTheShownTable)
         EXPECT_EQ(heard, "7");
         EXPECT_EQ(editor, which == 0 ? "sp2, Weights" : "s2, Weights");
     }
+}
+
+// A weight typed over is heard with its new value as the user comes back to it: a reader keeps the
+// name it heard until it is told another.
+TEST_F(Weights, ATypedWeightIsHeardWithItsNewValueOnReturn)
+{
+    TRetypedCell heard;
+    Edit(0, [&] { heard = RetypeCell(species(), 1, 3, "2"); });
+    EXPECT_EQ(heard.Before, "1.0");
+    EXPECT_EQ(species()->Cells(1, 3), "2");
+    EXPECT_EQ(heard.After, "2");
+    EXPECT_EQ(heard.Told, QStringList({"2"}));
 }

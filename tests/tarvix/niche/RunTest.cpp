@@ -3,6 +3,8 @@
 
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/System.h"
+#include "tests/common/AccessibleGrid.h"
+#include "tests/common/ScreenReader.h"
 #include "tests/common/WindowClicks.h"
 #include "workspace/ProgressSims.h"
 #include "workspace/TarvixHelpers.h"
@@ -186,6 +188,39 @@ TEST_F(Run, PairTablesFollowThePairOrder)
     for (int k = 0; k < 6; ++k) EXPECT_EQ(Row(w()->ProStringGrid1, k), pairs[k]) << k;
     EXPECT_EQ(Value(Summary(), "Randomization Algorithm "), "1");
     EXPECT_EQ(Value(Summary(), "Czekanowski Index"), "");
+}
+
+// The pair column shows no titles: a reader hears each value with both species of its pair and the
+// index the run used, and each species with its partner.
+TEST_F(Run, APairValueIsHeardWithBothSpeciesAndTheIndex)
+{
+    SetMatrix({{"1", "2", "0", "3"}, {"0", "1", "1", "0"}, {"2", "0", "2", "1"}, {"1", "1", "1", "1"}});
+    for (const int index : {niCzekanowski, niPianka}) {
+        SetOptions(5, "3", nbRelaxed, zsReshuffled, index);
+        RunAnalysis();
+        QWidget *g = w()->ProStringGrid1->Widget();
+        const QString title = index == niPianka ? "Pianka Index" : "Czekanowski Index";
+        EXPECT_EQ(AccessibleCellTitles(g, 3, 2), "sp2, sp3 / " + title);
+        EXPECT_EQ(AccessibleCellTitles(g, 3, 0), "sp2, sp3 / Species A");
+        EXPECT_EQ(AccessibleCellTitles(g, 5, 1), "sp3, sp4 / Species B");
+    }
+}
+
+// The progress window is heard by the file each run is on, not by the first it was heard with.
+TEST_F(Run, TheProgressWindowIsHeardByTheFileOfEachRun)
+{
+    TScreenReader reader;
+    QAccessibleInterface *progress = QAccessible::queryAccessibleInterface(Progress->Widget());
+    SetMatrix({{"1", "1", "1"}, {"1", "1", "0"}});
+    SetOptions(4, "2");
+    QStringList heard;
+    for (const char *file : {"niche.xls", "dune.txt"}) {
+        Tarvix->FileName = Path(file);
+        RunAnalysis();
+        heard << reader.Say(progress);
+    }
+    EXPECT_EQ(heard, QStringList({"Simulating...niche.xls", "Simulating...dune.txt"}));
+    EXPECT_TRUE(reader.Told(QAccessible::NameChanged, progress).contains("Simulating...dune.txt"));
 }
 
 TEST_F(Run, SeedStartsTheDrawsOfTheFirstMatrix)

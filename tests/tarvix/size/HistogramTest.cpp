@@ -1,6 +1,7 @@
 // The histogram editor, its file and the pool-size dialog.
 #include "tests/tarvix/size/Fixture.h"
 #include "tests/common/AccessibleGrid.h"
+#include "tests/common/ScreenReader.h"
 #include "tests/common/WindowClicks.h"
 
 class Histogram : public SizeFixture
@@ -221,4 +222,15 @@ TEST_F(Histogram, PoolIsReadAsANamedTable)
     EXPECT_EQ(shape, "Species|Size|Colonization Weight/sp1|2|1.0/sp2|abc|1.0/sp3|9|1.0");
     EXPECT_EQ(heard, "abc");
     EXPECT_EQ(editor, "sp2, Colonization Weight");
+}
+
+// A size typed over is heard with its new value as the user comes back to it.
+TEST_F(Histogram, ATypedSizeIsHeardWithItsNewValueOnReturn)
+{
+    TRetypedCell heard;
+    Edit([&] { heard = RetypeCell(table(), 1, 3, "3000"); });
+    EXPECT_EQ(heard.Before, "9");
+    EXPECT_EQ(Row(3), QStringList({"sp3", "3000", "1.0"}));
+    EXPECT_EQ(heard.After, "3000");
+    EXPECT_EQ(heard.Told, QStringList({"3000"}));
 }

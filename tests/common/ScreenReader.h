@@ -1,0 +1,103 @@
+#pragma once
+// A screen reader as the accessibility bus serves one: registered for every change the program
+// tells a reader, it keeps the name it heard of each object and hears a new one only when an event
+// tells it the name changed. A name asked for the first time is read from the object.
+#include "framework/controls/Accessibility.h"
+#include "framework/grids/Grids.h"
+#include "tests/common/WindowClicks.h"
+#include <QAccessible>
+#include <QApplication>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class TScreenReader
+{
+public:
+    struct TEvent
+    {
+        QAccessible::Event Type;
+        QAccessible::Id Object;
+        QString Name;
+    };
+
+    TScreenReader() : key_(AddReaderListener([this](QAccessibleEvent *E) { heard(E); })) {}
+    ~TScreenReader() { RemoveReaderListener(key_); }
+    TScreenReader(const TScreenReader &) = delete;
+    TScreenReader &operator=(const TScreenReader &) = delete;
+
+    // The name the reader says for I: the one it kept, else the object's own.
+    QString Say(QAccessibleInterface *I)
+    {
+        if (!I)
+            return QStringLiteral("<nothing>");
+        const QAccessible::Id id = QAccessible::uniqueId(I);
+        if (!names_.contains(id))
+            names_[id] = I->text(QAccessible::Name);
+        return names_[id];
+    }
+    QString Say(QWidget *W) { return Say(QAccessible::queryAccessibleInterface(W)); }
+    // The focus widget's focused object: a grid's current cell, else the widget.
+    QString SayFocus()
+    {
+        QAccessibleInterface *i = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+        QAccessibleInterface *child = i ? i->focusChild() : nullptr;
+        return Say(child ? child : i);
+    }
+    // The events of a type told about the object I, each with the name it carried.
+    QStringList Told(QAccessible::Event Type, QAccessibleInterface *I) const
+    {
+        QStringList names;
+        const QAccessible::Id id = I ? QAccessible::uniqueId(I) : 0;
+        for (const TEvent &e : events_)
+            if (e.Type == Type && e.Object == id)
+                names << e.Name;
+        return names;
+    }
+    const QList<TEvent> &Events() const { return events_; }
+    void Forget() { events_.clear(); }
+
+private:
+    void heard(QAccessibleEvent *E)
+    {
+        QAccessibleInterface *i = E->accessibleInterface();
+        if (!i)
+            return;
+        const QAccessible::Id id = QAccessible::uniqueId(i);
+        const QString name = i->text(QAccessible::Name);
+        events_.append({E->type(), id, name});
+        if (E->type() == QAccessible::NameChanged)
+            names_[id] = name;
+    }
+
+    int key_;
+    QMap<QAccessible::Id, QString> names_;
+    QList<TEvent> events_;
+};
+
+// What a reader says of a grid's cell as the user clicks it, types Typed over it, leaves it (Up)
+// and comes back (Down), and the new names it was told of the cell meanwhile.
+struct TRetypedCell
+{
+    QString Before, After;
+    QStringList Told;
+};
+
+inline TRetypedCell RetypeCell(TCustomGrid *G, int ACol, int ARow, const QString &Typed)
+{
+    TScreenReader reader;
+    TRetypedCell heard;
+    activateWindowOf(G->Widget());
+    const TRect r = G->CellRect(ACol, ARow);
+    windowClick(G->ClientWidget(), QPoint(r.Left + 5, r.Top + 5));
+    heard.Before = reader.SayFocus();
+    userTypes(Typed);
+    userKey(Qt::Key_Up);
+    userKey(Qt::Key_Down);
+    heard.After = reader.SayFocus();
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(G->Widget());
+    heard.Told = reader.Told(QAccessible::NameChanged, table->tableInterface()->cellAt(ARow, ACol));
+    return heard;
+}
