@@ -259,6 +259,23 @@ bool TPairwiseResults::InputGridDisplay()
     return true;
 }
 
+bool TPairwiseResults::SimulationGridDisplay(int Cols, int Rows, const std::function<QString(int c, int r)> &Text)
+{
+    TProStringGrid *main = Tarvix->MainGrid;
+    const int C = main->ColCount(), R = main->RowCount();
+    SimulationGrid->SetColCount(C);
+    SimulationGrid->SetRowCount(R);
+    for (int r = 0; r < R; ++r) {
+        if (!KeepAnswering()) return false;
+        std::vector<QString> row(static_cast<size_t>(C));
+        for (int c = 0; c < C; ++c)
+            if (r == 0 || c == 0) row[static_cast<size_t>(c)] = main->Cells(c, r);
+            else if (c < Cols && r < Rows) row[static_cast<size_t>(c)] = Text(c, r);
+        SimulationGrid->SetRowTexts(r, std::move(row));
+    }
+    return true;
+}
+
 bool TPairwiseResults::KeepAnswering() { return !AnsweringRun || !SimulationInterrupted(); }
 
 TPairwiseResults::TTablesEnd::TTablesEnd(TPairwiseResults *Form) : form_(Form)

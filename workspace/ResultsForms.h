@@ -158,6 +158,9 @@ protected:
 
     // The main grid into InputGrid; false when the run was stopped meanwhile (KeepAnswering).
     bool InputGridDisplay();
+    // SimulationGrid as the main grid's titles around the last simulated matrix's cells, Text(c, r)
+    // of each that its Cols x Rows (margins at 0) reach; false when the run was stopped meanwhile.
+    bool SimulationGridDisplay(int Cols, int Rows, const std::function<QString(int c, int r)> &Text);
     // ProStringGrid1 as one row per pair of ResponseGrid: the two species and their value; false
     // when the run was stopped meanwhile (see KeepAnswering).
     bool PairColumnDisplay(int32_t Pairs);

@@ -238,20 +238,8 @@ void TNicheOverlap::StatsToStrings()
 
 bool TNicheOverlap::SimulationDisplay()
 {
-    TProStringGrid *main = Tarvix->MainGrid;
     const Real_Matrix &m = Sims.SimulatedMatrix;
-    const int C = main->ColCount();
-    SimulationGrid->SetColCount(C);
-    SimulationGrid->SetRowCount(main->RowCount());
-    for (int r = 0; r < main->RowCount(); ++r) {
-        if (!KeepAnswering()) return false;
-        std::vector<QString> row(static_cast<size_t>(C));
-        for (int c = 0; c < C; ++c)
-            if (r == 0 || c == 0) row[static_cast<size_t>(c)] = main->Cells(c, r);
-            else if (c < m.Cols() && r < m.Rows()) row[static_cast<size_t>(c)] = FloatToStr(m[c][r]);
-        SimulationGrid->SetRowTexts(r, std::move(row));
-    }
-    return true;
+    return SimulationGridDisplay(m.Cols(), m.Rows(), [&m](int c, int r) { return FloatToStr(m[c][r]); });
 }
 
 void TNicheOverlap::MeanDisplay()

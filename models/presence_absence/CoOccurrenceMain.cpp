@@ -387,20 +387,7 @@ void TCoOccurrence::StatsToStrings()
 
 bool TCoOccurrence::SimulationDisplay()
 {
-    TProStringGrid *main = Tarvix->MainGrid;
-    const int C = main->ColCount(), R = main->RowCount();
-    SimulationGrid->SetColCount(C);
-    SimulationGrid->SetRowCount(R);
-    // The main grid's titles around the last simulated matrix's cells.
-    for (int r = 0; r < R; ++r) {
-        if (!KeepAnswering()) return false;
-        std::vector<QString> row(static_cast<size_t>(C));
-        for (int c = 0; c < C; ++c)
-            if (r == 0 || c == 0) row[static_cast<size_t>(c)] = main->Cells(c, r);
-            else if (c < S_Mat.Cols() && r < S_Mat.Rows()) row[static_cast<size_t>(c)] = IntToStr(S_Mat[c][r]);
-        SimulationGrid->SetRowTexts(r, std::move(row));
-    }
-    return true;
+    return SimulationGridDisplay(S_Mat.Cols(), S_Mat.Rows(), [this](int c, int r) { return IntToStr(S_Mat[c][r]); });
 }
 
 namespace {

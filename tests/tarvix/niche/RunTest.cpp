@@ -384,15 +384,7 @@ TEST_F(Run, AbortAnywhereInTheEndEndsTheRunWithoutResults)
     for (int r = 0; r < 12; ++r) rows.push_back({QString::number(r % 3 + 1), "1", QString::number(r % 2), "2"});
     SetMatrix(rows);
     SetOptions(2, "5");
-    // The last of the 66 pairs in the pair column table: each run writes it anew.
-    TProStringGrid *column = NicheOverlap->ProStringGrid1;
-    ExpectAbortAnywhereInTheEndToStop(
-        NicheOverlap,
-        [column] {
-            column->SetCells(2, 65, QString());
-            NicheOverlap->Run();
-        },
-        [column] { return !column->Cells(2, 65).isEmpty(); });
+    ExpectAbortAnywhereInTheEndToStop(NicheOverlap, [] { NicheOverlap->Run(); });
 }
 
 // A use is the number its cell holds in full ("1e-1" is 0.1), "x" a state the species cannot use;

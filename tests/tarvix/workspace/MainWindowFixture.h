@@ -5,6 +5,7 @@
 #include "tests/common/WindowClicks.h"
 #include "workspace/AboutTarvix.h"
 #include "workspace/ProgressSims.h"
+#include "workspace/ResultsForms.h"
 #include "workspace/TarvixMain.h"
 #include "workspace/TarvixRestructureMatrix.h"
 #include <QCoreApplication>
@@ -152,11 +153,14 @@ protected:
     // Runs the analysis once to count the times its end lets events through, and then again with
     // Abort clicked on the progress window at the first, a middle and the last of them: each run so
     // stopped ends without results (no Results window, no batch row), the end told under the bar.
-    // Built tells whether the run's tables are built; at the last time they are, as what follows
-    // them (fitting the tables' columns to their texts) answers too.
-    static void ExpectAbortAnywhereInTheEndToStop(TForm *Results, const std::function<void()> &Run,
-                                                  const std::function<bool()> &Built)
+    // At the last time the run's tables are built (the last pair's row of the pair column table,
+    // which each run writes anew), as what follows them (their columns fitted to their texts)
+    // answers too.
+    static void ExpectAbortAnywhereInTheEndToStop(TPairwiseResults *Results, const std::function<void()> &Run)
     {
+        const int species = Tarvix->MainGrid->RowCount() - 1, last = species * (species - 1) / 2 - 1;
+        TProStringGrid *column = Results->ProStringGrid1;
+        const auto built = [column, last] { return column->RowCount() > last && !column->Cells(2, last).isEmpty(); };
         int answers = 0;
         {
             const auto watch = AtTheEnd(0);
@@ -171,10 +175,11 @@ protected:
             SCOPED_TRACE(at);
             const int batchRows = Tarvix->BatchGrid->RowCount();
             QString said;
-            bool built = false;
+            bool builtThen = false;
+            column->SetCells(2, last, QString());
             AtTheEnd(at, [&] {
                 said = Progress->StageLabel->Caption();
-                built = Built();
+                builtThen = built();
                 QWidget *b = Progress->InterruptButton->Widget();
                 windowClick(b, b->rect().center());
             });
@@ -186,7 +191,7 @@ protected:
             EXPECT_TRUE(shown.Shown.isEmpty());
             EXPECT_EQ(Tarvix->BatchGrid->RowCount(), batchRows);
             if (at == answers)
-                EXPECT_TRUE(built);
+                EXPECT_TRUE(builtThen);
         }
     }
 
