@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -459,12 +460,15 @@ private:
     TCanvas *canvas_ = nullptr;
 };
 
-void fitColumns(TStringGrid *Grid, TTextWidths &Widths)
+// False, the columns left from there on as they were, once KeepGoing (none: always) says to stop;
+// it is asked before each column and every kRowsAsked rows of one.
+bool fitColumns(TStringGrid *Grid, TTextWidths &Widths, const std::function<bool()> &KeepGoing = {})
 {
     // The text margins the grid draws on either side, and its line.
     constexpr int kMargins = 8, kMaxWidth = 400, kCellsMeasured = 200000, kMinValueRows = 100;
     // The texts measured in a column at most, its longest by character count.
     constexpr size_t kCandidates = 256;
+    constexpr int kRowsAsked = 4096;
     // The pro grid draws its fixed cells in a font of their own (bold).
     auto *pro = dynamic_cast<TProStringGrid *>(Grid);
     TCanvas *canvas = Grid->Canvas();
@@ -481,8 +485,12 @@ void fitColumns(TStringGrid *Grid, TTextWidths &Widths)
     // Ordered as a heap whose top is the shortest kept.
     const auto longer = [](const TCandidate &A, const TCandidate &B) { return A.Length > B.Length; };
     std::vector<TCandidate> longest;
+    bool going = true;
+    const auto stopped = [&] { return KeepGoing && !(going = KeepGoing()); };
     const auto fit = [&] {
         for (int c = 0; c < Grid->ColCount(); ++c) {
+            if (stopped())
+                return;
             const int rows = c < std::max(Grid->FixedCols(), 1) ? rowCount : valueRows;
             const int titleRows = std::min(Grid->FixedRows(), rows);
             int width = Grid->DefaultColWidth();
@@ -496,6 +504,8 @@ void fitColumns(TStringGrid *Grid, TTextWidths &Widths)
             // pass the widest found.
             longest.clear();
             for (int r = titleRows; r < rows; ++r) {
+                if ((r - titleRows) % kRowsAsked == kRowsAsked - 1 && stopped())
+                    return;
                 const qsizetype length = Grid->Cells(c, r).size();
                 if (length == 0 || (longest.size() == kCandidates && length <= longest.front().Length))
                     continue;
@@ -522,6 +532,18 @@ void fitColumns(TStringGrid *Grid, TTextWidths &Widths)
         WithUpdate(*pro, fit);
     else
         fit();
+    return going;
+}
+
+// The window shown, its tables fitted: once the run's files are done.
+void showFitted(TForm *Results)
+{
+    // The run is done writing: its files are on the disk and its folder is free for others while
+    // the window stays open. A result shown as complete while a file the run wrote did not reach
+    // the disk would pass for the files' too.
+    if (Tarvix && !Tarvix->EndRunWrites())
+        return;
+    Results->ShowModal();
 }
 
 }  // namespace
@@ -532,25 +554,32 @@ void FitColumnsToText(TStringGrid *Grid)
     fitColumns(Grid, widths);
 }
 
-void ShowResultsWindow(TForm *Results)
+bool FitResultTables(TForm *Results, const std::function<bool()> &KeepGoing)
 {
     TTextWidths widths;
     for (int i = 0; i < Results->ComponentCount(); ++i)
         if (auto *table = dynamic_cast<TStringGrid *>(Results->Components(i)))
-            fitColumns(table, widths);
-    // The run is done writing: its files are on the disk and its folder is free for others while
-    // the window stays open. A result shown as complete while a file the run wrote did not reach
-    // the disk would pass for the files' too.
-    if (Tarvix && !Tarvix->EndRunWrites())
-        return;
-    Results->ShowModal();
+            if (!fitColumns(table, widths, KeepGoing))
+                return false;
+    return true;
 }
 
-void FinishResultsRun(TForm *Results, TMemo *Summary, const QString &Ses, const QString &P1, const QString &P2)
+void ShowResultsWindow(TForm *Results)
 {
+    FitResultTables(Results);
+    showFitted(Results);
+}
+
+bool FinishResultsRun(TForm *Results, TMemo *Summary, const QString &Ses, const QString &P1, const QString &P2,
+                      const std::function<bool()> &KeepGoing)
+{
+    const bool batch = Tarvix->BatchSwitch && Tarvix->Flag;
+    // Fitted while the progress window is up: a stop meanwhile ends the run without its row.
+    if (!batch && !FitResultTables(Results, KeepGoing))
+        return false;
     Tarvix->BuildBatchSummaryFirstRow();
     Tarvix->BuildBatchSummaryFile(Tarvix->FileName, Ses, P1, P2);
-    if (Tarvix->BatchSwitch && Tarvix->Flag) {
+    if (batch) {
         const bool saved = Tarvix->SaveBatchSummary(Summary);
         // Closed after every file: the batch may end here, with nothing left to close it.
         Progress->Close();
@@ -558,8 +587,9 @@ void FinishResultsRun(TForm *Results, TMemo *Summary, const QString &Ses, const 
             ShowMessage(QStringLiteral("Batch processing error."));
             Tarvix->InterruptFlag = true;
         }
-        return;
+        return true;
     }
     Progress->Close();
-    ShowResultsWindow(Results);
+    showFitted(Results);
+    return true;
 }

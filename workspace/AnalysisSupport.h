@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <utility>
@@ -145,8 +146,14 @@ QStringList IndexSummaryLines(const QString &Observed, const QString &Mean, cons
 // rows; in a table of more than 200000 cells the columns after the first are sized from their
 // first rows only.
 void FitColumnsToText(TStringGrid *Grid);
+// Every table of a results window fitted so; false, the rest left as they are, once KeepGoing
+// (none: always), asked before each column and every few thousand rows, says to stop.
+bool FitResultTables(TForm *Results, const std::function<bool()> &KeepGoing = {});
 // Shows a results window modally, its tables fitted to their texts first.
 void ShowResultsWindow(TForm *Results);
-// The end of a finished run: the batch summary row, then in batch mode the summary files,
-// otherwise the results window; the progress window closes in either case.
-void FinishResultsRun(TForm *Results, TMemo *Summary, const QString &Ses, const QString &P1, const QString &P2);
+// The end of a finished run: outside batch mode the window's tables fitted (FitResultTables with
+// KeepGoing; false, with nothing more done, when it stops them), the batch summary row, then in
+// batch mode the summary files, otherwise the results window; the progress window closes in
+// either case.
+bool FinishResultsRun(TForm *Results, TMemo *Summary, const QString &Ses, const QString &P1, const QString &P2,
+                      const std::function<bool()> &KeepGoing = {});

@@ -29,7 +29,7 @@ TProgress::TProgress(TComponent *AOwner) : TForm(AOwner)
     SetCaption(QStringLiteral("Tarvix Professional: simulating..."));
     SetBorderStyle(bsDialog);
     SetPosition(poScreenCenter);
-    SetBounds(0, 0, 360, 220);
+    SetBounds(0, 0, 360, 244);
     Font()->SetStyle(TFontStyles{fsBold});
 
     Label1 = NewLabel(this, "Label1", QStringLiteral("Model:"), 16, 16);
@@ -44,19 +44,21 @@ TProgress::TProgress(TComponent *AOwner) : TForm(AOwner)
     ProgressBar1->SetName(QStringLiteral("ProgressBar1"));
     ProgressBar1->SetParent(this);
     ProgressBar1->SetBounds(104, 90, 236, 20);
+    StageLabel = NewLabel(this, "StageLabel", QString(), 16, 116);
+    StageLabel->SetWidth(324);
 
     InterruptButton = new TButton(this);
     InterruptButton->SetName(QStringLiteral("InterruptButton"));
     InterruptButton->SetParent(this);
     InterruptButton->SetCaption(QStringLiteral("&Abort simulation"));
-    InterruptButton->SetBounds(104, 128, 150, 28);
+    InterruptButton->SetBounds(104, 152, 150, 28);
     InterruptButton->OnClick = [this](TObject *Sender) { InterruptButtonClick(Sender); };
 
     SoundCheck = new TCheckBox(this);
     SoundCheck->SetName(QStringLiteral("SoundCheck"));
     SoundCheck->SetParent(this);
     SoundCheck->SetCaption(QStringLiteral("Beep"));
-    SoundCheck->SetBounds(104, 168, 100, 20);
+    SoundCheck->SetBounds(104, 192, 100, 20);
     SoundCheck->SetChecked(true);
 
     OnClose = [this](TObject *Sender, TCloseAction &Action) { FormClose(Sender, Action); };
@@ -100,6 +102,14 @@ void TProgress::Restart(int32_t Iterations)
     ProgressBar1->SetMax(Iterations);
     ProgressBar1->SetStep(1);
     lastFlushMs_ = NowMs();
+    StageLabel->SetCaption(QString());
+}
+
+void TProgress::SetStage(const QString &Text)
+{
+    Flush();
+    StageLabel->SetCaption(Text);
+    Update();
 }
 
 void TProgress::StepIteration()

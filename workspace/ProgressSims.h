@@ -21,6 +21,8 @@ public:
     TLabel *IterationsLabel;
     TLabel *Label4;
     TProgressBar *ProgressBar1;
+    // What the run does after its iterations, under the bar; empty while they run.
+    TLabel *StageLabel;
     TButton *InterruptButton;
     TCheckBox *SoundCheck;
 
@@ -39,6 +41,8 @@ public:
     // cost of a fast analysis; Flush shows the latest state at once.
     void StepIteration();
     void Flush();
+    // Says under the bar what the run does once its iterations are done (a long end), at once.
+    void SetStage(const QString &Text);
     // Iterations stepped so far (the bar may still show an older value).
     int32_t IterationsDone() const { return done_; }
 

@@ -110,11 +110,12 @@ void TResultsForm::StartRun(const QString &Title)
     StampStart();
 }
 
-void TResultsForm::EndRun(const QString &Ses, const QString &P1, const QString &P2)
+bool TResultsForm::EndRun(const QString &Ses, const QString &P1, const QString &P2,
+                          const std::function<bool()> &KeepGoing)
 {
     StampStop();
     PageControl1->SetActivePageIndex(0);
-    FinishResultsRun(this, Memo1, Ses, P1, P2);
+    return FinishResultsRun(this, Memo1, Ses, P1, P2, KeepGoing);
 }
 
 void TResultsForm::DisplayColumnTitles(TStringGrid *Grid)
@@ -248,20 +249,52 @@ void TPairwiseResults::AddSummaryAndMenu()
     EndMenu();
 }
 
-void TPairwiseResults::InputGridDisplay()
+bool TPairwiseResults::InputGridDisplay()
 {
     TProStringGrid *main = Tarvix->MainGrid;
     const int C = main->ColCount();
     InputGrid->SetColCount(C);
     InputGrid->SetRowCount(main->RowCount());
     for (int r = 0; r < main->RowCount(); ++r) {
+        if (!KeepAnswering()) return false;
         std::vector<QString> row(static_cast<size_t>(C));
         for (int c = 0; c < C; ++c) row[static_cast<size_t>(c)] = main->Cells(c, r);
         InputGrid->SetRowTexts(r, std::move(row));
     }
+    return true;
+}
+
+bool TPairwiseResults::SimulationGridDisplay(int Cols, int Rows, const std::function<QString(int c, int r)> &Text)
+{
+    TProStringGrid *main = Tarvix->MainGrid;
+    const int C = main->ColCount(), R = main->RowCount();
+    SimulationGrid->SetColCount(C);
+    SimulationGrid->SetRowCount(R);
+    for (int r = 0; r < R; ++r) {
+        if (!KeepAnswering()) return false;
+        std::vector<QString> row(static_cast<size_t>(C));
+        for (int c = 0; c < C; ++c)
+            if (r == 0 || c == 0) row[static_cast<size_t>(c)] = main->Cells(c, r);
+            else if (c < Cols && r < Rows) row[static_cast<size_t>(c)] = Text(c, r);
+        SimulationGrid->SetRowTexts(r, std::move(row));
+    }
+    return true;
 }
 
 bool TPairwiseResults::KeepAnswering() { return !AnsweringRun || !SimulationInterrupted(); }
+
+TPairwiseResults::TTablesEnd::TTablesEnd(TPairwiseResults *Form) : form_(Form)
+{
+    form_->AnsweringRun = true;
+    Progress->SetStage(QStringLiteral("Building the result tables..."));
+}
+
+TPairwiseResults::TTablesEnd::~TTablesEnd() { form_->AnsweringRun = false; }
+
+bool TPairwiseResults::EndAnsweringRun(const QString &Ses, const QString &P1, const QString &P2)
+{
+    return EndRun(Ses, P1, P2, [this] { return KeepAnswering(); });
+}
 
 bool TPairwiseResults::PairColumnDisplay(int32_t Pairs)
 {

@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <utility>
@@ -77,8 +78,10 @@ protected:
     void StampStart();
     void StampStop();
     // The end of a finished run: the stop time, the first page, then the batch summary row and in
-    // batch mode the summary files, otherwise the window (FinishResultsRun).
-    void EndRun(const QString &Ses, const QString &P1, const QString &P2);
+    // batch mode the summary files, otherwise the window (FinishResultsRun, which KeepGoing may
+    // stop as it fits the tables: false then).
+    bool EndRun(const QString &Ses, const QString &P1, const QString &P2,
+                const std::function<bool()> &KeepGoing = {});
     // The main grid's column titles into row 0 of Grid; its row titles into column 0, rows 1...
     void DisplayColumnTitles(TStringGrid *Grid);
     void DisplayRowTitles(TStringGrid *Grid);
@@ -153,8 +156,11 @@ protected:
     // The summary, the time and the menu, after the statistic pages.
     void AddSummaryAndMenu();
 
-    // The main grid into InputGrid.
-    void InputGridDisplay();
+    // The main grid into InputGrid; false when the run was stopped meanwhile (KeepAnswering).
+    bool InputGridDisplay();
+    // SimulationGrid as the main grid's titles around the last simulated matrix's cells, Text(c, r)
+    // of each that its Cols x Rows (margins at 0) reach; false when the run was stopped meanwhile.
+    bool SimulationGridDisplay(int Cols, int Rows, const std::function<QString(int c, int r)> &Text);
     // ProStringGrid1 as one row per pair of ResponseGrid: the two species and their value; false
     // when the run was stopped meanwhile (see KeepAnswering).
     bool PairColumnDisplay(int32_t Pairs);
@@ -166,6 +172,21 @@ protected:
     // true outside such a fill (AnsweringRun unset).
     bool KeepAnswering();
     bool AnsweringRun = false;
+    // Lives through a run's end after its last iteration, up to its window: the progress window
+    // says that the tables are being built, and answers meanwhile (KeepAnswering, EndAnsweringRun).
+    class TTablesEnd
+    {
+    public:
+        explicit TTablesEnd(TPairwiseResults *Form);
+        ~TTablesEnd();
+        TTablesEnd(const TTablesEnd &) = delete;
+        TTablesEnd &operator=(const TTablesEnd &) = delete;
+
+    private:
+        TPairwiseResults *form_;
+    };
+    // EndRun answering as the tables are fitted; false when the run was stopped there.
+    bool EndAnsweringRun(const QString &Ses, const QString &P1, const QString &P2);
 
     TTabSheet *OwnPages[2] = {};
 

@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QString>
-#include <QStringDecoder>
 #include <QStringList>
 #include <algorithm>
 #include <functional>
@@ -338,59 +337,6 @@ bool BlankLine(QStringView Line)
     return std::all_of(Line.begin(), Line.end(), [](QChar c) { return c == QChar(' ') || c == QChar(9); });
 }
 
-// Whether half of a surrogate pair stands alone (the UTF-16 decoder lets one through); a high half
-// that ends the text may have been cut from its pair.
-bool LoneSurrogate(QStringView Chars)
-{
-    for (qsizetype i = 0; i < Chars.size(); ++i) {
-        if (Chars[i].isLowSurrogate())
-            return true;
-        if (Chars[i].isHighSurrogate()) {
-            if (i + 1 < Chars.size() && !Chars[i + 1].isLowSurrogate())
-                return true;
-            ++i;
-        }
-    }
-    return false;
-}
-
-// Why a file is no text matrix at all, or nothing when its first block reads as text: without a
-// byte-order mark a zero byte (every other byte is a Windows-1252 character; text in UTF-16 or
-// UTF-32 carries its mark), with one bytes that the encoding it names cannot stand for. A workbook
-// or a picture named .txt would otherwise fill the grid with garbage. (The writers put a NUL
-// character behind a mark, so a file they wrote opens again.)
-QString NotTextReason(const QByteArray &Bytes, const QString &Named)
-{
-    constexpr qsizetype kFirstBlock = 4096;
-    TEncoding *marked = nullptr;
-    const int mark = TEncoding::GetBufferEncoding(Bytes, marked);
-    const QByteArray block = Bytes.mid(mark, kFirstBlock);
-    bool text = true;
-    if (!marked) {
-        text = !block.contains('\0');
-    } else {
-        const auto kind = marked->EncodingKind();
-        const QStringConverter::Encoding encoding = kind == TEncoding::ekUnicode            ? QStringConverter::Utf16LE
-                                                    : kind == TEncoding::ekBigEndianUnicode ? QStringConverter::Utf16BE
-                                                    : kind == TEncoding::ekUTF32            ? QStringConverter::Utf32LE
-                                                    : kind == TEncoding::ekBigEndianUTF32   ? QStringConverter::Utf32BE
-                                                                                            : QStringConverter::Utf8;
-        // Not stateless: a character cut at the block's end is no error.
-        QStringDecoder decoder(encoding, QStringConverter::Flag::Default);
-        const QString chars = decoder.decode(block);
-        text = !decoder.hasError() && !LoneSurrogate(chars);
-    }
-    if (text)
-        return QString();
-    // The compound file that holds an .xls workbook (Word's documents share it).
-    static const QByteArray kCompound("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-    if (Bytes.startsWith(kCompound))
-        return Named + QStringLiteral(" is not a text matrix: it is a workbook (or another Office document). "
-                                      "File > Open > Excel (.xls) reads a workbook.");
-    return Named + QStringLiteral(" is not a text matrix: it holds bytes that are not text, as a picture or a program "
-                                  "does. A matrix file is plain text, its cells separated by one space or one comma.");
-}
-
 // Reads a matrix file into the main grid: the one reading of File > Open and the batch. Delimiter
 // is the separator the user chose, or none for a batch file, which is comma text when its title
 // line holds a comma outside quotes and space text otherwise. Named is the file as the messages
@@ -399,10 +345,7 @@ QString NotTextReason(const QByteArray &Bytes, const QString &Named)
 bool ReadTextMatrix(TTarvix *T, TMemoryStream &Bytes, QChar Delimiter, const QString &Named,
                     const std::function<void()> &Taken)
 {
-    if (const QString why = NotTextReason(Bytes.Bytes(), Named); !why.isEmpty()) {
-        ShowMessage(why);
-        return false;
-    }
+    // A file that is no text was refused by its first bytes as it was read (ReadDataFile).
     // The grid's reader loads these bytes, and the report reads their lines for what the cell
     // counts cannot tell.
     QStringList lines = MatrixTextLines(TEncoding::DecodeFileText(Bytes.Bytes()));
@@ -459,11 +402,12 @@ bool ReadTextMatrix(TTarvix *T, TMemoryStream &Bytes, QChar Delimiter, const QSt
     return true;
 }
 
-// The bytes of the matrix file Name, or false after a message that names it and says why not.
-bool ReadMatrixBytes(const QString &Name, TMemoryStream &Bytes)
+// The bytes of the matrix file Name, or false after a message that names it (as Named) and says
+// why not.
+bool ReadMatrixBytes(const QString &Name, const QString &Named, TMemoryStream &Bytes)
 {
     QByteArray read;
-    if (!ReadDataFile(Name, read))
+    if (!ReadDataFile(Name, Named, read))
         return false;
     Bytes.WriteBuffer(read.constData(), read.size());
     return true;
@@ -478,7 +422,7 @@ void OpenDelimited(TTarvix *T, QChar Delimiter)
         return;
     const QString chosen = T->OpenDialog1->FileName();
     TMemoryStream bytes;
-    if (!ReadMatrixBytes(chosen, bytes))
+    if (!ReadMatrixBytes(chosen, ExtractFileName(chosen), bytes))
         return;
     ReadTextMatrix(T, bytes, Delimiter, ExtractFileName(chosen), [T, &chosen] {
         T->FileName = chosen;
@@ -524,7 +468,7 @@ QString TTarvix::WriteGridQuietly(const TStringGrid *Grid, const QString &F_Name
 void TTarvix::OpenBatchFile()
 {
     TMemoryStream bytes;
-    if (!ReadMatrixBytes(FileName, bytes)) {
+    if (!ReadMatrixBytes(FileName, FileName, bytes)) {
         Flag = false;
         return;
     }

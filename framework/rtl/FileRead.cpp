@@ -125,7 +125,7 @@ QString RegularFileProblem(const QString &Path)
     return QString();
 }
 
-QString ReadRegularFile(const QString &Path, int64_t Limit, QByteArray &Bytes)
+QString ReadRegularFile(const QString &Path, int64_t Limit, QByteArray &Bytes, const TFileHeadCheck &Head)
 {
     Bytes.clear();
     // Looked at before it is opened: opening a device can do things of its own.
@@ -149,24 +149,34 @@ QString ReadRegularFile(const QString &Path, int64_t Limit, QByteArray &Bytes)
         ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
     try {
         // A file another program still writes may have grown since: read to its end, up to the
-        // bound and one byte past it.
+        // bound and one byte past it. The head is read first and on its own, so that a file it
+        // refuses costs no more than its head.
         QByteArray read(static_cast<qsizetype>(std::min<int64_t>(st.st_size, Limit) + 1), Qt::Uninitialized);
         qsizetype have = 0;
+        bool headSeen = !Head.Check;
         for (;;) {
             if (have == read.size()) {
                 if (have > Limit)
                     return TooLarge(Limit);
                 read.resize(static_cast<qsizetype>(std::min<int64_t>(Limit + 1, int64_t(have) * 2 + 4096)));
             }
-            const ssize_t n = ::read(fd.Get(), read.data() + have, static_cast<size_t>(read.size() - have));
+            qsizetype want = read.size() - have;
+            if (!headSeen)
+                want = std::min(want, std::max<qsizetype>(Head.Size - have, 1));
+            const ssize_t n = ::read(fd.Get(), read.data() + have, static_cast<size_t>(want));
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
                 return OpenFailure(errno, name);
             }
+            have += n;
+            if (!headSeen && (n == 0 || have >= Head.Size)) {
+                headSeen = true;
+                if (QString why = Head.Check(read.left(std::min(have, Head.Size))); !why.isEmpty())
+                    return why;
+            }
             if (n == 0)
                 break;
-            have += n;
         }
         if (have > Limit)
             return TooLarge(Limit);

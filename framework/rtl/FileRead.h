@@ -6,12 +6,22 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+
+// A look at a file's first Size bytes (all of a shorter file) before the rest is read: a reason
+// it gives refuses the file there, so that a large file of the wrong kind is never read whole.
+struct TFileHeadCheck
+{
+    qsizetype Size = 0;
+    std::function<QString(const QByteArray &Head)> Check;
+};
 
 // Reads the regular file Path into Bytes, at most Limit bytes. Returns an empty string when read,
 // otherwise why not in plain words ("it is a folder", "it is a named pipe (FIFO), not a file"), a
-// sentence to follow the file's name; Bytes is then empty. The file is opened without waiting and
-// only what the opened file is counts, so a name swapped meanwhile for a pipe cannot block.
-QString ReadRegularFile(const QString &Path, int64_t Limit, QByteArray &Bytes);
+// sentence to follow the file's name, or what Head's check said; Bytes is then empty. The file is
+// opened without waiting and only what the opened file is counts, so a name swapped meanwhile for
+// a pipe cannot block.
+QString ReadRegularFile(const QString &Path, int64_t Limit, QByteArray &Bytes, const TFileHeadCheck &Head = {});
 
 // Why Path is no regular file that can be opened (as ReadRegularFile says it), or empty; looks at
 // it without opening it.

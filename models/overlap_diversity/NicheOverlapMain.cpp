@@ -1,6 +1,5 @@
 // The Niche Overlap results window and its run.
 #include "models/overlap_diversity/NicheOverlapMain.h"
-#include "framework/rtl/OnExit.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/System.h"
 #include "models/overlap_diversity/NicheOverlapOpts.h"
@@ -174,16 +173,12 @@ void TNicheOverlap::Run()
     SimVariances = std::move(variances);
     ObservedValues = std::move(observed);
 
-    // The tables of a few thousand species take seconds: the progress window answers meanwhile,
-    // and a stop there ends the run without results, as in the loop.
-    AnsweringRun = true;
-    bool shown = false;
-    {
-        const TOnExit answered([this] { AnsweringRun = false; });
-        shown = ShowResults();
-    }
-    if (!shown) return;
-    EndRun(mean_.Ses, mean_.P1, mean_.P2);
+    // The tables of a few thousand species take seconds: the progress window says so and answers
+    // meanwhile, up to the results window, and a stop there ends the run without results, as in
+    // the loop.
+    const TTablesEnd end(this);
+    if (!ShowResults()) return;
+    EndAnsweringRun(mean_.Ses, mean_.P1, mean_.P2);
 }
 
 bool TNicheOverlap::ShowResults()
@@ -205,8 +200,7 @@ bool TNicheOverlap::ShowResults()
     statistic(SimVariances, Variance, mvariances, vvariances, varianceP1, varianceP2, lvariance, evariance, gvariance,
               variance_);
     StatsToStrings();
-    if (!SimulationDisplay()) return false;
-    InputGridDisplay();
+    if (!SimulationDisplay() || !InputGridDisplay()) return false;
     ObservedMeanMemo->SetText(mean_.Position + mean_.Observed + QStringLiteral("............>"));
     MeanHistogramMemoLow->SetText(mean_.Low);
     MeanHistogramMemoHigh->SetText(mean_.High);
@@ -245,20 +239,8 @@ void TNicheOverlap::StatsToStrings()
 
 bool TNicheOverlap::SimulationDisplay()
 {
-    TProStringGrid *main = Tarvix->MainGrid;
     const Real_Matrix &m = Sims.SimulatedMatrix;
-    const int C = main->ColCount();
-    SimulationGrid->SetColCount(C);
-    SimulationGrid->SetRowCount(main->RowCount());
-    for (int r = 0; r < main->RowCount(); ++r) {
-        if (!KeepAnswering()) return false;
-        std::vector<QString> row(static_cast<size_t>(C));
-        for (int c = 0; c < C; ++c)
-            if (r == 0 || c == 0) row[static_cast<size_t>(c)] = main->Cells(c, r);
-            else if (c < m.Cols() && r < m.Rows()) row[static_cast<size_t>(c)] = FloatToStr(m[c][r]);
-        SimulationGrid->SetRowTexts(r, std::move(row));
-    }
-    return true;
+    return SimulationGridDisplay(m.Cols(), m.Rows(), [&m](int c, int r) { return FloatToStr(m[c][r]); });
 }
 
 void TNicheOverlap::MeanDisplay()

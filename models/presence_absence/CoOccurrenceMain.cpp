@@ -317,6 +317,8 @@ void TCoOccurrence::Run()
         Progress->StepIteration();
     }
     Progress->Flush();
+    Sims.SitesNumberLine.clear();
+    Sims.SpeciesNumberLine.clear();
     if (Sims.ChainInPlace) {
         // The last matrix and its compacted copy, as a full count of it leaves them.
         S_Mat = Sims.Fixed_Mat;
@@ -329,6 +331,10 @@ void TCoOccurrence::Run()
         Sims.ChainInPlace = false;
     }
 
+    // The pair tables of a thousand species take seconds: the progress window says so and answers
+    // meanwhile, up to the results window, and a stop there ends the run without results or a
+    // batch row, as in the loop.
+    const TTablesEnd end(this);
     ListStatistics(simList, SimCount, mmeans, vmeans, meanP1, meanP2, lmean, emean, gmean, ses, index_);
     ListStatistics(splitList, SplitCount, split_mmeans, split_vmeans, split_meanP1, split_meanP2, split_lmean,
                    split_emean, split_gmean, split_ses, split_);
@@ -336,10 +342,7 @@ void TCoOccurrence::Run()
     SetCaption(RangeMode() ? QStringLiteral("Tarvix Professional: Range Overlap Results")
                            : QStringLiteral("Tarvix Professional: Co-occurrence Results"));
     StatsToStrings();
-    SimulationDisplay();
-    DisplayColumnTitles(SimulationGrid);
-    DisplayRowTitles(SimulationGrid);
-    InputGridDisplay();
+    if (!SimulationDisplay() || !InputGridDisplay()) return;
     const auto observedMemo = [this](TMemo *M, const TBlockText &T) {
         M->SetText(T.Position + T.Observed + QStringLiteral(".................>"));
     };
@@ -367,18 +370,11 @@ void TCoOccurrence::Run()
                             PairwiseColumnSpace1, PairwiseColumnComma1, PairwiseColumnExcel1})
         save->SetEnabled(PairwiseShown());
     if (PairwiseShown()) {
-        // Sized before the titles go in: the title routines walk the table's own counts.
-        ResponseGrid->SetColCount(main->RowCount());
-        ResponseGrid->SetRowCount(main->RowCount() - 1);
-        DisplayRowInColumnTitles(ResponseGrid);
-        DisplayRowTitles(ResponseGrid);
-        ResponseDisplay(observedPairs);
+        if (!ResponseDisplay(observedPairs)) return;
         NamePairColumns(IndexName());
-        PairColumnDisplay(Row_Pairs);
+        if (!PairColumnDisplay(Row_Pairs)) return;
     }
-    Sims.SitesNumberLine.clear();
-    Sims.SpeciesNumberLine.clear();
-    EndRun(index_.Ses, index_.P1, index_.P2);
+    EndAnsweringRun(index_.Ses, index_.P1, index_.P2);
 }
 
 // ---- Displays --------------------------------------------------------------------------------
@@ -402,18 +398,9 @@ void TCoOccurrence::StatsToStrings()
           split_ses);
 }
 
-void TCoOccurrence::SimulationDisplay()
+bool TCoOccurrence::SimulationDisplay()
 {
-    TProStringGrid *main = Tarvix->MainGrid;
-    SimulationGrid->SetColCount(main->ColCount());
-    SimulationGrid->SetRowCount(main->RowCount());
-    for (int c = 0; c < main->ColCount() && c < S_Mat.Cols(); ++c)
-        for (int r = 0; r < main->RowCount() && r < S_Mat.Rows(); ++r) SimulationGrid->SetCells(c, r, IntToStr(S_Mat[c][r]));
-}
-
-void TCoOccurrence::DisplayRowInColumnTitles(TStringGrid *Grid)
-{
-    for (int c = 0; c < Grid->ColCount(); ++c) Grid->SetCells(c, 0, Tarvix->MainGrid->Cells(0, c));
+    return SimulationGridDisplay(S_Mat.Cols(), S_Mat.Rows(), [this](int c, int r) { return IntToStr(S_Mat[c][r]); });
 }
 
 namespace {
@@ -496,27 +483,35 @@ void TCoOccurrence::SummaryDisplay()
     SetMemoLines(Memo1, s);
 }
 
-void TCoOccurrence::ResponseDisplay(std::span<const double> PairList)
+bool TCoOccurrence::ResponseDisplay(std::span<const double> PairList)
 {
-    const int R = Tarvix->MainGrid->RowCount();
+    TProStringGrid *main = Tarvix->MainGrid;
+    const int R = main->RowCount();
     ResponseGrid->SetColCount(R);
     ResponseGrid->SetRowCount(R - 1);
+    // The species down column 0 and across row 0; rows made whole and moved in, as a thousand
+    // species give a million pairs.
+    std::vector<QString> titles(static_cast<size_t>(R));
+    for (int c = 0; c < R; ++c) titles[static_cast<size_t>(c)] = main->Cells(0, c);
+    ResponseGrid->SetRowTexts(0, std::move(titles));
     // Pairs with a species that has no presence show 0; the others are looked up by their live
     // positions, so every value sits under its own species whatever rows are empty.
     std::vector<int64_t> live(static_cast<size_t>(R), -1);
     for (size_t i = 0; i < liveRows_.size(); ++i) live[static_cast<size_t>(liveRows_[i])] = static_cast<int64_t>(i);
     const int64_t n = static_cast<int64_t>(liveRows_.size());
-    for (int a = 1; a < R - 1; ++a)
-        for (int b = 1; b < R; ++b) {
-            QString text;
-            if (b > a) {
-                const int64_t i = live[static_cast<size_t>(a)], j = live[static_cast<size_t>(b)];
-                const int64_t k = i * (2 * n - i - 1) / 2 + (j - i - 1);
-                const double v = i >= 0 && j >= 0 && k < static_cast<int64_t>(PairList.size())
-                                     ? PairList[static_cast<size_t>(k)]
-                                     : 0.0;
-                text = FloatToStrF(v, ffFixed, 7, 5);
-            }
-            ResponseGrid->SetCells(b, a, text);
+    for (int a = 1; a < R - 1; ++a) {
+        if (!KeepAnswering()) return false;
+        std::vector<QString> row(static_cast<size_t>(R));
+        row[0] = main->Cells(0, a);
+        const int64_t i = live[static_cast<size_t>(a)];
+        for (int b = a + 1; b < R; ++b) {
+            const int64_t j = live[static_cast<size_t>(b)];
+            const int64_t k = i * (2 * n - i - 1) / 2 + (j - i - 1);
+            const double v =
+                i >= 0 && j >= 0 && k < static_cast<int64_t>(PairList.size()) ? PairList[static_cast<size_t>(k)] : 0.0;
+            row[static_cast<size_t>(b)] = FloatToStrF(v, ffFixed, 7, 5);
         }
+        ResponseGrid->SetRowTexts(a, std::move(row));
+    }
+    return true;
 }

@@ -61,14 +61,14 @@ public:
     void Do_Observed(int32_t Pairs, std::span<double> PairList, Matrix &M);
     void Do_Sim(int32_t Pairs, std::span<double> PairList, double &SimMean, double &SimVariance, Matrix &M);
 
-    // Display steps of a finished run.
+    // Display steps of a finished run; a table's is false when the run was stopped meanwhile
+    // (KeepAnswering).
     void StatsToStrings();
-    void SimulationDisplay();
-    void DisplayRowInColumnTitles(TStringGrid *Grid);
+    bool SimulationDisplay();
     void MeanDisplay();
     void Split_MeanDisplay();
     void SummaryDisplay();
-    void ResponseDisplay(std::span<const double> PairList);
+    bool ResponseDisplay(std::span<const double> PairList);
 
 private:
     // The texts of one statistic's block, shared by the index and the degenerate index.

@@ -389,6 +389,18 @@ TEST_F(Run, AbortStopsTheRunWithoutResults)
     EXPECT_FALSE(QFile::exists("BatchSummary.txt"));
 }
 
+// The end after the last iteration (the pair tables built row by row, then every table fitted to
+// its texts) says so in the progress window, and Abort clicked there at its start, midway or at its
+// last moment ends the run without results: no window, no batch row.
+TEST_F(Run, AbortAnywhereInTheEndEndsTheRunWithoutResults)
+{
+    std::vector<std::vector<int>> rows;
+    for (int r = 0; r < 12; ++r) rows.push_back({r % 2, 1, (r / 2) % 2, r % 3 == 0});
+    SetMatrix(rows);
+    SetOptions("2", "5");
+    ExpectAbortAnywhereInTheEndToStop(CoOccurrence, [] { CoOccurrence->Run(); });
+}
+
 TEST_F(Run, UserWeightsMustMatchTheGrid)
 {
     SetMatrix({{1, 0, 1}, {0, 1, 1}, {1, 1, 0}});

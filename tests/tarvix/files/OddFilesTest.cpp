@@ -3,6 +3,10 @@
 // longest name the system allows, a UTF-8 file cut inside its last character. File > Open and the
 // batch reader take each or refuse it at once, naming it and why; none waits or reads without end.
 #include "framework/controls/UiSeam.h"
+#include "models/overlap_diversity/NicheOverlapUserDefined.h"
+#include "models/overlap_diversity/SizeOverlapHistogram.h"
+#include "models/presence_absence/CoOccurrenceUserDefined.h"
+#include "models/standard/ChiSquareOpts.h"
 #include "tests/tarvix/workspace/MainWindowFixture.h"
 
 #include <QElapsedTimer>
@@ -48,6 +52,18 @@ private:
     std::atomic<bool> fired_{false};
     std::thread thread_;
 };
+
+// The bytes this process has read through the system so far, from any file.
+int64_t BytesReadSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
 
 class OddFiles : public MainWindowFixture
 {
@@ -124,6 +140,59 @@ TEST_F(OddFiles, OpenAndTheBatchReaderRefuseWhatIsNoPlainFileAtOnceNamingItAndWh
         EXPECT_LT(clock.elapsed(), 5000);
     }
     EXPECT_FALSE(watchdog.Fired());
+}
+
+// A disk image or a file of zeros named .txt (250 MB here, sparse) is refused by its first bytes as
+// no text, by every command that reads a data file, without reading the rest.
+TEST_F(OddFiles, AFileOfZerosIsRefusedByItsFirstBytesWithoutBeingReadWhole)
+{
+    constexpr int64_t kSize = int64_t(250) << 20;
+    {
+        QFile zeros(Path("zeros.txt"));
+        ASSERT_TRUE(zeros.open(QIODevice::WriteOnly));
+        ASSERT_EQ(::ftruncate(zeros.handle(), kSize), 0);
+    }
+    ASSERT_GE(BytesReadSoFar(), 0) << "the system does not count the bytes a process reads";
+    const QString saysNoText = " is not a text matrix: it holds bytes that are not text, as a picture or a program "
+                               "does. A matrix file is plain text, its cells separated by one space or one comma.";
+    auto *niche = create<TNicheOverlapUserDefined>();
+    auto *cooccurrence = create<TCoOccurrenceUserDefined>();
+    auto *histogram = create<TSizeOverLapUD3>();
+    auto *expected = create<TChiSquareOpts>();
+    const struct
+    {
+        const char *Command;
+        std::function<void()> Open;
+        QString Named;
+    } opens[] = {
+        {"File > Open > Space delimited", [] { Tarvix->Spacedelimitedtext1->Click(); }, "zeros.txt"},
+        {"File > Open > Comma delimited", [] { Tarvix->Commadelimitedtxt1->Click(); }, "zeros.txt"},
+        {"the batch reader", [this] {
+             Tarvix->FileName = Path("zeros.txt");
+             Tarvix->OpenBatchFile();
+         }, Path("zeros.txt")},
+        {"niche overlap's Open weights", [niche] { niche->OpenWeights1->Click(); }, "zeros.txt"},
+        {"co-occurrence's Open weights", [cooccurrence] { cooccurrence->OpenWeights1->Click(); }, "zeros.txt"},
+        {"body size's Open histogram", [histogram] { histogram->Open1->Click(); }, "zeros.txt"},
+        {"chi-square's Open expected matrix", [expected] { expected->Open1->Click(); }, "zeros.txt"},
+    };
+    SetMatrix();
+    const QString matrix = Shape(Tarvix->MainGrid), name = Tarvix->FileName;
+    for (const auto &o : opens) {
+        SCOPED_TRACE(o.Command);
+        TUiScript script;
+        script.FileNameNext(Path("zeros.txt"));
+        const int64_t before = BytesReadSoFar();
+        o.Open();
+        EXPECT_LT(BytesReadSoFar() - before, int64_t(1) << 20);
+        EXPECT_EQ(script.Messages(), QStringList{o.Named + saysNoText});
+        EXPECT_EQ(Shape(Tarvix->MainGrid), matrix);
+        Tarvix->FileName = name;
+    }
+    destroy(expected);
+    destroy(histogram);
+    destroy(cooccurrence);
+    destroy(niche);
 }
 
 // Without the permission to read a file (a test run as root reads every file).

@@ -410,6 +410,18 @@ TEST_F(Run, AbortWhileTheTablesFillEndsWithoutResults)
     EXPECT_EQ(Tarvix->BatchGrid->Cells(0, 1), "");
 }
 
+// The end after the last iteration (the tables built, then fitted to their texts) says so in the
+// progress window, and Abort clicked there at its start, midway or at its last moment ends the run
+// without results: no window, no batch row.
+TEST_F(Run, AbortAnywhereInTheEndEndsTheRunWithoutResults)
+{
+    std::vector<std::vector<QString>> rows;
+    for (int r = 0; r < 12; ++r) rows.push_back({QString::number(r % 3 + 1), "1", QString::number(r % 2), "2"});
+    SetMatrix(rows);
+    SetOptions(2, "5");
+    ExpectAbortAnywhereInTheEndToStop(NicheOverlap, [] { NicheOverlap->Run(); });
+}
+
 // A use is the number its cell holds in full ("1e-1" is 0.1), "x" a state the species cannot use;
 // any other text stops the run before its results, with a message naming the cell.
 TEST_F(Run, UsesAreReadInFullOrRefusedByTheirCell)

@@ -2,8 +2,10 @@
 // The main window and its dialogs, created as the program block creates them, in a fresh
 // working directory.
 #include "tests/common/TestSupport.h"
+#include "tests/common/WindowClicks.h"
 #include "workspace/AboutTarvix.h"
 #include "workspace/ProgressSims.h"
+#include "workspace/ResultsForms.h"
 #include "workspace/TarvixMain.h"
 #include "workspace/TarvixRestructureMatrix.h"
 #include <QCoreApplication>
@@ -14,9 +16,32 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 #include <gtest/gtest.h>
+
+// Records the names of the dialogs that show while it lives and closes each one at once.
+class DialogWatch
+{
+public:
+    explicit DialogWatch(std::vector<TForm *> Forms) : forms_(std::move(Forms))
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            for (TForm *f : forms_)
+                if (f->Visible()) {
+                    Shown << f->Name();
+                    f->Close();
+                }
+        });
+        timer_.start(2);
+    }
+    QStringList Shown;
+
+private:
+    std::vector<TForm *> forms_;
+    QTimer timer_;
+};
 
 class MainWindowFixture : public ::testing::Test
 {
@@ -106,6 +131,89 @@ protected:
     // Clicks the progress window's abort button once the simulation loop has begun.
     static void AbortOnceTheLoopRuns() { OnceTheLoopRuns([] { Progress->InterruptButton->Click(); }); }
 
+    // The end of a run after its last iteration as the progress window tells of it (a stage under
+    // its bar): Step runs at the N-th time the run lets events through meanwhile (never when 0),
+    // and Seen counts those times up to the end's close.
+    struct TEndWatch
+    {
+        int N = 0;
+        std::function<void()> Step;
+        int Seen = 0;
+        int Tries = 100000;
+    };
+    static std::shared_ptr<TEndWatch> AtTheEnd(int N, std::function<void()> Step = {})
+    {
+        auto watch = std::make_shared<TEndWatch>();
+        watch->N = N;
+        watch->Step = std::move(Step);
+        watchTheEnd(watch);
+        return watch;
+    }
+
+    // Runs the analysis once to count the times its end lets events through, and then again with
+    // Abort clicked on the progress window at the first, a middle and the last of them: each run so
+    // stopped ends without results (no Results window, no batch row), the end told under the bar.
+    // At the last time the run's tables are built (the last pair's row of the pair column table,
+    // which each run writes anew), as what follows them (their columns fitted to their texts)
+    // answers too.
+    static void ExpectAbortAnywhereInTheEndToStop(TPairwiseResults *Results, const std::function<void()> &Run)
+    {
+        const int species = Tarvix->MainGrid->RowCount() - 1, last = species * (species - 1) / 2 - 1;
+        TProStringGrid *column = Results->ProStringGrid1;
+        const auto built = [column, last] { return column->RowCount() > last && !column->Cells(2, last).isEmpty(); };
+        int answers = 0;
+        {
+            const auto watch = AtTheEnd(0);
+            DialogWatch shown({Results});
+            Run();
+            EXPECT_EQ(shown.Shown, QStringList{Results->Name()});
+            answers = watch->Seen;
+        }
+        // The tables' rows and columns, at the least.
+        ASSERT_GT(answers, 30);
+        for (const int at : {1, answers / 2, answers}) {
+            SCOPED_TRACE(at);
+            const int batchRows = Tarvix->BatchGrid->RowCount();
+            QString said;
+            bool builtThen = false;
+            column->SetCells(2, last, QString());
+            AtTheEnd(at, [&] {
+                said = Progress->StageLabel->Caption();
+                builtThen = built();
+                QWidget *b = Progress->InterruptButton->Widget();
+                windowClick(b, b->rect().center());
+            });
+            DialogWatch shown({Results});
+            Run();
+            EXPECT_EQ(said, "Building the result tables...");
+            EXPECT_TRUE(Tarvix->InterruptFlag);
+            EXPECT_FALSE(Progress->Visible());
+            EXPECT_TRUE(shown.Shown.isEmpty());
+            EXPECT_EQ(Tarvix->BatchGrid->RowCount(), batchRows);
+            if (at == answers)
+                EXPECT_TRUE(builtThen);
+        }
+    }
+
+private:
+    // Queued like a user's input and again each time it is let through, as long as the end lasts.
+    static void watchTheEnd(const std::shared_ptr<TEndWatch> &Watch)
+    {
+        QMetaObject::invokeMethod(
+            qApp,
+            [Watch] {
+                if (Progress->Visible() && !Progress->StageLabel->Caption().isEmpty()) {
+                    if (++Watch->Seen == Watch->N && Watch->Step)
+                        Watch->Step();
+                } else if (Watch->Seen > 0 || --Watch->Tries <= 0) {
+                    return;
+                }
+                watchTheEnd(Watch);
+            },
+            Qt::QueuedConnection);
+    }
+
+protected:
     QString Path(const QString &Name) const { return QDir(dir.path()).absoluteFilePath(Name); }
 
     // Writes a file in the working directory and gives its full path.
@@ -127,24 +235,3 @@ protected:
     QString oldDir;
 };
 
-// Records the names of the dialogs that show while it lives and closes each one at once.
-class DialogWatch
-{
-public:
-    explicit DialogWatch(std::vector<TForm *> Forms) : forms_(std::move(Forms))
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            for (TForm *f : forms_)
-                if (f->Visible()) {
-                    Shown << f->Name();
-                    f->Close();
-                }
-        });
-        timer_.start(2);
-    }
-    QStringList Shown;
-
-private:
-    std::vector<TForm *> forms_;
-    QTimer timer_;
-};
