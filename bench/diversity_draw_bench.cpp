@@ -128,15 +128,17 @@ const TWay Ways[] = {{std::nullopt, "Chosen"},
                      {TDraws::Avx512, "Avx512"}};
 
 // Pools from a few hundred individuals to nearly the most a pool of bits takes: Species species
-// of 1 to Most individuals each. The draws per level keep each run near 10^7 to 10^8 individuals.
+// of 1 to Most individuals each, drawn at Levels default levels (the Run's 50, fewer for the
+// largest pool) PerLevel times each, some 10^7 individuals a run.
 struct TShape
 {
     const char *Name;
-    int32_t Species, Most, PerLevel;
+    int32_t Species, Most, PerLevel, Levels = 50;
 };
-constexpr TShape Shapes[] = {{"400", 200, 3, 1000},        {"3400", 3400, 1, 40},         {"12000", 3400, 6, 40},
-                             {"36000", 3400, 20, 40},      {"65000", 3400, 37, 20},       {"100000", 3400, 58, 8},
-                             {"200000", 3400, 117, 4},     {"1000000", 20000, 99, 1},     {"4000000", 40000, 199, 1}};
+constexpr TShape Shapes[] = {{"400", 200, 3, 1000},    {"2000", 1000, 3, 200},      {"3400", 3400, 1, 40},
+                             {"12000", 3400, 6, 40},   {"36000", 3400, 20, 40},     {"65000", 3400, 37, 20},
+                             {"100000", 3400, 58, 8},  {"200000", 3400, 117, 4},    {"1000000", 20000, 99, 1},
+                             {"4000000", 40000, 199, 1, 10}};
 
 std::vector<int32_t> RarefactionPool(const TShape &Shape)
 {
@@ -148,10 +150,10 @@ std::vector<int32_t> RarefactionPool(const TShape &Shape)
 
 int64_t PoolSize(const std::vector<int32_t> &Pool) { return std::accumulate(Pool.begin(), Pool.end(), int64_t(0)); }
 
-std::vector<int32_t> RarefactionLevels(const std::vector<int32_t> &Pool)
+std::vector<int32_t> RarefactionLevels(const std::vector<int32_t> &Pool, int32_t Levels)
 {
     TSpeciesDiversitySims sims;
-    sims.NumLevels = 50;
+    sims.NumLevels = Levels;
     std::vector<int32_t> levels;
     sims.setDefaultAbundanceLevels(std::accumulate(Pool.begin(), Pool.end(), 0), levels);
     return levels;
@@ -178,7 +180,7 @@ void DrawLevels(TSpeciesDiversitySims &Sims, const std::vector<int32_t> &Pool, c
 void BM_RarefactionDraws(benchmark::State &state, TWay Way, TShape Shape)
 {
     const std::vector<int32_t> pool = RarefactionPool(Shape);
-    const std::vector<int32_t> levels = RarefactionLevels(pool);
+    const std::vector<int32_t> levels = RarefactionLevels(pool, Shape.Levels);
     const auto before = TIndividualBits::Draws;
     TSpeciesDiversitySims sims;
     std::vector<int64_t> plain(pool.size()), way(pool.size());
@@ -196,7 +198,7 @@ void BM_RarefactionDraws(benchmark::State &state, TWay Way, TShape Shape)
 void BM_RarefactionFisherYates(benchmark::State &state, TShape Shape)
 {
     const std::vector<int32_t> pool = RarefactionPool(Shape);
-    const std::vector<int32_t> levels = RarefactionLevels(pool);
+    const std::vector<int32_t> levels = RarefactionLevels(pool, Shape.Levels);
     std::vector<int32_t> individuals;
     for (size_t s = 0; s < pool.size(); ++s) individuals.insert(individuals.end(), size_t(pool[s]), int32_t(s));
     const int32_t n = int32_t(individuals.size());

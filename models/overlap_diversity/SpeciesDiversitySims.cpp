@@ -721,10 +721,12 @@ TIndividualBits::TDraws TIndividualBits::Choose(bool BitInstructions, bool Avx2,
     if (PdepSlow) return Avx2 ? TDraws::Avx2NoPdep : TDraws::Plain;
     // From one node of words up to 16 (4,097 to 65,536 individuals) the 256-bit way keeps the
     // nodes' counts in registers from draw to draw, where the 512-bit way loads and stores them
-    // at every draw: there the 256-bit way is the faster (by a sixth on 36,000 individuals).
+    // at every draw: there the 256-bit way is the faster (by a tenth to a third, measured on AMD
+    // Zen 5). So it is on pools of 16 words or fewer (by a sixth on 400 individuals), where the
+    // draws are few and what each call costs besides them counts.
     constexpr int64_t node = int64_t(Width) * 64;
-    const bool avx2Keeps = Avx2 && Individuals > node && Individuals <= 16 * node;
-    if (Avx512 && !avx2Keeps) return TDraws::Avx512;
+    const bool avx2Faster = Individuals <= 16 * 64 || (Individuals > node && Individuals <= 16 * node);
+    if (Avx512 && !(Avx2 && avx2Faster)) return TDraws::Avx512;
     return Avx2 ? TDraws::Avx2 : TDraws::Plain;
 }
 

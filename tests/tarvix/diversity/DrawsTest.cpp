@@ -238,8 +238,8 @@ TEST(DiversityDraws, WaysTakeOverOneDrawFromEachOther)
 
 // Every way is chosen where it is fastest: a processor that runs pdep in microcode (AMD before Zen 3,
 // Hygon) selects the bit without it, whatever vectors it has; one with both vector widths draws
-// by 256 bits where that way keeps its counts in registers (more than one node of words, at most
-// 16) and by 512 bits below and above.
+// by 256 bits on pools of 16 words or fewer and where that way keeps its counts in registers
+// (more than one node of words, at most 16), and by 512 bits elsewhere.
 TEST(DiversityDraws, DrawWayFollowsTheProcessorAndThePoolSize)
 {
     using TDraws = TIndividualBits::TDraws;
@@ -266,7 +266,9 @@ TEST(DiversityDraws, DrawWayFollowsTheProcessorAndThePoolSize)
                           Host{true, false, false, true, 36000, TDraws::Plain},
                           Host{true, true, false, false, 400, TDraws::Avx2},
                           Host{true, true, false, false, 4000000, TDraws::Avx2},
-                          Host{true, true, true, false, 400, TDraws::Avx512},
+                          Host{true, true, true, false, 400, TDraws::Avx2},
+                          Host{true, true, true, false, 1024, TDraws::Avx2},
+                          Host{true, true, true, false, 1025, TDraws::Avx512},
                           Host{true, true, true, false, 4096, TDraws::Avx512},
                           Host{true, true, true, false, 4097, TDraws::Avx2},
                           Host{true, true, true, false, 36000, TDraws::Avx2},
