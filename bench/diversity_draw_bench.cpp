@@ -2,17 +2,21 @@
 // the species diversity draws beside the linear walk it replaces. Both take the same random
 // numbers; the first run checks that they give the same sample.
 // Then the rarefaction draws of the results window's Run (50 default levels, each draw from the
-// whole pool of 3,400 species) by every way of drawing this processor runs, each beside a plain
-// partial Fisher-Yates shuffle of the individuals written here that makes as many draws; each
-// way is first checked to draw what the plain loops draw. Way / Fisher-Yates is printed at the
-// end (goal: at most 3 on every processor).
+// whole pool) on pools of 400 to 4,000,000 individuals, by the way the draws choose for the pool
+// and by every way this processor runs, each beside a plain partial Fisher-Yates shuffle of the
+// individuals written here that makes as many draws; each way is first checked to draw what the
+// plain loops draw. Printed at the end per pool: the chosen way, each way / the chosen one (the
+// choice is right when none is below 1, give or take the noise), and way / Fisher-Yates (goal:
+// at most 3 on every processor).
 #include "bench/BenchRatio.h"
 #include "framework/rtl/System.h"
 #include "models/overlap_diversity/SpeciesDiversitySims.h"
 
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -110,40 +114,46 @@ BENCHMARK(BM_AccumulationPassCumulativeSearch)->Unit(benchmark::kMillisecond);
 // ---- Rarefaction draws by every way ----
 
 using TDraws = TIndividualBits::TDraws;
-constexpr int32_t RarefactionSpecies = 3400;
-constexpr int32_t DrawsPerLevel = 40;
 
+// The way the draws choose for each pool, then every way.
 struct TWay
 {
-    TDraws Way;
+    std::optional<TDraws> Way;
     const char *Name;
 };
-constexpr TWay Ways[] = {{TDraws::Plain, "Plain"},
-                         {TDraws::Avx2NoPdep, "Avx2NoPdep"},
-                         {TDraws::Avx2, "Avx2"},
-                         {TDraws::Avx512, "Avx512"}};
+const TWay Ways[] = {{std::nullopt, "Chosen"},
+                     {TDraws::Plain, "Plain"},
+                     {TDraws::Avx2NoPdep, "Avx2NoPdep"},
+                     {TDraws::Avx2, "Avx2"},
+                     {TDraws::Avx512, "Avx512"}};
 
-// One individual of each species (the pool's words fit one node), or 1 to 20 of each (about
-// 36,000 individuals, a level of running counts above the words).
+// Pools from a few hundred individuals to nearly the most a pool of bits takes: Species species
+// of 1 to Most individuals each, drawn at Levels default levels (the Run's 50, fewer for the
+// largest pool) PerLevel times each, some 10^7 individuals a run.
 struct TShape
 {
     const char *Name;
-    int32_t Most;
+    int32_t Species, Most, PerLevel, Levels = 50;
 };
-constexpr TShape Shapes[] = {{"3400x1", 1}, {"3400x1-20", 20}};
+constexpr TShape Shapes[] = {{"400", 200, 3, 1000},    {"2000", 1000, 3, 200},      {"3400", 3400, 1, 40},
+                             {"12000", 3400, 6, 40},   {"36000", 3400, 20, 40},     {"65000", 3400, 37, 20},
+                             {"100000", 3400, 58, 8},  {"200000", 3400, 117, 4},    {"1000000", 20000, 99, 1},
+                             {"4000000", 40000, 199, 1, 10}};
 
-std::vector<int32_t> RarefactionPool(int32_t Most)
+std::vector<int32_t> RarefactionPool(const TShape &Shape)
 {
     RandSeed = 31;
-    std::vector<int32_t> c(RarefactionSpecies);
-    for (int32_t &x : c) x = 1 + Random(Most);
+    std::vector<int32_t> c(static_cast<size_t>(Shape.Species));
+    for (int32_t &x : c) x = 1 + Random(Shape.Most);
     return c;
 }
 
-std::vector<int32_t> RarefactionLevels(const std::vector<int32_t> &Pool)
+int64_t PoolSize(const std::vector<int32_t> &Pool) { return std::accumulate(Pool.begin(), Pool.end(), int64_t(0)); }
+
+std::vector<int32_t> RarefactionLevels(const std::vector<int32_t> &Pool, int32_t Levels)
 {
     TSpeciesDiversitySims sims;
-    sims.NumLevels = 50;
+    sims.NumLevels = Levels;
     std::vector<int32_t> levels;
     sims.setDefaultAbundanceLevels(std::accumulate(Pool.begin(), Pool.end(), 0), levels);
     return levels;
@@ -169,17 +179,17 @@ void DrawLevels(TSpeciesDiversitySims &Sims, const std::vector<int32_t> &Pool, c
 
 void BM_RarefactionDraws(benchmark::State &state, TWay Way, TShape Shape)
 {
-    const std::vector<int32_t> pool = RarefactionPool(Shape.Most);
-    const std::vector<int32_t> levels = RarefactionLevels(pool);
-    const TDraws before = TIndividualBits::Draws;
+    const std::vector<int32_t> pool = RarefactionPool(Shape);
+    const std::vector<int32_t> levels = RarefactionLevels(pool, Shape.Levels);
+    const auto before = TIndividualBits::Draws;
     TSpeciesDiversitySims sims;
     std::vector<int64_t> plain(pool.size()), way(pool.size());
     TIndividualBits::Draws = TDraws::Plain;
-    DrawLevels(sims, pool, levels, 2, &plain);
+    DrawLevels(sims, pool, levels, 1, &plain);
     TIndividualBits::Draws = Way.Way;
-    DrawLevels(sims, pool, levels, 2, &way);
+    DrawLevels(sims, pool, levels, 1, &way);
     if (way != plain) state.SkipWithError("this way drew other individuals than the plain loops");
-    for (auto _ : state) DrawLevels(sims, pool, levels, DrawsPerLevel, nullptr);
+    for (auto _ : state) DrawLevels(sims, pool, levels, Shape.PerLevel, nullptr);
     TIndividualBits::Draws = before;
 }
 
@@ -187,8 +197,8 @@ void BM_RarefactionDraws(benchmark::State &state, TWay Way, TShape Shape)
 // shuffle (one random number and one swap per individual), counted by species.
 void BM_RarefactionFisherYates(benchmark::State &state, TShape Shape)
 {
-    const std::vector<int32_t> pool = RarefactionPool(Shape.Most);
-    const std::vector<int32_t> levels = RarefactionLevels(pool);
+    const std::vector<int32_t> pool = RarefactionPool(Shape);
+    const std::vector<int32_t> levels = RarefactionLevels(pool, Shape.Levels);
     std::vector<int32_t> individuals;
     for (size_t s = 0; s < pool.size(); ++s) individuals.insert(individuals.end(), size_t(pool[s]), int32_t(s));
     const int32_t n = int32_t(individuals.size());
@@ -196,7 +206,7 @@ void BM_RarefactionFisherYates(benchmark::State &state, TShape Shape)
     for (auto _ : state) {
         RandSeed = 11;
         for (const int32_t k : levels)
-            for (int32_t it = 0; it < DrawsPerLevel; ++it) {
+            for (int32_t it = 0; it < Shape.PerLevel; ++it) {
                 std::fill(sample.begin(), sample.end(), 0);
                 for (int32_t i = 0; i < k; ++i) {
                     std::swap(individuals[size_t(i)], individuals[size_t(i + Random(n - i))]);
@@ -213,30 +223,47 @@ std::string WayName(const TWay &Way, const TShape &Shape)
 }
 std::string PlainName(const TShape &Shape) { return std::string("RarefactionFisherYates/") + Shape.Name; }
 
+// A benchmark's time, the least of its repetitions when it was repeated (what other work on the
+// machine adds is never negative); 0 when it did not run.
+double TimeOf(const TTimesReporter::TValues &Times, const std::string &Name)
+{
+    for (const std::string &n : {Name + "_min", Name}) {
+        const auto t = Times.find(n);
+        if (t != Times.end()) return t->second;
+    }
+    return 0;
+}
+
 void PrintRatios(TTimesReporter::TValues &Times, TTimesReporter::TValues &)
 {
-    std::printf("Fastest way here: %d (0 Plain, 1 Avx2NoPdep, 2 Avx2, 3 Avx512)\n", int(TIndividualBits::Fastest()));
     for (const TShape &shape : Shapes) {
-        const auto plain = Times.find(PlainName(shape));
-        if (plain == Times.end() || plain->second <= 0) continue;
-        for (const TWay &way : Ways) {
-            const auto t = Times.find(WayName(way, shape));
-            if (t != Times.end())
-                std::printf("%s / Fisher-Yates = %.2f (goal <= 3)\n", WayName(way, shape).c_str(), t->second / plain->second);
-        }
+        const double plain = TimeOf(Times, PlainName(shape)), chosen = TimeOf(Times, WayName(Ways[0], shape));
+        if (chosen <= 0) continue;
+        const TDraws way = TIndividualBits::Fastest(PoolSize(RarefactionPool(shape)));
+        std::printf("%s individuals: the draws choose %s\n", shape.Name, Ways[1 + int(way)].Name);
+        for (const TWay &w : Ways)
+            if (const double t = TimeOf(Times, WayName(w, shape)); w.Way && t > 0)
+                std::printf("  %s / chosen = %.2f\n", w.Name, t / chosen);
+        if (plain > 0) std::printf("  chosen / Fisher-Yates = %.2f (goal <= 3)\n", chosen / plain);
     }
 }
 
 } // namespace
 
+double Least(const std::vector<double> &Times) { return *std::min_element(Times.begin(), Times.end()); }
+
+// On a busy machine: --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true.
 int main(int argc, char **argv)
 {
     for (const TShape &shape : Shapes) {
-        benchmark::RegisterBenchmark(PlainName(shape).c_str(), BM_RarefactionFisherYates, shape)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(PlainName(shape).c_str(), BM_RarefactionFisherYates, shape)
+            ->Unit(benchmark::kMillisecond)
+            ->ComputeStatistics("min", Least);
         for (const TWay &way : Ways)
-            if (TIndividualBits::Runs(way.Way))
+            if (!way.Way || TIndividualBits::Runs(*way.Way))
                 benchmark::RegisterBenchmark(WayName(way, shape).c_str(), BM_RarefactionDraws, way, shape)
-                    ->Unit(benchmark::kMillisecond);
+                    ->Unit(benchmark::kMillisecond)
+                    ->ComputeStatistics("min", Least);
     }
     benchmark::Initialize(&argc, argv);
     TTimesReporter reporter(PrintRatios);

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,7 +58,7 @@ constexpr const char *kWayNames[] = {"plain", "avx2-no-pdep", "avx2", "avx512"};
 
 // Draws the way the benchmark's argument names (that of TDraws) while it runs; false, and the
 // benchmark skipped, when this processor lacks it.
-bool UseWay(benchmark::State &state, TDraws &Before)
+bool UseWay(benchmark::State &state, std::optional<TDraws> &Before)
 {
     const auto way = static_cast<TDraws>(state.range(0));
     state.SetLabel(kWayNames[state.range(0)]);
@@ -71,7 +72,7 @@ bool UseWay(benchmark::State &state, TDraws &Before)
 
 void BM_RarefactionRun(benchmark::State &state)
 {
-    TDraws before;
+    std::optional<TDraws> before;
     if (!UseWay(state, before))
         return;
     const TOnExit restore([&] { TIndividualBits::Draws = before; });
@@ -101,7 +102,7 @@ std::vector<int32_t> SetUpLevels(TSpeciesDiversitySims &sims)
 // The same draws and indices, stored and nothing else.
 void BM_RarefactionBareDrawsAndIndices(benchmark::State &state)
 {
-    TDraws before;
+    std::optional<TDraws> before;
     if (!UseWay(state, before))
         return;
     const TOnExit restore([&] { TIndividualBits::Draws = before; });
@@ -156,7 +157,7 @@ void PrintRatios(TTimesReporter::TValues &Times, TTimesReporter::TValues &)
 {
     const auto plain = Times.find("BM_RarefactionPlainLimit/iterations:1");
     if (plain == Times.end() || plain->second <= 0) return;
-    std::printf("This processor draws by default the way: %s\n", kWayNames[int(TIndividualBits::Fastest())]);
+    std::printf("This processor draws by default the way: %s\n", kWayNames[int(TIndividualBits::Fastest(Species))]);
     for (const char *bench : {"BM_RarefactionRun", "BM_RarefactionBareDrawsAndIndices"})
         for (int way = 0; way < 4; ++way) {
             const auto t = Times.find(std::string(bench) + "/" + std::to_string(way) + "/iterations:1");

@@ -5,6 +5,7 @@
 #include "framework/rtl/SysUtils.h"
 #include "workspace/TarvixMain.h"
 
+#include <algorithm>
 #include <chrono>
 
 TProgress *Progress = nullptr;
@@ -96,6 +97,7 @@ void TProgress::FormClose(TObject *, TCloseAction &)
 void TProgress::Restart(int32_t Iterations)
 {
     done_ = 0;
+    labelLag_ = 1;
     ProgressBar1->SetPosition(0);
     labelText_ = IntToStr(Iterations);
     IterationsLabel->SetCaption(labelText_);
@@ -115,18 +117,31 @@ void TProgress::SetStage(const QString &Text)
 void TProgress::StepIteration()
 {
     labelText_.clear();  // formatted only when shown
+    labelLag_ = 1;
     ++done_;
     const int64_t now = NowMs();
     if (now - lastFlushMs_ >= RepaintIntervalMs)
         Flush();
 }
 
+void TProgress::ShowWork(int64_t Done, int64_t Total)
+{
+    const int64_t max = ProgressBar1->Max();
+    // A run's work may pass 2^63 / max in any unit: the product takes 128 bits.
+    done_ = Total > 0 ? static_cast<int32_t>(static_cast<__int128>(max) * std::clamp<int64_t>(Done, 0, Total) / Total)
+                      : static_cast<int32_t>(max);
+    labelText_.clear();
+    labelLag_ = 0;
+    if (NowMs() - lastFlushMs_ >= RepaintIntervalMs)
+        Flush();
+}
+
 void TProgress::Flush()
 {
     lastFlushMs_ = NowMs();
-    // The label reads the bar's position before the last step.
+    // The label reads the bar's position, before the last step when the run steps.
     if (labelText_.isEmpty())
-        labelText_ = IntToStr(done_ > 0 ? done_ - 1 : 0);
+        labelText_ = IntToStr(std::max(done_ - labelLag_, 0));
     if (IterationsLabel->Caption() != labelText_)
         IterationsLabel->SetCaption(labelText_);
     if (ProgressBar1->Position() != done_)

@@ -40,6 +40,10 @@ public:
     // The widgets follow at most every RepaintIntervalMs so that painting never becomes the
     // cost of a fast analysis; Flush shows the latest state at once.
     void StepIteration();
+    // Done of a run's Total work (in any unit) as the bar's share of its maximum, rounded down so
+    // that the bar never runs ahead of the work; the label reads the bar's position. For runs
+    // whose iterations differ in cost. The widgets follow as with StepIteration.
+    void ShowWork(int64_t Done, int64_t Total);
     void Flush();
     // Says under the bar what the run does once its iterations are done (a long end), at once.
     void SetStage(const QString &Text);
@@ -54,6 +58,8 @@ protected:
 
 private:
     int32_t done_ = 0;
+    // How far the label trails the bar: one step after StepIteration, none after ShowWork.
+    int32_t labelLag_ = 1;
     // What the iterations label should read once the widgets catch up.
     QString labelText_;
     int64_t lastFlushMs_ = 0;

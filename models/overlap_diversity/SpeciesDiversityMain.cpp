@@ -62,6 +62,28 @@ void SetLine(TMemo *M, int k, const QString &Text)
     M->Lines()->SetStrings(k, Text);
 }
 
+// What a run has done of its work, shown by the progress bar. An iteration costs in proportion to
+// what it draws (individuals, or samples that add up every species) plus the pass over the
+// species it makes whatever it draws, in the same unit: so the iterations of a large level take
+// their larger share of the bar, and what is left can be judged from it.
+class TRunWork
+{
+public:
+    TRunWork(std::span<const int32_t> Levels, int32_t Iterations, int64_t PerIteration) : perIteration_(PerIteration)
+    {
+        for (int32_t level : Levels) total_ += (std::max(level, 0) + PerIteration) * Iterations;
+    }
+    // One iteration of Level done.
+    void Iteration(int32_t Level)
+    {
+        done_ += std::max(Level, 0) + perIteration_;
+        Progress->ShowWork(done_, total_);
+    }
+
+private:
+    int64_t perIteration_, total_ = 0, done_ = 0;
+};
+
 bool BySamples() { return SpeciesDiversityOpts->SpeciesGroup->ItemIndex() == suSamples; }
 bool Accumulation() { return SpeciesDiversityOpts->RandomizationGroup->ItemIndex() == daAccumulation; }
 
@@ -323,6 +345,9 @@ void TSpeciesDiversity::RunIndividual()
         DiversityCurveStringGrid->SetRowCount(L + 2);
         // Every sample is drawn from the whole observed pool.
         Sims.UsePool(observed);
+        // Whatever it draws, an iteration clears and scores its sample, an entry per species:
+        // about a draw's time per 32 species (its fresh copy of the pool costs far less).
+        TRunWork work(levels, iterations, 1 + static_cast<int64_t>(observed.size()) / 32);
         for (int32_t v = 0; v < L; ++v) {
             const int32_t level = levels[static_cast<size_t>(v)];
             Progress->SetCaption(QStringLiteral("Tarvix simulating, Abundance Level: ") + IntToStr(level));
@@ -334,12 +359,9 @@ void TSpeciesDiversity::RunIndividual()
                 if (!Sims.DetermineIndex(sample, level)) return Progress->Close();
                 column[static_cast<size_t>(it)] = Sims.indexResult;
                 if (save) saveSimulated(it + 1, v + 1, sample);
+                work.Iteration(level);
             }
             if (Tarvix->InterruptFlag) return Progress->Close();
-            TProgressBar *bar = Progress->ProgressBar1;
-            bar->SetStep(bar->Max() / L);
-            bar->StepIt();
-            Progress->IterationsLabel->SetCaption(IntToStr(bar->Position()));
             DiversityCurve(v, IntToStr(level), column);
         }
         IntsToGridColumn(sample, SimulationStringGrid);
@@ -391,6 +413,8 @@ void TSpeciesDiversity::RunSample()
     std::vector<double> table(static_cast<size_t>(L) * n), counts(static_cast<size_t>(L) * n);
     std::vector<int32_t> sample(static_cast<size_t>(R), 0);
     TEventSlice slice(Sims.Context, 1);
+    // A sample pooled adds a column of every species, as the iteration's own pass over them does.
+    TRunWork work(levels, iterations, 1);
     for (int32_t k = 0; k < L; ++k) {
         const int32_t level = levels[static_cast<size_t>(k)];
         Progress->SetCaption(QStringLiteral("Tarvix simulating, Sample Level: ") + IntToStr(level));
@@ -407,12 +431,9 @@ void TSpeciesDiversity::RunSample()
             if (!Sims.DetermineIndex(sample, pooled)) return Progress->Close();
             table[at] = Sims.indexResult;
             if (save) saveSimulated(l + 1, k + 1, sample);
+            work.Iteration(level);
         }
         if (Tarvix->InterruptFlag) return Progress->Close();
-        TProgressBar *bar = Progress->ProgressBar1;
-        bar->SetStep(bar->Max() / L);
-        bar->StepIt();
-        Progress->IterationsLabel->SetCaption(IntToStr(bar->Position()));
     }
     IntsToGridColumn(sample, SimulationStringGrid);
     const std::span<const double> t(table), c(counts);

@@ -206,6 +206,7 @@ bool TIndividualBits::Take(std::span<const int32_t> Counts)
     countNodes(fullBits_, fullSums_, fullWordSums_);
     countTree(fullBits_, fullNarrow_, fullWide_);
     nodesCurrent_ = treeCurrent_ = upToCurrent_ = false;
+    chosen_ = Fastest(total);
     return true;
 }
 
@@ -266,9 +267,9 @@ void TIndividualBits::countTree(const TWords &Bits, TWords &Narrow, TWords &Wide
     }
 }
 
-bool TIndividualBits::plainWay() { return Draws == TDraws::Plain || !Runs(Draws); }
+bool TIndividualBits::plainWay() const { return way() == TDraws::Plain || !Runs(way()); }
 
-bool TIndividualBits::pdepWay() { return !plainWay() && Draws != TDraws::Avx2NoPdep; }
+bool TIndividualBits::pdepWay() const { return !plainWay() && way() != TDraws::Avx2NoPdep; }
 
 void TIndividualBits::Refill()
 {
@@ -695,9 +696,12 @@ bool TIndividualBits::Runs(TDraws Way)
     return false;
 }
 
-TIndividualBits::TDraws TIndividualBits::Fastest()
+TIndividualBits::TDraws TIndividualBits::Fastest(int64_t Individuals)
 {
-    return Choose(HasBitInstructions(), __builtin_cpu_supports("avx2"), HasAvx512(), ThisPdepSlow());
+    // CPUID traps to the host in a virtual machine: asked once.
+    static const bool bits = HasBitInstructions(), avx2 = __builtin_cpu_supports("avx2"), avx512 = HasAvx512(),
+                      pdepSlow = ThisPdepSlow();
+    return Choose(bits, avx2, avx512, pdepSlow, Individuals);
 }
 #else
 template <bool Pdep>
@@ -707,14 +711,22 @@ void TIndividualBits::drawAvx2(int32_t k, std::span<int32_t> Sample)
 }
 void TIndividualBits::drawAvx512(int32_t k, std::span<int32_t> Sample) { drawPlain(k, Sample); }
 bool TIndividualBits::Runs(TDraws Way) { return Way == TDraws::Plain; }
-TIndividualBits::TDraws TIndividualBits::Fastest() { return TDraws::Plain; }
+TIndividualBits::TDraws TIndividualBits::Fastest(int64_t) { return TDraws::Plain; }
 #endif
 
-TIndividualBits::TDraws TIndividualBits::Choose(bool BitInstructions, bool Avx2, bool Avx512, bool PdepSlow)
+TIndividualBits::TDraws TIndividualBits::Choose(bool BitInstructions, bool Avx2, bool Avx512, bool PdepSlow,
+                                                int64_t Individuals)
 {
     if (!BitInstructions) return TDraws::Plain;
     if (PdepSlow) return Avx2 ? TDraws::Avx2NoPdep : TDraws::Plain;
-    if (Avx512) return TDraws::Avx512;
+    // From one node of words up to 16 (4,097 to 65,536 individuals) the 256-bit way keeps the
+    // nodes' counts in registers from draw to draw, where the 512-bit way loads and stores them
+    // at every draw: there the 256-bit way is the faster (by a tenth to a third, measured on AMD
+    // Zen 5). So it is on pools of 16 words or fewer (by a sixth on 400 individuals), where the
+    // draws are few and what each call costs besides them counts.
+    constexpr int64_t node = int64_t(Width) * 64;
+    const bool avx2Faster = Individuals <= 16 * 64 || (Individuals > node && Individuals <= 16 * node);
+    if (Avx512 && !(Avx2 && avx2Faster)) return TDraws::Avx512;
     return Avx2 ? TDraws::Avx2 : TDraws::Plain;
 }
 
@@ -726,7 +738,7 @@ bool TIndividualBits::PdepSlow(const char *Vendor, int Family)
     return (v == "AuthenticAMD" && Family < 0x19) || v == "HygonGenuine";
 }
 
-TIndividualBits::TDraws TIndividualBits::Draws = TIndividualBits::Fastest();
+std::optional<TIndividualBits::TDraws> TIndividualBits::Draws;
 
 void TIndividualBits::DrawSample(int32_t k, std::span<int32_t> Sample)
 {
@@ -749,7 +761,7 @@ void TIndividualBits::DrawSample(int32_t k, std::span<int32_t> Sample)
     if (!nodesCurrent_) countNodes(bits_, sums_, wordSums_);
     nodesCurrent_ = true;
     treeCurrent_ = false;
-    switch (Draws) {
+    switch (way()) {
     case TDraws::Avx512: drawAvx512(k, Sample); break;
     case TDraws::Avx2: drawAvx2<true>(k, Sample); break;
     case TDraws::Avx2NoPdep: drawAvx2<false>(k, Sample); break;

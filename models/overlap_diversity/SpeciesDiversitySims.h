@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -87,16 +88,18 @@ public:
     // (256-bit, or 512-bit with mask registers). The vector ways select the bit in its word by
     // pdep, except Avx2NoPdep, which finds it by the word's running byte counts and a table, as
     // the plain code does: AMD before Zen 3 runs pdep in microcode, up to hundreds of cycles.
-    // Every way draws the same; Draws starts as the fastest this processor has, and tests
-    // switch it (a way this processor lacks draws as the plain code).
+    // Every way draws the same.
     enum class TDraws { Plain, Avx2NoPdep, Avx2, Avx512 };
-    static TDraws Fastest();
-    static TDraws Draws;
+    // The way a pool of Individuals draws fastest on this processor.
+    static TDraws Fastest(int64_t Individuals);
+    // One way for every pool, as tests and benchmarks set it; unset, each pool takes the fastest
+    // for its size. A way this processor lacks draws as the plain code.
+    static std::optional<TDraws> Draws;
     // Whether this processor has the instructions of a way.
     static bool Runs(TDraws Way);
-    // The choice of Fastest from what a processor has: bit instructions (bmi2 and popcnt),
-    // 256-bit and 512-bit vectors, and whether its pdep is slow.
-    static TDraws Choose(bool BitInstructions, bool Avx2, bool Avx512, bool PdepSlow);
+    // The choice of Fastest from what a processor has (bit instructions: bmi2 and popcnt;
+    // 256-bit and 512-bit vectors; whether its pdep is slow) and the pool's size.
+    static TDraws Choose(bool BitInstructions, bool Avx2, bool Avx512, bool PdepSlow, int64_t Individuals);
     // Whether pdep runs in microcode on a processor of this vendor ("AuthenticAMD") and family
     // (base plus extended, as CPUID leaf 1 gives them).
     static bool PdepSlow(const char *Vendor, int Family);
@@ -111,9 +114,10 @@ private:
     using TSums = std::vector<int32_t, TCacheLineAllocator<int32_t>>;
     using TWordSums = std::vector<int16_t, TCacheLineAllocator<int16_t>>;
 
-    static bool plainWay();
+    TDraws way() const { return Draws.value_or(chosen_); }
+    bool plainWay() const;
     // A vector way that selects the bit by pdep, and so needs no byte counts.
-    static bool pdepWay();
+    bool pdepWay() const;
     void drawPlain(int32_t k, std::span<int32_t> Sample);
     template <bool Pdep>
     void drawAvx2(int32_t k, std::span<int32_t> Sample);
@@ -153,6 +157,8 @@ private:
     // whose counts fell behind counts the words again (only when tests switch ways mid-draw).
     bool nodesCurrent_ = false, treeCurrent_ = false, upToCurrent_ = false;
     int32_t total_ = 0, fullTotal_ = 0;
+    // The fastest way for this pool.
+    TDraws chosen_ = TDraws::Plain;
 };
 
 // Mean, median, variance and 95% limits of one level's simulated values.

@@ -128,7 +128,7 @@ TEST(DiversityDraws, CumulativeSearchFollowsTheLinearWalk)
 TEST(DiversityDraws, BitDrawsFollowTheLinearWalk)
 {
     using TDraws = TIndividualBits::TDraws;
-    const TDraws fastest = TIndividualBits::Draws;
+    const auto chosen = TIndividualBits::Draws;
     for (const TDraws way : {TDraws::Plain, TDraws::Avx2NoPdep, TDraws::Avx2, TDraws::Avx512}) {
         if (!TIndividualBits::Runs(way)) {
             std::printf("[ SKIPPED  ] draw way %d: not on this processor\n", int(way));
@@ -161,7 +161,7 @@ TEST(DiversityDraws, BitDrawsFollowTheLinearWalk)
             }
         }
     }
-    TIndividualBits::Draws = fastest;
+    TIndividualBits::Draws = chosen;
 }
 
 // Pools on both sides of every size where the plain way's tree gains a level (4, 16, 64, 256 words
@@ -170,7 +170,7 @@ TEST(DiversityDraws, BitDrawsFollowTheLinearWalk)
 TEST(DiversityDraws, BitDrawsFollowTheLinearWalkAtEveryPoolSize)
 {
     using TDraws = TIndividualBits::TDraws;
-    const TDraws fastest = TIndividualBits::Draws;
+    const auto chosen = TIndividualBits::Draws;
     for (const int32_t N : {40, 64, 65, 256, 257, 1024, 1025, 4096, 4097, 16384, 16385, 65536, 65537, 262145, 4000000}) {
         RandSeed = static_cast<uint32_t>(N);
         Vec observed;
@@ -202,7 +202,7 @@ TEST(DiversityDraws, BitDrawsFollowTheLinearWalkAtEveryPoolSize)
             EXPECT_EQ(RandSeed, after) << int(way) << " " << N;
         }
     }
-    TIndividualBits::Draws = fastest;
+    TIndividualBits::Draws = chosen;
 }
 
 // One draw from one pool continued by every way in turn (each keeps what the others need) is the
@@ -210,7 +210,7 @@ TEST(DiversityDraws, BitDrawsFollowTheLinearWalkAtEveryPoolSize)
 TEST(DiversityDraws, WaysTakeOverOneDrawFromEachOther)
 {
     using TDraws = TIndividualBits::TDraws;
-    const TDraws fastest = TIndividualBits::Draws;
+    const auto chosen = TIndividualBits::Draws;
     RandSeed = 17;
     Vec observed(900);
     for (int32_t &x : observed) x = Random(5);
@@ -232,13 +232,15 @@ TEST(DiversityDraws, WaysTakeOverOneDrawFromEachOther)
             bits.DrawSample(k, sample);
             drawn += k;
         }
-    TIndividualBits::Draws = fastest;
+    TIndividualBits::Draws = chosen;
     EXPECT_EQ(sample, expected);
 }
 
 // Every way is chosen where it is fastest: a processor that runs pdep in microcode (AMD before Zen 3,
-// Hygon) selects the bit without it, whatever vectors it has.
-TEST(DiversityDraws, DrawWayFollowsTheProcessor)
+// Hygon) selects the bit without it, whatever vectors it has; one with both vector widths draws
+// by 256 bits on pools of 16 words or fewer and where that way keeps its counts in registers
+// (more than one node of words, at most 16), and by 512 bits elsewhere.
+TEST(DiversityDraws, DrawWayFollowsTheProcessorAndThePoolSize)
 {
     using TDraws = TIndividualBits::TDraws;
     struct Case
@@ -255,14 +257,29 @@ TEST(DiversityDraws, DrawWayFollowsTheProcessor)
     struct Host
     {
         bool Bits, Avx2, Avx512, Slow;
+        int64_t Individuals;
         TDraws Way;
     };
-    for (const Host &h : {Host{true, true, false, true, TDraws::Avx2NoPdep}, Host{true, true, true, true, TDraws::Avx2NoPdep},
-                          Host{true, false, false, true, TDraws::Plain}, Host{true, true, false, false, TDraws::Avx2},
-                          Host{true, true, true, false, TDraws::Avx512}, Host{false, true, true, false, TDraws::Plain}})
-        EXPECT_EQ(TIndividualBits::Choose(h.Bits, h.Avx2, h.Avx512, h.Slow), h.Way)
-            << h.Bits << h.Avx2 << h.Avx512 << h.Slow;
-    EXPECT_TRUE(TIndividualBits::Runs(TIndividualBits::Fastest()));
+    for (const Host &h : {Host{true, true, false, true, 400, TDraws::Avx2NoPdep},
+                          Host{true, true, true, true, 36000, TDraws::Avx2NoPdep},
+                          Host{true, true, true, true, 4000000, TDraws::Avx2NoPdep},
+                          Host{true, false, false, true, 36000, TDraws::Plain},
+                          Host{true, true, false, false, 400, TDraws::Avx2},
+                          Host{true, true, false, false, 4000000, TDraws::Avx2},
+                          Host{true, true, true, false, 400, TDraws::Avx2},
+                          Host{true, true, true, false, 1024, TDraws::Avx2},
+                          Host{true, true, true, false, 1025, TDraws::Avx512},
+                          Host{true, true, true, false, 4096, TDraws::Avx512},
+                          Host{true, true, true, false, 4097, TDraws::Avx2},
+                          Host{true, true, true, false, 36000, TDraws::Avx2},
+                          Host{true, true, true, false, 65536, TDraws::Avx2},
+                          Host{true, true, true, false, 65537, TDraws::Avx512},
+                          Host{true, true, true, false, 4000000, TDraws::Avx512},
+                          Host{true, false, true, false, 36000, TDraws::Avx512},
+                          Host{false, true, true, false, 36000, TDraws::Plain}})
+        EXPECT_EQ(TIndividualBits::Choose(h.Bits, h.Avx2, h.Avx512, h.Slow, h.Individuals), h.Way)
+            << h.Bits << h.Avx2 << h.Avx512 << h.Slow << " " << h.Individuals;
+    for (const int64_t n : {400, 36000, 4000000}) EXPECT_TRUE(TIndividualBits::Runs(TIndividualBits::Fastest(n))) << n;
 }
 
 // A pool taken once and drawn from sample after sample gives each sample the walk's draws from

@@ -8,9 +8,11 @@
 #include "tests/common/WindowClicks.h"
 #include "workspace/TarvixHelpers.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QTest>
+#include <QTimer>
 #include <cmath>
 
 class Run : public DiversityFixture
@@ -573,6 +575,86 @@ TEST_F(Run, AbortStopsWithoutResults)
     EXPECT_TRUE(Tarvix->InterruptFlag);
     EXPECT_FALSE(Progress->Visible());
     EXPECT_TRUE(ui.Messages().isEmpty());
+}
+
+namespace {
+
+// A progress window whose widgets show every update at once: its clock passes the repaint
+// interval at each look.
+class TEveryUpdateProgress : public TProgress
+{
+public:
+    using TProgress::TProgress;
+
+protected:
+    int64_t NowMs() const override { return now_ += RepaintIntervalMs; }
+
+private:
+    mutable int64_t now_ = 0;
+};
+
+} // namespace
+
+// The bar follows the draws through runs whose levels differ in size a hundredfold and more: each
+// time the window answers, the bar's share (its accessible value) is the share of the run's
+// individuals, or samples, drawn so far, and the label reads the bar. Every draw takes one number
+// of the generator, so the numbers taken since the seed count the draws done.
+TEST_F(Run, ProgressFollowsTheDrawsDone)
+{
+    destroy(Progress);
+    Progress = create<TEveryUpdateProgress>();
+    struct Case
+    {
+        const char *Name;
+        int Unit, Algorithm, Iterations;
+        QStringList Levels;
+    };
+    for (const Case &c : {Case{"individuals", suIndividuals, daRarefaction, 1000, {"1", "200", "2000", "8000", "20000"}},
+                          Case{"samples", suSamples, daAccumulation, 3000, {"1", "10", "30", "60"}}}) {
+        SCOPED_TRACE(c.Name);
+        if (c.Unit == suIndividuals) {
+            SetColumn(std::vector<int>(400, 50));
+        } else {
+            // 60 samples of 2,000 species: a sample pooled adds up every species.
+            SetMatrix(std::vector<std::vector<int>>(2000, std::vector<int>(60, 1)));
+        }
+        Options(c.Iterations, "1", diRichness, c.Algorithm, c.Unit);
+        UserLevels(c.Levels);
+        int64_t draws = 0;
+        for (const QString &l : c.Levels) draws += int64_t(l.toInt()) * c.Iterations;
+
+        uint32_t state = 1;
+        int64_t drawn = 0;
+        struct Point
+        {
+            double Done, Shown;
+        };
+        std::vector<Point> points;
+        QTimer look;
+        look.setInterval(0);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (!Progress->Visible()) return;
+            while (state != RandSeed) {
+                state = state * RandomMultiplier + RandomIncrement;
+                ++drawn;
+            }
+            QAccessibleValueInterface *bar =
+                QAccessible::queryAccessibleInterface(Progress->ProgressBar1->Widget())->valueInterface();
+            const int position = bar->currentValue().toInt();
+            EXPECT_EQ(Progress->IterationsLabel->Caption(), QString::number(position));
+            points.push_back({double(drawn) / double(draws), double(position) / bar->maximumValue().toDouble()});
+        });
+        look.start();
+        ASSERT_TRUE(RunAnalysis());
+        look.stop();
+
+        EXPECT_EQ(Progress->ProgressBar1->Position(), c.Iterations) << "the bar ends full";
+        // Several points, early and late in the run.
+        ASSERT_GE(points.size(), 4u);
+        EXPECT_LT(points.front().Done, 0.3);
+        EXPECT_GT(points.back().Done, 0.6);
+        for (const Point &p : points) EXPECT_NEAR(p.Shown, p.Done, 0.02) << "at " << p.Done << " of the draws";
+    }
 }
 
 TEST_F(Run, AnalyzeMenuInBatchWritesTheCurveFileAndAnNaRow)

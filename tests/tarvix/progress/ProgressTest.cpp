@@ -123,6 +123,27 @@ TEST(ProgressRepaint, WidgetsFollowTheIterationsAtMostEveryInterval)
     EXPECT_EQ(p.IterationsLabel->Caption(), "1002");
 }
 
+// A share of the work shows as the bar's share rounded down, never ahead of the work, however
+// large the work's unit; the label reads the bar.
+TEST(ProgressRepaint, WorkDoneShowsAsTheBarsShare)
+{
+    TStillProgress p(nullptr);
+    p.Restart(1000);
+    const int64_t huge = int64_t(1) << 61;
+    struct Case
+    {
+        int64_t Done, Total;
+        int Position;
+    };
+    for (const Case &c : {Case{2, 3, 666}, Case{huge / 3 * 2, huge, 666}, Case{huge - 1, huge, 999}, Case{7, 7, 1000},
+                          Case{0, 5, 0}}) {
+        p.ShowWork(c.Done, c.Total);
+        p.Flush();
+        EXPECT_EQ(p.ProgressBar1->Position(), c.Position) << c.Done << " of " << c.Total;
+        EXPECT_EQ(p.IterationsLabel->Caption(), QString::number(c.Position));
+    }
+}
+
 TEST_F(ProgressRun, MainWindowShownClosesAnOpenProgressWindow)
 {
     StartProgress(QStringLiteral("Macroecology"));
