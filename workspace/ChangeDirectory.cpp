@@ -81,12 +81,21 @@ void TChangeDirectory::DriveComboBox1Change(TObject *) { FileListBox1->SetDirect
 void TChangeDirectory::DirectoryListBox1Change(TObject *)
 {
     FileListBox1->SetDirectory(DirectoryListBox1->Directory());
-    if (!showing_)
+    if (showing_)
+        return;
+    try {
         SetCurrentDir(DirectoryListBox1->Directory());
+    } catch (const Exception &) {
+        // The dialog goes back to the working folder, which stays what it was.
+        if (const QString here = GetCurrentDir(); !here.isEmpty() && DirectoryExists(here))
+            DirectoryListBox1->SetDirectory(here);
+        throw;
+    }
 }
 
 void TChangeDirectory::Button1Click(TObject *)
 {
-    Tarvix->Memo1->Lines()->Assign(FileListBox1->Items());
+    // At once: line by line, a folder of many files would take long.
+    Tarvix->Memo1->Lines()->SetText(FileListBox1->Items()->Text());
     Close();
 }

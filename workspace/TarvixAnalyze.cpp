@@ -16,7 +16,9 @@
 #include "workspace/TarvixMain.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QStringList>
 #include <climits>
 #include <unistd.h>
 #include <optional>
@@ -629,14 +631,17 @@ void TTarvix::SetUpBatch()
                                                 "folder with File > Change Directory."));
         return;
     }
-    CurrentDir = IncludeTrailingPathDelimiter(GetCurrentDir()) + QStringLiteral("*.txt");
-    TSearchRec rec;
-    TStrings *lines = Memo1->Lines();
-    lines->BeginUpdate();
-    for (int found = FindFirst(CurrentDir, faAnyFile, rec); found == 0; found = FindNext(rec))
-        lines->Add(rec.Name);
-    FindClose(rec);
-    lines->EndUpdate();
+    const QString folder = GetCurrentDir();
+    CurrentDir = IncludeTrailingPathDelimiter(folder) + QStringLiteral("*.txt");
+    // Every entry of any kind, in the order the folder gives them; names alone, and the list
+    // filled at once, so that a folder of many files lists as fast as it is read.
+    QStringList names;
+    for (QDirIterator it(folder, {QStringLiteral("*.txt")}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+         it.hasNext();) {
+        it.next();
+        names << it.fileName();
+    }
+    Memo1->Lines()->SetText(names.join(QLatin1Char('\n')));
 }
 
 void TTarvix::Changedirectory1Click(TObject *)

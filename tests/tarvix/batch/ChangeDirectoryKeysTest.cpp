@@ -7,11 +7,37 @@
 #include <QImage>
 #include <QPixmap>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace changedirectorykeystest {
 
 class ChangeDirectoryKeys : public BatchFixture
 {
+};
+
+// The scope acts as an ordinary user ("nobody") where the tests run as root, whom no permission
+// stops.
+class TOrdinaryUser
+{
+public:
+    TOrdinaryUser()
+    {
+        if (::geteuid() == 0)
+            dropped_ = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
+    }
+    ~TOrdinaryUser()
+    {
+        if (dropped_) {
+            ::seteuid(0);
+            ::setegid(0);
+        }
+    }
+    TOrdinaryUser(const TOrdinaryUser &) = delete;
+    TOrdinaryUser &operator=(const TOrdinaryUser &) = delete;
+
+private:
+    bool dropped_ = false;
 };
 
 }  // namespace changedirectorykeystest
@@ -117,4 +143,61 @@ TEST_F(ChangeDirectoryKeys, EscClosesTheDialogAsItsCloseBoxDoes)
     EXPECT_TRUE(shown);
     EXPECT_TRUE(closedByEsc);
     EXPECT_EQ(QDir::currentPath(), before);
+}
+
+// A folder the user may not enter, one that may be read but not opened (644) and another user's
+// (700): opening it by keys says why it cannot be, and the dialog and the working folder stay where
+// they were; Return there again is OK on the folder the user may use, whose files the batch lists.
+TEST_F(ChangeDirectoryKeys, AFolderTheUserMayNotEnterIsRefusedWithTheReason)
+{
+    for (const char *name : {"closed", "theirs"})
+        ASSERT_TRUE(QDir(dir.path()).mkdir(name));
+    Write("closed/inside.txt", "x\r\n");
+    Write("top.txt", "t\r\n");
+    ::chmod(QFile::encodeName(Path("closed")).constData(), 0644);
+    ::chmod(QFile::encodeName(Path("theirs")).constData(), 0700);
+    // The test's folder lets others in, as a user's own folder does.
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    const QString top = QDir(dir.path()).canonicalPath();
+    TUiScript script;
+    {
+        TOrdinaryUser user;
+        Tarvix->Show();
+        activateWindowOf(Tarvix->Widget());
+        userKey(Qt::Key_B, Qt::ControlModifier);
+        ASSERT_TRUE(Tarvix->BatchSwitch);
+        TDirectoryListBox *list = ChangeDirectory->DirectoryListBox1;
+        bool shown = false;
+        WhileShown(ChangeDirectory, [] { userKey(Qt::Key_D, Qt::ControlModifier); }, [&] {
+            shown = true;
+            activateWindowOf(ChangeDirectory->Widget());
+            for (int i = 0; i < 4 && QApplication::focusWidget() != list->Widget(); ++i)
+                userKey(Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), list->Widget());
+            for (const char *name : {"closed", "theirs"}) {
+                SCOPED_TRACE(name);
+                userKey(Qt::Key_Down);
+                ASSERT_EQ(list->Items()->Get(list->ItemIndex()), QString::fromLatin1(name));
+                const QStringList before = script.Messages();
+                userKey(Qt::Key_Return);
+                ASSERT_TRUE(ChangeDirectory->Visible());
+                const QStringList said = script.Messages().mid(before.size());
+                EXPECT_EQ(said, QStringList{QStringLiteral("Cannot change to the folder \"%1/%2\": there is no permission "
+                                                           "to open it.").arg(top, QString::fromLatin1(name))});
+                EXPECT_EQ(list->Directory(), top);
+                EXPECT_EQ(QDir::currentPath(), top);
+                EXPECT_EQ(ChangeDirectory->FileListBox1->Items()->ToStringList(), QStringList{"top.txt"});
+            }
+            // Up to the folder shown, whose Return is OK.
+            while (list->Items()->Get(list->ItemIndex()) != QFileInfo(top).fileName())
+                userKey(Qt::Key_Up);
+            userKey(Qt::Key_Return);
+            EXPECT_NE(ChangeDirectory->ModalResult(), mrNone);
+        });
+        EXPECT_TRUE(shown);
+    }
+    ::chmod(QFile::encodeName(Path("closed")).constData(), 0755);
+    EXPECT_EQ(QDir::currentPath(), top);
+    EXPECT_EQ(Tarvix->Memo1->Lines()->ToStringList(), QStringList{"top.txt"});
+    EXPECT_EQ(Tarvix->Caption(), "Tarvix Professional Batch processing..." + top);
 }
