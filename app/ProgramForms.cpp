@@ -2,6 +2,7 @@
 #include "app/ProgramForms.h"
 #include "app/AnalysisLinks.h"
 #include "framework/controls/Forms.h"
+#include "framework/os/DisplayLoss.h"
 #include "framework/os/TermSignal.h"
 #include "models/macroecology/MacroecologyMain.h"
 #include "models/macroecology/MacroecologyOpts.h"
@@ -87,4 +88,5 @@ void CreateProgramForms()
 void WatchSessionEnd()
 {
     WatchTerminateSignal([] { Tarvix->EndSession(); });
+    WatchDisplayLoss([] { Tarvix->EndLostDisplay(); });
 }

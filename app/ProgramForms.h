@@ -5,6 +5,6 @@
 // Creates every form once, in start-up order (the main window first), and links the analyses to
 // the Analyze menu.
 void CreateProgramForms();
-// The session ends under the program (a logout's SIGTERM): a run stops as Abort stops it and lets
-// its folder go, and the program ends.
+// The session ends under the program (a logout's SIGTERM, its display gone): a run stops as Abort
+// stops it and lets its folder go, and the program ends.
 void WatchSessionEnd();
