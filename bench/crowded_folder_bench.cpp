@@ -8,6 +8,7 @@
 // - the Change Directory dialog shown on the folder, against a plain loop that reads its names,
 //   sorts the .txt ones and its folders and puts them into two list boxes at once.
 #include "app/ProgramForms.h"
+#include "bench/BenchCold.h"
 #include "bench/BenchRatio.h"
 #include "framework/controls/Forms.h"
 #include "workspace/ChangeDirectory.h"
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -82,16 +82,7 @@ int StartChild(const char *Folder)
 void BM_Start(benchmark::State &State)
 {
     const std::string folder = FolderOf(static_cast<int>(State.range(0))).toStdString();
-    const QString self = QCoreApplication::applicationFilePath();
-    for (auto _ : State) {
-        QProcess p;
-        p.start(self, {QStringLiteral("--child"), QString::fromStdString(folder)});
-        if (!p.waitForFinished(600000) || p.exitCode() != 0) {
-            State.SkipWithError("the program did not start");
-            return;
-        }
-        State.SetIterationTime(QString::fromLatin1(p.readAllStandardOutput()).trimmed().toDouble());
-    }
+    RunColdChildren(State, folder.c_str());
 }
 BENCHMARK(BM_Start)->Arg(0)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 

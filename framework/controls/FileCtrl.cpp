@@ -150,7 +150,7 @@ void TDirectoryListBox::SetDirectory(const QString &v)
     if (!QFileInfo::exists(d))
         throw EInOutError(QStringLiteral("Directory not found: %1").arg(QDir::toNativeSeparators(d)));
     if (const QString why = FolderEntryProblem(d); !why.isEmpty())
-        throw EInOutError(QStringLiteral("Cannot change to the folder \"%1\": %2.").arg(QDir::toNativeSeparators(d), why));
+        throw EInOutError(FolderEntryMessage(d, why));
     directory_ = d;
     Update();
     if (fileList_)

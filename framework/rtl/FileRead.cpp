@@ -128,6 +128,11 @@ QString FolderEntryProblem(const QString &Path)
     return QString();
 }
 
+QString FolderEntryMessage(const QString &Folder, const QString &Reason)
+{
+    return QStringLiteral("Cannot change to the folder \"%1\": %2.").arg(Native(Folder), Reason);
+}
+
 QString RegularFileProblem(const QString &Path)
 {
     if (Path.isEmpty())

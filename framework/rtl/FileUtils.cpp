@@ -135,7 +135,7 @@ void SetCurrentDir(const QString &Dir)
         QString why = FolderEntryProblem(Dir);
         if (why.isEmpty())
             why = QString::fromLocal8Bit(std::strerror(error));
-        throw EInOutError(QStringLiteral("Cannot change to the folder \"%1\": %2.").arg(QDir::toNativeSeparators(Dir), why));
+        throw EInOutError(FolderEntryMessage(Dir, why));
     }
     KnownCurrentDir() = QDir::currentPath();
 }

@@ -40,6 +40,10 @@ private:
     bool dropped_ = false;
 };
 
+// Another user's private folder (700) as the ordinary user sees it; a suite run as that user
+// makes it its own, which it may open, and so takes the mode that shuts it out too.
+mode_t TheirsMode() { return ::geteuid() == 0 ? 0700 : 0600; }
+
 }  // namespace changedirectorykeystest
 
 using namespace changedirectorykeystest;
@@ -155,7 +159,7 @@ TEST_F(ChangeDirectoryKeys, AFolderTheUserMayNotEnterIsRefusedWithTheReason)
     Write("closed/inside.txt", "x\r\n");
     Write("top.txt", "t\r\n");
     ::chmod(QFile::encodeName(Path("closed")).constData(), 0644);
-    ::chmod(QFile::encodeName(Path("theirs")).constData(), 0700);
+    ::chmod(QFile::encodeName(Path("theirs")).constData(), TheirsMode());
     // The test's folder lets others in, as a user's own folder does.
     ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
     const QString top = QDir(dir.path()).canonicalPath();
@@ -200,4 +204,26 @@ TEST_F(ChangeDirectoryKeys, AFolderTheUserMayNotEnterIsRefusedWithTheReason)
     EXPECT_EQ(QDir::currentPath(), top);
     EXPECT_EQ(Tarvix->Memo1->Lines()->ToStringList(), QStringList{"top.txt"});
     EXPECT_EQ(Tarvix->Caption(), "Tarvix Professional Batch processing..." + top);
+}
+
+// A working folder the user may no longer open (another user's, entered before): the dialog names
+// it with the reason and opens on the folder above, the working folder unchanged.
+TEST_F(ChangeDirectoryKeys, AWorkingFolderTheUserMayNotOpenIsNamedAndTheDialogOpensAbove)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("theirs"));
+    ::chmod(QFile::encodeName(Path("theirs")).constData(), TheirsMode());
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    const QString top = QDir(dir.path()).canonicalPath();
+    ASSERT_TRUE(QDir::setCurrent(Path("theirs")));
+    TUiScript script;
+    TOrdinaryUser user;
+    bool shown = false;
+    WhileShown(ChangeDirectory, [] { ChangeDirectory->ShowModal(); }, [&] {
+        shown = true;
+        EXPECT_EQ(ChangeDirectory->DirectoryListBox1->Directory(), top);
+        ChangeDirectory->SetModalResult(mrCancel);
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(script.Messages(), QStringList{"Cannot change to the folder \"" + top + "/theirs\": there is no permission to open it."});
+    EXPECT_EQ(QDir::currentPath(), top + "/theirs");
 }
