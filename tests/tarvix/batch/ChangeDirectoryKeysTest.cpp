@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QImage>
 #include <QPixmap>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,26 @@ namespace changedirectorykeystest {
 
 class ChangeDirectoryKeys : public BatchFixture
 {
+protected:
+    // Batch on with Ctrl+B, the dialog with Ctrl+D, Tab to the folder list; there Step runs.
+    static void OnTheFolderList(const std::function<void(TDirectoryListBox *List)> &Step)
+    {
+        Tarvix->Show();
+        activateWindowOf(Tarvix->Widget());
+        userKey(Qt::Key_B, Qt::ControlModifier);
+        ASSERT_TRUE(Tarvix->BatchSwitch);
+        TDirectoryListBox *list = ChangeDirectory->DirectoryListBox1;
+        bool shown = false;
+        WhileShown(ChangeDirectory, [] { userKey(Qt::Key_D, Qt::ControlModifier); }, [&] {
+            shown = true;
+            activateWindowOf(ChangeDirectory->Widget());
+            for (int i = 0; i < 4 && QApplication::focusWidget() != list->Widget(); ++i)
+                userKey(Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), list->Widget());
+            Step(list);
+        });
+        EXPECT_TRUE(shown);
+    }
 };
 
 // The scope acts as an ordinary user ("nobody") where the tests run as root, whom no permission
@@ -59,19 +80,7 @@ TEST_F(ChangeDirectoryKeys, ReturnOpensAFolderAndReturnAgainKeepsIt)
     Write("top.txt", "t\r\n");
     const QString top = QDir(dir.path()).canonicalPath();
     const QString sub = QDir(Path("sub")).canonicalPath();
-    Tarvix->Show();
-    activateWindowOf(Tarvix->Widget());
-    userKey(Qt::Key_B, Qt::ControlModifier);
-    ASSERT_TRUE(Tarvix->BatchSwitch);
-
-    TDirectoryListBox *list = ChangeDirectory->DirectoryListBox1;
-    bool shown = false;
-    WhileShown(ChangeDirectory, [] { userKey(Qt::Key_D, Qt::ControlModifier); }, [&] {
-        shown = true;
-        activateWindowOf(ChangeDirectory->Widget());
-        for (int i = 0; i < 4 && QApplication::focusWidget() != list->Widget(); ++i)
-            userKey(Qt::Key_Tab);
-        ASSERT_EQ(QApplication::focusWidget(), list->Widget());
+    OnTheFolderList([&](TDirectoryListBox *list) {
         userKey(Qt::Key_Down);
         ASSERT_EQ(list->Items()->Get(list->ItemIndex()), QStringLiteral("sub"));
         userKey(Qt::Key_Return);
@@ -93,7 +102,6 @@ TEST_F(ChangeDirectoryKeys, ReturnOpensAFolderAndReturnAgainKeepsIt)
         EXPECT_NE(ChangeDirectory->ModalResult(), mrNone) << "Return on the folder shown is OK";
         EXPECT_EQ(Tarvix->Memo1->Lines()->ToStringList(), (QStringList{"x.txt", "y.txt"}));
     });
-    EXPECT_TRUE(shown);
     EXPECT_EQ(QDir::currentPath(), sub);
     EXPECT_EQ(Tarvix->Memo1->Lines()->ToStringList(), (QStringList{"x.txt", "y.txt"}));
     EXPECT_EQ(Tarvix->Caption(), "Tarvix Professional Batch processing..." + sub);
@@ -166,18 +174,7 @@ TEST_F(ChangeDirectoryKeys, AFolderTheUserMayNotEnterIsRefusedWithTheReason)
     TUiScript script;
     {
         TOrdinaryUser user;
-        Tarvix->Show();
-        activateWindowOf(Tarvix->Widget());
-        userKey(Qt::Key_B, Qt::ControlModifier);
-        ASSERT_TRUE(Tarvix->BatchSwitch);
-        TDirectoryListBox *list = ChangeDirectory->DirectoryListBox1;
-        bool shown = false;
-        WhileShown(ChangeDirectory, [] { userKey(Qt::Key_D, Qt::ControlModifier); }, [&] {
-            shown = true;
-            activateWindowOf(ChangeDirectory->Widget());
-            for (int i = 0; i < 4 && QApplication::focusWidget() != list->Widget(); ++i)
-                userKey(Qt::Key_Tab);
-            ASSERT_EQ(QApplication::focusWidget(), list->Widget());
+        OnTheFolderList([&](TDirectoryListBox *list) {
             for (const char *name : {"closed", "theirs"}) {
                 SCOPED_TRACE(name);
                 userKey(Qt::Key_Down);
@@ -198,7 +195,6 @@ TEST_F(ChangeDirectoryKeys, AFolderTheUserMayNotEnterIsRefusedWithTheReason)
             userKey(Qt::Key_Return);
             EXPECT_NE(ChangeDirectory->ModalResult(), mrNone);
         });
-        EXPECT_TRUE(shown);
     }
     ::chmod(QFile::encodeName(Path("closed")).constData(), 0755);
     EXPECT_EQ(QDir::currentPath(), top);

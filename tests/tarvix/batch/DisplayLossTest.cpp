@@ -2,7 +2,6 @@
 // end, a remote desktop dropped): the program ends, and neither the folder's lock nor a temporary
 // is left behind, every file it wrote whole.
 #include "app/ProgramForms.h"
-#include "framework/rtl/FileWrite.h"
 #include "tests/tarvix/batch/BatchFixture.h"
 #include "tests/tarvix/batch/ProgramSignals.h"
 #include "workspace/RunFolder.h"
@@ -117,15 +116,6 @@ TEST_F(DisplayLoss, ARunWhoseDisplayDiesLeavesNoLockAndNoTemporary)
         program.waitForFinished();
         FAIL() << "the program went on without its display";
     }
-    const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    EXPECT_FALSE(files.contains(QString::fromLatin1(kRunLockName)));
-    int sims = 0;
-    for (const QString &name : files) {
-        EXPECT_FALSE(IsWriteTemporaryName(name)) << name.toStdString();
-        if (!name.startsWith(QStringLiteral("Sim")))
-            continue;
-        ++sims;
-        EXPECT_TRUE(Read(name).endsWith("\r\n")) << name.toStdString() << " is cut off";
-    }
+    const int sims = ExpectFolderLetGoWithWholeSimFiles(dir.path());
     EXPECT_GE(sims, 20);
 }
