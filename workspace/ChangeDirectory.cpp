@@ -1,6 +1,7 @@
 // The batch mode's directory dialog.
 #include "workspace/ChangeDirectory.h"
 #include "framework/controls/Dialogs.h"
+#include "framework/rtl/FileRead.h"
 #include "framework/rtl/OnExit.h"
 #include "framework/rtl/SysUtils.h"
 #include "workspace/TarvixMain.h"
@@ -54,7 +55,9 @@ void TChangeDirectory::FormShow(TObject *)
     // A working folder whose path the system cannot give has no place in the list: it starts at
     // home, which becomes the working folder only when the user chooses it.
     QString shown = here.isEmpty() ? QDir::homePath() : here;
-    while (!DirectoryExists(shown)) {
+    // Nor has a folder the user may no longer open (its permissions changed meanwhile).
+    const auto usable = [](const QString &Folder) { return DirectoryExists(Folder) && FolderEntryProblem(Folder).isEmpty(); };
+    while (!usable(shown)) {
         const QString above = QFileInfo(shown).absolutePath();
         if (above == shown || shown.isEmpty()) {
             shown = QDir::rootPath();
@@ -63,7 +66,8 @@ void TChangeDirectory::FormShow(TObject *)
         shown = above;
     }
     if (!here.isEmpty() && shown != here)
-        ShowMessage(QStringLiteral("Directory not found: ") + QDir::toNativeSeparators(here));
+        ShowMessage(DirectoryExists(here) ? FolderEntryMessage(here, FolderEntryProblem(here))
+                                          : QStringLiteral("Directory not found: ") + QDir::toNativeSeparators(here));
     {
         const TOnExit done([this] { showing_ = false; });
         showing_ = true;
@@ -81,12 +85,21 @@ void TChangeDirectory::DriveComboBox1Change(TObject *) { FileListBox1->SetDirect
 void TChangeDirectory::DirectoryListBox1Change(TObject *)
 {
     FileListBox1->SetDirectory(DirectoryListBox1->Directory());
-    if (!showing_)
+    if (showing_)
+        return;
+    try {
         SetCurrentDir(DirectoryListBox1->Directory());
+    } catch (const Exception &) {
+        // The dialog goes back to the working folder, which stays what it was.
+        if (const QString here = GetCurrentDir(); !here.isEmpty() && DirectoryExists(here))
+            DirectoryListBox1->SetDirectory(here);
+        throw;
+    }
 }
 
 void TChangeDirectory::Button1Click(TObject *)
 {
-    Tarvix->Memo1->Lines()->Assign(FileListBox1->Items());
+    // At once: line by line, a folder of many files would take long.
+    Tarvix->Memo1->Lines()->SetText(FileListBox1->Items()->Text());
     Close();
 }

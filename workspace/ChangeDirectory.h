@@ -15,9 +15,9 @@ public:
     TFileListBox *FileListBox1;
     TButton *Button1;
 
-    // Opens on the working folder; one that cannot be found (its drive gone) is named, and the
-    // dialog opens on the nearest folder above it that is there, the working folder unchanged
-    // until the user chooses.
+    // Opens on the working folder; one that cannot be found (its drive gone) or opened (its
+    // permissions changed) is named, and the dialog opens on the nearest folder above it that can,
+    // the working folder unchanged until the user chooses.
     void FormShow(TObject *Sender);
     void DriveComboBox1Change(TObject *Sender);
     // The folder chosen in the list becomes the working folder.

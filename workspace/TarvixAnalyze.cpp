@@ -3,6 +3,7 @@
 #include "framework/controls/Dialogs.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/Messages.h"
+#include "framework/controls/UiSeam.h"
 #include "framework/grids/Grids.h"
 #include "framework/rtl/FileWrite.h"
 #include "framework/rtl/OnExit.h"
@@ -16,7 +17,9 @@
 #include "workspace/TarvixMain.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QStringList>
 #include <climits>
 #include <unistd.h>
 #include <optional>
@@ -483,6 +486,11 @@ void TTarvix::letRunFolderGo()
 
 QString TTarvix::runFile(const QString &Name) const { return runFolder_ ? runFolder_->FilePath(Name) : Name; }
 
+namespace {
+// The folder whose files the run's end is looking at, let go from the run.
+TRunFolder *g_folderInCheck = nullptr;
+}  // namespace
+
 bool TTarvix::EndRunWrites()
 {
     // What the run wrote reaches the disk once for all its files, before it reports success.
@@ -508,6 +516,8 @@ bool TTarvix::EndRunWrites()
         Progress->Label2->SetCaption(folderTitle);
         Progress->Label3->SetCaption(filesTitle);
     });
+    g_folderInCheck = folder;
+    const TOnExit checked([] { g_folderInCheck = nullptr; });
     const TRunFolder::TCheck check = folder->Check([&](qsizetype Done, qsizetype Total) {
         Application->PollMessages();
         if (!shown && Progress && GetTickCount() - start >= kQuietCheckMs) {
@@ -535,6 +545,17 @@ bool TTarvix::EndRunWrites()
         Progress->Close();
     messages += RunFilesCheckMessages(folder->Path(), check);
     return written;
+}
+
+void TTarvix::EndLostDisplay()
+{
+    InterruptFlag = true;
+    UiEndAttendance();
+    QStringList unseen;
+    finishRunWrites(unseen);
+    // The hold alone ends: the look at the files may be under way, and nothing runs after this.
+    if (TRunFolder *folder = runFolder_ ? runFolder_ : g_folderInCheck)
+        folder->Unlock();
 }
 
 void TTarvix::beginRunWrites(std::optional<TFileWriteRun> &Writes)
@@ -629,14 +650,17 @@ void TTarvix::SetUpBatch()
                                                 "folder with File > Change Directory."));
         return;
     }
-    CurrentDir = IncludeTrailingPathDelimiter(GetCurrentDir()) + QStringLiteral("*.txt");
-    TSearchRec rec;
-    TStrings *lines = Memo1->Lines();
-    lines->BeginUpdate();
-    for (int found = FindFirst(CurrentDir, faAnyFile, rec); found == 0; found = FindNext(rec))
-        lines->Add(rec.Name);
-    FindClose(rec);
-    lines->EndUpdate();
+    const QString folder = GetCurrentDir();
+    CurrentDir = IncludeTrailingPathDelimiter(folder) + QStringLiteral("*.txt");
+    // Every entry of any kind, in the order the folder gives them; names alone, and the list
+    // filled at once, so that a folder of many files lists as fast as it is read.
+    QStringList names;
+    for (QDirIterator it(folder, {QStringLiteral("*.txt")}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+         it.hasNext();) {
+        it.next();
+        names << it.fileName();
+    }
+    Memo1->Lines()->SetText(names.join(QLatin1Char('\n')));
 }
 
 void TTarvix::Changedirectory1Click(TObject *)

@@ -244,6 +244,9 @@ public:
     // A logout (SIGTERM): a run stops as Abort stops it and the program ends as its close ends
     // it, without the question, which no one would answer.
     void EndSession();
+    // The display is gone and the process ends as soon as this returns: a run stops where it is,
+    // what it wrote reaches the disk and its folder is let go, told to no one.
+    void EndLostDisplay();
 
     // ---- Simulated-matrix files ----
     // "Sim<Sim>.txt", or "Sim<Sim>_<Subset>.txt", in the working directory, each written whole or

@@ -1,9 +1,13 @@
 #include "framework/controls/FileCtrl.h"
+#include "framework/rtl/FileRead.h"
 #include "framework/rtl/SysUtils.h"
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QWidget>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -49,44 +53,43 @@ void TFileListBox::SetFileType(const TFileType &v)
     Update();
 }
 
-void TFileListBox::Update()
+void TFileListBox::Update() { RefillItems(); }
+
+void TFileListBox::FillItems()
 {
-    QStringList masks;
+    std::vector<QRegularExpression> patterns;
     for (const QString &m : mask_.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString t = m.trimmed();
-        // "*.*" matches names without a dot too, as on the original platform.
-        masks << (t == QLatin1String("*.*") ? QStringLiteral("*") : t);
+        // "*.*" matches names without a dot too, and masks match without regard to case, as on
+        // the original platform.
+        patterns.emplace_back(QRegularExpression::wildcardToRegularExpression(t == QLatin1String("*.*") ? QStringLiteral("*") : t),
+                              QRegularExpression::CaseInsensitiveOption);
     }
-    QDir dir(directory_);
     QDir::Filters filters = QDir::Files;
     if (fileType_.Contains(ftHidden))
         filters |= QDir::Hidden;
     if (fileType_.Contains(ftSystem))
         filters |= QDir::System;
-    auto typeWanted = [this](const QFileInfo &fi) {
-        return fi.isWritable() ? fileType_.Contains(ftNormal) || fileType_.Contains(ftArchive) : fileType_.Contains(ftReadOnly);
-    };
-    std::vector<QRegularExpression> patterns;
-    for (const QString &m : masks)
-        patterns.emplace_back(QRegularExpression::wildcardToRegularExpression(m), QRegularExpression::CaseInsensitiveOption);
-    // Masks match without regard to case, as on the original platform.
+    const bool writable = fileType_.Contains(ftNormal) || fileType_.Contains(ftArchive);
+    const bool readOnly = fileType_.Contains(ftReadOnly);
+    // A look at each file's permissions only where they choose.
+    const bool either = writable && readOnly;
     QStringList names;
-    for (const QFileInfo &fi : dir.entryInfoList(filters, QDir::Name | QDir::IgnoreCase)) {
-        if (!typeWanted(fi))
+    for (QDirIterator it(directory_, filters); it.hasNext();) {
+        it.next();
+        const QString name = it.fileName();
+        if (!std::any_of(patterns.begin(), patterns.end(), [&](const QRegularExpression &re) { return re.match(name).hasMatch(); }))
             continue;
-        for (const QRegularExpression &re : patterns)
-            if (re.match(fi.fileName()).hasMatch()) {
-                names << fi.fileName();
-                break;
-            }
+        if (either || (it.fileInfo().isWritable() ? writable : readOnly))
+            names << name;
     }
+    QStringList folders;
     if (fileType_.Contains(ftDirectory))
-        for (const QString &d : dir.entryList(QDir::Dirs | QDir::NoDot, QDir::Name | QDir::IgnoreCase))
-            names << QLatin1Char('[') + d + QLatin1Char(']');
+        for (const QString &d : QDir(directory_).entryList(QDir::Dirs | QDir::NoDot, QDir::Name | QDir::IgnoreCase))
+            folders << QLatin1Char('[') + d + QLatin1Char(']');
     Items()->BeginUpdate();
     Items()->Clear();
-    for (const QString &n : names)
-        Items()->Add(n);
+    AddItems(names + folders);
     Items()->EndUpdate();
 }
 
@@ -108,7 +111,9 @@ TDirectoryListBox::TDirectoryListBox(TComponent *AOwner) : TListBox(AOwner)
     Update();
 }
 
-void TDirectoryListBox::Update()
+void TDirectoryListBox::Update() { RefillItems(); }
+
+void TDirectoryListBox::FillItems()
 {
     paths_.clear();
     QStringList names;
@@ -132,8 +137,7 @@ void TDirectoryListBox::Update()
     }
     Items()->BeginUpdate();
     Items()->Clear();
-    for (const QString &n : names)
-        Items()->Add(n);
+    AddItems(names);
     Items()->EndUpdate();
     SetItemIndex(current);
 }
@@ -141,10 +145,12 @@ void TDirectoryListBox::Update()
 void TDirectoryListBox::SetDirectory(const QString &v)
 {
     const QString d = cleanDir(v);
-    if (!QFileInfo(d).isDir())
-        throw EInOutError(QStringLiteral("Directory not found: %1").arg(QDir::toNativeSeparators(d)));
     if (d == directory_)
         return;
+    if (!QFileInfo::exists(d))
+        throw EInOutError(QStringLiteral("Directory not found: %1").arg(QDir::toNativeSeparators(d)));
+    if (const QString why = FolderEntryProblem(d); !why.isEmpty())
+        throw EInOutError(FolderEntryMessage(d, why));
     directory_ = d;
     Update();
     if (fileList_)
@@ -157,6 +163,7 @@ void TDirectoryListBox::SetDirectory(const QString &v)
 
 QString TDirectoryListBox::GetItemPath(int Index) const
 {
+    fillIfPending();
     if (Index < 0 || Index >= static_cast<int>(paths_.size()))
         ListIndexError(Index);
     return paths_[static_cast<size_t>(Index)];
@@ -170,6 +177,7 @@ void TDirectoryListBox::OpenCurrent()
 
 bool TDirectoryListBox::otherEntrySelected() const
 {
+    fillIfPending();
     const int i = ItemIndex();
     return i >= 0 && i < static_cast<int>(paths_.size()) && paths_[static_cast<size_t>(i)] != directory_;
 }

@@ -18,10 +18,14 @@ public:
     void SetFileType(const TFileType &v);
     // The selected file with its folder, or "" when none is selected.
     QString FileName() const;
-    // Re-reads the folder.
+    // Re-reads the folder, at once when the list is on view, otherwise when it comes into view or
+    // its items are asked for.
     void Update() override;
 
     TNotifyEvent OnChange;
+
+protected:
+    void FillItems() override;
 
 private:
     QString directory_;
@@ -37,7 +41,8 @@ class TDirectoryListBox : public TListBox
 public:
     explicit TDirectoryListBox(TComponent *AOwner);
     const QString &Directory() const { return directory_; }
-    // Raises EInOutError for a folder that does not exist.
+    // Raises EInOutError, the folder shown staying, for a folder that cannot be entered, saying
+    // why.
     void SetDirectory(const QString &v);
     TFileListBox *FileList() const { return fileList_; }
     void SetFileList(TFileListBox *v);
@@ -56,6 +61,7 @@ protected:
     void DblClick() override;
     void KeyDown(Word &Key, TShiftState Shift) override;
     void Notification(TComponent *AComponent, TOperation Operation) override;
+    void FillItems() override;
 
 private:
     // An entry other than the folder shown is selected.

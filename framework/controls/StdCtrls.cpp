@@ -873,9 +873,14 @@ namespace {
 // A sorted combo or list box puts a new item after every item that sorts equal or before it.
 int sortedInsertIndex(const TStrings &Items, const QString &S)
 {
-    int at = 0;
-    while (at < Items.GetCount() && Items.Get(at).compare(S, Qt::CaseInsensitive) <= 0)
-        ++at;
+    int at = 0, end = Items.GetCount();
+    while (at < end) {
+        const int mid = at + (end - at) / 2;
+        if (Items.Get(mid).compare(S, Qt::CaseInsensitive) <= 0)
+            at = mid + 1;
+        else
+            end = mid;
+    }
     return at;
 }
 
@@ -1335,10 +1340,15 @@ void TListBox::applySelectionMode()
 void TListBox::SetMultiSelect(bool v) { multiSelect_ = v; applySelectionMode(); }
 void TListBox::SetExtendedSelect(bool v) { extendedSelect_ = v; applySelectionMode(); }
 
-int TListBox::ItemIndex() const { return List()->currentRow(); }
+int TListBox::ItemIndex() const
+{
+    fillIfPending();
+    return List()->currentRow();
+}
 
 void TListBox::SetItemIndex(int v)
 {
+    fillIfPending();
     if (v < -1 || v >= List()->count())
         v = -1;
     changing_ = true;
@@ -1425,6 +1435,47 @@ TRect TListBox::ItemRect(int Index) const
 }
 
 void TListBox::Clear() { items_->Clear(); }
+
+void TListBox::AddItems(QStringList Names)
+{
+    fillIfPending();
+    if (sorted_ && List()->count() > 0) {
+        items_->AddStrings(Names);
+        return;
+    }
+    if (sorted_)
+        std::stable_sort(Names.begin(), Names.end(),
+                         [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    changing_ = true;
+    List()->addItems(Names);
+    changing_ = false;
+}
+
+void TListBox::RefillItems()
+{
+    if (!Widget()->isVisible()) {
+        fillPending_ = true;
+        return;
+    }
+    fillPending_ = false;
+    FillItems();
+}
+
+void TListBox::fillIfPending() const
+{
+    if (!fillPending_)
+        return;
+    auto *self = const_cast<TListBox *>(this);
+    self->fillPending_ = false;
+    self->FillItems();
+}
+
+bool TListBox::QtEvent(QEvent *e)
+{
+    if (e->type() == QEvent::Show)
+        fillIfPending();
+    return TWinControl::QtEvent(e);
+}
 
 void TListBox::ClearSelection()
 {

@@ -394,8 +394,15 @@ public:
     explicit TListBox(TComponent *AOwner);
     ~TListBox() override;
 
-    TStrings *Items() const { return items_.get(); }
+    TStrings *Items() const
+    {
+        fillIfPending();
+        return items_.get();
+    }
     void SetItems(TStrings *v) { items_->Assign(v); }
+    // Adds Names at once; a sorted list puts each after the items that sort equal or before it,
+    // as Add does, in time that grows with the items as a sort's does.
+    void AddItems(QStringList Names);
     int ItemIndex() const;
     void SetItemIndex(int v);
     bool MultiSelect() const { return multiSelect_; }
@@ -424,10 +431,18 @@ public:
 protected:
     int ColorRole() const override;
     LRESULT GetDlgCode() const override { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
+    bool QtEvent(QEvent *e) override;
+    // A list whose items cost a look at the disk fills them in FillItems and calls RefillItems
+    // where they may have changed: a list on view fills at once, a hidden one when it comes into
+    // view or its items are asked for.
+    virtual void FillItems() {}
+    void RefillItems();
+    void fillIfPending() const;
 
 private:
     friend class TListBoxStrings;
     void applySelectionMode();
+    bool fillPending_ = false;
     std::unique_ptr<TStrings> items_;
     bool multiSelect_ = false;
     bool extendedSelect_ = true;

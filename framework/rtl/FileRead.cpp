@@ -110,6 +110,29 @@ private:
 
 }  // namespace
 
+QString FolderEntryProblem(const QString &Path)
+{
+    if (Path.isEmpty())
+        return QStringLiteral("it has no name");
+    const QByteArray name = QFile::encodeName(Path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0)
+        return errno == EACCES || errno == EPERM ? QStringLiteral("there is no permission to reach it")
+                                                 : OpenFailure(errno, name);
+    if (!S_ISDIR(st.st_mode))
+        return QStringLiteral("it is not a folder");
+    // As the program acts (its effective user), which is what opening the folder meets.
+    if (::faccessat(AT_FDCWD, name.constData(), X_OK, AT_EACCESS) != 0)
+        return errno == EACCES || errno == EPERM ? QStringLiteral("there is no permission to open it")
+                                                 : OpenFailure(errno, name);
+    return QString();
+}
+
+QString FolderEntryMessage(const QString &Folder, const QString &Reason)
+{
+    return QStringLiteral("Cannot change to the folder \"%1\": %2.").arg(Native(Folder), Reason);
+}
+
 QString RegularFileProblem(const QString &Path)
 {
     if (Path.isEmpty())

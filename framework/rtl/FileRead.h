@@ -27,6 +27,13 @@ QString ReadRegularFile(const QString &Path, int64_t Limit, QByteArray &Bytes, c
 // it without opening it.
 QString RegularFileProblem(const QString &Path);
 
+// Why the folder Path cannot be entered to work in (no such folder, no permission to open it), in
+// plain words as a sentence to follow its name, or empty. A folder that may be entered but not
+// read (a hand-in folder) can be worked in.
+QString FolderEntryProblem(const QString &Path);
+// "Cannot change to the folder "<Folder>": <Reason>."
+QString FolderEntryMessage(const QString &Folder, const QString &Reason);
+
 // The working folder's full path, or, when the system cannot give it (a path longer than it
 // allows, a folder deleted), an empty string with Start holding the beginning of its path as far
 // as it can be found (cut to a length a message shows) and Reason why, in plain words.

@@ -1,5 +1,6 @@
 // Files and folders.
 #include "framework/rtl/SysUtils.h"
+#include "framework/rtl/FileRead.h"
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <unistd.h>
 
 bool FileExists(const QString &FileName)
@@ -128,8 +130,13 @@ QString GetCurrentDir()
 
 void SetCurrentDir(const QString &Dir)
 {
-    if (Dir.isEmpty() || !QDir::setCurrent(Dir))
-        throw EInOutError(QStringLiteral("Cannot change to the folder \"%1\"").arg(Dir));
+    if (Dir.isEmpty() || !QDir::setCurrent(Dir)) {
+        const int error = errno;
+        QString why = FolderEntryProblem(Dir);
+        if (why.isEmpty())
+            why = QString::fromLocal8Bit(std::strerror(error));
+        throw EInOutError(FolderEntryMessage(Dir, why));
+    }
     KnownCurrentDir() = QDir::currentPath();
 }
 

@@ -6,13 +6,64 @@
 #include <QAccessible>
 #include <QImage>
 #include <QPixmap>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace changedirectorykeystest {
 
 class ChangeDirectoryKeys : public BatchFixture
 {
+protected:
+    // Batch on with Ctrl+B, the dialog with Ctrl+D, Tab to the folder list; there Step runs.
+    static void OnTheFolderList(const std::function<void(TDirectoryListBox *List)> &Step)
+    {
+        Tarvix->Show();
+        activateWindowOf(Tarvix->Widget());
+        userKey(Qt::Key_B, Qt::ControlModifier);
+        ASSERT_TRUE(Tarvix->BatchSwitch);
+        TDirectoryListBox *list = ChangeDirectory->DirectoryListBox1;
+        bool shown = false;
+        WhileShown(ChangeDirectory, [] { userKey(Qt::Key_D, Qt::ControlModifier); }, [&] {
+            shown = true;
+            activateWindowOf(ChangeDirectory->Widget());
+            for (int i = 0; i < 4 && QApplication::focusWidget() != list->Widget(); ++i)
+                userKey(Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), list->Widget());
+            Step(list);
+        });
+        EXPECT_TRUE(shown);
+    }
 };
+
+// The scope acts as an ordinary user ("nobody") where the tests run as root, whom no permission
+// stops.
+class TOrdinaryUser
+{
+public:
+    TOrdinaryUser()
+    {
+        if (::geteuid() == 0)
+            dropped_ = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
+    }
+    ~TOrdinaryUser()
+    {
+        if (dropped_) {
+            ::seteuid(0);
+            ::setegid(0);
+        }
+    }
+    TOrdinaryUser(const TOrdinaryUser &) = delete;
+    TOrdinaryUser &operator=(const TOrdinaryUser &) = delete;
+
+private:
+    bool dropped_ = false;
+};
+
+// Another user's private folder (700) as the ordinary user sees it; a suite run as that user
+// makes it its own, which it may open, and so takes the mode that shuts it out too.
+mode_t TheirsMode() { return ::geteuid() == 0 ? 0700 : 0600; }
 
 }  // namespace changedirectorykeystest
 
@@ -29,19 +80,7 @@ TEST_F(ChangeDirectoryKeys, ReturnOpensAFolderAndReturnAgainKeepsIt)
     Write("top.txt", "t\r\n");
     const QString top = QDir(dir.path()).canonicalPath();
     const QString sub = QDir(Path("sub")).canonicalPath();
-    Tarvix->Show();
-    activateWindowOf(Tarvix->Widget());
-    userKey(Qt::Key_B, Qt::ControlModifier);
-    ASSERT_TRUE(Tarvix->BatchSwitch);
-
-    TDirectoryListBox *list = ChangeDirectory->DirectoryListBox1;
-    bool shown = false;
-    WhileShown(ChangeDirectory, [] { userKey(Qt::Key_D, Qt::ControlModifier); }, [&] {
-        shown = true;
-        activateWindowOf(ChangeDirectory->Widget());
-        for (int i = 0; i < 4 && QApplication::focusWidget() != list->Widget(); ++i)
-            userKey(Qt::Key_Tab);
-        ASSERT_EQ(QApplication::focusWidget(), list->Widget());
+    OnTheFolderList([&](TDirectoryListBox *list) {
         userKey(Qt::Key_Down);
         ASSERT_EQ(list->Items()->Get(list->ItemIndex()), QStringLiteral("sub"));
         userKey(Qt::Key_Return);
@@ -63,7 +102,6 @@ TEST_F(ChangeDirectoryKeys, ReturnOpensAFolderAndReturnAgainKeepsIt)
         EXPECT_NE(ChangeDirectory->ModalResult(), mrNone) << "Return on the folder shown is OK";
         EXPECT_EQ(Tarvix->Memo1->Lines()->ToStringList(), (QStringList{"x.txt", "y.txt"}));
     });
-    EXPECT_TRUE(shown);
     EXPECT_EQ(QDir::currentPath(), sub);
     EXPECT_EQ(Tarvix->Memo1->Lines()->ToStringList(), (QStringList{"x.txt", "y.txt"}));
     EXPECT_EQ(Tarvix->Caption(), "Tarvix Professional Batch processing..." + sub);
@@ -117,4 +155,71 @@ TEST_F(ChangeDirectoryKeys, EscClosesTheDialogAsItsCloseBoxDoes)
     EXPECT_TRUE(shown);
     EXPECT_TRUE(closedByEsc);
     EXPECT_EQ(QDir::currentPath(), before);
+}
+
+// A folder the user may not enter, one that may be read but not opened (644) and another user's
+// (700): opening it by keys says why it cannot be, and the dialog and the working folder stay where
+// they were; Return there again is OK on the folder the user may use, whose files the batch lists.
+TEST_F(ChangeDirectoryKeys, AFolderTheUserMayNotEnterIsRefusedWithTheReason)
+{
+    for (const char *name : {"closed", "theirs"})
+        ASSERT_TRUE(QDir(dir.path()).mkdir(name));
+    Write("closed/inside.txt", "x\r\n");
+    Write("top.txt", "t\r\n");
+    ::chmod(QFile::encodeName(Path("closed")).constData(), 0644);
+    ::chmod(QFile::encodeName(Path("theirs")).constData(), TheirsMode());
+    // The test's folder lets others in, as a user's own folder does.
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    const QString top = QDir(dir.path()).canonicalPath();
+    TUiScript script;
+    {
+        TOrdinaryUser user;
+        OnTheFolderList([&](TDirectoryListBox *list) {
+            for (const char *name : {"closed", "theirs"}) {
+                SCOPED_TRACE(name);
+                userKey(Qt::Key_Down);
+                ASSERT_EQ(list->Items()->Get(list->ItemIndex()), QString::fromLatin1(name));
+                const QStringList before = script.Messages();
+                userKey(Qt::Key_Return);
+                ASSERT_TRUE(ChangeDirectory->Visible());
+                const QStringList said = script.Messages().mid(before.size());
+                EXPECT_EQ(said, QStringList{QStringLiteral("Cannot change to the folder \"%1/%2\": there is no permission "
+                                                           "to open it.").arg(top, QString::fromLatin1(name))});
+                EXPECT_EQ(list->Directory(), top);
+                EXPECT_EQ(QDir::currentPath(), top);
+                EXPECT_EQ(ChangeDirectory->FileListBox1->Items()->ToStringList(), QStringList{"top.txt"});
+            }
+            // Up to the folder shown, whose Return is OK.
+            while (list->Items()->Get(list->ItemIndex()) != QFileInfo(top).fileName())
+                userKey(Qt::Key_Up);
+            userKey(Qt::Key_Return);
+            EXPECT_NE(ChangeDirectory->ModalResult(), mrNone);
+        });
+    }
+    ::chmod(QFile::encodeName(Path("closed")).constData(), 0755);
+    EXPECT_EQ(QDir::currentPath(), top);
+    EXPECT_EQ(Tarvix->Memo1->Lines()->ToStringList(), QStringList{"top.txt"});
+    EXPECT_EQ(Tarvix->Caption(), "Tarvix Professional Batch processing..." + top);
+}
+
+// A working folder the user may no longer open (another user's, entered before): the dialog names
+// it with the reason and opens on the folder above, the working folder unchanged.
+TEST_F(ChangeDirectoryKeys, AWorkingFolderTheUserMayNotOpenIsNamedAndTheDialogOpensAbove)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("theirs"));
+    ::chmod(QFile::encodeName(Path("theirs")).constData(), TheirsMode());
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    const QString top = QDir(dir.path()).canonicalPath();
+    ASSERT_TRUE(QDir::setCurrent(Path("theirs")));
+    TUiScript script;
+    TOrdinaryUser user;
+    bool shown = false;
+    WhileShown(ChangeDirectory, [] { ChangeDirectory->ShowModal(); }, [&] {
+        shown = true;
+        EXPECT_EQ(ChangeDirectory->DirectoryListBox1->Directory(), top);
+        ChangeDirectory->SetModalResult(mrCancel);
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(script.Messages(), QStringList{"Cannot change to the folder \"" + top + "/theirs\": there is no permission to open it."});
+    EXPECT_EQ(QDir::currentPath(), top + "/theirs");
 }

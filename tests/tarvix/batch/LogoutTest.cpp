@@ -92,29 +92,7 @@ TEST_F(Logout, ARunEndsAsAbortEndsItLeavingNoLockAndNoTemporary)
     const QString sim = Path(QStringLiteral("Sim20.txt"));
     EXPECT_EQ(EndedBySignal(dir.path(), QStringLiteral("run"), [&] { return QFile::exists(sim); }),
               QStringLiteral("ended, exit code 0"));
-    const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    EXPECT_FALSE(files.contains(QString::fromLatin1(kRunLockName)));
-    QByteArray firstLine;
-    qsizetype lines = 0;
-    int sims = 0;
-    for (const QString &name : files) {
-        EXPECT_FALSE(IsWriteTemporaryName(name)) << name.toStdString();
-        if (!name.startsWith(QStringLiteral("Sim")))
-            continue;
-        ++sims;
-        // Every file the run wrote is whole: all lines ended, the titles the same.
-        QFile f(Path(name));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QByteArray bytes = f.readAll();
-        EXPECT_TRUE(bytes.endsWith("\r\n")) << name.toStdString();
-        const QByteArray first = bytes.left(bytes.indexOf("\r\n"));
-        if (firstLine.isEmpty()) {
-            firstLine = first;
-            lines = bytes.count("\r\n");
-        }
-        EXPECT_EQ(first, firstLine) << name.toStdString();
-        EXPECT_EQ(bytes.count("\r\n"), lines) << name.toStdString();
-    }
+    const int sims = ExpectFolderLetGoWithWholeSimFiles(dir.path());
     EXPECT_GE(sims, 20);
     EXPECT_LT(sims, 1000000);
 }

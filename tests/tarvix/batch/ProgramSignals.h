@@ -1,12 +1,18 @@
 #pragma once
 // A test that starts the test program again as a program of its own (a second Tarvix, one ended
 // by a signal) and the program tell each other where they are through files outside its folder.
+#include "framework/rtl/FileWrite.h"
+#include "workspace/RunFolder.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 #include <functional>
+#include <gtest/gtest.h>
 
 // Writes a file, for the other side to see.
 inline void Signal(const QString &Path, const QByteArray &Bytes)
@@ -26,4 +32,34 @@ inline bool WaitFor(const std::function<bool()> &Done)
         QThread::msleep(5);
     }
     return true;
+}
+
+// A run that ended under the other program left Folder as a run lets it go: no lock, no
+// temporary, every Sim file whole (all lines ended, the titles the same). Gives the Sim files'
+// count.
+inline int ExpectFolderLetGoWithWholeSimFiles(const QString &Folder)
+{
+    const QStringList files = QDir(Folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    EXPECT_FALSE(files.contains(QString::fromLatin1(kRunLockName)));
+    QByteArray firstLine;
+    qsizetype lines = 0;
+    int sims = 0;
+    for (const QString &name : files) {
+        EXPECT_FALSE(IsWriteTemporaryName(name)) << name.toStdString();
+        if (!name.startsWith(QStringLiteral("Sim")))
+            continue;
+        ++sims;
+        QFile f(QDir(Folder).filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        const QByteArray bytes = f.readAll();
+        EXPECT_TRUE(bytes.endsWith("\r\n")) << name.toStdString();
+        const QByteArray first = bytes.left(bytes.indexOf("\r\n"));
+        if (firstLine.isEmpty()) {
+            firstLine = first;
+            lines = bytes.count("\r\n");
+        }
+        EXPECT_EQ(first, firstLine) << name.toStdString();
+        EXPECT_EQ(bytes.count("\r\n"), lines) << name.toStdString();
+    }
+    return sims;
 }
