@@ -20,6 +20,9 @@
 #include "models/macroecology/MacroecologyMain.h"
 #include "models/macroecology/MacroecologyOpts.h"
 #include "models/macroecology/MacroecologyUserDefined.h"
+#include "models/presence_absence/CoOccurrenceOpts.h"
+#include "models/presence_absence/CoOccurrenceUserDefined.h"
+#include "models/standard/ChiSquareOpts.h"
 #include "workspace/ExcelExport.h"
 #include "workspace/TarvixHelpers.h"
 #include "workspace/progressexcel.h"
@@ -231,6 +234,9 @@ protected:
     {
         if (!qEnvironmentVariableIsSet(kScaleVariable))
             return;
+        destroy(CoOccurrenceUserDefined);
+        destroy(CoOccurrenceOpts);
+        destroy(ChiSquareOpts);
         destroy(MacroEcologyUD2);
         destroy(MacroEcologyUD1);
         destroy(MacroEcology);
@@ -546,6 +552,36 @@ TEST_F(UnderOpenbox, AfterFileOpenTheGridTakesTheKeysAndTellsTheReader)
         ASSERT_NE(cell, nullptr);
         EXPECT_TRUE(cell->state().focused);
         EXPECT_EQ(cell->text(QAccessible::Name), g->Cells(g->Col(), g->Row()));
+    }
+}
+
+// Each kind of window shown modally belongs to the window it shows over: a dialog, a sizeable
+// options window, and a weights editor shown from its options window.
+TEST_F(UnderOpenbox, EveryModalWindowBelongsToTheWindowItShowsOver)
+{
+    ChiSquareOpts = create<TChiSquareOpts>();
+    CoOccurrenceOpts = create<TCoOccurrenceOpts>();
+    CoOccurrenceUserDefined = create<TCoOccurrenceUserDefined>();
+    ShowFramed(Tarvix);
+    const std::vector<TForm *> chains[] = {
+        {TarvixAbout}, {ChiSquareOpts}, {CoOccurrenceOpts, CoOccurrenceUserDefined}};
+    for (const std::vector<TForm *> &chain : chains) {
+        TSteps steps;
+        TForm *over = Tarvix;
+        for (size_t k = 0; k < chain.size(); ++k) {
+            TForm *const window = chain[k], *const owner = over, *const next = k + 1 < chain.size() ? chain[k + 1] : nullptr;
+            steps.When([&, window] { return Active(window); }, [&, window, owner, next] {
+                EXPECT_EQ(x.TransientFor(XOf(window)), XOf(owner))
+                    << window->Name().toStdString() << " does not belong to " << owner->Name().toStdString();
+                if (next)
+                    next->ShowModal();
+                window->Close();
+            });
+            over = window;
+        }
+        chain.front()->ShowModal();
+        EXPECT_EQ(steps.Done(), steps.Count()) << chain.back()->Name().toStdString() << " did not take the keys";
+        Settle();
     }
 }
 
