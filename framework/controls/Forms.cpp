@@ -707,6 +707,9 @@ int TCustomForm::ShowModal()
     auto restore = [this, opener] {
         modalLoop_ = nullptr;
         formState_.Exclude(fsModal);
+        // The window it was opened from takes the keys before it goes.
+        if (Visible() && widget_->isActiveWindow())
+            GiveKeyboardFocusNow(opener);
         if (Visible())
             SetVisible(false);
         widget_->setWindowModality(Qt::NonModal);
