@@ -346,9 +346,13 @@ protected:
         Window = Other.Start();
         ASSERT_NE(Window, 0u) << "the other program did not show";
         ASSERT_TRUE(WaitFor([&] { return x.Viewable(Window) && x.Frame(Window).has_value(); }, 5000));
+        // The user was at it: a click into it.
+        x.Click(x.Client(Window).center());
+        ASSERT_TRUE(WaitFor([&] { return x.ActiveWindow() == Window; }, 5000)) << "the other program took no focus";
         MakeMacroecology();
         ShowFramed(Tarvix);
         Tarvix->MainGrid->SetFocus();
+        ASSERT_TRUE(WaitFor([&] { return Active(Tarvix); }, 5000)) << "the main window took no focus";
         x.Keys({"Alt_L", "Tab"});
         ASSERT_TRUE(WaitFor([&] { return x.ActiveWindow() == Window; }, 5000)) << "Alt+Tab did not reach the other program";
         x.Keys({"Alt_L", "Tab"});
