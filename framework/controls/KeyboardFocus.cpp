@@ -12,7 +12,8 @@
 bool GiveKeyboardFocusNow(QWidget *Window)
 {
     QWidget *w = Window ? Window->window() : nullptr;
-    if (!w || !w->isVisible() || !w->windowHandle())
+    // Only a window on view can take the focus.
+    if (!w || !w->isVisible() || w->isMinimized() || !w->windowHandle())
         return false;
 #if QT_CONFIG(xcb)
     auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
