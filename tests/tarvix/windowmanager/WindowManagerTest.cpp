@@ -173,8 +173,8 @@ private:
 
 // Steps run in turn from the event loop, each as soon as what it waits for is so: they reach
 // into the modal windows, whose ShowModal returns only as they close. A step that opens one lets
-// the next steps run inside it. Steps that wait too long give way: every modal window is closed,
-// so that the command in hand ends.
+// the next steps run inside it. A step that waits too long, or a modal window left open long after
+// the last step, gives way: every modal window is closed, so that the command in hand ends.
 class TSteps
 {
 public:
@@ -185,7 +185,7 @@ public:
                 // Its own timer: a step that opens a modal window runs inside it till it closes.
                 QTimer::singleShot(0, qApp, steps_[next_++].second);
                 waiting_.restart();
-            } else if (next_ < steps_.size() && waiting_.elapsed() > 10000) {
+            } else if (waiting_.elapsed() > 10000) {
                 if (QWidget *modal = QApplication::activeModalWidget())
                     modal->close();
             }
