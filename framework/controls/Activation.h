@@ -17,3 +17,10 @@ QWidget *KeyWindow();
 // on windows already gone (a menu that closed as the dialog opened): a focus that passes to a
 // hidden window, or to none, is given back to it meanwhile.
 void ReturnKeysTo(QWidget *Window);
+
+// Before a window that has the keyboard focus closes: the window under it is given the focus at
+// once by the program itself (as a window may give it to another of its program), so that the
+// window manager, left with no focus as the closing window goes, never hands it to another
+// program's window in between. False where the window system takes no such hand-over (only X
+// does).
+bool GiveKeyboardFocusNow(QWidget *Window);

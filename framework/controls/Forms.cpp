@@ -294,6 +294,11 @@ void TCustomForm::applyWindowFlags()
     }
     if (formStyle_ == fsStayOnTop)
         f |= Qt::WindowStaysOnTopHint;
+    // The window system learns a window's owner (WM_TRANSIENT_FOR) only from a dialog: a window
+    // that belongs to another is one, whatever its frame, so that the manager keeps it above its
+    // owner and, while it is modal, offers it in the owner's place.
+    if (owned_ && (f & Qt::WindowType_Mask) == Qt::Window)
+        f = (f & ~Qt::WindowFlags(Qt::WindowType_Mask)) | Qt::Dialog;
     const bool shown = widget_->isVisible();
     widget_->setWindowFlags(f);
     if (shown)
@@ -629,30 +634,35 @@ void TCustomForm::applyWndParent()
     } else if (TCustomForm *main = Application->MainForm(); main && main != this && borderStyle_ != bsNone) {
         // Every other window belongs to the main window, so that the window manager keeps it
         // above the main window when the main window is clicked; a modal one belongs to the
-        // window it was opened from. A window not yet shown has no window handle to belong to.
+        // window the keys came from, and one shown over a modal window to that window. A window
+        // not yet shown has no window handle to belong to.
         ow = main->widget_->windowHandle() ? main->widget_.data() : nullptr;
-        if (formState_.Contains(fsModal))
-            if (QWidget *active = QApplication::activeWindow(); active && active->isVisible() && active->windowHandle())
-                ow = active;
+        QWidget *over = formState_.Contains(fsModal) ? KeyWindow() : QApplication::activeModalWidget();
+        if (over && over->isVisible() && over->windowHandle())
+            ow = over;
     }
     if (ow == widget_.data())
         ow = nullptr;
-    if (!ow && !widget_->windowHandle())
-        return;
-    widget_->winId();
-    QWindow *w = widget_->windowHandle();
     QWindow *parent = nullptr;
     if (ow) {
         ow->winId();
         parent = ow->windowHandle();
         // Never a circle of windows that belong to each other.
-        for (QWindow *p = parent; p && w; p = p->transientParent())
+        for (QWindow *p = parent, *w = widget_->windowHandle(); p && w; p = p->transientParent())
             if (p == w) {
                 parent = nullptr;
                 break;
             }
     }
-    if (w)
+    // The kind of window goes with having an owner; it changes only while the window is hidden.
+    if ((parent != nullptr) != owned_ && !widget_->isVisible()) {
+        owned_ = parent != nullptr;
+        applyWindowFlags();
+    }
+    if (!parent && !widget_->windowHandle())
+        return;
+    widget_->winId();
+    if (QWindow *w = widget_->windowHandle())
         w->setTransientParent(parent);
 }
 
@@ -700,6 +710,9 @@ int TCustomForm::ShowModal()
     auto restore = [this, opener] {
         modalLoop_ = nullptr;
         formState_.Exclude(fsModal);
+        // The window it was opened from takes the keys before it goes.
+        if (Visible() && widget_->isActiveWindow())
+            GiveKeyboardFocusNow(opener);
         if (Visible())
             SetVisible(false);
         widget_->setWindowModality(Qt::NonModal);

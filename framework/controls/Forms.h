@@ -264,6 +264,8 @@ private:
     // Shown before the window manager framed it: fitted again once it has.
     bool refitOnFrame_ = false;
     HWND wndParent_ = 0;
+    // Shown as a window that belongs to another (applyWndParent).
+    bool owned_ = false;
     LRESULT sizingEdge_ = HTNOWHERE;
     TPoint sizingStart_;
     TRect sizingRect_;

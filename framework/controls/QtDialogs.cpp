@@ -1,4 +1,5 @@
 #include "framework/controls/QtDialogs.h"
+#include "framework/controls/Activation.h"
 
 #include <QAbstractItemView>
 #include <QClipboard>
@@ -132,6 +133,21 @@ TQtMessageBox::TQtMessageBox(Icon AIcon, const QString &Caption, const QString &
             if (copied.contains(kBreak) && Text.contains(QString(copied).remove(kBreak)))
                 clipboard->setText(QString(copied).remove(kBreak));
         });
+}
+
+void TQtFileDialog::done(int Result)
+{
+    // The window under the dialog takes the keys before the dialog goes.
+    if (isActiveWindow())
+        GiveKeyboardFocusNow(parentWidget());
+    QFileDialog::done(Result);
+}
+
+void TQtMessageBox::done(int Result)
+{
+    if (isActiveWindow())
+        GiveKeyboardFocusNow(parentWidget());
+    QMessageBox::done(Result);
 }
 
 QString BreakableText(const QString &Text)

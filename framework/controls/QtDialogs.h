@@ -21,6 +21,7 @@ public:
 
 protected:
     void accept() override;
+    void done(int Result) override;
     void showEvent(QShowEvent *Event) override;
 
 private:
@@ -35,6 +36,9 @@ class TQtMessageBox : public QMessageBox
 {
 public:
     TQtMessageBox(Icon AIcon, const QString &Caption, const QString &Text, QWidget *Parent = nullptr);
+
+protected:
+    void done(int Result) override;
 };
 
 // Text with a break allowed between the characters of every word too long to fit a line (no

@@ -83,6 +83,7 @@ void TMacroEcologyParameters::ColumnValues(std::vector<double> &X, std::vector<d
 void TMacroEcologyParameters::FormShow(TObject *)
 {
     accepted_ = false;
+    cancelled_ = false;
     if (FirstTime || CurrentFile != Tarvix->FileName) {
         FirstTime = false;
         CurrentFile = Tarvix->FileName;
@@ -114,12 +115,21 @@ void TMacroEcologyParameters::Accept()
     Close();
 }
 
+void TMacroEcologyParameters::CMDialogKey(TMessage &Message)
+{
+    TForm::CMDialogKey(Message);
+    if (Message.CharCode() == VK_ESCAPE && Message.Result && ModalResult() == mrCancel) cancelled_ = true;
+}
+
 void TMacroEcologyParameters::FormClose(TObject *, TCloseAction &)
 {
+    if (accepted_) return;
     // Closed by the close box with values the use button would refuse: the values the dialog
     // opened with stay for the run.
-    if (accepted_ || Test()) return;
-    ShowMessage(QStringLiteral("Restoring previous values!"));
+    if (!cancelled_) {
+        if (Test()) return;
+        ShowMessage(QStringLiteral("Restoring previous values!"));
+    }
     for (int i = 0; i < 4; ++i) edits_[i]->SetText(opened_[i]);
 }
 

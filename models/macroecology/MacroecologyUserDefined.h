@@ -28,7 +28,8 @@ public:
     void FormShow(TObject *Sender);
     void ResetButtonClick(TObject *Sender);
     // Closed by the close box: edits the check refuses go back to the values the dialog opened
-    // with, after the check's message and "Restoring previous values!".
+    // with, after the check's message and "Restoring previous values!". Closed by Esc, the
+    // dialog's Cancel: they go back unchecked.
     void FormClose(TObject *Sender, TCloseAction &Action);
     // The dialog's check; it shows the first failure. An edit whose text is no number fails
     // first, named by its label.
@@ -54,11 +55,13 @@ protected:
     bool ReadEdits(double (&Values)[4]) const;
     // Closes when the check passes.
     void Accept();
+    void CMDialogKey(TMessage &Message) override;
 
 private:
     int32_t &rememberedX_;
     int32_t &rememberedY_;
     bool accepted_ = false;
+    bool cancelled_ = false;
     QString opened_[4];
 };
 

@@ -2,6 +2,8 @@
 // window (a drop-down list) takes it first.
 #include "tests/tarvix/windowkeys/Fixture.h"
 
+#include "framework/controls/UiSeam.h"
+
 #include <QComboBox>
 
 namespace escapekeytest {
@@ -86,4 +88,34 @@ TEST_F(EscapeKey, EscIsTheCancelButtonOfTheSmallDialogs)
     });
     EXPECT_TRUE(closed);
     EXPECT_EQ(Tarvix->SpeciesPool, pool) << "Esc is Cancel: the pool size stays";
+}
+
+// The parameter dialogs of Macroecology: Esc is their Cancel, as anywhere else. Whatever was typed,
+// a text that is no number or a number the check would take, the dialog closes at once without a
+// check or a message, and the values it opened with stay.
+TEST_F(EscapeKey, EscCancelsTheParameterDialogsWithoutACheck)
+{
+    SetMatrix(false);
+    const struct
+    {
+        TForm *Dialog;
+        TEdit *Field;
+    } dialogs[] = {{MacroEcologyUD1, MacroEcologyUD1->MinimumYEdit}, {MacroEcologyUD2, MacroEcologyUD2->SDYEdit}};
+    for (const auto &d : dialogs)
+        for (const char *typed : {"1e5x", "0.5"}) {
+            const std::string where = d.Dialog->Name().toStdString() + " " + typed;
+            TUiScript ui;
+            QString opened;
+            bool closed = false;
+            WhileShown(d.Dialog, [&] { d.Dialog->ShowModal(); }, [&] {
+                Activate(d.Dialog);
+                opened = d.Field->Text();
+                userTypeOver(d.Field->Widget(), QString::fromLatin1(typed));
+                UserKey(Qt::Key_Escape);
+                closed = d.Dialog->ModalResult() != mrNone;
+            });
+            EXPECT_TRUE(closed) << where;
+            EXPECT_EQ(ui.Messages(), QStringList()) << where;
+            EXPECT_EQ(d.Field->Text(), opened) << where;
+        }
 }

@@ -2,7 +2,9 @@
 // the manager's, a click raises the window under it and the focus moves as the manager says:
 // the framed main window fits the screen, the progress window stays above the main window and
 // closing it by its frame stops the run, and the keys reach the grid again after a status or
-// progress window closes.
+// progress window closes. Every dialog, box and results window belongs to the window it is shown
+// over, and as one closes the window under it takes the keys with no other program's window
+// given the focus in between (a second program, this one again, shows a window beside them).
 //
 // The test WindowManager starts the display and the manager once and runs this program on it
 // once per text size (QT_SCALE_FACTOR), to run the UnderOpenbox tests there. Positions are read
@@ -12,8 +14,15 @@
 #include "tests/tarvix/windowmanager/XView.h"
 #include "tests/tarvix/workspace/MainWindowFixture.h"
 
+#include "app/AnalysisLinks.h"
 #include "framework/controls/Menus.h"
 #include "framework/controls/UiSeam.h"
+#include "models/macroecology/MacroecologyMain.h"
+#include "models/macroecology/MacroecologyOpts.h"
+#include "models/macroecology/MacroecologyUserDefined.h"
+#include "models/presence_absence/CoOccurrenceOpts.h"
+#include "models/presence_absence/CoOccurrenceUserDefined.h"
+#include "models/standard/ChiSquareOpts.h"
 #include "workspace/ExcelExport.h"
 #include "workspace/TarvixHelpers.h"
 #include "workspace/progressexcel.h"
@@ -26,7 +35,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -34,6 +45,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -42,6 +54,7 @@
 namespace {
 
 const char kScaleVariable[] = "TARVIX_TEST_WM_SCALE";
+const char kOtherVariable[] = "TARVIX_TEST_WM_OTHER";
 const char *const kScales[] = {"1", "1.25", "1.5"};
 
 bool WaitFor(const std::function<bool()> &Done, int Ms)
@@ -120,6 +133,80 @@ private:
 };
 
 XWin XOf(TForm *Form) { return XWin(Form->Widget()->winId()); }
+XWin XOf(QWidget *Window) { return Window ? XWin(Window->winId()) : 0; }
+
+// Another program on the display, for as long as the object lives: this test program run again,
+// showing a window with a field that takes the keys (OtherProgram below).
+class TOtherProgram
+{
+public:
+    ~TOtherProgram()
+    {
+        if (run_.state() != QProcess::NotRunning) {
+            run_.kill();
+            run_.waitForFinished(3000);
+        }
+    }
+
+    // Its window, shown; 0 when it did not show.
+    XWin Start()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kOtherVariable), QStringLiteral("1"));
+        env.remove(QString::fromLatin1(kScaleVariable));
+        run_.setProcessEnvironment(env);
+        run_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        run_.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=OtherProgram.*")});
+        XWin window = 0;
+        WaitFor([&] {
+            const QByteArray line = run_.canReadLine() ? run_.readLine() : QByteArray();
+            if (line.startsWith("window "))
+                window = line.mid(7).trimmed().toULong();
+            return window != 0 || run_.state() == QProcess::NotRunning;
+        }, 10000);
+        return window;
+    }
+
+private:
+    QProcess run_;
+};
+
+// Steps run in turn from the event loop, each as soon as what it waits for is so: they reach
+// into the modal windows, whose ShowModal returns only as they close. A step that opens one lets
+// the next steps run inside it. A step that waits too long, or a modal window left open long after
+// the last step, gives way: every modal window is closed, so that the command in hand ends.
+class TSteps
+{
+public:
+    TSteps()
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (next_ < steps_.size() && steps_[next_].first()) {
+                // Its own timer: a step that opens a modal window runs inside it till it closes.
+                QTimer::singleShot(0, qApp, steps_[next_++].second);
+                waiting_.restart();
+            } else if (waiting_.elapsed() > 10000) {
+                if (QWidget *modal = QApplication::activeModalWidget())
+                    modal->close();
+            }
+        });
+        waiting_.start();
+        timer_.start(10);
+    }
+    void When(std::function<bool()> Ready, std::function<void()> Do)
+    {
+        steps_.emplace_back(std::move(Ready), std::move(Do));
+    }
+    // The steps that ran: all of them when nothing kept one waiting.
+    size_t Done() const { return next_; }
+    size_t Count() const { return steps_.size(); }
+
+private:
+    QTimer timer_;
+    QElapsedTimer waiting_;
+    std::vector<std::pair<std::function<bool()>, std::function<void()>>> steps_;
+    size_t next_ = 0;
+};
 
 std::string Describe(const QRect &R)
 {
@@ -147,6 +234,13 @@ protected:
     {
         if (!qEnvironmentVariableIsSet(kScaleVariable))
             return;
+        destroy(CoOccurrenceUserDefined);
+        destroy(CoOccurrenceOpts);
+        destroy(ChiSquareOpts);
+        destroy(MacroEcologyUD2);
+        destroy(MacroEcologyUD1);
+        destroy(MacroEcology);
+        destroy(MacroecologyOpts);
         destroy(ExportExcel);
         destroy(Excelstatus);
         MainWindowFixture::TearDown();
@@ -213,10 +307,101 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // Macroecology's forms over a matrix whose columns x and y hold a cloud of points.
+    void MakeMacroecology()
+    {
+        MacroecologyOpts = create<TMacroecologyOpts>();
+        MacroEcology = create<TMacroEcology>();
+        MacroEcologyUD1 = create<TMacroEcologyUD1>();
+        MacroEcologyUD2 = create<TMacroEcologyUD2>();
+        LinkAnalyses();
+        TProStringGrid *g = Tarvix->MainGrid;
+        const char *const points[][2] = {{"2", "1"}, {"6", "3"}, {"4", "8"}, {"10", "5"}, {"7", "2"}, {"3", "6"}};
+        g->SetRowCount(7);
+        g->SetColCount(3);
+        g->SetCells(0, 0, QStringLiteral("species"));
+        g->SetCells(1, 0, QStringLiteral("x"));
+        g->SetCells(2, 0, QStringLiteral("y"));
+        for (int r = 1; r <= 6; ++r) {
+            g->SetCells(0, r, QStringLiteral("sp%1").arg(r));
+            g->SetCells(1, r, QString::fromLatin1(points[r - 1][0]));
+            g->SetCells(2, r, QString::fromLatin1(points[r - 1][1]));
+        }
+    }
+
+    // The program's window that the keys go to, for the program and for the window manager alike.
+    bool Active(QWidget *Window)
+    {
+        x.Sync();
+        return Window && Window->isVisible() && QApplication::activeWindow() == Window &&
+               x.ActiveWindow() == XOf(Window);
+    }
+    bool Active(TForm *Form) { return Active(Form->Widget()); }
+
+    // The main window shown with Macroecology's forms and another program open, which the user
+    // was at a moment ago and left by Alt+Tab; from then on each time that program's window is
+    // given the focus is recorded.
+    void BesideAnotherProgram(TOtherProgram &Other, XWin &Window)
+    {
+        Window = Other.Start();
+        ASSERT_NE(Window, 0u) << "the other program did not show";
+        ASSERT_TRUE(WaitFor([&] { return x.Viewable(Window) && x.Frame(Window).has_value(); }, 5000));
+        // The user was at it: a click into it.
+        x.Click(x.Client(Window).center());
+        ASSERT_TRUE(WaitFor([&] { return x.ActiveWindow() == Window; }, 5000)) << "the other program took no focus";
+        MakeMacroecology();
+        ShowFramed(Tarvix);
+        Tarvix->MainGrid->SetFocus();
+        ASSERT_TRUE(WaitFor([&] { return Active(Tarvix); }, 5000)) << "the main window took no focus";
+        x.Keys({"Alt_L", "Tab"});
+        ASSERT_TRUE(WaitFor([&] { return x.ActiveWindow() == Window; }, 5000)) << "Alt+Tab did not reach the other program";
+        x.Keys({"Alt_L", "Tab"});
+        ASSERT_TRUE(WaitFor([&] { return Active(Tarvix); }, 5000)) << "Alt+Tab did not come back";
+        Settle();
+        x.WatchFocus(Window);
+        x.FocusGiven();
+    }
+
     TXView x;
 };
 
+// The message boxes that show while it lives, by their texts.
+class TBoxWatch : public QObject
+{
+public:
+    TBoxWatch() { qApp->installEventFilter(this); }
+    ~TBoxWatch() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *Object, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::Show)
+            if (auto *box = qobject_cast<QMessageBox *>(Object))
+                Texts << box->text().remove(QChar(0x200B));
+        return false;
+    }
+    QStringList Texts;
+};
+
+QMessageBox *BoxUp() { return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); }
+
 }  // namespace
+
+// The other program of the tests under openbox: a window with a field that takes the keys, until
+// the test that started it ends it. It tells its window on its output.
+TEST(OtherProgram, ShowsAWindowUntilEnded)
+{
+    if (!qEnvironmentVariableIsSet(kOtherVariable))
+        GTEST_SKIP() << "started by the tests under openbox";
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Another program"));
+    auto *field = new QLineEdit(QStringLiteral("species1 site1 0"), &window);
+    field->setGeometry(10, 10, 300, 30);
+    window.resize(320, 50);
+    window.show();
+    std::printf("window %lu\n", static_cast<unsigned long>(window.winId()));
+    std::fflush(stdout);
+    QEventLoop loop;
+    loop.exec();
+}
 
 TEST(WindowManager, WindowsBehaveUnderOpenboxAtEveryTextSize)
 {
@@ -372,4 +557,140 @@ TEST_F(UnderOpenbox, AfterFileOpenTheGridTakesTheKeysAndTellsTheReader)
         EXPECT_TRUE(cell->state().focused);
         EXPECT_EQ(cell->text(QAccessible::Name), g->Cells(g->Col(), g->Row()));
     }
+}
+
+// Each kind of window shown modally belongs to the window it shows over: a dialog, a sizeable
+// options window, and a weights editor shown from its options window.
+TEST_F(UnderOpenbox, EveryModalWindowBelongsToTheWindowItShowsOver)
+{
+    ChiSquareOpts = create<TChiSquareOpts>();
+    CoOccurrenceOpts = create<TCoOccurrenceOpts>();
+    CoOccurrenceUserDefined = create<TCoOccurrenceUserDefined>();
+    ShowFramed(Tarvix);
+    const std::vector<TForm *> chains[] = {
+        {TarvixAbout}, {ChiSquareOpts}, {CoOccurrenceOpts, CoOccurrenceUserDefined}};
+    for (const std::vector<TForm *> &chain : chains) {
+        TSteps steps;
+        TForm *over = Tarvix;
+        for (size_t k = 0; k < chain.size(); ++k) {
+            TForm *const window = chain[k], *const owner = over, *const next = k + 1 < chain.size() ? chain[k + 1] : nullptr;
+            steps.When([&, window] { return Active(window); }, [&, window, owner, next] {
+                EXPECT_EQ(x.TransientFor(XOf(window)), XOf(owner))
+                    << window->Name().toStdString() << " does not belong to " << owner->Name().toStdString();
+                if (next)
+                    next->ShowModal();
+                window->Close();
+            });
+            over = window;
+        }
+        chain.front()->ShowModal();
+        EXPECT_EQ(steps.Done(), steps.Count()) << chain.back()->Name().toStdString() << " did not take the keys";
+        Settle();
+    }
+}
+
+// Macroecology's end-points dialog by keys alone, with another program open: a field's bad value
+// refused by the use button's box, then the close box (Alt+F4) with its two boxes, then the dialog
+// opened again and left by Esc, which cancels at once. Every dialog and box belongs to the window
+// it shows over, and each time one closes the window under it takes the keys with the other
+// program's window never given the focus.
+TEST_F(UnderOpenbox, TheEndPointsDialogAndItsBoxesGiveTheKeysBackToTheWindowUnderThem)
+{
+    TOtherProgram other;
+    XWin otherWindow = 0;
+    ASSERT_NO_FATAL_FAILURE(BesideAnotherProgram(other, otherWindow));
+    TForm *const opts = MacroecologyOpts, *const ud1 = MacroEcologyUD1;
+    const auto ownerIs = [&](QWidget *Window, QWidget *Owner, const char *What) {
+        EXPECT_EQ(x.TransientFor(XOf(Window)), XOf(Owner)) << What << " does not belong to the window it shows over";
+    };
+    const auto noOtherFocus = [&](const char *After) {
+        Settle();
+        EXPECT_TRUE(x.FocusGiven().empty()) << "the other program's window was given the focus " << After;
+    };
+    const auto toMinimumY = [&] {
+        QWidget *const field = MacroEcologyUD1->MinimumYEdit->Widget();
+        for (int tabs = 0; tabs < 6 && QApplication::focusWidget() != field; ++tabs)
+            userKey(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        userKey(Qt::Key_A, Qt::ControlModifier);
+        userTypes(QStringLiteral("1e5x"));
+    };
+    const auto answerBox = [&](QWidget *Over) {
+        ownerIs(BoxUp(), Over, "a message box");
+        userKey(Qt::Key_Return);
+    };
+    const QString refused = QStringLiteral("Minimum Y is not a number: \"1e5x\"");
+    TBoxWatch boxes;
+    QString opened;
+    TSteps steps;
+    steps.When([&] { return Active(opts); }, [&] {
+        ownerIs(opts->Widget(), Tarvix->Widget(), "the options dialog");
+        // Constraints: user-defined (uniform), which opens the end-points dialog.
+        userKey(Qt::Key_N, Qt::AltModifier);
+        userKey(Qt::Key_Down);
+    });
+    steps.When([&] { return Active(ud1); }, [&] {
+        ownerIs(ud1->Widget(), opts->Widget(), "the end-points dialog");
+        opened = MacroEcologyUD1->MinimumYEdit->Text();
+        toMinimumY();
+        userKey(Qt::Key_U, Qt::AltModifier);
+    });
+    steps.When([&] { return Active(BoxUp()); }, [&] { answerBox(ud1->Widget()); });
+    steps.When([&] { return Active(ud1); }, [&] {
+        noOtherFocus("after the use button's box");
+        x.Keys({"Alt_L", "F4"});
+    });
+    steps.When([&] { return Active(BoxUp()); }, [&] { answerBox(ud1->Widget()); });
+    steps.When([&] { return Active(BoxUp()); }, [&] { answerBox(ud1->Widget()); });
+    steps.When([&] { return Active(opts); }, [&] {
+        noOtherFocus("after the close box's two boxes");
+        EXPECT_EQ(boxes.Texts, QStringList({refused, refused, QStringLiteral("Restoring previous values!")}));
+        EXPECT_EQ(MacroEcologyUD1->MinimumYEdit->Text(), opened);
+        userKey(Qt::Key_E, Qt::AltModifier);
+    });
+    steps.When([&] { return Active(ud1); }, [&] {
+        boxes.Texts.clear();
+        toMinimumY();
+        userKey(Qt::Key_Escape);
+    });
+    steps.When([&] { return Active(opts); }, [&] {
+        EXPECT_EQ(boxes.Texts, QStringList()) << "Esc checked the values instead of cancelling";
+        noOtherFocus("after Esc");
+        EXPECT_EQ(MacroEcologyUD1->MinimumYEdit->Text(), opened);
+        userKey(Qt::Key_Escape);
+    });
+    Tarvix->Macroecology1->Click();
+    EXPECT_EQ(steps.Done(), steps.Count()) << "a step waited in vain for the window that should take the keys";
+    noOtherFocus("after the options dialog");
+    ExpectKeysReachTheGrid("after the options dialog");
+}
+
+// A results window belongs to the main window: one Alt+Tab from it reaches the other program and
+// the next comes back to it (never to the main window it blocks), and as it closes the main
+// window takes the keys with the other program's window never given the focus.
+TEST_F(UnderOpenbox, AResultsWindowBelongsToTheMainWindowAndAltTabGoesOutAndBack)
+{
+    TOtherProgram other;
+    XWin otherWindow = 0;
+    ASSERT_NO_FATAL_FAILURE(BesideAnotherProgram(other, otherWindow));
+    TSteps steps;
+    steps.When([&] { return Active(MacroecologyOpts); }, [&] { userKey(Qt::Key_R, Qt::AltModifier); });
+    steps.When([&] { return Active(MacroEcology); }, [&] {
+        EXPECT_EQ(x.TransientFor(XOf(MacroEcology)), XOf(Tarvix)) << "the results window belongs to no window";
+        x.FocusGiven();
+        x.Keys({"Alt_L", "Tab"});
+        EXPECT_TRUE(WaitFor([&] { return x.ActiveWindow() == otherWindow; }, 3000))
+            << "one Alt+Tab from the results window did not reach the other program";
+        x.Keys({"Alt_L", "Tab"});
+        EXPECT_TRUE(WaitFor([&] { return Active(MacroEcology); }, 3000))
+            << "the next Alt+Tab did not come back to the results window";
+        Settle();
+        x.FocusGiven();
+        userKey(Qt::Key_Escape);
+    });
+    Tarvix->Macroecology1->Click();
+    EXPECT_EQ(steps.Done(), steps.Count()) << "a step waited in vain for the window that should take the keys";
+    Settle();
+    EXPECT_TRUE(x.FocusGiven().empty()) << "the other program's window was given the focus as the results window closed";
+    ExpectKeysReachTheGrid("after the results window");
 }

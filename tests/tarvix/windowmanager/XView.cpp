@@ -5,6 +5,11 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
 namespace {
 Display *D(void *x) { return static_cast<Display *>(x); }
 }  // namespace
@@ -116,6 +121,46 @@ void TXView::CloseByManager(XWin W) const
     e.xclient.data.l[1] = 2;  // a pager or taskbar
     XSendEvent(D(x_), DefaultRootWindow(D(x_)), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
     XFlush(D(x_));
+}
+
+void TXView::Keys(std::initializer_list<const char *> Names) const
+{
+    std::vector<KeyCode> codes;
+    for (const char *name : Names)
+        codes.push_back(XKeysymToKeycode(D(x_), XStringToKeysym(name)));
+    // A user's keys come a moment apart: the manager takes the keyboard as its key comes.
+    const auto key = [&](KeyCode Code, bool Down) {
+        XTestFakeKeyEvent(D(x_), Code, Down, CurrentTime);
+        XSync(D(x_), False);
+        usleep(20000);
+    };
+    for (KeyCode k : codes)
+        key(k, true);
+    std::reverse(codes.begin(), codes.end());
+    for (KeyCode k : codes)
+        key(k, false);
+}
+
+void TXView::WatchFocus(XWin W) const
+{
+    XSelectInput(D(x_), W, FocusChangeMask);
+    XSync(D(x_), False);
+}
+
+std::vector<XWin> TXView::FocusGiven() const
+{
+    std::vector<XWin> out;
+    XSync(D(x_), False);
+    while (XPending(D(x_))) {
+        XEvent e{};
+        XNextEvent(D(x_), &e);
+        // The focus itself, not a keyboard grab (the manager's Alt+Tab) or the pointer's way.
+        if (e.type == FocusIn && (e.xfocus.mode == NotifyNormal || e.xfocus.mode == NotifyWhileGrabbed) &&
+            e.xfocus.detail != NotifyPointer && e.xfocus.detail != NotifyPointerRoot &&
+            e.xfocus.detail != NotifyDetailNone)
+            out.push_back(e.xfocus.window);
+    }
+    return out;
 }
 
 void TXView::Sync() const { XSync(D(x_), False); }

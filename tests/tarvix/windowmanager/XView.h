@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -37,6 +38,13 @@ public:
     void Click(QPoint At) const;
     // What the frame's close button or a taskbar asks of the manager.
     void CloseByManager(XWin W) const;
+    // Keys pressed in turn and released the other way round, as a user holds Alt and presses
+    // Tab: "Alt_L", "Tab", "F4", ... (X key names).
+    void Keys(std::initializer_list<const char *> Names) const;
+    // From now on each time the window is given the focus is recorded.
+    void WatchFocus(XWin W) const;
+    // The watched windows given the focus since the last call, in turn.
+    std::vector<XWin> FocusGiven() const;
     void Sync() const;
 
 private:
