@@ -135,37 +135,57 @@ private:
     bool filled_ = false;
 };
 
-// Folder cannot be written in the scope: its permission bits say read-only, and a root test
-// acts as "nobody" (its folders' parents must let others in: see OpenToOthers).
-class TReadOnlyFolder
+// The scope acts as the ordinary user "nobody" where the tests run as root, whom no permission
+// stops.
+class TOrdinaryUser
 {
 public:
-    explicit TReadOnlyFolder(const QString &Folder) : folder_(QFile::encodeName(Folder))
+    TOrdinaryUser()
     {
-        struct stat st {};
-        ::stat(folder_.constData(), &st);
-        mode_ = st.st_mode & 07777;
-        ::chmod(folder_.constData(), 0555);
-        if (::geteuid() == 0) {
-            dropped_ = ::setegid(65534) == 0;
-            dropped_ = ::seteuid(65534) == 0 && dropped_;
-        }
+        if (::geteuid() == 0)
+            dropped_ = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
     }
-    ~TReadOnlyFolder()
+    ~TOrdinaryUser()
     {
         if (dropped_) {
             ::seteuid(0);
             ::setegid(0);
         }
+    }
+    TOrdinaryUser(const TOrdinaryUser &) = delete;
+    TOrdinaryUser &operator=(const TOrdinaryUser &) = delete;
+
+private:
+    bool dropped_ = false;
+};
+
+// Folder cannot be written in the scope: its permission bits say read-only, and a root test
+// acts as "nobody" (its folders' parents must let others in: see OpenToOthers).
+class TReadOnlyFolder
+{
+public:
+    explicit TReadOnlyFolder(const QString &Folder) : folder_(QFile::encodeName(Folder)), mode_(ModeOf(folder_))
+    {
+        ::chmod(folder_.constData(), 0555);
+        user_.emplace();
+    }
+    ~TReadOnlyFolder()
+    {
+        user_.reset();
         ::chmod(folder_.constData(), mode_);
     }
     TReadOnlyFolder(const TReadOnlyFolder &) = delete;
     TReadOnlyFolder &operator=(const TReadOnlyFolder &) = delete;
 
 private:
+    static mode_t ModeOf(const QByteArray &Folder)
+    {
+        struct stat st {};
+        return ::stat(Folder.constData(), &st) == 0 ? st.st_mode & 07777 : 0755;
+    }
     QByteArray folder_;
-    mode_t mode_ = 0755;
-    bool dropped_ = false;
+    mode_t mode_;
+    std::optional<TOrdinaryUser> user_;
 };
 
 // A QTemporaryDir is made for its owner alone; the user of TReadOnlyFolder must reach into it.

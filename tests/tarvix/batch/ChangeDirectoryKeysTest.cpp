@@ -1,5 +1,6 @@
 // Change Directory by keys alone: a folder of the list opens with Return or Space, and Return on
 // the folder shown is the dialog's OK; the list and OK show where the focus is.
+#include "tests/common/DiskLimits.h"
 #include "tests/common/WindowClicks.h"
 #include "tests/tarvix/batch/BatchFixture.h"
 
@@ -35,30 +36,6 @@ protected:
         });
         EXPECT_TRUE(shown);
     }
-};
-
-// The scope acts as an ordinary user ("nobody") where the tests run as root, whom no permission
-// stops.
-class TOrdinaryUser
-{
-public:
-    TOrdinaryUser()
-    {
-        if (::geteuid() == 0)
-            dropped_ = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
-    }
-    ~TOrdinaryUser()
-    {
-        if (dropped_) {
-            ::seteuid(0);
-            ::setegid(0);
-        }
-    }
-    TOrdinaryUser(const TOrdinaryUser &) = delete;
-    TOrdinaryUser &operator=(const TOrdinaryUser &) = delete;
-
-private:
-    bool dropped_ = false;
 };
 
 // Another user's private folder (700) as the ordinary user sees it; a suite run as that user

@@ -792,29 +792,6 @@ namespace {
 const char *kKillFolder = "TARVIX_KILL_FOLDER";
 const char *kKillReady = "TARVIX_KILL_READY";
 
-// The scope acts as the ordinary user "nobody", even when the test runs as root.
-class TAsNobody
-{
-public:
-    TAsNobody()
-    {
-        if (::geteuid() == 0)
-            dropped_ = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
-    }
-    ~TAsNobody()
-    {
-        if (dropped_) {
-            ::seteuid(0);
-            ::setegid(0);
-        }
-    }
-    TAsNobody(const TAsNobody &) = delete;
-    TAsNobody &operator=(const TAsNobody &) = delete;
-
-private:
-    bool dropped_ = false;
-};
-
 const QByteArray kPlot = "species s1 s2 s3\r\nsp1 1 0 1\r\nsp2 0 1 1\r\nsp3 1 1 0\r\n";
 
 }  // namespace
@@ -925,7 +902,7 @@ TEST_F(SharedFolder, AFolderTheUserMayWriteButNotListTakesWholeRuns)
         ASSERT_EQ(::chmod(native.constData(), f.Mode), 0);
         const QDir here(folder);
         {
-            const TAsNobody student;
+            const TOrdinaryUser student;
             ASSERT_TRUE(QDir::setCurrent(folder));
             for (const char *name : {"a.txt", "b.txt"}) {
                 QFile m(here.filePath(name));
@@ -989,7 +966,7 @@ TEST_F(SharedFolder, AnotherUsersEndedProgramsMarkInASharedFolderBlocksNoRun)
     };
     // As the student: what the run says, and whether it wrote its matrices.
     const auto studentRuns = [&] {
-        const TAsNobody student;
+        const TOrdinaryUser student;
         EXPECT_TRUE(QDir::setCurrent(folder));
         QFile::remove(here.filePath("Sim3.txt"));
         TUiScript script;
