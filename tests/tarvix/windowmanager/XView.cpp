@@ -136,6 +136,10 @@ void TXView::Keys(std::initializer_list<const char *> Names) const
     };
     for (KeyCode k : codes)
         key(k, true);
+    // The chord is held as a hand holds it: the manager keeps the keyboard from the last key's
+    // press only until its release, so an Alt let go before a busy manager grabbed the keyboard
+    // for its Alt+Tab would go to the program and the switch would never end.
+    usleep(250000);
     std::reverse(codes.begin(), codes.end());
     for (KeyCode k : codes)
         key(k, false);
