@@ -292,7 +292,9 @@ protected:
         EXPECT_TRUE(WaitFor([&] { return QApplication::focusWidget() == grid; }, 2000))
             << "the focus is on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
         EXPECT_EQ(QGuiApplication::focusWindow(), Tarvix->Widget()->windowHandle());
-        EXPECT_EQ(x.ActiveWindow(), XOf(Tarvix));
+        // The manager tells its active window once it has taken the focus change in.
+        EXPECT_TRUE(WaitFor([&] { return x.ActiveWindow() == XOf(Tarvix); }, 2000))
+            << "the window manager's active window is " << x.ActiveWindow() << ", not the main window " << XOf(Tarvix);
         if (QApplication::focusWidget() != grid)
             return;
         const int row = Tarvix->MainGrid->Row();
@@ -353,9 +355,9 @@ protected:
         ShowFramed(Tarvix);
         Tarvix->MainGrid->SetFocus();
         ASSERT_TRUE(WaitFor([&] { return Active(Tarvix); }, 5000)) << "the main window took no focus";
-        x.Keys({"Alt_L", "Tab"});
+        x.SwitchWindow();
         ASSERT_TRUE(WaitFor([&] { return x.ActiveWindow() == Window; }, 5000)) << "Alt+Tab did not reach the other program";
-        x.Keys({"Alt_L", "Tab"});
+        x.SwitchWindow();
         ASSERT_TRUE(WaitFor([&] { return Active(Tarvix); }, 5000)) << "Alt+Tab did not come back";
         Settle();
         x.WatchFocus(Window);
@@ -678,10 +680,10 @@ TEST_F(UnderOpenbox, AResultsWindowBelongsToTheMainWindowAndAltTabGoesOutAndBack
     steps.When([&] { return Active(MacroEcology); }, [&] {
         EXPECT_EQ(x.TransientFor(XOf(MacroEcology)), XOf(Tarvix)) << "the results window belongs to no window";
         x.FocusGiven();
-        x.Keys({"Alt_L", "Tab"});
+        x.SwitchWindow();
         EXPECT_TRUE(WaitFor([&] { return x.ActiveWindow() == otherWindow; }, 3000))
             << "one Alt+Tab from the results window did not reach the other program";
-        x.Keys({"Alt_L", "Tab"});
+        x.SwitchWindow();
         EXPECT_TRUE(WaitFor([&] { return Active(MacroEcology); }, 3000))
             << "the next Alt+Tab did not come back to the results window";
         Settle();

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -123,7 +124,7 @@ void TXView::CloseByManager(XWin W) const
     XFlush(D(x_));
 }
 
-void TXView::Keys(std::initializer_list<const char *> Names) const
+void TXView::Keys(std::initializer_list<const char *> Names, const std::function<bool()> &HeldUntil) const
 {
     std::vector<KeyCode> codes;
     for (const char *name : Names)
@@ -136,13 +137,40 @@ void TXView::Keys(std::initializer_list<const char *> Names) const
     };
     for (KeyCode k : codes)
         key(k, true);
-    // The chord is held as a hand holds it: the manager keeps the keyboard from the last key's
-    // press only until its release, so an Alt let go before a busy manager grabbed the keyboard
-    // for its Alt+Tab would go to the program and the switch would never end.
-    usleep(250000);
+    // The chord is held as a hand holds it, until what it asked for shows (or a moment, when
+    // nothing shows).
+    for (int waited = 0; HeldUntil ? !HeldUntil() && waited < 5000 : waited < 250; waited += 10)
+        usleep(10000);
     std::reverse(codes.begin(), codes.end());
     for (KeyCode k : codes)
         key(k, false);
+}
+
+bool TXView::SwitcherShows() const
+{
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    bool shows = false;
+    if (XQueryTree(D(x_), DefaultRootWindow(D(x_)), &root, &parent, &children, &count)) {
+        for (unsigned int k = 0; k < count && !shows; ++k) {
+            XClassHint hint{};
+            if (!XGetClassHint(D(x_), children[k], &hint))
+                continue;
+            shows = hint.res_class && std::strcmp(hint.res_class, "OPENBOX_FOCUS_CYCLE_POPUP") == 0 &&
+                    Viewable(children[k]);
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+        }
+        XFree(children);
+    }
+    return shows;
+}
+
+void TXView::SwitchWindow() const
+{
+    // The manager holds the keyboard for its switch from its switcher's showing: an Alt let go
+    // before then (a busy manager) goes to the program, and the switch would wait for it forever.
+    Keys({"Alt_L", "Tab"}, [this] { return SwitcherShows(); });
 }
 
 void TXView::WatchFocus(XWin W) const

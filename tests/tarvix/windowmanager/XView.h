@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <vector>
@@ -39,8 +40,11 @@ public:
     // What the frame's close button or a taskbar asks of the manager.
     void CloseByManager(XWin W) const;
     // Keys pressed in turn and released the other way round, as a user holds Alt and presses
-    // Tab: "Alt_L", "Tab", "F4", ... (X key names).
-    void Keys(std::initializer_list<const char *> Names) const;
+    // F4: "Alt_L", "F4", ... (X key names). The keys are held until HeldUntil holds, if given.
+    void Keys(std::initializer_list<const char *> Names, const std::function<bool()> &HeldUntil = {}) const;
+    // Alt+Tab to the window the manager switches to, held until its switcher shows.
+    void SwitchWindow() const;
+    bool SwitcherShows() const;
     // From now on each time the window is given the focus is recorded.
     void WatchFocus(XWin W) const;
     // The watched windows given the focus since the last call, in turn.
