@@ -210,8 +210,12 @@ void TControl::UpdateBounds(int ALeft, int ATop, int AWidth, int AHeight, bool f
     top_ = ATop;
     width_ = AWidth;
     height_ = AHeight;
-    if (widget_)
+    if (widget_) {
+        // A window of fixed frame keeps its size fixed at the new one.
+        if (widget_->isWindow() && widget_->minimumSize() == widget_->maximumSize())
+            widget_->setFixedSize(AWidth, AHeight);
         widget_->setGeometry(ALeft, ATop, AWidth, AHeight);
+    }
     if (sized)
         LayoutWidget();
     if (sized && !IsDestroying())

@@ -299,6 +299,14 @@ void TCustomForm::applyWindowFlags()
     // owner and, while it is modal, offers it in the owner's place.
     if (owned_ && (f & Qt::WindowType_Mask) == Qt::Window)
         f = (f & ~Qt::WindowFlags(Qt::WindowType_Mask)) | Qt::Dialog;
+    // Only a sizeable frame gives the user a size: the window manager offers no resize and no
+    // maximize for a window whose least and greatest sizes are one.
+    if (borderStyle_ == bsSizeable || borderStyle_ == bsSizeToolWin || borderStyle_ == bsNone) {
+        widget_->setMinimumSize(0, 0);
+        widget_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    } else {
+        widget_->setFixedSize(widget_->size());
+    }
     const bool shown = widget_->isVisible();
     widget_->setWindowFlags(f);
     if (shown)

@@ -562,7 +562,8 @@ TEST_F(UnderOpenbox, AfterFileOpenTheGridTakesTheKeysAndTellsTheReader)
 }
 
 // Each kind of window shown modally belongs to the window it shows over: a dialog, a sizeable
-// options window, and a weights editor shown from its options window.
+// options window, and a weights editor shown from its options window. Only the sizeable one takes
+// a new size from the user.
 TEST_F(UnderOpenbox, EveryModalWindowBelongsToTheWindowItShowsOver)
 {
     ChiSquareOpts = create<TChiSquareOpts>();
@@ -579,6 +580,11 @@ TEST_F(UnderOpenbox, EveryModalWindowBelongsToTheWindowItShowsOver)
             steps.When([&, window] { return Active(window); }, [&, window, owner, next] {
                 EXPECT_EQ(x.TransientFor(XOf(window)), XOf(owner))
                     << window->Name().toStdString() << " does not belong to " << owner->Name().toStdString();
+                // A dialog of fixed frame cannot be resized or maximized; a sizeable one can.
+                const QStringList actions = x.AllowedActions(XOf(window));
+                const bool sizeable = window->BorderStyle() == bsSizeable;
+                EXPECT_EQ(actions.contains(QStringLiteral("RESIZE")), sizeable) << window->Name().toStdString() << ": " << actions.join(QLatin1Char(' ')).toStdString();
+                EXPECT_EQ(actions.contains(QStringLiteral("MAXIMIZE_VERT")), sizeable) << window->Name().toStdString();
                 if (next)
                     next->ShowModal();
                 window->Close();

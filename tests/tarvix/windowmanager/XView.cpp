@@ -39,6 +39,26 @@ std::vector<long> TXView::longs(XWin W, const char *Name, bool Windows) const
     return out;
 }
 
+QStringList TXView::AllowedActions(XWin W) const
+{
+    QStringList out;
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(D(x_), W, XInternAtom(D(x_), "_NET_WM_ALLOWED_ACTIONS", False), 0, 1024, False, XA_ATOM,
+                           &type, &format, &items, &after, &data) == Success &&
+        data && format == 32)
+        for (unsigned long k = 0; k < items; ++k)
+            if (char *name = XGetAtomName(D(x_), Atom(reinterpret_cast<long *>(data)[k]))) {
+                out << QString::fromLatin1(name).remove(QStringLiteral("_NET_WM_ACTION_"));
+                XFree(name);
+            }
+    if (data)
+        XFree(data);
+    return out;
+}
+
 bool TXView::ManagerRuns() const { return longs(DefaultRootWindow(D(x_)), "_NET_SUPPORTING_WM_CHECK", true).size() == 1; }
 
 QRect TXView::Client(XWin W) const

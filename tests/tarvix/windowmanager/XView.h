@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -33,6 +34,8 @@ public:
     QRect WorkArea() const;
     bool Viewable(XWin W) const;
     XWin TransientFor(XWin W) const;
+    // What the manager lets the user do with the window: "MAXIMIZE_HORZ", "MINIMIZE", "RESIZE", ...
+    QStringList AllowedActions(XWin W) const;
     // The manager's windows, bottom to top.
     std::vector<XWin> Stacking() const;
     XWin ActiveWindow() const;
