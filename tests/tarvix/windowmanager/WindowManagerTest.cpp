@@ -685,7 +685,9 @@ TEST_F(UnderOpenbox, AResultsWindowBelongsToTheMainWindowAndAltTabGoesOutAndBack
     steps.When([&] { return Active(MacroecologyOpts); }, [&] { userKey(Qt::Key_R, Qt::AltModifier); });
     steps.When([&] { return Active(MacroEcology); }, [&] {
         EXPECT_EQ(x.TransientFor(XOf(MacroEcology)), XOf(Tarvix)) << "the results window belongs to no window";
-        x.FocusGiven();
+        Settle();
+        EXPECT_TRUE(x.FocusGiven().empty())
+            << "the other program's window was given the focus between the options window and the results";
         x.SwitchWindow();
         EXPECT_TRUE(WaitFor([&] { return x.ActiveWindow() == otherWindow; }, 3000))
             << "one Alt+Tab from the results window did not reach the other program";
