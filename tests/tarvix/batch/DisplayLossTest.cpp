@@ -116,6 +116,11 @@ TEST_F(DisplayLoss, ARunWhoseDisplayDiesLeavesNoLockAndNoTemporary)
         program.waitForFinished();
         FAIL() << "the program went on without its display";
     }
+    // Ended as Qt ends a program whose display went (exit code 1), not by a crash, and before the
+    // run could finish as if nothing happened.
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_FALSE(QFile::exists(signalDir.filePath(QStringLiteral("ended"))));
     const int sims = ExpectFolderLetGoWithWholeSimFiles(dir.path());
     EXPECT_GE(sims, 20);
 }

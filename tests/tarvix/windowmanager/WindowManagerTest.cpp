@@ -49,6 +49,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -331,6 +332,18 @@ protected:
         }
     }
 
+    // Analyze > 3 Macroecology as a user opens it, by keys to the window manager's active window,
+    // then the steps run until the last window they close has gone.
+    void MacroecologyByKeys(const TSteps &Steps)
+    {
+        x.Keys({"Alt_L", "a"});
+        ASSERT_TRUE(WaitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; }, 5000))
+            << "Alt+A opened no menu";
+        x.Keys({"3"});
+        EXPECT_TRUE(WaitFor([&] { return Steps.Done() == Steps.Count() && !QApplication::activeModalWidget(); }, 60000))
+            << "a step waited in vain for the window that should take the keys";
+    }
+
     // The program's window that the keys go to, for the program and for the window manager alike.
     bool Active(QWidget *Window)
     {
@@ -570,19 +583,24 @@ TEST_F(UnderOpenbox, EveryModalWindowBelongsToTheWindowItShowsOver)
     CoOccurrenceOpts = create<TCoOccurrenceOpts>();
     CoOccurrenceUserDefined = create<TCoOccurrenceUserDefined>();
     ShowFramed(Tarvix);
-    const std::vector<TForm *> chains[] = {
-        {TarvixAbout}, {ChiSquareOpts}, {CoOccurrenceOpts, CoOccurrenceUserDefined}};
-    for (const std::vector<TForm *> &chain : chains) {
+    // Each window with whether the user may give it a size (only the options window and the
+    // weights editor lay out anew).
+    using TChain = std::vector<std::pair<TForm *, bool>>;
+    const TChain chains[] = {{{TarvixAbout, false}},
+                             {{ChiSquareOpts, true}},
+                             {{CoOccurrenceOpts, false}, {CoOccurrenceUserDefined, true}}};
+    for (const TChain &chain : chains) {
         TSteps steps;
         TForm *over = Tarvix;
         for (size_t k = 0; k < chain.size(); ++k) {
-            TForm *const window = chain[k], *const owner = over, *const next = k + 1 < chain.size() ? chain[k + 1] : nullptr;
-            steps.When([&, window] { return Active(window); }, [&, window, owner, next] {
+            TForm *const window = chain[k].first, *const owner = over,
+                         *const next = k + 1 < chain.size() ? chain[k + 1].first : nullptr;
+            const bool sizeable = chain[k].second;
+            steps.When([&, window] { return Active(window); }, [&, window, owner, next, sizeable] {
                 EXPECT_EQ(x.TransientFor(XOf(window)), XOf(owner))
                     << window->Name().toStdString() << " does not belong to " << owner->Name().toStdString();
                 // A dialog of fixed frame cannot be resized or maximized; a sizeable one can.
                 const QStringList actions = x.AllowedActions(XOf(window));
-                const bool sizeable = window->BorderStyle() == bsSizeable;
                 EXPECT_EQ(actions.contains(QStringLiteral("RESIZE")), sizeable) << window->Name().toStdString() << ": " << actions.join(QLatin1Char(' ')).toStdString();
                 EXPECT_EQ(actions.contains(QStringLiteral("MAXIMIZE_VERT")), sizeable) << window->Name().toStdString();
                 if (next)
@@ -591,8 +609,8 @@ TEST_F(UnderOpenbox, EveryModalWindowBelongsToTheWindowItShowsOver)
             });
             over = window;
         }
-        chain.front()->ShowModal();
-        EXPECT_EQ(steps.Done(), steps.Count()) << chain.back()->Name().toStdString() << " did not take the keys";
+        chain.front().first->ShowModal();
+        EXPECT_EQ(steps.Done(), steps.Count()) << chain.back().first->Name().toStdString() << " did not take the keys";
         Settle();
     }
 }
@@ -667,8 +685,7 @@ TEST_F(UnderOpenbox, TheEndPointsDialogAndItsBoxesGiveTheKeysBackToTheWindowUnde
         EXPECT_EQ(MacroEcologyUD1->MinimumYEdit->Text(), opened);
         userKey(Qt::Key_Escape);
     });
-    Tarvix->Macroecology1->Click();
-    EXPECT_EQ(steps.Done(), steps.Count()) << "a step waited in vain for the window that should take the keys";
+    MacroecologyByKeys(steps);
     noOtherFocus("after the options dialog");
     ExpectKeysReachTheGrid("after the options dialog");
 }
@@ -698,8 +715,7 @@ TEST_F(UnderOpenbox, AResultsWindowBelongsToTheMainWindowAndAltTabGoesOutAndBack
         x.FocusGiven();
         userKey(Qt::Key_Escape);
     });
-    Tarvix->Macroecology1->Click();
-    EXPECT_EQ(steps.Done(), steps.Count()) << "a step waited in vain for the window that should take the keys";
+    MacroecologyByKeys(steps);
     Settle();
     EXPECT_TRUE(x.FocusGiven().empty()) << "the other program's window was given the focus as the results window closed";
     ExpectKeysReachTheGrid("after the results window");

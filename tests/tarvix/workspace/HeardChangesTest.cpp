@@ -25,7 +25,7 @@ protected:
     {
         TUiScript script;
         script.FileNameNext(Write(Name, Text));
-        Tarvix->Spacedelimitedtext1Click(nullptr);
+        Tarvix->Spacedelimitedtext1->Click();
     }
 };
 
@@ -51,7 +51,9 @@ TEST_F(HeardChanges, TheWindowIsHeardByItsNewTitle)
     Open("dune.txt", "species a b\r\nCladstel 1 0\r\nPleuschr 0 1\r\n");
     ASSERT_TRUE(Tarvix->Caption().endsWith("dune.txt"));
     EXPECT_EQ(reader.Say(window), Tarvix->Caption());
-    EXPECT_EQ(reader.Told(QAccessible::NameChanged, window).last(), Tarvix->Caption());
+    const QStringList told = reader.Told(QAccessible::NameChanged, window);
+    ASSERT_FALSE(told.isEmpty()) << "the window's new title was not told";
+    EXPECT_EQ(told.last(), Tarvix->Caption());
     EXPECT_EQ(reader.Say(table), Tarvix->Caption().trimmed());
 
     {
