@@ -182,9 +182,16 @@ TEST_F(GridAccessible, ATableIsHeardByItsBoxsNewCaptionAsTheFocusReturns)
     TScreenReader reader;
     box->SetCaption(QStringLiteral("Before"));
     ASSERT_EQ(reader.Say(grid->Widget()), "Before");
+    // The user clicks into another field, the caption changes, and a click into a cell comes back.
+    auto *other = new TEdit(form);
+    other->SetParent(box);
+    other->SetBounds(10, 328, 200, 24);
+    QApplication::processEvents();
+    windowClick(other->Widget(), other->Widget()->rect().center());
+    ASSERT_EQ(QApplication::focusWidget(), other->Widget());
     box->SetCaption(QStringLiteral("After"));
-    grid->Widget()->clearFocus();
-    grid->SetFocus();
+    const TRect cell = grid->CellRect(2, 2);
+    windowClick(grid->ClientWidget(), QPoint(cell.Left + 5, cell.Top + 5));
     ASSERT_EQ(QApplication::focusWidget(), grid->Widget());
     EXPECT_EQ(reader.Say(grid->Widget()), "After");
 }
