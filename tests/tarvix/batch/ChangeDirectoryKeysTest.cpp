@@ -167,8 +167,9 @@ TEST_F(ChangeDirectoryKeys, AFolderTheUserMayNotEnterIsRefusedWithTheReason)
                 EXPECT_EQ(ChangeDirectory->FileListBox1->Items()->ToStringList(), QStringList{"top.txt"});
             }
             // Up to the folder shown, whose Return is OK.
-            while (list->Items()->Get(list->ItemIndex()) != QFileInfo(top).fileName())
+            for (int up = 0; up < 10 && list->Items()->Get(list->ItemIndex()) != QFileInfo(top).fileName(); ++up)
                 userKey(Qt::Key_Up);
+            ASSERT_EQ(list->Items()->Get(list->ItemIndex()), QFileInfo(top).fileName());
             userKey(Qt::Key_Return);
             EXPECT_NE(ChangeDirectory->ModalResult(), mrNone);
         });
@@ -187,14 +188,22 @@ TEST_F(ChangeDirectoryKeys, AWorkingFolderTheUserMayNotOpenIsNamedAndTheDialogOp
     ::chmod(QFile::encodeName(Path("theirs")).constData(), TheirsMode());
     ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
     const QString top = QDir(dir.path()).canonicalPath();
+    Tarvix->Show();
+    activateWindowOf(Tarvix->Widget());
+    userKey(Qt::Key_B, Qt::ControlModifier);
+    ASSERT_TRUE(Tarvix->BatchSwitch);
     ASSERT_TRUE(QDir::setCurrent(Path("theirs")));
     TUiScript script;
     TOrdinaryUser user;
     bool shown = false;
-    WhileShown(ChangeDirectory, [] { ChangeDirectory->ShowModal(); }, [&] {
+    WhileShown(ChangeDirectory, [] { userKey(Qt::Key_D, Qt::ControlModifier); }, [&] {
         shown = true;
         EXPECT_EQ(ChangeDirectory->DirectoryListBox1->Directory(), top);
-        ChangeDirectory->SetModalResult(mrCancel);
+        activateWindowOf(ChangeDirectory->Widget());
+        userKey(Qt::Key_Escape);
+        EXPECT_TRUE(!ChangeDirectory->Visible() || ChangeDirectory->ModalResult() != mrNone) << "Esc did not close the dialog";
+        if (ChangeDirectory->Visible() && ChangeDirectory->ModalResult() == mrNone)
+            ChangeDirectory->SetModalResult(mrCancel);
     });
     EXPECT_TRUE(shown);
     EXPECT_EQ(script.Messages(), QStringList{"Cannot change to the folder \"" + top + "/theirs\": there is no permission to open it."});
