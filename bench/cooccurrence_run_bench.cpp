@@ -1,7 +1,7 @@
 // The whole co-occurrence analysis on a 100 x 100 matrix, as the Analyze menu runs it offscreen:
 // options dialog, Run with 5,000 fixed-fixed sequential-swap iterations, results window. A second
 // measure is how long the run takes to stop after the progress window's Abort button. A third is
-// the end of a run of 1,400 species (the most it takes) by 300 sites, its pair tables of 978,600
+// the end of a run of 1,400 species (the most it takes) by 300 sites, its pair tables of 979,300
 // pairs, beside the same texts put plainly into containers.
 #include "bench/BenchForms.h"
 #include "bench/BenchMain.h"
@@ -128,8 +128,8 @@ void WatchLetThrough(const std::shared_ptr<TLetThrough> &W)
         Qt::QueuedConnection);
 }
 
-// One iteration on 1,400 x 300: the time from the loop's check for Abort to the results window,
-// that is the iteration and everything after it, warm (the tables hold the previous run's).
+// The end of one iteration on 1,400 x 300: the time from the progress window's "Building the
+// result tables..." to the results window, warm (the tables hold the previous run's).
 void BM_CoOccurrenceBigEnd(benchmark::State &state)
 {
     FillMatrix(kBigSpecies, kBigSites);
@@ -139,7 +139,9 @@ void BM_CoOccurrenceBigEnd(benchmark::State &state)
         std::chrono::steady_clock::time_point checked{}, shown{};
         auto watch = std::make_shared<TLetThrough>();
         watch->At = [&checked] {
-            if (Progress->Visible() && Progress->IterationsDone() == 0) checked = std::chrono::steady_clock::now();
+            if (checked == std::chrono::steady_clock::time_point{} && Progress->Visible() &&
+                !Progress->StageLabel->Caption().isEmpty())
+                checked = std::chrono::steady_clock::now();
         };
         WatchLetThrough(watch);
         WhileShown(CoOccurrence, [] { CoOccurrence->Run(); }, [&shown] {
@@ -193,16 +195,21 @@ void BM_CoOccurrenceBigEndPlain(benchmark::State &state)
         }
     };
     fill();
-    for (auto _ : state) fill();
+    // Timed by the clock on the wall, as the end is.
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        fill();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
     benchmark::DoNotOptimize(column.back());
 }
-BENCHMARK(BM_CoOccurrenceBigEndPlain)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CoOccurrenceBigEndPlain)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void PrintRatios(TTimesReporter::TValues &Times, TTimesReporter::TValues &)
 {
-    const double end = Times["BM_CoOccurrenceBigEnd"], plain = Times["BM_CoOccurrenceBigEndPlain/iterations:3"];
+    const double end = Times["BM_CoOccurrenceBigEnd"], plain = Times["BM_CoOccurrenceBigEndPlain"];
     if (end > 0 && plain > 0)
-        std::printf("1400 x 300, one iteration and the end: %.0f ms, plain containers %.0f ms, ratio %.2f\n", end,
+        std::printf("1400 x 300, the end: %.0f ms, plain containers %.0f ms, ratio %.2f\n", end,
                     plain, end / plain);
 }
 

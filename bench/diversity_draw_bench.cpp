@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <numeric>
 #include <optional>
@@ -204,12 +205,15 @@ void BM_RarefactionFisherYates(benchmark::State &state, TShape Shape)
     const int32_t n = int32_t(individuals.size());
     std::vector<int32_t> sample(pool.size());
     for (auto _ : state) {
-        RandSeed = 11;
+        // The same linear congruential generator as the program's, written out here.
+        uint32_t seed = 11;
         for (const int32_t k : levels)
             for (int32_t it = 0; it < Shape.PerLevel; ++it) {
                 std::fill(sample.begin(), sample.end(), 0);
                 for (int32_t i = 0; i < k; ++i) {
-                    std::swap(individuals[size_t(i)], individuals[size_t(i + Random(n - i))]);
+                    seed = seed * 0x08088405u + 1u;
+                    const int32_t j = i + int32_t((uint64_t(seed) * uint64_t(n - i)) >> 32);
+                    std::swap(individuals[size_t(i)], individuals[size_t(j)]);
                     ++sample[size_t(individuals[size_t(i)])];
                 }
                 benchmark::DoNotOptimize(sample.data());
