@@ -75,13 +75,8 @@ TEST_F(CrowdedFolder, TheProgramStartsInAFolderOfAHundredThousandSimFiles)
     }
     const QString report = signalDir.filePath(QStringLiteral("report"));
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TARVIX_CROWDED_REPORT"), report);
-    env.insert(QStringLiteral("TARVIX_CROWDED_FOLDER"), folder.path());
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.setStandardOutputFile(QProcess::nullDevice());
-    program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=CrowdedFolder.ProgramInTheFolder")});
+    StartProgram(program, QStringLiteral("CrowdedFolder.ProgramInTheFolder"),
+                 {{QStringLiteral("TARVIX_CROWDED_REPORT"), report}, {QStringLiteral("TARVIX_CROWDED_FOLDER"), folder.path()}});
     // A start that grows with the square of the files never gets there.
     if (!program.waitForFinished(120000)) {
         program.kill();

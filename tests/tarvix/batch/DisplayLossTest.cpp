@@ -93,15 +93,11 @@ TEST_F(DisplayLoss, ARunWhoseDisplayDiesLeavesNoLockAndNoTemporary)
         GTEST_SKIP() << why.toStdString();
     QTemporaryDir signalDir;
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TARVIX_DISPLAY_SIGNALS"), signalDir.path());
-    env.insert(QStringLiteral("TARVIX_DISPLAY_FOLDER"), dir.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("DISPLAY"), x.Display());
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.setStandardOutputFile(QProcess::nullDevice());
-    program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DisplayLoss.ProgramRunsOnItsDisplay")});
+    StartProgram(program, QStringLiteral("DisplayLoss.ProgramRunsOnItsDisplay"),
+                 {{QStringLiteral("TARVIX_DISPLAY_SIGNALS"), signalDir.path()},
+                  {QStringLiteral("TARVIX_DISPLAY_FOLDER"), dir.path()},
+                  {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")},
+                  {QStringLiteral("DISPLAY"), x.Display()}});
     ASSERT_TRUE(program.waitForStarted());
     const QString sim = Path(QStringLiteral("Sim20.txt"));
     const bool running = WaitFor([&] {

@@ -56,15 +56,10 @@ QString EndedBySignal(const QString &Folder, const QString &At, const std::funct
 {
     QTemporaryDir signalDir;
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TARVIX_LOGOUT_SIGNALS"), signalDir.path());
-    env.insert(QStringLiteral("TARVIX_LOGOUT_FOLDER"), Folder);
-    env.insert(QStringLiteral("TARVIX_LOGOUT_AT"), At);
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.setStandardOutputFile(QProcess::nullDevice());
-    program.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--gtest_filter=Logout.ProgramWorksUntilTheSessionEnds")});
+    StartProgram(program, QStringLiteral("Logout.ProgramWorksUntilTheSessionEnds"),
+                 {{QStringLiteral("TARVIX_LOGOUT_SIGNALS"), signalDir.path()},
+                  {QStringLiteral("TARVIX_LOGOUT_FOLDER"), Folder},
+                  {QStringLiteral("TARVIX_LOGOUT_AT"), At}});
     if (!program.waitForStarted())
         return QStringLiteral("not started");
     const QString ready = signalDir.filePath(QStringLiteral("ready"));

@@ -5,14 +5,32 @@
 #include "workspace/RunFolder.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QList>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QThread>
 #include <functional>
+#include <utility>
 #include <gtest/gtest.h>
+
+// Starts this test program again as a program of its own, running only the test Test ("Suite.Name")
+// with Env added to its environment; its output is dropped, its errors go to ours.
+inline void StartProgram(QProcess &P, const QString &Test, const QList<std::pair<QString, QString>> &Env)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto &[key, value] : Env)
+        env.insert(key, value);
+    P.setProcessEnvironment(env);
+    P.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    P.setStandardOutputFile(QProcess::nullDevice());
+    P.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + Test});
+}
 
 // Writes a file, for the other side to see.
 inline void Signal(const QString &Path, const QByteArray &Bytes)

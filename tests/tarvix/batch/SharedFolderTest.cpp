@@ -89,18 +89,6 @@ QByteArray LockOf(qint64 Pid, const QByteArray &Program)
            QSysInfo::machineUniqueId() + "\n" + QSysInfo::bootUniqueId() + "\n";
 }
 
-// Starts this test program again as a program of its own, running the test Name (of
-// SharedFolderProgram) with Env added to its environment.
-void StartProgram(QProcess &P, const QString &Name, const QList<std::pair<QString, QString>> &Env)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const auto &[key, value] : Env)
-        env.insert(key, value);
-    P.setProcessEnvironment(env);
-    P.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    P.setStandardOutputFile(QProcess::nullDevice());
-    P.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SharedFolderProgram." + Name});
-}
 
 }  // namespace
 
@@ -472,7 +460,7 @@ TEST_F(SharedFolder, ProgramsStartedAtOnceOverOneFolderNeverMixTheirFiles)
             env.append(std::pair<QString, QString>("TARVIX_HOLD_UNTIL", signals_ + "/go"));
         if (SaveSims)
             env.append(std::pair<QString, QString>("TARVIX_SAVE_SIMS", "1"));
-        StartProgram(P, "RunsTheBatchOverTheSharedFolder", env);
+        StartProgram(P, "SharedFolderProgram.RunsTheBatchOverTheSharedFolder", env);
         ASSERT_TRUE(P.waitForStarted());
     };
     const auto messages = [&](const QString &Tag) {
@@ -571,7 +559,7 @@ TEST_F(SharedFolder, WhileOneProgramsResultsShowAnotherProgramSavesItsMatricesTh
         shown = true;
         lockWhileShown = QFile::exists(Path(kRunLockName));
         QProcess other;
-        StartProgram(other, "SavesSimulatedMatricesInTheSharedFolder",
+        StartProgram(other, "SharedFolderProgram.SavesSimulatedMatricesInTheSharedFolder",
                      {{"TARVIX_MATRIX", Path("other.txt")}, {"TARVIX_MESSAGES", messagesFile}});
         ASSERT_TRUE(other.waitForFinished(30000));
         EXPECT_EQ(other.exitCode(), 0);
@@ -821,7 +809,7 @@ TEST_F(SharedFolder, AKilledProgramsLockIsTakenOverOnAShareThatKeepsOpenFiles)
     QTemporaryDir signalDir;
     const QString ready = signalDir.filePath("ready");
     QProcess program;
-    StartProgram(program, "SavesSimulatedMatricesUntilKilled", {{kKillFolder, lab.path()}, {kKillReady, ready}});
+    StartProgram(program, "SharedFolderProgram.SavesSimulatedMatricesUntilKilled", {{kKillFolder, lab.path()}, {kKillReady, ready}});
     ASSERT_TRUE(program.waitForStarted());
     const bool running = WaitFor([&] { return QFile::exists(ready); });
     program.kill();
