@@ -2,7 +2,8 @@
 // A folder served as a network drive for as long as the object lives, for tests and benches:
 // tests/common/slowfs.py through FUSE, every call waiting a delay, counted, and failing while the
 // drive is dropped; with SmbRule, a file open there can be neither removed nor renamed over, as
-// on an SMB server. Where FUSE cannot serve it (no /dev/fuse, no fuse3 or python3-fusepy, no
+// on an SMB server; with SLOWFS_FOLD_CASE=1 in the environment as it starts, names are told
+// apart without their case, as on a share. Where FUSE cannot serve it (no /dev/fuse, no fuse3 or python3-fusepy, no
 // right to mount), Mounted() is false and WhyNot() says why.
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -77,6 +78,13 @@ public:
     // until Restore.
     void Vanish() const { control("vanish"); }
     void Restore() const { control("restore"); }
+    // As a client that reached its server again: every file and folder reports another inode
+    // number, and times to Seconds only (0: as they are), their bytes the same.
+    void Renumber() const { control("renumber"); }
+    void CoarseTimes(int Seconds) const { control("coarse " + QByteArray::number(Seconds)); }
+    // The folder the drive serves, as its server has it: files made here are made there directly
+    // (two names differing only in case, on a drive that folds case).
+    QString SourcePath() const { return root_.filePath(QStringLiteral("src")); }
     // Milliseconds per call from now on.
     void SetDelay(double Ms) const { control("delay " + QByteArray::number(Ms)); }
     // The calls that reached the drive since the last ResetCalls (or the start).

@@ -2,7 +2,7 @@
 """A folder served as a slow network drive: every file-system call waits a delay, is counted, and
 fails while the drive is "dropped".
 
-    /usr/bin/python3 slowfs.py SOURCE MOUNTPOINT [--delay-ms 2] [--smb]
+    /usr/bin/python3 slowfs.py SOURCE MOUNTPOINT [--delay-ms 2] [--smb] [--fold-case]
 
 Runs in the foreground until `fusermount -u MOUNTPOINT` (or SIGTERM). The mount is ready once
 os.path.ismount(MOUNTPOINT) holds. The kernel caches no names or attributes, so every stat reaches
@@ -11,6 +11,17 @@ seconds, as a network file system's client does).
 
 With --smb (or SLOWFS_SMB=1 in the environment) it keeps an SMB server's rule: a file that is open
 cannot be removed, renamed, or renamed over (EBUSY).
+
+With --fold-case (or SLOWFS_FOLD_CASE=1) it ignores case in names, as an SMB share, a Windows or a
+macOS disk does: a name in other letters reaches the file that is there (a file made or renamed
+under it keeps the name it has), and both names report the same inode number. Files that differ only
+in case, made in SOURCE directly, stay apart, each reached by its own name. The drive reports the
+source's inode numbers in any case, as a share reports its server's.
+
+As a client that reached its server again, it can report the same files otherwise, their bytes the
+same (control words, below):
+    write "renumber"  every file and folder reports another inode number from now on
+    write "coarse N"  times are reported to N seconds from now on (0: as the source has them)
 
 Control file MOUNTPOINT/.slowfs-ctl (not listed, not delayed, not counted, reachable while dropped):
     write "drop"     every other call fails with EIO, as a drive that went away
@@ -218,19 +229,78 @@ class SlowFS(Operations):
         return 0
 
 
+class ShareFS(SlowFS):
+    """SlowFS as a share's client sees it: names without case where it folds case, the server's
+    inode numbers, and a reconnection's other numbers and coarser times."""
+
+    def __init__(self, *args, fold_case=False, **kwargs):
+        super().__init__(*args, **kwargs)
+        self.fold_case = fold_case
+        self.generation = 0
+        self.coarse = 0.0
+
+    def _full(self, path):
+        if not self.fold_case:
+            return super()._full(path)
+        real = self.root
+        for part in path.strip('/').split('/'):
+            if not part:
+                continue
+            exact = os.path.join(real, part)
+            if not os.path.lexists(exact):
+                try:
+                    same = sorted(n for n in os.listdir(real) if n.casefold() == part.casefold())
+                except OSError:
+                    same = []
+                if same:
+                    exact = os.path.join(real, same[0])
+            real = exact
+        return real
+
+    # The SMB rule counts a file open under any of its names.
+    def _opened(self, path, fh):
+        return super()._opened(self._full(path), fh)
+
+    def _refuse_if_open(self, *paths):
+        return super()._refuse_if_open(*(self._full(p) for p in paths))
+
+    def getattr(self, path, fh=None):
+        attrs = super().getattr(path, fh)
+        with self.mutex:
+            generation, coarse = self.generation, self.coarse
+        attrs['st_ino'] = os.lstat(self._full(path)).st_ino + (generation << 40)
+        if coarse:
+            for key in ('st_atime', 'st_mtime', 'st_ctime'):
+                attrs[key] = (attrs[key] // coarse) * coarse
+        return attrs
+
+    def _ctl_write(self, data, offset, fh):
+        words = data.decode(errors='replace').split()
+        with self.mutex:
+            if words[:1] == ['renumber']:
+                self.generation += 1
+                return len(data)
+            if words[:1] == ['coarse'] and len(words) > 1:
+                self.coarse = float(words[1])
+                return len(data)
+        return super()._ctl_write(data, offset, fh)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('source')
     ap.add_argument('mountpoint')
     ap.add_argument('--delay-ms', type=float, default=2.0)
     ap.add_argument('--smb', action='store_true')
+    ap.add_argument('--fold-case', action='store_true')
     a = ap.parse_args()
     # No caching of names or attributes by default: the client asks the server every time. A
     # network file system's client keeps them a second or more (SLOWFS_CACHE_S seconds here).
     cache = float(os.environ.get('SLOWFS_CACHE_S', '0'))
     smb = a.smb or os.environ.get('SLOWFS_SMB', '0') not in ('', '0')
-    FUSE(SlowFS(a.source, a.delay_ms, smb), a.mountpoint, foreground=True, nothreads=False,
-         attr_timeout=cache, entry_timeout=cache, negative_timeout=cache, direct_io=True)
+    fold = a.fold_case or os.environ.get('SLOWFS_FOLD_CASE', '0') not in ('', '0')
+    FUSE(ShareFS(a.source, a.delay_ms, smb, fold_case=fold), a.mountpoint, foreground=True, nothreads=False,
+         attr_timeout=cache, entry_timeout=cache, negative_timeout=cache, direct_io=True, use_ino=True)
 
 
 if __name__ == '__main__':
