@@ -1,9 +1,11 @@
 #include "workspace/RunFolder.h"
+#include "workspace/RunNames.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHashFunctions>
 #include <QSet>
 #include <QSysInfo>
 #include <QTimer>
@@ -15,6 +17,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -29,18 +32,70 @@ namespace {
 
 QString Native(const QString &Path) { return QDir::toNativeSeparators(Path); }
 
-// What the file system tells of a file without reading it: another program's write changes its
-// size or time, a file put in its place is another file, and a removed one has none. Error is
-// the system's error when it could not be looked at (ENOENT: not there).
-TRunFolder::TFileMark MarkOf(const QByteArray &Path, int &Error)
+// A hash of a file's bytes: a file of the same size holding other bytes has another one.
+quint64 BytesHash(const char *Data, size_t Size) { return qHashBits(Data, Size, size_t(0x9e3779b97f4a7c15ULL)); }
+
+// The mark of the file at Path just written with Bytes: what the file system tells of it without
+// reading it, where it tells anything (another program's write changes its size or time, a file
+// put in its place is another node, and a removed one has none).
+TRunFolder::TFileMark MarkOf(const QString &Path, const QByteArray &Bytes)
 {
+    TRunFolder::TFileMark mark;
+    mark.Path = Path;
+    mark.Size = Bytes.size();
+    mark.Hash = BytesHash(Bytes.constData(), static_cast<size_t>(Bytes.size()));
+    struct stat st {};
+    if (::stat(QFile::encodeName(Path).constData(), &st) == 0 && st.st_size == mark.Size) {
+        mark.Seen = true;
+        mark.Device = st.st_dev;
+        mark.Node = st.st_ino;
+        mark.Seconds = st.st_mtim.tv_sec;
+        mark.Nanoseconds = st.st_mtim.tv_nsec;
+    }
+    return mark;
+}
+
+// What a look at a file the run wrote found.
+enum class TLook { Same, Changed, Gone, Unreached };
+
+// Looks at the file at Path: still as the run wrote it, by what the system tells of it while that
+// is as it was, else by its bytes. Error: the system's error when it could not be looked at.
+TLook LookAt(const QByteArray &Path, const TRunFolder::TFileMark &Mark, int &Error)
+{
+    Error = 0;
     struct stat st {};
     if (::stat(Path.constData(), &st) != 0) {
         Error = errno;
-        return {};
+        return Error == ENOENT ? TLook::Gone : TLook::Unreached;
     }
-    Error = 0;
-    return {st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+    if (!S_ISREG(st.st_mode) || st.st_size != Mark.Size)
+        return TLook::Changed;
+    if (Mark.Seen && st.st_dev == Mark.Device && st.st_ino == Mark.Node && st.st_mtim.tv_sec == Mark.Seconds &&
+        st.st_mtim.tv_nsec == Mark.Nanoseconds)
+        return TLook::Same;
+    const int fd = ::open(Path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        Error = errno;
+        return Error == ENOENT ? TLook::Gone : TLook::Unreached;
+    }
+    // One byte past the size tells a file that grew meanwhile.
+    QByteArray bytes(static_cast<qsizetype>(Mark.Size) + 1, Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, static_cast<size_t>(bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            Error = errno;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    if (Error != 0)
+        return TLook::Unreached;
+    return got == Mark.Size && BytesHash(bytes.constData(), static_cast<size_t>(got)) == Mark.Hash ? TLook::Same
+                                                                                                  : TLook::Changed;
 }
 
 // Why a file or folder could not be looked at, in the user's words.
@@ -342,6 +397,7 @@ TRunFolder::TRunFolder(const QString &Folder)
     }
     lock_ = slot(mine);
     held_ = true;
+    nameCase_ = FolderNameCase(path_, RunLockName(mine));
     HeldLocks().insert(lock_);
     LeftLocks().removeIf([&](const auto &Left) { return Left.first == lock_; });
     // Holding the folder, the run alone clears the marks of ended writers, each only while it
@@ -354,17 +410,19 @@ TRunFolder::TRunFolder(const QString &Folder)
         if (again.Kind == TMark::Ended && again.Bytes == marks[i].Bytes)
             ::unlink(QFile::encodeName(slot(i)).constData());
     }
-    // Marked as written rather than hashed: the check at the end then reads no file again.
+    // Marked as written: the check at the end reads a file again only when the system tells of
+    // it otherwise than just after the write. A name in other letters where the folder ignores
+    // them is the same file, and its last write the one to look for.
     outer_ = SetFileWrittenHook([this](const QString &Path, const QByteArray &Bytes) {
         if (outer_)
             outer_(Path, Bytes);
-        const QString dir = QFileInfo(Path).absolutePath();
+        const QFileInfo file(Path);
+        const QString dir = file.absolutePath();
         auto at = here_.find(dir);
         if (at == here_.end())
             at = here_.insert(dir, QFileInfo(dir).canonicalFilePath() == folder_);
-        int error = 0;
         if (at.value())
-            written_.insert(Path, MarkOf(QFile::encodeName(Path), error));
+            written_.insert(NameKey(file.fileName(), nameCase_), MarkOf(Path, Bytes));
     });
     hooked_ = true;
 }
@@ -395,41 +453,43 @@ void TRunFolder::Unlock()
 TRunFolder::TCheck TRunFolder::Check(const TCheckTick &Tick)
 {
     TCheck check;
-    std::vector<std::pair<QString, TFileMark>> files;
+    std::vector<TFileMark> files;
     files.reserve(static_cast<size_t>(written_.size()));
     for (auto it = written_.cbegin(); it != written_.cend(); ++it)
-        files.emplace_back(it.key(), it.value());
+        files.push_back(it.value());
     written_.clear();
     if (files.empty())
         return check;
-    std::sort(files.begin(), files.end(), [](const auto &A, const auto &B) { return A.first < B.first; });
+    std::sort(files.begin(), files.end(), [](const auto &A, const auto &B) { return A.Path < B.Path; });
     const auto nameOf = [](const QString &Path) { return QFileInfo(Path).fileName(); };
 
-    // A folder that cannot be reached, or another in its place (a drive that went and came back
-    // is another mount), tells nothing of the files: each would fail alike.
+    // A folder that cannot be reached tells nothing of the files: each would fail alike. One
+    // that is another node now may be the same folder reached again, or another in its place (a
+    // drive that went leaves its empty mount point): a file there as the run wrote it is, and of
+    // one that is not, nothing is known.
     struct stat st {};
-    const bool reached = ::stat(QFile::encodeName(path_).constData(), &st) == 0;
-    if (!reached || st.st_dev != folderDevice_ || st.st_ino != folderNode_) {
+    if (::stat(QFile::encodeName(path_).constData(), &st) != 0) {
         check.FolderLost = true;
-        check.Reason = reached ? QStringLiteral("its drive was disconnected while the run went on") : ReachReason(errno);
+        check.Reason = ReachReason(errno);
         for (const auto &file : files)
-            check.Unreachable << nameOf(file.first);
+            check.Unreachable << nameOf(file.Path);
         return check;
     }
+    const bool sameFolder = st.st_dev == folderDevice_ && st.st_ino == folderNode_;
 
     const size_t total = files.size();
     std::vector<QByteArray> paths(total);
     for (size_t i = 0; i < total; ++i)
-        paths[i] = QFile::encodeName(files[i].first);
-    std::vector<int> errors(total, -1);
-    std::vector<TFileMark> marks(total);
+        paths[i] = QFile::encodeName(files[i].Path);
+    std::vector<int> errors(total, 0);
+    std::vector<std::optional<TLook>> looks(total);
     std::atomic<size_t> next{0}, done{0};
     std::atomic<bool> stop{false};
     std::mutex mutex;
     std::condition_variable finished;
     const auto work = [&] {
         for (size_t i; !stop && (i = next++) < total;) {
-            marks[i] = MarkOf(paths[i], errors[i]);
+            looks[i] = LookAt(paths[i], files[i], errors[i]);
             if (++done == total) {
                 const std::lock_guard<std::mutex> guard(mutex);
                 finished.notify_all();
@@ -463,19 +523,22 @@ TRunFolder::TCheck TRunFolder::Check(const TCheckTick &Tick)
         for (std::thread &t : threads)
             t.join();
     }
+    const QString elsewhere = QStringLiteral("its drive was disconnected while the run went on");
     for (size_t i = 0; i < total; ++i) {
-        if (errors[i] < 0) {
+        if (!looks[i]) {
             check.Stopped = true;
             continue;
         }
-        if (errors[i] == 0 || errors[i] == ENOENT) {
-            if (errors[i] != 0 || !(marks[i] == files[i].second))
-                check.Changed << nameOf(files[i].first);
+        const TLook look = *looks[i];
+        if (look == TLook::Same)
+            continue;
+        if (sameFolder && look != TLook::Unreached) {
+            check.Changed << nameOf(files[i].Path);
             continue;
         }
         if (check.Unreachable.isEmpty())
-            check.Reason = ReachReason(errors[i]);
-        check.Unreachable << nameOf(files[i].first);
+            check.Reason = look == TLook::Unreached ? ReachReason(errors[i]) : elsewhere;
+        check.Unreachable << nameOf(files[i].Path);
     }
     return check;
 }

@@ -75,15 +75,21 @@ public:
     // Ends the hold alone, keeping what the run wrote for Check: the run writes no more there.
     void Unlock();
 
+    // How the folder tells names apart, learnt from the run's mark there as the hold began.
+    Qt::CaseSensitivity NameCase() const { return nameCase_; }
+
+    // What the run wrote in a file: its size and a hash of its bytes, which no reconnection of
+    // the drive changes; and what the system told of the file just after, which while it stays
+    // the same spares reading the file again. A drive mounted or reached again may give the same
+    // file another node number, or its time to the second only: the bytes then tell.
     struct TFileMark
     {
-        bool Exists = false;
+        QString Path;
+        qint64 Size = 0;
+        quint64 Hash = 0;
+        bool Seen = false;
         quint64 Device = 0, Node = 0;
-        qint64 Size = 0, Seconds = 0, Nanoseconds = 0;
-        TFileMark() = default;
-        TFileMark(quint64 D, quint64 N, qint64 S, qint64 Sec, qint64 Ns)
-            : Exists(true), Device(D), Node(N), Size(S), Seconds(Sec), Nanoseconds(Ns) {}
-        bool operator==(const TFileMark &) const = default;
+        qint64 Seconds = 0, Nanoseconds = 0;
     };
 
 private:
@@ -95,7 +101,8 @@ private:
     QString refusal_;
     bool inUse_ = false;
     bool held_ = false;
-    // A file's full path -> the mark it had when the run last wrote it.
+    Qt::CaseSensitivity nameCase_ = Qt::CaseInsensitive;
+    // A file's name as the folder compares it -> its mark when the run last wrote it.
     QHash<QString, TFileMark> written_;
     // A folder's path as the writes give it -> whether it is this folder.
     QHash<QString, bool> here_;

@@ -13,17 +13,21 @@
 #include "workspace/ChangeDirectory.h"
 #include "workspace/ProgressSims.h"
 #include "workspace/RunFolder.h"
+#include "workspace/RunNames.h"
 #include "workspace/TarvixHelpers.h"
 #include "workspace/TarvixMain.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QStringList>
 #include <climits>
 #include <unistd.h>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -37,6 +41,8 @@ constexpr uint32_t kQuietCheckMs = 400;
 QString SummaryFileName(const QString &DataFile) { return QStringLiteral("Summary") + ExtractFileName(DataFile); }
 
 }  // namespace
+
+QString BatchCurveFileName(const QString &DataFile) { return QStringLiteral("DiversityCurve ") + ExtractFileName(DataFile); }
 
 // Keeps the commands that could pull the matrix or the run state from under a running analysis
 // out of reach while it runs; a close asked for meanwhile follows once it has stopped.
@@ -152,10 +158,12 @@ bool TTarvix::simFilesSpareData(const TAnalysisLink &Link, bool Subsets)
         for (int i = 0; i < lines->Count() && !lines->Get(i).isEmpty(); ++i)
             files << ExpandFileName(lines->Get(i));
     }
-    const TSimFileClash clash = SimFilesClash(files, Iterations, Subsets);
+    const TSimFileClash clash = SimFilesClash(files, Iterations, Subsets, runNameCase());
     if (clash.Count == 0)
         return true;
     Flag = false;
+    // Nothing written: the folder goes before the message, which may stay open long.
+    letRunFolderGo();
     const QString names = (Iterations == 1 ? QStringLiteral("Sim1.txt") : QStringLiteral("Sim1.txt to Sim%1.txt").arg(Iterations)) +
                           (Subsets ? QStringLiteral(", and Sim<iteration>_<level>.txt for each level,") : QString());
     const QString why = QStringLiteral("saving the simulated matrices would write %1 over it (a run writes them as %2 into %3).")
@@ -193,6 +201,125 @@ bool TTarvix::summaryNamesFit()
                         .arg(ExpandFileName(lines->Get(i)), summary, QString::number(bytes), QString::number(limit),
                              QString::number(limit - prefix)));
         return false;
+    }
+    return true;
+}
+
+Qt::CaseSensitivity TTarvix::runNameCase() const
+{
+    // Without a folder held nothing is written on its own; were it, names in other letters count.
+    return runFolder_ ? runFolder_->NameCase() : Qt::CaseInsensitive;
+}
+
+bool TTarvix::batchNamesKeepFiles(bool Curves)
+{
+    if (!Flag || !BatchSwitch)
+        return true;
+    TFolderNames folder(runFolder_ ? runFolder_->Path() : GetCurrentDir(), runNameCase());
+    const QDir here(folder.Path());
+    const QString shownFolder = QDir::toNativeSeparators(folder.Path());
+    // The list's files, each with the file it leads to where it is there.
+    struct TInput
+    {
+        QString Path;
+        std::optional<TFilePlace> Place;
+    };
+    std::vector<TInput> inputs;
+    const TStrings *lines = Memo1->Lines();
+    for (int i = 0; i < lines->Count() && !lines->Get(i).isEmpty(); ++i) {
+        const QString path = ExpandFileName(lines->Get(i));
+        inputs.push_back({path, PlaceOf(path)});
+    }
+    const auto sameInput = [&](int A, int B) {
+        const TInput &a = inputs[static_cast<size_t>(A)], &b = inputs[static_cast<size_t>(B)];
+        if (a.Place && b.Place)
+            return *a.Place == *b.Place;
+        return a.Path == b.Path;
+    };
+    // The files the batch writes, each saved for one file of the list (the table for none):
+    // a file listed twice has its files written twice, which loses nothing.
+    struct TOutput
+    {
+        QString Name;
+        int Input;
+        bool Curve;
+    };
+    std::vector<TOutput> outputs{{kBatchSummaryFile, -1, false}};
+    for (int i = 0; i < static_cast<int>(inputs.size()); ++i) {
+        outputs.push_back({SummaryFileName(inputs[static_cast<size_t>(i)].Path), i, false});
+        if (Curves)
+            outputs.push_back({BatchCurveFileName(inputs[static_cast<size_t>(i)].Path), i, true});
+    }
+    const auto what = [&](const TOutput &O) {
+        if (O.Input < 0)
+            return QStringLiteral("its summary table as \"%1\"").arg(O.Name);
+        const QString input = QDir::toNativeSeparators(inputs[static_cast<size_t>(O.Input)].Path);
+        return (O.Curve ? QStringLiteral("the diversity curve of \"%1\" as \"%2\"")
+                        : QStringLiteral("the summary text of \"%1\" as \"%2\""))
+            .arg(input, O.Name);
+    };
+    // Names that are one file only by the folder's rule say so.
+    const auto why = [&](const QString &A, const QString &B) {
+        return A == B ? QString()
+                      : QStringLiteral(" (the folder \"%1\" takes \"%2\" and \"%3\" for one name, as it does not tell "
+                                       "capital letters from small ones)")
+                            .arg(shownFolder, A, B);
+    };
+    const auto refuse = [&](const QString &Message) {
+        letRunFolderGo();
+        ShowMessage(Message);
+        Flag = false;
+        return false;
+    };
+
+    // A file of the list in the folder, by its name there; any, by where it leads. A name the
+    // batch writes leads somewhere when the folder holds it already: a link, or a name in other
+    // letters.
+    QHash<QString, int> listedNames;
+    QHash<TFilePlace, int> listedPlaces;
+    for (int i = static_cast<int>(inputs.size()) - 1; i >= 0; --i) {
+        const TInput &input = inputs[static_cast<size_t>(i)];
+        if (folder.Holds(input.Path))
+            listedNames.insert(folder.Key(QFileInfo(input.Path).fileName()), i);
+        if (input.Place)
+            listedPlaces.insert(*input.Place, i);
+    }
+    QHash<QString, QString> entries;
+    for (const QString &entry : here.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        entries.insert(folder.Key(entry), entry);
+    for (const TOutput &output : outputs) {
+        const QString key = folder.Key(output.Name);
+        int listed = listedNames.value(key, -1);
+        QString name = listed < 0 ? QString() : QFileInfo(inputs[static_cast<size_t>(listed)].Path).fileName();
+        if (const auto entry = entries.constFind(key); listed < 0 && entry != entries.cend())
+            if (const std::optional<TFilePlace> place = PlaceOf(here.filePath(entry.value())))
+                listed = listedPlaces.value(*place, -1);
+        if (listed < 0)
+            continue;
+        const QString reason = name.isEmpty() ? QStringLiteral(" (\"%1\" there leads to it)").arg(output.Name)
+                                              : why(output.Name, name);
+        return refuse(QDir::toNativeSeparators(inputs[static_cast<size_t>(listed)].Path) +
+                      QStringLiteral(" is in the batch list, and the batch would save %1 over it%2. The batch did not "
+                                     "start. Take the file out of the list, or give it another name.")
+                          .arg(what(output), reason));
+    }
+
+    // Two of the batch's files saved as one.
+    QHash<QString, size_t> saved;
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        const auto first = saved.constFind(folder.Key(outputs[i].Name));
+        if (first == saved.cend()) {
+            saved.insert(folder.Key(outputs[i].Name), i);
+            continue;
+        }
+        const TOutput &a = outputs[first.value()], &b = outputs[i];
+        if (a.Input >= 0 && b.Input >= 0 && sameInput(a.Input, b.Input))
+            continue;
+        const QString one = a.Name == b.Name ? QStringLiteral(", one file in the folder \"%1\"").arg(shownFolder)
+                                             : why(a.Name, b.Name);
+        return refuse(QStringLiteral("The batch did not start: it would save %1 and %2%3, so that the first would be "
+                                     "lost. Take one of the two files out of the list, or give it another name.")
+                          .arg(what(a), what(b), one));
     }
     return true;
 }
@@ -271,14 +398,16 @@ void TTarvix::analyze(TAnalysisKind Kind, const TAnalyzeSteps &Steps)
         BatchFileCount = 0;
     if (RunSim)
         readOptions(link, Steps.TakeChecked);
-    simFilesSpareData(link, Steps.SubsetFiles);
     summaryNamesFit();
     std::optional<TRunFolder> folder;
     const TOnExit release([this] {
         runFolder_ = nullptr;
         runWrites_ = nullptr;
     });
+    // The folder held first: how it compares names is learnt from the run's mark there.
     holdRunFolder(folder, link);
+    simFilesSpareData(link, Steps.SubsetFiles);
+    batchNamesKeepFiles(Kind == akSpeciesDiversity);
     std::optional<TFileWriteRun> writes;
     beginRunWrites(writes);
     beginBatchSummary();
@@ -412,7 +541,6 @@ void TTarvix::chiSquare(const TAnalysisLink &Link)
     Link.Opts()->ShowModal();
     if (RunSim)
         readOptions(Link, true);
-    simFilesSpareData(Link, false);
     summaryNamesFit();
     std::optional<TRunFolder> folder;
     const TOnExit release([this] {
@@ -420,6 +548,8 @@ void TTarvix::chiSquare(const TAnalysisLink &Link)
         runWrites_ = nullptr;
     });
     holdRunFolder(folder, Link);
+    simFilesSpareData(Link, false);
+    batchNamesKeepFiles(false);
     std::optional<TFileWriteRun> writes;
     beginRunWrites(writes);
     // After the dialog, not at the read before it.

@@ -78,6 +78,10 @@ struct TSimFileClash
     int Count = 0;
 };
 
+// The name the species diversity analysis saves the curve of a batch's data file under, in the
+// working folder.
+QString BatchCurveFileName(const QString &DataFile);
+
 class TTarvix : public TForm
 {
 public:
@@ -275,8 +279,10 @@ public:
     bool SaveTwoColumnsToFile_Labels(int32_t Sim, int32_t Count, std::span<const double> Values, const TStrings &Labels,
                                      const QString &FirstTitle, const QString &SecondTitle);
     // Which of Files a run would write over that saves Sim1.txt to Sim<Iterations>.txt (and,
-    // with Subsets, Sim<i>_<s>.txt) in the working directory, through whatever name leads there.
-    static TSimFileClash SimFilesClash(const QStringList &Files, int32_t Iterations, bool Subsets);
+    // with Subsets, Sim<i>_<s>.txt) in the working directory, through whatever name leads there:
+    // a link, or a name in other letters where the folder takes names as Names says.
+    static TSimFileClash SimFilesClash(const QStringList &Files, int32_t Iterations, bool Subsets,
+                                       Qt::CaseSensitivity Names);
 
 private:
     friend class TAnalysisRun;
@@ -290,6 +296,13 @@ private:
     // Flag cleared) a batch of which such a name would be longer than the system allows, before
     // any file is read.
     bool summaryNamesFit();
+    // A batch writes its summary table, each file's summary text and, with Curves, its diversity
+    // curve in the working folder: refuses (a message naming both names, Flag cleared) a batch of
+    // which such a file would be a file of the list, or the file another of its files is saved
+    // as, the names compared as the folder compares them. Before any file is read or written.
+    bool batchNamesKeepFiles(bool Curves);
+    // How the folder the command holds tells names apart (learnt from the folder).
+    Qt::CaseSensitivity runNameCase() const;
     // A batch reads and writes in the working folder by its path: refuses (a message, false) one
     // started in a folder out of reach.
     bool batchFolderInReach();

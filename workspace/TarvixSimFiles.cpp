@@ -6,6 +6,7 @@
 #include "framework/rtl/SysUtils.h"
 #include "uikit/ProUtil.h"
 #include "workspace/TarvixHelpers.h"
+#include "workspace/RunNames.h"
 #include "workspace/TarvixMain.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -40,18 +42,6 @@ bool SimNumbers(const QString &Name, Qt::CaseSensitivity Sensitivity, int32_t &S
     Sim = static_cast<int32_t>(sim);
     Subset = static_cast<int32_t>(subset);
     return true;
-}
-
-// Where a file's bytes are: the end of its links when it exists, otherwise the place it would be
-// made in.
-QString DiskPlace(const QString &Path)
-{
-    const QFileInfo info(Path);
-    const QString real = info.canonicalFilePath();
-    if (!real.isEmpty())
-        return real;
-    const QString dir = info.absoluteDir().canonicalPath();
-    return dir.isEmpty() ? info.absoluteFilePath() : dir + QLatin1Char('/') + info.fileName();
 }
 
 // A title or label as File > Save writes a cell: quoted when it holds a blank, a comma, a quote
@@ -119,35 +109,36 @@ QString TitlesHeader(const QString &FirstTitle, const QString &SecondTitle)
 
 }  // namespace
 
-TSimFileClash TTarvix::SimFilesClash(const QStringList &Files, int32_t Iterations, bool Subsets)
+TSimFileClash TTarvix::SimFilesClash(const QStringList &Files, int32_t Iterations, bool Subsets,
+                                     Qt::CaseSensitivity Names)
 {
-    const QDir here = QDir::current();
+    TFolderNames folder(QDir::currentPath(), Names);
+    const QDir here(folder.Path());
     const auto written = [&](int32_t Sim, int32_t Subset) {
         return Sim >= 1 && Sim <= Iterations && (Subset == 0 || Subsets);
     };
     // The run's names that lead to a file already, by that file's place: a link, or a name in
-    // other letters where the file system ignores their case, leads to a file of another name.
-    QHash<QString, QString> existing;
+    // other letters where the folder ignores their case, leads to a file of another name.
+    QHash<TFilePlace, QString> existing;
     for (const QString &entry : here.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         int32_t sim = 0, subset = 0;
-        if (!SimNumbers(entry, Qt::CaseInsensitive, sim, subset) || !written(sim, subset))
+        if (!SimNumbers(entry, Names, sim, subset) || !written(sim, subset))
             continue;
-        const QString name = SimFileName(sim, subset);
-        const QFileInfo info(here.filePath(name));
-        if (info.exists())
-            existing.insert(info.canonicalFilePath(), name);
+        if (const std::optional<TFilePlace> place = PlaceOf(here.filePath(entry)))
+            existing.insert(*place, SimFileName(sim, subset));
     }
     TSimFileClash clash;
     for (const QString &file : Files) {
         if (file.isEmpty())
             continue;
-        const QString place = DiskPlace(file);
-        // A file not there yet is still read later (the batch list's): the run must not make it.
-        QString name = QFileInfo(file).fileName();
+        // By its name in the folder, also when the file is not there yet (a batch list's is
+        // still read later: the run must not make it); else by where it leads.
+        QString name;
         int32_t sim = 0, subset = 0;
-        if (!SimNumbers(name, Qt::CaseSensitive, sim, subset) || !written(sim, subset) ||
-            DiskPlace(here.filePath(name)) != place)
-            name = existing.value(place);
+        if (SimNumbers(QFileInfo(file).fileName(), Names, sim, subset) && written(sim, subset) && folder.Holds(file))
+            name = SimFileName(sim, subset);
+        else if (const std::optional<TFilePlace> place = PlaceOf(file))
+            name = existing.value(*place);
         if (name.isEmpty())
             continue;
         if (clash.Count++ == 0) {

@@ -635,7 +635,7 @@ bool TSpeciesDiversity::saveCurve(TStringGrid *Grid, const QString &Delimiter, c
 void TSpeciesDiversity::SaveDiversityCurveBatch()
 {
     composeCurve(DiversityCurveStringGrid, QStringLiteral(" "));
-    SaveLinesReporting(DebugMemo->Lines(), QStringLiteral("DiversityCurve ") + ExtractFileName(Tarvix->FileName),
+    SaveLinesReporting(DebugMemo->Lines(), BatchCurveFileName(Tarvix->FileName),
                        QStringLiteral("Error writing file."));
 }
 

@@ -13,6 +13,8 @@
 #include "tests/tarvix/workspace/MainWindowFixture.h"
 #include "workspace/ChangeDirectory.h"
 
+#include <QCoreApplication>
+#include <QString>
 #include <QTimer>
 #include <functional>
 
@@ -106,6 +108,23 @@ public:
     QStringList Files;
     std::function<void()> OnRun;
 };
+
+// The server of a network drive in a test (TSlowFolder).
+inline const QString kSlowFs = QStringLiteral(TARVIX_TEST_DATA "/../common/slowfs.py");
+
+// Runs Step inside the simulation loop once Done iterations are behind it.
+inline void OnceIterationsDone(int Done, const std::function<void()> &Step, int Tries = 1000000)
+{
+    QMetaObject::invokeMethod(
+        qApp,
+        [=] {
+            if (Progress->Visible() && Progress->IterationsDone() >= Done)
+                Step();
+            else if (Tries > 0)
+                OnceIterationsDone(Done, Step, Tries - 1);
+        },
+        Qt::QueuedConnection);
+}
 
 inline TTestOpts *TestOpts = nullptr;
 inline TTestChiOpts *TestChiOpts = nullptr;

@@ -591,8 +591,6 @@ void ExpectNoBlameNorEmptyFolder(const QStringList &Messages)
     }
 }
 
-const QString kSlowFs = QStringLiteral(TARVIX_TEST_DATA "/../common/slowfs.py");
-
 // The working directory in a folder of the drive's, with a matrix file plot.txt: the system loses
 // the path of a working directory below the drive's top when the drive goes.
 QDir LabOn(const TSlowFolder &Net)
@@ -604,20 +602,6 @@ QDir LabOn(const TSlowFolder &Net)
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("species s1 s2 s3\r\nsp1 1 0 1\r\nsp2 0 1 1\r\nsp3 1 1 0\r\n");
     return lab;
-}
-
-// Runs Step inside the simulation loop once Done iterations are behind it.
-void OnceIterationsDone(int Done, const std::function<void()> &Step, int Tries = 1000000)
-{
-    QMetaObject::invokeMethod(
-        qApp,
-        [=] {
-            if (Progress->Visible() && Progress->IterationsDone() >= Done)
-                Step();
-            else if (Tries > 0)
-                OnceIterationsDone(Done, Step, Tries - 1);
-        },
-        Qt::QueuedConnection);
 }
 
 }  // namespace
