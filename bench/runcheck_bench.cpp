@@ -1,6 +1,8 @@
 // The look at the files a run wrote, at the run's end, on a network drive 10 ms away per call
 // (tests/common/slowfs.py through FUSE; the bench says so and skips where it cannot mount): 1,000
-// simulated matrices looked at by the run's folder, against a plain look at each file in turn.
+// simulated matrices looked at by the run's folder, against a plain look at each file in turn; and
+// after a reconnection that numbers the files anew, when the run's folder reads each file, against
+// a plain look and read of each in turn.
 // Wall-clock times, since the cost is waiting for the drive. TARVIX_SLOWFS may name another
 // slowfs.py.
 #include "bench/BenchRatio.h"
@@ -35,7 +37,7 @@ void WriteFiles(int Files)
         WriteFileWhole(QDir(Drive->Path()).filePath(SimName(i)), bytes);
 }
 
-void BM_RunFolderCheck(benchmark::State &State)
+void RunFolderCheck(benchmark::State &State, bool Reconnected)
 {
     if (!Drive->Mounted()) {
         State.SkipWithError("no FUSE mount here");
@@ -45,6 +47,9 @@ void BM_RunFolderCheck(benchmark::State &State)
     for (auto _ : State) {
         std::optional<TRunFolder> folder(std::in_place, Drive->Path());
         WriteFiles(files);
+        // Reached again: every file another node, so that each is read to be judged.
+        if (Reconnected)
+            Drive->Renumber();
         Drive->SetDelay(kDelayMs);
         const auto start = std::chrono::steady_clock::now();
         const TRunFolder::TCheck check = folder->Check();
@@ -55,8 +60,12 @@ void BM_RunFolderCheck(benchmark::State &State)
     }
 }
 
-// The plain look: each file's status asked in turn, as a loop over the names would.
-void BM_PlainLook(benchmark::State &State)
+void BM_RunFolderCheck(benchmark::State &State) { RunFolderCheck(State, false); }
+void BM_RunFolderCheckReconnected(benchmark::State &State) { RunFolderCheck(State, true); }
+
+// The plain look: each file's status asked in turn, as a loop over the names would; after a
+// reconnection, each file read whole as well.
+void PlainLook(benchmark::State &State, bool Read)
 {
     if (!Drive->Mounted()) {
         State.SkipWithError("no FUSE mount here");
@@ -70,7 +79,10 @@ void BM_PlainLook(benchmark::State &State)
         int found = 0;
         for (int i = 1; i <= files; ++i) {
             struct stat st {};
-            found += ::stat(QFile::encodeName(QDir(Drive->Path()).filePath(SimName(i))).constData(), &st) == 0;
+            const QString path = QDir(Drive->Path()).filePath(SimName(i));
+            found += ::stat(QFile::encodeName(path).constData(), &st) == 0;
+            if (QFile f(path); Read && f.open(QIODevice::ReadOnly))
+                found += int(f.readAll().size());
         }
         State.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         benchmark::DoNotOptimize(found);
@@ -78,8 +90,13 @@ void BM_PlainLook(benchmark::State &State)
     }
 }
 
+void BM_PlainLook(benchmark::State &State) { PlainLook(State, false); }
+void BM_PlainRead(benchmark::State &State) { PlainLook(State, true); }
+
 BENCHMARK(BM_RunFolderCheck)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainLook)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunFolderCheckReconnected)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainRead)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -99,6 +116,11 @@ int main(int argc, char **argv)
         if (own > 0 && plain > 0)
             std::printf("Look at 1,000 files %d ms away: run folder %.0f ms, plain %.0f ms; run folder / plain = %.2f\n",
                         kDelayMs, own, plain, own / plain);
+        const double again = Times["BM_RunFolderCheckReconnected/1000"], read = Times["BM_PlainRead/1000"];
+        if (again > 0 && read > 0)
+            std::printf("The same after a reconnection, each file read: run folder %.0f ms, plain look and read %.0f ms; "
+                        "run folder / plain = %.2f\n",
+                        again, read, again / read);
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
