@@ -698,6 +698,48 @@ TEST_F(Run, ACurveFileThatCannotBeWrittenIsNamed)
     EXPECT_EQ(Read("BatchSummary.txt"), "FileName Standard-Effect LowerTailP UpperTailP\r\nplot7.txt n/a n/a n/a\r\n");
 }
 
+// A batch whose curve would be written over a file of its list (the curve a batch before left,
+// listed with the folder's files), or whose two files of one name in two folders would have their
+// files saved as one: refused before anything is written, naming both.
+TEST_F(Run, ABatchNeverSavesACurveOverAFileOfItsListNorTwoFilesAsOne)
+{
+    const QByteArray plot = "species s1 s2\r\nsp1 4 1\r\nsp2 0 3\r\nsp3 2 2\r\n";
+    const QByteArray curve = "the curve of an earlier batch\r\n";
+    ASSERT_TRUE(QDir(dir.path()).mkdir("north") && QDir(dir.path()).mkdir("south"));
+    Write("plot7.txt", plot);
+    Write("DiversityCurve plot7.txt", curve);
+    Write("north/plot8.txt", plot);
+    Write("south/plot8.txt", plot);
+    Tarvix->Batch1->Click();
+    const struct
+    {
+        QStringList List;
+        QString Message;
+    } cases[] = {
+        {{"plot7.txt", "DiversityCurve plot7.txt"},
+         Path("DiversityCurve plot7.txt") + " is in the batch list, and the batch would save the diversity curve of \"" +
+             Path("plot7.txt") + "\" as \"DiversityCurve plot7.txt\" over it. The batch did not start. Take the file out "
+                                 "of the list, or give it another name."},
+        {{"north/plot8.txt", "south/plot8.txt"},
+         "The batch did not start: it would save the summary text of \"" + Path("north/plot8.txt") +
+             "\" as \"Summaryplot8.txt\" and the summary text of \"" + Path("south/plot8.txt") +
+             "\" as \"Summaryplot8.txt\", one file in the folder \"" + dir.path() +
+             "\", so that the first would be lost. Take one of the two files out of the list, or give it another name."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.List.join(", ").toStdString());
+        Tarvix->Memo1->Lines()->SetText(c.List.join("\r\n"));
+        TUiScript ui;
+        WhileShown(o(), [] { Tarvix->SpeciesDiversity1->Click(); }, [] {
+            o()->IterationsEdit->SetText("5");
+            o()->Run1->Click();
+        });
+        EXPECT_EQ(ui.Messages(), QStringList{c.Message});
+        EXPECT_EQ(Read("DiversityCurve plot7.txt"), curve);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"DiversityCurve plot7.txt", "plot7.txt"}));
+    }
+}
+
 // A long name far down a 6,000-species run's tables shows whole, as one near their top does.
 TEST_F(Run, LongNamesShowWholeAnywhereInALargeRunsTables)
 {
