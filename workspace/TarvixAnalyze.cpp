@@ -40,6 +40,17 @@ constexpr uint32_t kQuietCheckMs = 400;
 // The name a batch saves a file's summary text under, in the working folder.
 QString SummaryFileName(const QString &DataFile) { return QStringLiteral("Summary") + ExtractFileName(DataFile); }
 
+// Says that Folder, whose rule is Case, takes the names A and B, which differ in case alone, for
+// one; nothing for names that are one anywhere, or that lead to one file otherwise (a link).
+QString OneNameNote(const QString &Folder, Qt::CaseSensitivity Case, const QString &A, const QString &B)
+{
+    if (Case == Qt::CaseSensitive || A == B || A.compare(B, Qt::CaseInsensitive) != 0)
+        return QString();
+    return QStringLiteral(" (the folder \"%1\" takes \"%2\" and \"%3\" for one name, as it does not tell capital "
+                          "letters from small ones)")
+        .arg(QDir::toNativeSeparators(Folder), A, B);
+}
+
 }  // namespace
 
 QString BatchCurveFileName(const QString &DataFile) { return QStringLiteral("DiversityCurve ") + ExtractFileName(DataFile); }
@@ -166,8 +177,10 @@ bool TTarvix::simFilesSpareData(const TAnalysisLink &Link, bool Subsets)
     letRunFolderGo();
     const QString names = (Iterations == 1 ? QStringLiteral("Sim1.txt") : QStringLiteral("Sim1.txt to Sim%1.txt").arg(Iterations)) +
                           (Subsets ? QStringLiteral(", and Sim<iteration>_<level>.txt for each level,") : QString());
-    const QString why = QStringLiteral("saving the simulated matrices would write %1 over it (a run writes them as %2 into %3).")
-                            .arg(clash.SimName, names, QDir::toNativeSeparators(GetCurrentDir()));
+    const QString why = QStringLiteral("saving the simulated matrices would write %1 over it%2 (a run writes them as %3 "
+                                       "into %4).")
+                            .arg(clash.SimName, OneNameNote(GetCurrentDir(), runNameCase(), clash.SimName, ExtractFileName(clash.File)),
+                                 names, QDir::toNativeSeparators(GetCurrentDir()));
     if (!BatchSwitch) {
         ShowMessage(clash.File + QStringLiteral(" holds the open matrix, and ") + why +
                     QStringLiteral(" Nothing was run. Save the matrix under another name first, or untick \"Save simulated matrices\"."));
@@ -258,13 +271,7 @@ bool TTarvix::batchNamesKeepFiles(bool Curves)
                         : QStringLiteral("the summary text of \"%1\" as \"%2\""))
             .arg(input, O.Name);
     };
-    // Names that are one file only by the folder's rule say so.
-    const auto why = [&](const QString &A, const QString &B) {
-        return A == B ? QString()
-                      : QStringLiteral(" (the folder \"%1\" takes \"%2\" and \"%3\" for one name, as it does not tell "
-                                       "capital letters from small ones)")
-                            .arg(shownFolder, A, B);
-    };
+    const auto why = [&](const QString &A, const QString &B) { return OneNameNote(folder.Path(), folder.Case(), A, B); };
     const auto refuse = [&](const QString &Message) {
         letRunFolderGo();
         ShowMessage(Message);

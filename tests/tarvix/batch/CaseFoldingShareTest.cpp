@@ -121,8 +121,12 @@ TEST_F(CaseFoldingShare, ARunNeverWritesItsSimulatedMatricesOverTheOpenMatrix)
         const QStringList messages = RunSavingSims();
         if (c.SimName) {
             ASSERT_EQ(messages.size(), 1) << messages.join('\n').toStdString();
+            const QString why = c.File == QString(c.SimName) ? QString()
+                                : QStringLiteral(" (the folder \"%1\" takes \"%2\" and \"%3\" for one name, as it does "
+                                                 "not tell capital letters from small ones)")
+                                      .arg(ShareShown(), c.SimName, c.File);
             EXPECT_TRUE(messages[0].startsWith(OnShare(c.File) + " holds the open matrix, and saving the simulated "
-                                               "matrices would write " + c.SimName + " over it"))
+                                               "matrices would write " + c.SimName + " over it" + why + " (a run"))
                 << messages[0].toStdString();
             EXPECT_TRUE(messages[0].contains("Nothing was run.")) << messages[0].toStdString();
             EXPECT_EQ(ServerFiles(), before) << "nothing written";
@@ -154,7 +158,8 @@ TEST_F(CaseFoldingShare, ABatchKeepsItsInputsAndEverySummary)
         const QStringList messages = RunSavingSims();
         ASSERT_EQ(messages.size(), 1) << messages.join('\n').toStdString();
         EXPECT_TRUE(messages[0].startsWith(OnShare("sim2.txt") + " is in the batch list, and saving the simulated "
-                                           "matrices would write Sim2.txt over it"))
+                                           "matrices would write Sim2.txt over it (the folder \"" + ShareShown() +
+                                           "\" takes \"Sim2.txt\" and \"sim2.txt\" for one name"))
             << messages[0].toStdString();
         EXPECT_EQ(ServerFiles(), before);
     }
