@@ -203,7 +203,31 @@ TEST_F(Run, APairValueIsHeardWithBothSpeciesAndTheIndex)
         EXPECT_EQ(AccessibleCellTitles(g, 3, 2), "sp2, sp3 / " + title);
         EXPECT_EQ(AccessibleCellTitles(g, 3, 0), "sp2, sp3 / Species A");
         EXPECT_EQ(AccessibleCellTitles(g, 5, 1), "sp3, sp4 / Species B");
+        // Over the accessibility bus too, each species answers in its own row.
+        EXPECT_EQ(BusCellPlace(g, 3, 0), "row 3, column 0: sp2, sp3");
+        EXPECT_EQ(BusCellPlace(g, 0, 1), "row 0, column 1: sp1, sp2");
+        EXPECT_EQ(BusCellPlace(g, 5, 2), "row 5, column 2: sp3, sp4");
     }
+}
+
+// Ctrl+Tab to the pair column and Tab into it: the focus lands on the first pair.
+TEST_F(Run, ThePairColumnIsEnteredOnTheFirstPair)
+{
+    SetMatrix({{"1", "2", "0", "3"}, {"0", "1", "1", "0"}, {"2", "0", "2", "1"}, {"1", "1", "1", "1"}});
+    SetOptions(5, "3");
+    QString heard;
+    RunAnalysis([&heard] {
+        activateWindowOf(w()->Widget());
+        for (int i = 0; i < 8 && w()->PageControl1->ActivePage() != w()->PairwiseColumnSheet; ++i)
+            userKey(Qt::Key_Tab, Qt::ControlModifier);
+        ASSERT_EQ(w()->PageControl1->ActivePage(), w()->PairwiseColumnSheet);
+        for (int i = 0; i < 4 && QApplication::focusWidget() != w()->ProStringGrid1->Widget(); ++i)
+            userKey(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), w()->ProStringGrid1->Widget());
+        heard = FocusedAccessibleName() + " / " +
+                AccessibleCellTitles(w()->ProStringGrid1->Widget(), w()->ProStringGrid1->Row(), w()->ProStringGrid1->Col());
+    });
+    EXPECT_EQ(heard, "sp1 / sp1, sp2 / Species A");
 }
 
 // The progress window is heard by the file each run is on, not by the first it was heard with.
