@@ -60,6 +60,14 @@ public:
         return names;
     }
     const QList<TEvent> &Events() const { return events_; }
+    // Whether it was told an event of a type about the object Id.
+    bool Heard(QAccessible::Event Type, QAccessible::Id Id) const
+    {
+        for (const TEvent &e : events_)
+            if (e.Type == Type && e.Object == Id)
+                return true;
+        return false;
+    }
     // How many events of a type it was told, of cells (Cells) or of other objects.
     int Count(QAccessible::Event Type, bool Cells = false) const
     {

@@ -389,10 +389,7 @@ TEST_F(GridAccessible, ACellPastTheEdgeIsGone)
     QTest::qWait(2 * kResetWait);
     for (size_t k = 0; k < held.size(); ++k) {
         EXPECT_EQ(QAccessible::accessibleInterface(held[k]), nullptr) << k;
-        bool told = false;
-        for (const TScreenReader::TEvent &e : reader.Events())
-            told = told || (e.Type == QAccessible::ObjectDestroyed && e.Object == held[k]);
-        EXPECT_TRUE(told) << "the reader is told cell " << k << " is gone";
+        EXPECT_TRUE(reader.Heard(QAccessible::ObjectDestroyed, held[k])) << "the reader is told cell " << k << " is gone";
     }
     EXPECT_EQ(reader.Count(QAccessible::TableModelChanged), 1);
     EXPECT_EQ(Table()->cellAt(150, 2), nullptr);

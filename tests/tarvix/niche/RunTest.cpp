@@ -210,6 +210,29 @@ TEST_F(Run, APairValueIsHeardWithBothSpeciesAndTheIndex)
     }
 }
 
+// A reader that heard the last pair of a run is told it is gone when the window is reused for a
+// run of fewer species.
+TEST_F(Run, APairRowASmallerRunHasNoMoreIsGone)
+{
+    SetMatrix({{"1", "2", "0", "3"}, {"0", "1", "1", "0"}, {"2", "0", "2", "1"}, {"1", "1", "1", "1"},
+               {"3", "0", "1", "2"}, {"0", "2", "2", "0"}});
+    SetOptions(5, "3");
+    RunAnalysis();
+    TScreenReader reader;
+    QAccessibleTableInterface *table =
+        QAccessible::queryAccessibleInterface(w()->ProStringGrid1->Widget())->tableInterface();
+    ASSERT_EQ(table->rowCount(), 15);
+    QAccessibleInterface *last = table->cellAt(14, 2);
+    const QAccessible::Id id = QAccessible::uniqueId(last);
+    ASSERT_EQ(reader.Say(last), w()->ProStringGrid1->Cells(2, 14));
+    SetMatrix({{"1", "2", "0", "3"}, {"0", "1", "1", "0"}, {"2", "0", "2", "1"}});
+    RunAnalysis();
+    ASSERT_EQ(table->rowCount(), 3);
+    EXPECT_EQ(QAccessible::accessibleInterface(id), nullptr);
+    EXPECT_TRUE(reader.Heard(QAccessible::ObjectDestroyed, id)) << "the reader was not told the pair is gone";
+    EXPECT_EQ(table->cellAt(14, 2), nullptr);
+}
+
 // Ctrl+Tab to the pair column and Tab into it: the focus lands on the first pair.
 TEST_F(Run, ThePairColumnIsEnteredOnTheFirstPair)
 {
