@@ -385,8 +385,8 @@ public:
     // The texts of rows Row1..Row2 changed (of column Col, or of every column when Col < 0). The
     // reader hears of the changes a turn made (until the program next waits for input) as it ends:
     // of more cells than a screen shows, as a new table; of fewer, by the new names of the cells
-    // it holds there.
-    // True when the turn's changes are told as a new table and the reader holds no cell.
+    // it holds there. True when the turn is told as a new table and the reader holds no cell, so
+    // that the grid's further writes in the turn need not come here.
     bool cellsChanged(int Col, int Row1, int Row2) const
     {
         const TCustomGrid *g = grid();
@@ -498,7 +498,8 @@ private:
             TellReader(&reset);
         }
     }
-    // Lets go of the cells and headers that do not show, but the current cell and its headers.
+    // Lets go of the cells and headers that do not show, but the current cell and its headers,
+    // and keeps up to twice as many as are left before it looks again.
     void keepShown() const
     {
         const TCustomGrid *g = grid();
@@ -592,8 +593,8 @@ private:
     mutable std::optional<QString> heardName_;
     // The readers' session the cells were made in.
     mutable int session_ = ReaderSession();
-    // What the current turn (until the program next waits for input) changed: the cells written,
-    // and whether the reader is to hear of a new table at its end.
+    // What the current turn (until the program next waits for input) changed: how many cells, the
+    // changes to tell by name, or whether it is told as a new table.
     mutable qint64 changedInTurn_ = 0, manyInTurn_ = kFewCells;
     mutable bool resetInTurn_ = false;
     struct TChange
