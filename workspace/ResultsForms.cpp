@@ -214,6 +214,9 @@ TPairwiseResults::TPairwiseResults(TComponent *AOwner, const char *Name, const Q
     ProStringGrid1->SetColCount(3);
     ProStringGrid1->SetFixedRows(0);
     ProStringGrid1->SetFixedCols(0);
+    // The focus enters the table on the first pair, not where the fixed cells once ended.
+    ProStringGrid1->SetCol(0);
+    ProStringGrid1->SetRow(0);
     // A row's value is read with the two species of its pair; there is no title row.
     SetAccessibleTitles(ProStringGrid1, 2, 0);
 }

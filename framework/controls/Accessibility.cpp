@@ -227,6 +227,19 @@ std::map<int, TReaderListener> &readerListeners()
     return listeners;
 }
 
+int readerSession = 0;
+
+// The platform's reader going off ends a session as the last listener's leaving does.
+class TReaderActivation : public QAccessible::ActivationObserver
+{
+public:
+    void accessibilityActiveChanged(bool Active) override
+    {
+        if (!Active && readerListeners().empty())
+            ++readerSession;
+    }
+};
+
 }  // namespace
 
 void InstallFormAccessibility()
@@ -242,6 +255,17 @@ void InstallFormAccessibility()
 bool ReaderListens()
 {
     return QAccessible::isActive() || !readerListeners().empty();
+}
+
+int ReaderSession()
+{
+    static TReaderActivation *observer = [] {
+        auto *o = new TReaderActivation;
+        QAccessible::installActivationObserver(o);
+        return o;
+    }();
+    (void)observer;
+    return readerSession;
 }
 
 void TellReader(QAccessibleEvent *Event)
@@ -276,7 +300,8 @@ int AddReaderListener(TReaderListener Listener)
 
 void RemoveReaderListener(int Key)
 {
-    readerListeners().erase(Key);
+    if (readerListeners().erase(Key) && !ReaderListens())
+        ++readerSession;
 }
 
 void SetAccessibleName(TControl *Control, const QString &Name)

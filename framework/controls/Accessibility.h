@@ -15,6 +15,9 @@ void InstallFormAccessibility();
 // Whether a screen reader listens: the platform's reader (through Qt), or a listener registered
 // below. The program tells of its changes only then.
 bool ReaderListens();
+// A number that changes each time the last reader stops listening: what was made for the readers
+// before is held by none now.
+int ReaderSession();
 // Tells a screen reader of a change: Qt passes it to the platform's reader while that is on, and
 // each listener hears it.
 void TellReader(QAccessibleEvent *Event);

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -25,6 +26,10 @@
 namespace {
 
 class TGridAccessible;
+
+// Moves on as a table's turn ends and as a cell is handed to a reader: a grid whose turn is told
+// as a new table skips its writes' look-ups only while it stands.
+uint64_t readerTurn = 1;
 
 QString titleText(TCustomGrid *G, bool Column, int Index);
 int toldTitleCount(const TCustomGrid *G);
@@ -44,10 +49,15 @@ public:
     int indexOfChild(const QAccessibleInterface *) const override { return -1; }
     void setText(QAccessible::Text, const QString &) override {}
 
+    // Told to a reader as gone, just before it is deleted: the bridge to the accessibility bus
+    // tells only of a valid object, and a cell past a shrunk edge would not be.
+    void SetGone() { gone_ = true; }
+
 protected:
     TCustomGrid *grid() const { return TCustomGrid::OfWidget(area_); }
 
     QPointer<QWidget> area_;
+    bool gone_ = false;
 };
 
 class TGridCellAccessible : public TGridPartAccessible, public QAccessibleTableCellInterface
@@ -58,13 +68,13 @@ public:
     bool isValid() const override
     {
         const TCustomGrid *g = grid();
-        return g && row_ < g->RowCount() && col_ < g->ColCount();
+        return g && (gone_ || (row_ < g->RowCount() && col_ < g->ColCount()));
     }
 
     QString text(QAccessible::Text t) const override
     {
         TCustomGrid *g = grid();
-        if (t != QAccessible::Name || !isValid())
+        if (t != QAccessible::Name || gone_ || !isValid())
             return QString();
         return g->AccessibleCellText(col_, row_);
     }
@@ -72,7 +82,7 @@ public:
     QRect rect() const override
     {
         TCustomGrid *g = grid();
-        if (!isValid())
+        if (gone_ || !isValid())
             return QRect();
         const TRect r = g->CellRect(col_, row_);
         if (r.IsEmpty())
@@ -81,21 +91,17 @@ public:
         return QRect(client->mapToGlobal(QPoint(r.Left, r.Top)), QSize(r.Width(), r.Height()));
     }
 
-    QAccessible::Role role() const override
-    {
-        const TCustomGrid *g = grid();
-        if (g && row_ < AccessibleTitleRows(g))
-            return QAccessible::ColumnHeader;
-        if (g && col_ < AccessibleTitleCols(g))
-            return QAccessible::RowHeader;
-        return QAccessible::Cell;
-    }
+    // A title is a cell of the table too: the bridge to the accessibility bus reports a header
+    // child's place as it lays out the headers of Qt's own views (a row header's column as its row),
+    // so a title heard in its row and column answers as a cell; its row's and column's headers
+    // (columnHeaderCells, rowHeaderCells) are the header objects.
+    QAccessible::Role role() const override { return QAccessible::Cell; }
 
     QAccessible::State state() const override
     {
         QAccessible::State s;
         TCustomGrid *g = grid();
-        if (!isValid()) {
+        if (gone_ || !isValid()) {
             s.invalid = true;
             return s;
         }
@@ -158,17 +164,17 @@ public:
     bool isValid() const override
     {
         const TCustomGrid *g = grid();
-        return g && index_ < (column_ ? g->ColCount() : g->RowCount());
+        return g && (gone_ || index_ < (column_ ? g->ColCount() : g->RowCount()));
     }
     QString text(QAccessible::Text t) const override
     {
-        return t == QAccessible::Name && isValid() ? titleText(grid(), column_, index_) : QString();
+        return t == QAccessible::Name && !gone_ && isValid() ? titleText(grid(), column_, index_) : QString();
     }
     // Over the title cells it joins; a told title covers no cell.
     QRect rect() const override
     {
         TCustomGrid *g = grid();
-        if (!isValid())
+        if (gone_ || !isValid())
             return QRect();
         QRect r;
         const int titles = column_ ? AccessibleTitleRows(g) : AccessibleTitleCols(g);
@@ -183,7 +189,7 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State s;
-        s.invalid = !isValid();
+        s.invalid = gone_ || !isValid();
         s.readOnly = true;
         return s;
     }
@@ -197,7 +203,7 @@ class TGridAccessible : public QAccessibleWidget, public QAccessibleTableInterfa
 {
 public:
     explicit TGridAccessible(QWidget *AArea) : QAccessibleWidget(AArea, QAccessible::Table) {}
-    ~TGridAccessible() override { dropCells(); }
+    ~TGridAccessible() override { dropCells(false); }
 
     bool isValid() const override { return QAccessibleWidget::isValid() && grid(); }
 
@@ -271,13 +277,20 @@ public:
         const TCustomGrid *g = grid();
         if (!g || row < 0 || column < 0 || row >= g->RowCount() || column >= g->ColCount())
             return nullptr;
-        return madeOnce(cells_, std::pair{row, column}, [&] { return new TGridCellAccessible(widget(), row, column); });
+        freshSession();
+        QAccessibleInterface *cell =
+            madeOnce(cells_, std::pair{row, column}, [&] { return new TGridCellAccessible(widget(), row, column); });
+        keepFew();
+        return cell;
     }
-    // The joined or told header of a column (Column) or row, made once until the table changes shape.
+    // The header of a column (Column) or row, made once until the table changes shape.
     QAccessibleInterface *titleAt(bool Column, int Index) const
     {
-        return madeOnce(titles_, std::pair{Column, Index},
-                        [&] { return new TGridTitleAccessible(widget(), Column, Index); });
+        freshSession();
+        QAccessibleInterface *title = madeOnce(titles_, std::pair{Column, Index},
+                                               [&] { return new TGridTitleAccessible(widget(), Column, Index); });
+        keepFew();
+        return title;
     }
     int selectedCellCount() const override
     {
@@ -335,39 +348,87 @@ public:
     bool selectColumn(int) override { return false; }
     bool unselectRow(int) override { return false; }
     bool unselectColumn(int) override { return false; }
-    void modelChange(QAccessibleTableModelChangeEvent *) override { dropCells(); }
-    // Forgets the cells and headers made for the reader: the table changed shape.
-    void dropCells()
+    // The table dropped its cells itself as it changed (reshaped).
+    void modelChange(QAccessibleTableModelChangeEvent *) override {}
+    // Forgets the cells and headers made for the reader; a listening reader is told each is gone
+    // (Tell), so that it keeps no name of them.
+    void dropCells(bool Tell = true) const
     {
-        auto cells = std::move(cells_);
-        auto titles = std::move(titles_);
+        std::vector<QAccessible::Id> gone;
+        gone.reserve(cells_.size() + titles_.size());
+        for (const auto &entry : cells_)
+            gone.push_back(entry.second);
+        for (const auto &entry : titles_)
+            gone.push_back(entry.second);
         cells_.clear();
         titles_.clear();
-        for (const auto &entry : cells)
-            QAccessible::deleteAccessibleInterface(entry.second);
-        for (const auto &entry : titles)
-            QAccessible::deleteAccessibleInterface(entry.second);
+        letGo(gone, Tell);
     }
 
-    // Tells the reader the names of the cells it heard in rows Row1..Row2 (of column Col, or of
-    // every column when Col < 0), and of the headers those rows title or are titled by.
-    void cellsRenamed(int Col, int Row1, int Row2) const
+    // The table changed shape, or most of it changed: the cells made for the reader are gone at
+    // once, and the reader is told of the new table once the changes stop, however many a command
+    // makes (one that lets the window answer meanwhile spans many turns).
+    void reshaped() const
+    {
+        dropCells();
+        if (!resetTimer_) {
+            resetTimer_ = std::make_unique<QTimer>();
+            resetTimer_->setSingleShot(true);
+            QObject::connect(resetTimer_.get(), &QTimer::timeout, [w = widget()] {
+                if (auto *table = dynamic_cast<TGridAccessible *>(QAccessible::queryAccessibleInterface(w)))
+                    table->tellReset();
+            });
+        }
+        resetTimer_->start(kResetDelayMs);
+    }
+
+    // The texts of rows Row1..Row2 changed (of column Col, or of every column when Col < 0). The
+    // reader hears of the changes a turn made (until the program next waits for input) as it ends:
+    // of more cells than a screen shows, as a new table; of fewer, by the new names of the cells
+    // it holds there. True when the turn is told as a new table and the reader holds no cell, so
+    // that the grid's further writes in the turn need not come here.
+    bool cellsChanged(int Col, int Row1, int Row2) const
+    {
+        const TCustomGrid *g = grid();
+        if (!g || Row2 < Row1 || Row1 >= g->RowCount())
+            return false;
+        freshSession();
+        if (changedInTurn_ == 0) {
+            manyInTurn_ = std::max<qint64>(kFewCells, qint64(g->VisibleColCount() + g->FixedCols() + 1) *
+                                                          (g->VisibleRowCount() + g->FixedRows() + 1));
+            endTurnLater();
+        }
+        const qint64 rows = qint64(std::min(Row2, g->RowCount() - 1)) - Row1 + 1;
+        changedInTurn_ += rows * (Col < 0 ? g->ColCount() : 1);
+        if (changedInTurn_ <= manyInTurn_) {
+            changesInTurn_.push_back({Col, Row1, Row2});
+            return false;
+        }
+        if (!resetInTurn_ || !cells_.empty() || !titles_.empty()) {
+            resetInTurn_ = true;
+            changesInTurn_.clear();
+            reshaped();
+        }
+        return true;
+    }
+
+    // The ids of the cells the reader holds in rows Row1..Row2 (of column Col, or of every column
+    // when Col < 0), and of the headers those rows title or are titled by.
+    void heldIn(int Col, int Row1, int Row2, std::vector<QAccessible::Id> &Held) const
     {
         const TCustomGrid *g = grid();
         if (!g || Row2 < Row1)
             return;
-        std::vector<QAccessible::Id> told;
         for (auto it = cells_.lower_bound({Row1, 0}); it != cells_.end() && it->first.first <= Row2; ++it)
             if (Col < 0 || it->first.second == Col)
-                told.push_back(it->second);
+                Held.push_back(it->second);
         for (auto it = titles_.lower_bound({false, Row1}); it != titles_.end() && !it->first.first &&
                                                            it->first.second <= Row2; ++it)
-            told.push_back(it->second);
+            Held.push_back(it->second);
         if (Row1 < AccessibleTitleRows(g))
             for (auto it = titles_.lower_bound({true, 0}); it != titles_.end(); ++it)
                 if (Col < 0 || it->first.second == Col)
-                    told.push_back(it->second);
-        tell(told);
+                    Held.push_back(it->second);
     }
     // Tells the reader the names of the column headers it heard, after the titles changed.
     void columnTitlesRenamed() const
@@ -379,6 +440,96 @@ public:
     }
 
 private:
+    // Few enough cells to keep whatever a reader asked for; past them the table keeps those that
+    // show and the current one.
+    static constexpr qint64 kFewCells = 256;
+    // How long the changes of a table must stop before the reader is told of the new table.
+    static constexpr int kResetDelayMs = 100;
+
+    // The cells and headers made for readers that have all stopped listening are held by none.
+    void freshSession() const
+    {
+        if (session_ != ReaderSession()) {
+            session_ = ReaderSession();
+            dropCells(false);
+        }
+    }
+    // A reader on the bus asks for every cell it passes; the table keeps what it made beyond a few
+    // only until the turn ends (an interface in use is never taken from under its caller).
+    void keepFew() const
+    {
+        if (qint64(cells_.size() + titles_.size()) > keepUpTo_)
+            endTurnLater();
+    }
+    void endTurnLater() const
+    {
+        if (turnEnding_)
+            return;
+        turnEnding_ = true;
+        QTimer::singleShot(0, widget(), [w = widget()] {
+            if (auto *table = dynamic_cast<TGridAccessible *>(QAccessible::queryAccessibleInterface(w)))
+                table->endTurn();
+        });
+    }
+    void endTurn() const
+    {
+        ++readerTurn;
+        turnEnding_ = false;
+        changedInTurn_ = 0;
+        resetInTurn_ = false;
+        const std::vector<TChange> changes = std::move(changesInTurn_);
+        changesInTurn_.clear();
+        freshSession();
+        if (!changes.empty() && ReaderListens()) {
+            std::vector<QAccessible::Id> told;
+            for (const TChange &c : changes)
+                heldIn(c.Col, c.Row1, c.Row2, told);
+            std::sort(told.begin(), told.end());
+            told.erase(std::unique(told.begin(), told.end()), told.end());
+            tell(told);
+        }
+        if (qint64(cells_.size() + titles_.size()) > keepUpTo_)
+            keepShown();
+    }
+    void tellReset() const
+    {
+        if (ReaderListens()) {
+            QAccessibleTableModelChangeEvent reset(widget(), QAccessibleTableModelChangeEvent::ModelReset);
+            TellReader(&reset);
+        }
+    }
+    // Lets go of the cells and headers that do not show, but the current cell and its headers,
+    // and keeps up to twice as many as are left before it looks again.
+    void keepShown() const
+    {
+        const TCustomGrid *g = grid();
+        if (!g)
+            return;
+        const auto shownRow = [g](int R) {
+            return R < g->FixedRows() || R == g->Row() || (R >= g->TopRow() && R <= g->TopRow() + g->VisibleRowCount());
+        };
+        const auto shownCol = [g](int C) {
+            return C < g->FixedCols() || C == g->Col() || (C >= g->LeftCol() && C <= g->LeftCol() + g->VisibleColCount());
+        };
+        std::vector<QAccessible::Id> gone;
+        for (auto it = cells_.begin(); it != cells_.end();)
+            if (shownRow(it->first.first) && shownCol(it->first.second)) {
+                ++it;
+            } else {
+                gone.push_back(it->second);
+                it = cells_.erase(it);
+            }
+        for (auto it = titles_.begin(); it != titles_.end();)
+            if (it->first.first ? shownCol(it->first.second) : shownRow(it->first.second)) {
+                ++it;
+            } else {
+                gone.push_back(it->second);
+                it = titles_.erase(it);
+            }
+        letGo(gone, true);
+        keepUpTo_ = std::max<qint64>(kFewCells, 2 * qint64(cells_.size() + titles_.size()));
+    }
+
     // The interface kept under Key in Known, else a new one from Make, kept there.
     template <typename Key, typename Make>
     static QAccessibleInterface *madeOnce(std::map<Key, QAccessible::Id> &Known, const Key &K, Make &&M)
@@ -388,7 +539,24 @@ private:
                 return known;
         QAccessibleInterface *made = M();
         Known[K] = QAccessible::registerAccessibleInterface(made);
+        ++readerTurn;
         return made;
+    }
+    // Deletes the interfaces Ids; a listening reader is first told each is gone (Tell).
+    static void letGo(const std::vector<QAccessible::Id> &Ids, bool Tell)
+    {
+        Tell = Tell && ReaderListens();
+        for (QAccessible::Id id : Ids) {
+            auto *part = dynamic_cast<TGridPartAccessible *>(QAccessible::accessibleInterface(id));
+            if (!part)
+                continue;
+            if (Tell) {
+                part->SetGone();
+                QAccessibleEvent gone(part, QAccessible::ObjectDestroyed);
+                TellReader(&gone);
+            }
+            QAccessible::deleteAccessibleInterface(id);
+        }
     }
     // Sent once the ids are taken: a reader that hears of a change may ask for more cells at once.
     static void tell(const std::vector<QAccessible::Id> &Ids)
@@ -423,12 +591,26 @@ private:
     mutable std::map<std::pair<bool, int>, QAccessible::Id> titles_;
     // The name last given to a reader.
     mutable std::optional<QString> heardName_;
+    // The readers' session the cells were made in.
+    mutable int session_ = ReaderSession();
+    // What the current turn (until the program next waits for input) changed: how many cells, the
+    // changes to tell by name, or whether it is told as a new table.
+    mutable qint64 changedInTurn_ = 0, manyInTurn_ = kFewCells;
+    mutable bool resetInTurn_ = false;
+    struct TChange
+    {
+        int Col, Row1, Row2;
+    };
+    mutable std::vector<TChange> changesInTurn_;
+    mutable std::unique_ptr<QTimer> resetTimer_;
+    mutable bool turnEnding_ = false;
+    mutable qint64 keepUpTo_ = kFewCells;
 };
 
-// The header of this cell's column (Column) or row: the one title cell there, else one header
-// joining several title cells, or the column's told title. A title cell is among its own: a reader
-// over the accessibility bus asks the table for a column's header through the column's first cell,
-// and a row's through its first, and hears only the first header it is given.
+// The header of this cell's column (Column) or row: one header over the title cells there (it
+// names each of several), or the column's told title. A title cell has its own row's and column's
+// header too: a reader over the accessibility bus asks the table for a column's header through the
+// column's first cell, and a row's through its first, and hears only the first header it is given.
 QList<QAccessibleInterface *> TGridCellAccessible::titleCells(bool Column) const
 {
     const TCustomGrid *g = grid();
@@ -436,9 +618,7 @@ QList<QAccessibleInterface *> TGridCellAccessible::titleCells(bool Column) const
     if (!table)
         return {};
     const int titles = Column ? AccessibleTitleRows(g) : AccessibleTitleCols(g);
-    if (titles == 1)
-        return {Column ? table->cellAt(0, col_) : table->cellAt(row_, 0)};
-    if (titles > 1 || (Column && col_ < toldTitleCount(g)))
+    if (titles > 0 || (Column && col_ < toldTitleCount(g)))
         return {table->titleAt(Column, Column ? col_ : row_)};
     return {};
 }
@@ -604,23 +784,22 @@ void TCustomGrid::accessibleCurrentMoved(const TGridCoord &Old)
 
 void TCustomGrid::accessibleTableChanged()
 {
-    QWidget *w = Widget();
-    if (!ReaderListens() || !w)
-        return;
-    // Qt hands the change to the table only while its own platform listens.
-    if (TGridAccessible *table = readTable(this))
-        table->dropCells();
-    QAccessibleTableModelChangeEvent reset(w, QAccessibleTableModelChangeEvent::ModelReset);
-    TellReader(&reset);
+    if (const TGridAccessible *table = readTable(this))
+        table->reshaped();
+}
+
+bool TCustomGrid::accessibleHearsTexts() const
+{
+    return accessibleWholeTurn_ != readerTurn && ReaderListens();
 }
 
 void TCustomGrid::accessibleTextsChanged(int ACol, int ARow1, int ARow2)
 {
-    if (!ReaderListens())
+    if (!accessibleHearsTexts())
         return;
     const int col = ACol < 0 ? -1 : AccessibleColumnOf(ACol);
     if (ACol >= 0 && col < 0)
         return;
-    if (const TGridAccessible *table = readTable(this))
-        table->cellsRenamed(col, ARow1, ARow2);
+    if (const TGridAccessible *table = readTable(this); table && table->cellsChanged(col, ARow1, ARow2))
+        accessibleWholeTurn_ = readerTurn;
 }

@@ -362,6 +362,9 @@ protected:
     // told otherwise. A cell it never asked for costs nothing, so a fill of millions of rows tells
     // only the few the reader knows.
     void accessibleTextsChanged(int ACol, int ARow1, int ARow2);
+    // Whether a change of a cell's text is to be told: a reader listens, and the changes made
+    // before the program next waits for input are not told as a new table already.
+    bool accessibleHearsTexts() const;
     // Hooks a derived grid overrides.
     virtual void SizeChanged(int OldColCount, int OldRowCount) {}
     virtual void ColWidthsChanged();
@@ -496,6 +499,8 @@ private:
     // speaks the cell last.
     void accessibleFocusEntered();
     void accessibleTableChanged();
+    // The readers' turn whose changes this grid's reader hears as a new table.
+    uint64_t accessibleWholeTurn_ = 0;
     // Lets Qt ask a grid's window for its table interface; once per process.
     static void installAccessibleFactory();
 };

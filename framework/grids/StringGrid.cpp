@@ -93,7 +93,7 @@ void TStringGrid::SetCells(int ACol, int ARow, const QString &Value)
     if (ACol < 0 || ARow < 0)
         throw EInvalidGridOperation(kIndexOutOfRange);
     // A reader is told only of a text that changed (an edit writes its cell more than once).
-    const bool retold = ReaderListens() && Cells(ACol, ARow) != Value;
+    const bool retold = accessibleHearsTexts() && Cells(ACol, ARow) != Value;
     // The column count is the width a row written from the left is likely to reach.
     NoteContentChange();
     store_.SetText(ACol, ARow, Value, ColCount());

@@ -2,6 +2,7 @@
 // A grid read as a screen reader reads it: through the accessible table of its window.
 #include <QAccessible>
 #include <QApplication>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -60,4 +61,39 @@ inline QString AccessibleCellTitles(QWidget *W, int Row, int Col)
     for (QAccessibleInterface *h : c->columnHeaderCells())
         heard << h->text(QAccessible::Name);
     return heard.join(' ');
+}
+
+// Where a reader over the accessibility bus hears a table's cell, as "row R, column C: H" with H
+// the header the reader is given for row R. The bus's bridge takes a cell by its index among the
+// table's children and places a header child as Qt's own views lay out their headers (a row
+// header: its index modulo the column count as its row, no column; a column header: its index as
+// its column, no row), any other cell at its own row and column; the row's header is the first of
+// the row headers of the row's first cell.
+inline QString BusCellPlace(QWidget *W, int Row, int Col)
+{
+    QAccessibleInterface *i = QAccessible::queryAccessibleInterface(W);
+    QAccessibleTableInterface *t = i ? i->tableInterface() : nullptr;
+    QAccessibleInterface *cell = t ? t->cellAt(Row, Col) : nullptr;
+    if (!cell || !cell->tableCellInterface())
+        return QStringLiteral("<no cell>");
+    const int index = i->indexOfChild(cell);
+    QAccessibleInterface *child = i->child(index);
+    if (!child || !child->tableCellInterface())
+        return QStringLiteral("<no child %1>").arg(index);
+    int row = child->tableCellInterface()->rowIndex(), col = child->tableCellInterface()->columnIndex();
+    if (child->role() == QAccessible::RowHeader) {
+        row = index % t->columnCount();
+        col = -1;
+    } else if (child->role() == QAccessible::ColumnHeader) {
+        row = -1;
+        col = index;
+    }
+    QString header = QStringLiteral("<none>");
+    QAccessibleInterface *first = row >= 0 ? t->cellAt(row, 0) : nullptr;
+    const QList<QAccessibleInterface *> heads = first && first->tableCellInterface()
+                                                    ? first->tableCellInterface()->rowHeaderCells()
+                                                    : QList<QAccessibleInterface *>();
+    if (!heads.isEmpty())
+        header = heads.first()->text(QAccessible::Name);
+    return QStringLiteral("row %1, column %2: %3").arg(row).arg(col).arg(header);
 }

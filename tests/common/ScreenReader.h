@@ -1,7 +1,8 @@
 #pragma once
 // A screen reader as the accessibility bus serves one: registered for every change the program
 // tells a reader, it keeps the name it heard of each object and hears a new one only when an event
-// tells it the name changed. A name asked for the first time is read from the object.
+// tells it the name changed, and forgets an object it is told is gone. A name asked for the first
+// time is read from the object.
 #include "framework/controls/Accessibility.h"
 #include "framework/grids/Grids.h"
 #include "tests/common/WindowClicks.h"
@@ -21,6 +22,8 @@ public:
         QAccessible::Event Type;
         QAccessible::Id Object;
         QString Name;
+        // Whether the object is a table's cell.
+        bool Cell;
     };
 
     TScreenReader() : key_(AddReaderListener([this](QAccessibleEvent *E) { heard(E); })) {}
@@ -57,6 +60,22 @@ public:
         return names;
     }
     const QList<TEvent> &Events() const { return events_; }
+    // Whether it was told an event of a type about the object Id.
+    bool Heard(QAccessible::Event Type, QAccessible::Id Id) const
+    {
+        for (const TEvent &e : events_)
+            if (e.Type == Type && e.Object == Id)
+                return true;
+        return false;
+    }
+    // How many events of a type it was told, of cells (Cells) or of other objects.
+    int Count(QAccessible::Event Type, bool Cells = false) const
+    {
+        int n = 0;
+        for (const TEvent &e : events_)
+            n += e.Type == Type && e.Cell == Cells;
+        return n;
+    }
     void Forget() { events_.clear(); }
 
 private:
@@ -67,9 +86,11 @@ private:
             return;
         const QAccessible::Id id = QAccessible::uniqueId(i);
         const QString name = i->text(QAccessible::Name);
-        events_.append({E->type(), id, name});
+        events_.append({E->type(), id, name, i->tableCellInterface() != nullptr});
         if (E->type() == QAccessible::NameChanged)
             names_[id] = name;
+        else if (E->type() == QAccessible::ObjectDestroyed)
+            names_.remove(id);
     }
 
     int key_;

@@ -4,6 +4,7 @@
 #include "framework/controls/StdCtrls.h"
 #include "framework/grids/GridAccessible.h"
 #include "framework/grids/Grids.h"
+#include "tests/common/AccessibleGrid.h"
 #include "tests/common/ScreenReader.h"
 #include "tests/common/TestSupport.h"
 #include "tests/common/WindowClicks.h"
@@ -12,7 +13,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <functional>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace GridAccessibleTest {
@@ -20,6 +23,16 @@ namespace GridAccessibleTest {
 QAccessibleInterface *Of(QWidget *W) { return QAccessible::queryAccessibleInterface(W); }
 
 QString NameOf(QAccessibleInterface *I) { return I ? I->text(QAccessible::Name) : QStringLiteral("<none>"); }
+
+// How long a test waits for a table told anew: past the quiet the table waits for.
+constexpr int kResetWait = 150;
+
+// Waits until the reader was told a table changed, or a second went by.
+void WaitForReset(const TScreenReader &Reader)
+{
+    for (int i = 0; i < 100 && Reader.Count(QAccessible::TableModelChanged) == 0; ++i)
+        QTest::qWait(10);
+}
 
 struct GridAccessible : ::testing::Test
 {
@@ -139,11 +152,10 @@ TEST_F(GridAccessible, TitlesThatAreNotFixedAreTheHeadersTheGridNames)
     grid->SetFixedCols(0);
     grid->SetFixedRows(0);
     EXPECT_EQ(heads(2, 1), "/");
-    EXPECT_EQ(Table()->cellAt(0, 1)->role(), QAccessible::Cell);
     SetAccessibleTitles(grid, 1, 1);
     EXPECT_EQ(heads(2, 1), "Poa / site1");
-    EXPECT_EQ(Table()->cellAt(0, 1)->role(), QAccessible::ColumnHeader);
-    EXPECT_EQ(Table()->cellAt(2, 0)->role(), QAccessible::RowHeader);
+    EXPECT_EQ(heads(0, 1), "species / site1");
+    EXPECT_EQ(heads(2, 0), "Poa / species");
     EXPECT_TRUE(Table()->cellAt(0, 1)->state().focusable) << "a title that is not fixed is reached as any cell";
     EXPECT_EQ(Table()->columnDescription(2), "site2");
     EXPECT_EQ(Table()->rowDescription(1), "Agrostol");
@@ -163,6 +175,32 @@ TEST_F(GridAccessible, TitlesThatAreNotFixedAreTheHeadersTheGridNames)
     SetAccessibleTitles(grid, -1, -1);
     grid->SetFixedRows(1);
     EXPECT_EQ(heads(3, 2), "/ site2");
+}
+
+// A reader over the accessibility bus hears every cell, titles among them, in its own row and
+// column, with that row's header.
+TEST_F(GridAccessible, EveryCellIsHeardInItsOwnRowAndColumn)
+{
+    const struct
+    {
+        int TitleCols, TitleRows;
+        int Row, Col;
+        const char *Heard;
+    } cases[] = {
+        {-1, -1, 2, 0, "row 2, column 0: Poa"},
+        {-1, -1, 3, 0, "row 3, column 0: Carex"},
+        {-1, -1, 0, 2, "row 0, column 2: species"},
+        {-1, -1, 2, 1, "row 2, column 1: Poa"},
+        // Two title columns and two title rows, as the pair and level tables have.
+        {2, 0, 2, 1, "row 2, column 1: Poa, 0"},
+        {2, 0, 0, 1, "row 0, column 1: species, site1"},
+        {1, 2, 1, 2, "row 1, column 2: Agrostol"},
+        {1, 2, 3, 0, "row 3, column 0: Carex"},
+    };
+    for (const auto &c : cases) {
+        SetAccessibleTitles(grid, c.TitleCols, c.TitleRows);
+        EXPECT_EQ(BusCellPlace(grid->Widget(), c.Row, c.Col), c.Heard) << c.TitleCols << " " << c.TitleRows;
+    }
 }
 
 TEST_F(GridAccessible, NamedByTheCaptionThatHoldsIt)
@@ -236,7 +274,8 @@ TEST_F(GridAccessible, CellEditorIsNamedByItsCell)
 }
 
 // A reader keeps the name it heard of a cell until an event tells it another: every change of a
-// cell's text tells it, typed or written, a row at a time or rows and columns moved.
+// cell's text tells it, typed or written, a row at a time or rows and columns moved, as the
+// program next waits for input.
 TEST_F(GridAccessible, AReaderHearsACellsNewText)
 {
     TScreenReader reader;
@@ -267,6 +306,7 @@ TEST_F(GridAccessible, AReaderHearsACellsNewText)
         SetUp();
         const QString heard = reader.Say(Table()->cellAt(c.Row, c.Col));
         c.Make();
+        QApplication::processEvents();
         ASSERT_NE(grid->Cells(c.Col, c.Row), heard) << c.Change;
         EXPECT_EQ(reader.Say(Table()->cellAt(c.Row, c.Col)), grid->Cells(c.Col, c.Row)) << c.Change;
     }
@@ -275,24 +315,85 @@ TEST_F(GridAccessible, AReaderHearsACellsNewText)
     QAccessibleInterface *header = Table()->cellAt(3, 2)->tableCellInterface()->rowHeaderCells().at(0);
     EXPECT_EQ(reader.Say(header), "Carex, 1");
     grid->SetCells(1, 3, "x");
+    QApplication::processEvents();
     EXPECT_EQ(reader.Say(header), "Carex, x");
 }
 
-// A reader hears only of cells it asked for: a fill of many rows tells it of the one it heard.
-TEST_F(GridAccessible, AFillTellsTheReaderOnlyOfTheCellsItHeard)
+// A change of more cells than a screen shows is told once, as a new table, however many writes it
+// takes: the cells the reader held are gone, and it hears each cell anew as it asks again.
+TEST_F(GridAccessible, AChangeOfManyCellsIsToldOnceAsANewTable)
 {
     grid->SetRowCount(5000);
     TScreenReader reader;
-    QAccessibleInterface *cell = Table()->cellAt(2500, 1);
-    EXPECT_EQ(reader.Say(cell), "");
-    reader.Forget();
+    const QAccessible::Id held = QAccessible::uniqueId(Table()->cellAt(2500, 1));
+    EXPECT_EQ(reader.Say(Table()->cellAt(2500, 1)), "");
     for (int r = 1; r < 5000; ++r)
         grid->SetRowTexts(r, {QString::number(r), QString::number(2 * r), QString()});
-    int renamed = 0;
-    for (const TScreenReader::TEvent &e : reader.Events())
-        renamed += e.Type == QAccessible::NameChanged;
-    EXPECT_EQ(renamed, 1);
-    EXPECT_EQ(reader.Say(cell), "5000");
+    WaitForReset(reader);
+    EXPECT_EQ(reader.Count(QAccessible::NameChanged, true), 0);
+    EXPECT_EQ(reader.Count(QAccessible::TableModelChanged), 1);
+    EXPECT_EQ(QAccessible::accessibleInterface(held), nullptr);
+    EXPECT_EQ(reader.Say(Table()->cellAt(2500, 1)), "5000");
+
+    // A few cells changed are told by name.
+    reader.Forget();
+    EXPECT_EQ(reader.Say(Table()->cellAt(2, 1)), "4");
+    grid->SetCells(1, 2, "x");
+    QTest::qWait(2 * kResetWait);
+    EXPECT_EQ(reader.Say(Table()->cellAt(2, 1)), "x");
+    EXPECT_EQ(reader.Count(QAccessible::TableModelChanged), 0);
+}
+
+// A reader is handed each cell it passes; the table keeps those on view and the current one, so
+// that a later change tells of those only, and a reader that starts afresh is told of none.
+TEST_F(GridAccessible, AReaderHoldsOnlyTheCellsOnView)
+{
+    grid->SetRowCount(1000);
+    for (int r = 4; r < 1000; ++r)
+        grid->SetRowTexts(r, {QStringLiteral("sp%1").arg(r), QString::number(r % 2), QString::number(r % 3)});
+    QTest::qWait(2 * kResetWait);
+    QAccessible::Id first = 0;
+    {
+        TScreenReader reader;
+        first = QAccessible::uniqueId(Of(grid->Widget())->focusChild());
+        ASSERT_EQ(reader.SayFocus(), "1");
+        for (int i = 0; i < 600; ++i)
+            userKey(Qt::Key_Down);
+        ASSERT_EQ(grid->Row(), 601);
+        EXPECT_EQ(reader.SayFocus(), "1");
+        EXPECT_EQ(QAccessible::accessibleInterface(first), nullptr) << "a cell far behind is let go";
+        reader.Forget();
+        grid->SetCells(1, 1, "far");
+        grid->SetCells(1, 601, "near");
+        QApplication::processEvents();
+        EXPECT_EQ(reader.Count(QAccessible::NameChanged, true), 1);
+        EXPECT_EQ(reader.SayFocus(), "near");
+    }
+    TScreenReader fresh;
+    grid->SetCells(1, 601, "again");
+    grid->SetCells(1, 600, "above");
+    QApplication::processEvents();
+    EXPECT_EQ(fresh.Count(QAccessible::NameChanged, true), 0);
+    EXPECT_EQ(fresh.SayFocus(), "again");
+}
+
+// A cell past a shrunk edge is gone to a reader that held it, whether or not it showed.
+TEST_F(GridAccessible, ACellPastTheEdgeIsGone)
+{
+    grid->SetRowCount(300);
+    TScreenReader reader;
+    std::vector<QAccessible::Id> held;
+    for (const int row : {2, 3, 150, 299})
+        held.push_back(QAccessible::uniqueId(Table()->cellAt(row, 2)));
+    grid->SetRowCount(3);
+    QTest::qWait(2 * kResetWait);
+    for (size_t k = 0; k < held.size(); ++k) {
+        EXPECT_EQ(QAccessible::accessibleInterface(held[k]), nullptr) << k;
+        EXPECT_TRUE(reader.Heard(QAccessible::ObjectDestroyed, held[k])) << "the reader is told cell " << k << " is gone";
+    }
+    EXPECT_EQ(reader.Count(QAccessible::TableModelChanged), 1);
+    EXPECT_EQ(Table()->cellAt(150, 2), nullptr);
+    EXPECT_EQ(reader.Say(Table()->cellAt(2, 2)), "1");
 }
 
 } // namespace GridAccessibleTest

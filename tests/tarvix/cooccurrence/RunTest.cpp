@@ -558,6 +558,11 @@ TEST_F(Run, PairTablesAreReadAsNamedTables)
     EXPECT_EQ(AccessibleCellTitles(w()->ResponseGrid->Widget(), 1, 3), "sp1 / sp3");
     EXPECT_EQ(AccessibleCellTitles(w()->ProStringGrid1->Widget(), 1, 2), "sp1, sp3 / C-score");
     EXPECT_EQ(AccessibleCellTitles(w()->ProStringGrid1->Widget(), 1, 1), "sp1, sp3 / Species B");
+    // Over the accessibility bus, a species answers in its own row, with that row's header.
+    EXPECT_EQ(BusCellPlace(w()->ProStringGrid1->Widget(), 1, 1), "row 1, column 1: sp1, sp3");
+    EXPECT_EQ(BusCellPlace(w()->ProStringGrid1->Widget(), 2, 0), "row 2, column 0: sp2, sp3");
+    EXPECT_EQ(BusCellPlace(w()->ResponseGrid->Widget(), 2, 0), "row 2, column 0: sp2");
+    EXPECT_EQ(BusCellPlace(w()->ResponseGrid->Widget(), 0, 2), "row 0, column 2: " + w()->ResponseGrid->Cells(0, 0));
     EXPECT_EQ(w()->ProStringGrid1->FixedRows(), 0);
     EXPECT_EQ(AccessibleCellTitles(w()->InputGrid->Widget(), 2, 4), "sp2 / s4");
     EXPECT_EQ(AccessibleCellTitles(w()->SimulationGrid->Widget(), 3, 1), "sp3 / s1");

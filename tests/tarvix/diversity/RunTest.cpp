@@ -5,6 +5,7 @@
 #include "framework/controls/UiSeam.h"
 #include "framework/rtl/SysUtils.h"
 #include "tests/common/GridTextFit.h"
+#include "tests/common/AccessibleGrid.h"
 #include "tests/common/WindowClicks.h"
 #include "workspace/TarvixHelpers.h"
 
@@ -381,6 +382,11 @@ TEST_F(Run, DefaultLevelsOfARun)
     ASSERT_TRUE(RunAnalysis());
     EXPECT_EQ(w()->DiversityCurveStringGrid->RowCount(), 52);
     EXPECT_EQ(w()->DiversityCurveStringGrid->Cells(0, 51), "5881");
+    // Over the accessibility bus, a level answers in its own row, as the titles above do.
+    QWidget *curve = w()->DiversityCurveStringGrid->Widget();
+    EXPECT_EQ(BusCellPlace(curve, 51, 0), "row 51, column 0: 5881");
+    EXPECT_EQ(BusCellPlace(curve, 51, 3), "row 51, column 3: 5881");
+    EXPECT_EQ(BusCellPlace(curve, 1, 2), "row 1, column 2: " + w()->DiversityCurveStringGrid->Cells(0, 1));
 
     SetColumn({10, 10, 10});
     ASSERT_TRUE(RunAnalysis());

@@ -203,7 +203,54 @@ TEST_F(Run, APairValueIsHeardWithBothSpeciesAndTheIndex)
         EXPECT_EQ(AccessibleCellTitles(g, 3, 2), "sp2, sp3 / " + title);
         EXPECT_EQ(AccessibleCellTitles(g, 3, 0), "sp2, sp3 / Species A");
         EXPECT_EQ(AccessibleCellTitles(g, 5, 1), "sp3, sp4 / Species B");
+        // Over the accessibility bus too, each species answers in its own row.
+        EXPECT_EQ(BusCellPlace(g, 3, 0), "row 3, column 0: sp2, sp3");
+        EXPECT_EQ(BusCellPlace(g, 0, 1), "row 0, column 1: sp1, sp2");
+        EXPECT_EQ(BusCellPlace(g, 5, 2), "row 5, column 2: sp3, sp4");
     }
+}
+
+// A reader that heard the last pair of a run is told it is gone when the window is reused for a
+// run of fewer species.
+TEST_F(Run, APairRowASmallerRunHasNoMoreIsGone)
+{
+    SetMatrix({{"1", "2", "0", "3"}, {"0", "1", "1", "0"}, {"2", "0", "2", "1"}, {"1", "1", "1", "1"},
+               {"3", "0", "1", "2"}, {"0", "2", "2", "0"}});
+    SetOptions(5, "3");
+    RunAnalysis();
+    TScreenReader reader;
+    QAccessibleTableInterface *table =
+        QAccessible::queryAccessibleInterface(w()->ProStringGrid1->Widget())->tableInterface();
+    ASSERT_EQ(table->rowCount(), 15);
+    QAccessibleInterface *last = table->cellAt(14, 2);
+    const QAccessible::Id id = QAccessible::uniqueId(last);
+    ASSERT_EQ(reader.Say(last), w()->ProStringGrid1->Cells(2, 14));
+    SetMatrix({{"1", "2", "0", "3"}, {"0", "1", "1", "0"}, {"2", "0", "2", "1"}});
+    RunAnalysis();
+    ASSERT_EQ(table->rowCount(), 3);
+    EXPECT_EQ(QAccessible::accessibleInterface(id), nullptr);
+    EXPECT_TRUE(reader.Heard(QAccessible::ObjectDestroyed, id)) << "the reader was not told the pair is gone";
+    EXPECT_EQ(table->cellAt(14, 2), nullptr);
+}
+
+// Ctrl+Tab to the pair column and Tab into it: the focus lands on the first pair.
+TEST_F(Run, ThePairColumnIsEnteredOnTheFirstPair)
+{
+    SetMatrix({{"1", "2", "0", "3"}, {"0", "1", "1", "0"}, {"2", "0", "2", "1"}, {"1", "1", "1", "1"}});
+    SetOptions(5, "3");
+    QString heard;
+    RunAnalysis([&heard] {
+        activateWindowOf(w()->Widget());
+        for (int i = 0; i < 8 && w()->PageControl1->ActivePage() != w()->PairwiseColumnSheet; ++i)
+            userKey(Qt::Key_Tab, Qt::ControlModifier);
+        ASSERT_EQ(w()->PageControl1->ActivePage(), w()->PairwiseColumnSheet);
+        for (int i = 0; i < 4 && QApplication::focusWidget() != w()->ProStringGrid1->Widget(); ++i)
+            userKey(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), w()->ProStringGrid1->Widget());
+        heard = FocusedAccessibleName() + " / " +
+                AccessibleCellTitles(w()->ProStringGrid1->Widget(), w()->ProStringGrid1->Row(), w()->ProStringGrid1->Col());
+    });
+    EXPECT_EQ(heard, "sp1 / sp1, sp2 / Species A");
 }
 
 // The progress window is heard by the file each run is on, not by the first it was heard with.

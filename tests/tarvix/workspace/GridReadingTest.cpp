@@ -87,6 +87,10 @@ TEST_F(GridReading, ACellIsHeardWithItsSpeciesAndSite)
         EXPECT_EQ(AccessibleCellTitles(g->Widget(), 1, 1), "Agrostol / site1") << locked;
         EXPECT_EQ(AccessibleCellTitles(g->Widget(), 0, 2), "species / site2") << locked;
         EXPECT_EQ(AccessibleCellTitles(g->Widget(), 2, 0), "Poa / species") << locked;
+        // Over the accessibility bus, a species is heard in its own row, as its values are.
+        EXPECT_EQ(BusCellPlace(g->Widget(), 2, 0), "row 2, column 0: Poa") << locked;
+        EXPECT_EQ(BusCellPlace(g->Widget(), 2, 3), "row 2, column 3: Poa") << locked;
+        EXPECT_EQ(BusCellPlace(g->Widget(), 0, 2), "row 0, column 2: species") << locked;
     }
 }
 
