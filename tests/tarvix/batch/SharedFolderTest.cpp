@@ -81,12 +81,13 @@ protected:
     QString Folder() const { return QDir::toNativeSeparators(dir.path()); }
 };
 
-// A lock file in Folder as a running program Owner (a process of another program, standing for
-// another Tarvix) holds it: its process, program, computer's name, computer and boot.
-QByteArray LockOf(qint64 Pid, const QByteArray &Program)
+// A lock file as a running program holds a folder: its process, program, computer's name,
+// computer, boot and the process's start (by default the start of the process Pid now).
+QByteArray LockOf(qint64 Pid, const QByteArray &Program, const QByteArray &Start = {})
 {
     return QByteArray::number(Pid) + "\n" + Program + "\n" + QSysInfo::machineHostName().toUtf8() + "\n" +
-           QSysInfo::machineUniqueId() + "\n" + QSysInfo::bootUniqueId() + "\n";
+           QSysInfo::machineUniqueId() + "\n" + QSysInfo::bootUniqueId() + "\n" +
+           (Start.isNull() ? ProcessStart(Pid) : Start) + "\n";
 }
 
 
@@ -100,9 +101,9 @@ TEST_F(SharedFolder, AFolderHeldByAnotherRunRefusesTheRunUntilItIsReleased)
     WriteMatrix("a.txt");
     WriteMatrix("b.txt");
     QProcess other;
-    other.start("sleep", {"60"});
+    StartIdleTarvix(other);
     ASSERT_TRUE(other.waitForStarted());
-    Write(kRunLockName, LockOf(other.processId(), "sleep"));
+    Write(kRunLockName, LockOf(other.processId(), QCoreApplication::applicationName().toUtf8()));
     const QStringList before = Files();
     const QString held = "Another Tarvix run (process " + QString::number(other.processId()) +
                          " on this computer) is writing its files in the folder \"" + Folder() + "\".";
@@ -174,7 +175,7 @@ TEST_F(SharedFolder, ALockLeftByARunThatEndedIsTakenOver)
         QProcess later;
         later.start("sleep", {"60"});
         ASSERT_TRUE(later.waitForStarted());
-        Write(kRunLockName, LockOf(later.processId(), "sleep") + "1\n");
+        Write(kRunLockName, LockOf(later.processId(), app, "1"));
         TestResults->Files.clear();
         TUiScript script;
         RunBatch();
@@ -185,7 +186,7 @@ TEST_F(SharedFolder, ALockLeftByARunThatEndedIsTakenOver)
         EXPECT_FALSE(QFile::exists(Path(kRunLockName)));
     }
 
-    Write(kRunLockName, "4242\n" + app + "\nlab-pc-7\n0f3c2a19e8d74b6c9a5e1d2b3c4f5a6b\n\n");
+    Write(kRunLockName, "4242\n" + app + "\nlab-pc-7\n0f3c2a19e8d74b6c9a5e1d2b3c4f5a6b\n\n1\n");
     TUiScript script;
     RunBatch();
     EXPECT_EQ(script.Messages(),
@@ -992,10 +993,10 @@ TEST_F(SharedFolder, AnotherUsersEndedProgramsMarkInASharedFolderBlocksNoRun)
     for (int slot = 1; slot < kRunLockSlots; ++slot)
         QFile::remove(here.filePath(RunLockName(slot)));
     QProcess other;
-    other.start("sleep", {"60"});
+    StartIdleTarvix(other);
     ASSERT_TRUE(other.waitForStarted());
     const qint64 running = other.processId();
-    mark(1, LockOf(running, "sleep"));
+    mark(1, LockOf(running, QCoreApplication::applicationName().toUtf8()));
     std::tie(messages, wrote) = studentRuns();
     other.kill();
     other.waitForFinished();
