@@ -337,11 +337,15 @@ TRunFolder::TRunFolder(const QString &Folder)
                             : Mark.Host.isEmpty() || Mark.Host == LocalHost()
                                 ? QStringLiteral(" (process %1 on this computer)").arg(Mark.Pid)
                                 : QStringLiteral(" (process %1 on the computer \"%2\")").arg(Mark.Pid).arg(Mark.Host);
-        refusal_ = QStringLiteral("Another Tarvix run%1 is writing its files in the folder \"%2\".").arg(who, shown);
         // Here a mark whose writer has ended holds nothing; of another computer nothing can be
-        // known, so the user decides.
+        // known, so the user decides, told only what the mark says and whose it is.
         if (Mark.Kind == TMark::Unknown)
-            refusal_ += QStringLiteral(" If no Tarvix runs there any longer, delete the file \"%1\".").arg(lockFile);
+            refusal_ = QStringLiteral("Another Tarvix run%1 may be writing its files in the folder \"%2\": the file \"%3\" "
+                                      "of the user \"%4\" marks the folder as in use, and nothing here tells whether "
+                                      "that run has ended. If no Tarvix runs there any longer, delete the file \"%3\".")
+                           .arg(who, shown, lockFile, UserName(Mark.Owner));
+        else
+            refusal_ = QStringLiteral("Another Tarvix run%1 is writing its files in the folder \"%2\".").arg(who, shown);
     };
     // A mark of an ended writer, and a file at a mark's name that is no mark of a running Tarvix,
     // hold nothing: the run takes the next place beside it.

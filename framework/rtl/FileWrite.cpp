@@ -411,12 +411,11 @@ QString RenameFailureReason(int Errno, TFolder &Dir, const QByteArray &Name, con
 
 // ---- Writes left to the system until a run's end ----
 
-struct TDeferred
+// The outermost run's folder: a name without a folder is one of its files. Opened, looked at
+// and listed once for all of them.
+struct TRunState
 {
-    std::mutex Mutex;
-    int Runs = 0;
-    // The folder of the outermost run: a name without a folder is one of its files. Opened
-    // once for all of them.
+    bool Deferring = false;
     QString Folder;
     QByteArray FolderName;
     int FolderFd = -1;
@@ -426,6 +425,13 @@ struct TDeferred
     QSet<QByteArray> Seen;
     bool Listed = false;
     mode_t Mask = 0;
+};
+
+struct TDeferred
+{
+    std::mutex Mutex;
+    int Runs = 0;
+    TRunState Run;
     // The folders written in meanwhile, each with the last file written there.
     QHash<QByteArray, QByteArray> Folders;
 };
@@ -436,23 +442,13 @@ TDeferred &Deferred()
     return deferred;
 }
 
-struct TRunState
-{
-    bool Deferring = false;
-    QString Folder;
-    QByteArray FolderName;
-    int FolderFd = -1;
-    struct stat FolderStat {};
-    QSet<QByteArray> Seen;
-    bool Listed = false;
-    mode_t Mask = 0;
-};
-
 TRunState CurrentRun()
 {
     TDeferred &d = Deferred();
     std::lock_guard lock(d.Mutex);
-    return {d.Runs > 0, d.Folder, d.FolderName, d.FolderFd, d.FolderStat, d.Seen, d.Listed, d.Mask};
+    TRunState run = d.Run;
+    run.Deferring = d.Runs > 0;
+    return run;
 }
 
 void NoteWrittenFile(const QByteArray &Folder, const QByteArray &File)
@@ -487,7 +483,7 @@ QString FlushFolders(QString &Failed)
         int fd = -1;
         for (const int flags : {O_WRONLY, O_RDONLY})
             if (fd < 0 && !it.value().isEmpty())
-                fd = ::open(it.value().constData(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+                fd = ::open(it.value().constData(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
         // The file gone meanwhile: the folder itself, where it may be read.
         if (fd < 0)
             fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -535,13 +531,7 @@ TFileWriteRun::TFileWriteRun(const QString &Folder)
     TDeferred &d = Deferred();
     std::lock_guard lock(d.Mutex);
     if (d.Runs++ == 0) {
-        d.Folder = folder_;
-        d.FolderName = name;
-        d.FolderFd = fd;
-        d.FolderStat = st;
-        d.Seen = std::move(seen);
-        d.Listed = listed;
-        d.Mask = UserMask();
+        d.Run = {true, folder_, name, fd, st, std::move(seen), listed, UserMask()};
     } else if (fd >= 0) {
         ::close(fd);
     }
@@ -560,12 +550,9 @@ QString TFileWriteRun::Finish()
         TDeferred &d = Deferred();
         std::lock_guard lock(d.Mutex);
         if (--d.Runs == 0) {
-            d.Folder.clear();
-            d.FolderName.clear();
-            d.Seen.clear();
-            d.Listed = false;
-            if (d.FolderFd >= 0)
-                ::close(std::exchange(d.FolderFd, -1));
+            if (d.Run.FolderFd >= 0)
+                ::close(d.Run.FolderFd);
+            d.Run = {};
         }
     }
     failedFolder_.clear();
@@ -687,7 +674,8 @@ QString WriteFileWhole(const QString &FileName, const QByteArray &Bytes, TWriteT
         }
         target = QFile::decodeName(real) + QLatin1Char('/') + next.fileName();
     }
-    const uid_t me = ::geteuid();
+    // Whose it is matters only for an entry there.
+    const uid_t me = exists ? ::geteuid() : 0;
     if (exists && S_ISDIR(st.st_mode))
         return WriteFailureReason(EISDIR, target);
     // Another user's entry in a folder that lets only its owner replace it: said so, not tried.

@@ -21,6 +21,7 @@
 #include <QThread>
 #include <atomic>
 #include <fcntl.h>
+#include <pwd.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -190,8 +191,11 @@ TEST_F(SharedFolder, ALockLeftByARunThatEndedIsTakenOver)
     TUiScript script;
     RunBatch();
     EXPECT_EQ(script.Messages(),
-              QStringList{"Another Tarvix run (process 4242 on the computer \"lab-pc-7\") is writing its files in the "
-                          "folder \"" + Folder() + "\". If no Tarvix runs there any longer, delete the file \"" +
+              QStringList{"Another Tarvix run (process 4242 on the computer \"lab-pc-7\") may be writing its files in "
+                          "the folder \"" + Folder() + "\": the file \"" + QDir::toNativeSeparators(Path(kRunLockName)) +
+                          "\" of the user \"" + QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name) +
+                          "\" marks the folder as in use, and nothing here tells whether that run "
+                          "has ended. If no Tarvix runs there any longer, delete the file \"" +
                           QDir::toNativeSeparators(Path(kRunLockName)) +
                           "\". The batch did not start, so that the two runs' files do not mix: wait until the other run "
                           "has ended and run again, or choose another folder (File > Change Directory)."});
