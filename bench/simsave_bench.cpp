@@ -107,8 +107,10 @@ double RunFromMenu(int Iterations, bool Save)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// A real SMB share's folder, when TARVIX_BENCH_SHARE names one (a Samba server reached by a
-// client of the user's choice); its runs are skipped otherwise.
+// A real SMB share's folder, when TARVIX_BENCH_SHARE names one: a Samba server, on this machine
+// or another, reached by the kernel's client or, where the kernel has none, by smbnetfs through
+// FUSE. Its runs are skipped otherwise. Each request the server answers is counted by its own
+// profile (`smbd profiling level = count`, read with `smbstatus --profile`).
 QString RealShare() { return qEnvironmentVariable("TARVIX_BENCH_SHARE"); }
 
 // The drive of Args' second: 0 local, 1 the 2 ms share, 2 the share of a real server's costs, 3
