@@ -198,6 +198,23 @@ TEST_F(ClassFolder, ABatchWritesItsSummariesThroughNoLink)
             const QString table = folder + "/BatchSummary.txt";
             EXPECT_EQ(messages, QStringList{"Error saving batch summary...Aborting.\n\"" + table +
                                             "\" was not written: " + NotReplaced(table) + "."});
+            // That link gone, the batch starts and stops at the file's summary.
+            {
+                const TActAs classmate(kClassmate);
+                ASSERT_TRUE(QFile::remove(table));
+            }
+            Tarvix->Batch1->Click();
+            SetBatchList({"a.txt"});
+            {
+                const TActAs student(kStudent);
+                TUiScript script;
+                Tarvix->N7GuildStructure1->Click();
+                messages = script.Messages();
+            }
+            Tarvix->Batch1->Click();
+            ExpectOthersUntouched();
+            ASSERT_FALSE(messages.isEmpty());
+            EXPECT_TRUE(messages[0].contains(NotReplaced(folder + "/Summarya.txt"))) << messages.join('\n').toStdString();
         }
     }
 }
