@@ -153,20 +153,29 @@ TEST_F(ClassFolder, ASavingRunWritesThroughNoLinkOfAClassmate)
     }
 }
 
-// A link made at a later matrix's name while the run goes on, to the open matrix: the run's
-// matrices go into the folder, and the open matrix stays as it was.
+// A link made at a later matrix's name while the run goes on, to the open matrix: the open
+// matrix stays as it was; in the group folder the run's matrix takes the link's place, in the
+// sticky folder the run stops there, naming the link.
 TEST_F(ClassFolder, ALinkMadeDuringTheRunToTheOpenMatrixIsNotWrittenThrough)
 {
-    const QString folder = ClassWork(TClassFolder::Group, "dune.txt");
-    const TFileWrittenHook before = SetFileWrittenHook([&](const QString &Path, const QByteArray &) {
-        if (QFileInfo(Path).fileName() == "Sim3.txt")
-            Plant(folder, "Sim15.txt", folder + "/dune.txt");
-    });
-    const QStringList messages = StudentSavesSims(folder + "/dune.txt", 20);
-    SetFileWrittenHook(before);
-    EXPECT_EQ(messages, QStringList{});
-    EXPECT_EQ(ReadFile(folder + "/dune.txt"), kClassPlot);
-    ExpectStudentsOwn(folder + "/Sim15.txt");
+    for (const TClassFolder kind : {TClassFolder::Group, TClassFolder::Sticky}) {
+        SCOPED_TRACE(kind == TClassFolder::Group ? "group folder" : "sticky folder");
+        const QString folder = ClassWork(kind, "dune.txt"), sim15 = folder + "/Sim15.txt";
+        const TFileWrittenHook before = SetFileWrittenHook([&](const QString &Path, const QByteArray &) {
+            if (QFileInfo(Path).fileName() == "Sim3.txt")
+                Plant(folder, "Sim15.txt", folder + "/dune.txt");
+        });
+        const QStringList messages = StudentSavesSims(folder + "/dune.txt", 20);
+        SetFileWrittenHook(before);
+        EXPECT_EQ(ReadFile(folder + "/dune.txt"), kClassPlot);
+        if (kind == TClassFolder::Group) {
+            EXPECT_EQ(messages, QStringList{});
+            ExpectStudentsOwn(sim15);
+        } else {
+            EXPECT_EQ(messages, QStringList{"Error saving simulation...Aborting.\n\"" + sim15 + "\" was not written: " +
+                                            NotReplaced(sim15) + "."});
+        }
+    }
 }
 
 // A batch's summaries never go through a link: the classmate's links at BatchSummary.txt and at
