@@ -112,6 +112,23 @@ protected:
                QFileInfo(Path).absolutePath() + "\" lets only a file's owner replace it";
     }
 
+    // As the student: a batch over a.txt of the working directory, batch mode on for it alone;
+    // the messages.
+    QStringList StudentRunsBatch()
+    {
+        Tarvix->Batch1->Click();
+        SetBatchList({"a.txt"});
+        QStringList messages;
+        {
+            const TActAs student(kStudent);
+            TUiScript script;
+            Tarvix->N7GuildStructure1->Click();
+            messages = script.Messages();
+        }
+        Tarvix->Batch1->Click();
+        return messages;
+    }
+
     // As the student: co-occurrence on the matrix File saving Iterations matrices; the messages.
     static QStringList StudentSavesSims(const QString &File, int Iterations)
     {
@@ -188,16 +205,7 @@ TEST_F(ClassFolder, ABatchWritesItsSummariesThroughNoLink)
         const QString folder = ClassWork(kind, "a.txt");
         Plant(folder, "BatchSummary.txt", Home() + "/notes.txt");
         Plant(folder, "Summarya.txt", Home() + "/notes.txt");
-        Tarvix->Batch1->Click();
-        SetBatchList({"a.txt"});
-        QStringList messages;
-        {
-            const TActAs student(kStudent);
-            TUiScript script;
-            Tarvix->N7GuildStructure1->Click();
-            messages = script.Messages();
-        }
-        Tarvix->Batch1->Click();
+        QStringList messages = StudentRunsBatch();
         ExpectOthersUntouched();
         if (kind == TClassFolder::Group) {
             EXPECT_EQ(messages, QStringList{});
@@ -212,15 +220,7 @@ TEST_F(ClassFolder, ABatchWritesItsSummariesThroughNoLink)
                 const TActAs classmate(kClassmate);
                 ASSERT_TRUE(QFile::remove(table));
             }
-            Tarvix->Batch1->Click();
-            SetBatchList({"a.txt"});
-            {
-                const TActAs student(kStudent);
-                TUiScript script;
-                Tarvix->N7GuildStructure1->Click();
-                messages = script.Messages();
-            }
-            Tarvix->Batch1->Click();
+            messages = StudentRunsBatch();
             ExpectOthersUntouched();
             ASSERT_FALSE(messages.isEmpty());
             EXPECT_TRUE(messages[0].contains(NotReplaced(folder + "/Summarya.txt"))) << messages.join('\n').toStdString();
