@@ -1,11 +1,12 @@
 // What saving simulated matrices adds to a co-occurrence run started from the Analyze menu
-// (20 species x 20 sites, one file per iteration), in a local folder and in a folder served as a
+// (20 species x 20 sites, one file per iteration), in a local folder, in a folder served as a
 // network share with 2 ms per call that, as an SMB server, lets no open file be removed or renamed
-// over (tests/common/slowfs.py, which also counts the calls that reach it). Each run is timed by
-// the wall clock, as the user waits for it, beside the same run without saving. The baselines
-// write files of the same size and number plainly, sharing nothing with the program's writer:
-// open, write, close; and each through a temporary renamed over its name, as a careful writer
-// must on a share.
+// over (tests/common/slowfs.py, which also counts the calls that reach it), and on a share whose
+// calls cost what a real server's do (a look at a name less than making a file; names compared
+// without case, as an SMB server compares them). Each run is timed by the wall clock, as the
+// user waits for it, beside the same run without saving. The baselines write files of the same
+// size and number plainly, sharing nothing with the program's writer: open, write, close; and
+// each through a temporary renamed over its name, as a careful writer must on a share.
 #include "bench/BenchForms.h"
 #include "bench/BenchMain.h"
 #include "bench/BenchRatio.h"
@@ -32,7 +33,16 @@ namespace {
 constexpr int kSize = 20;
 
 TSlowFolder *Slow = nullptr;
+TSlowFolder *Share = nullptr;
 QTemporaryDir *Local = nullptr;
+
+// Milliseconds a call costs on the share: a look at a name or its attributes is one short round
+// trip, making, renaming or removing a file a longer one; a file's handle closes in one (the
+// close's flush is the client's own). Calls not named cost 4 ms.
+constexpr const char *kShareCosts = "getattr=2,access=2,readlink=2,statfs=2,flush=0,open=6,create=8,write=5,"
+                                    "release=4,rename=8,unlink=6,chmod=4,chown=4,utimens=4,fsync=6,readdir=6,mkdir=8";
+constexpr const char *kShareOps[] = {"getattr", "access", "create", "open", "write", "flush", "release",
+                                     "rename", "unlink", "chmod", "fsync", "readdir", "busy"};
 
 void SetUp()
 {
@@ -54,11 +64,18 @@ void SetUp()
         g->SetCells(c, 0, QStringLiteral("s%1").arg(c));
     Local = new QTemporaryDir;
     Slow = new TSlowFolder(QStringLiteral(TARVIX_SOURCE_DIR "/tests/common/slowfs.py"), 2, true);
+    // The server inherits them: the other drive has started without.
+    qputenv("SLOWFS_COSTS", kShareCosts);
+    qputenv("SLOWFS_FOLD_CASE", "1");
+    Share = new TSlowFolder(QStringLiteral(TARVIX_SOURCE_DIR "/tests/common/slowfs.py"), 4, true);
+    qunsetenv("SLOWFS_COSTS");
+    qunsetenv("SLOWFS_FOLD_CASE");
 }
 
 void TearDown()
 {
     QDir::setCurrent(QDir::tempPath());
+    delete Share;
     delete Slow;
     delete Local;
 }
@@ -90,31 +107,62 @@ double RunFromMenu(int Iterations, bool Save)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-QString FolderOf(bool SlowDrive) { return SlowDrive ? Slow->Path() : Local->path(); }
+// A real SMB share's folder, when TARVIX_BENCH_SHARE names one: a Samba server, on this machine
+// or another, reached by the kernel's client or, where the kernel has none, by smbnetfs through
+// FUSE. Its runs are skipped otherwise. Each request the server answers is counted by its own
+// profile (`smbd profiling level = count`, read with `smbstatus --profile`).
+QString RealShare() { return qEnvironmentVariable("TARVIX_BENCH_SHARE"); }
 
-// Args: iterations, slow drive (0/1), saving (0/1).
+// The drive of Args' second: 0 local, 1 the 2 ms share, 2 the share of a real server's costs, 3
+// the real share.
+TSlowFolder *DriveOf(int Drive) { return Drive == 1 ? Slow : Drive == 2 ? Share : nullptr; }
+QString FolderOf(int Drive)
+{
+    return Drive == 0 ? Local->path() : Drive == 3 ? RealShare() : DriveOf(Drive)->Path();
+}
+bool Reachable(benchmark::State &state, int Drive)
+{
+    if (Drive == 3 && RealShare().isEmpty())
+        state.SkipWithError("TARVIX_BENCH_SHARE names no share");
+    else if (DriveOf(Drive) && !DriveOf(Drive)->Mounted())
+        state.SkipWithError("no slow folder could be mounted (FUSE, root)");
+    else
+        return true;
+    return false;
+}
+
+// The calls per file that reached Drive since its counters were reset, in all and by operation.
+void CountCalls(benchmark::State &state, const TSlowFolder *Drive, const std::string &Key, int Files)
+{
+    state.counters[Key] = double(Drive->Calls()) / Files;
+    for (const char *op : kShareOps)
+        state.counters[Key + " " + op] = double(Drive->Calls(op)) / Files;
+}
+
+// Args: iterations, drive (0/1/2), saving (0/1).
 void BM_Run(benchmark::State &state)
 {
     const int iterations = int(state.range(0));
-    const bool slow = state.range(1) != 0, save = state.range(2) != 0;
-    if (slow && !Slow->Mounted()) {
-        state.SkipWithError("no slow folder could be mounted (FUSE, root)");
+    const int drive = int(state.range(1));
+    const bool save = state.range(2) != 0;
+    TSlowFolder *slow = DriveOf(drive);
+    if (!Reachable(state, drive))
         return;
-    }
-    QDir::setCurrent(FolderOf(slow));
+    QDir::setCurrent(FolderOf(drive));
     for (auto _ : state) {
         if (slow)
-            Slow->ResetCalls();
+            slow->ResetCalls();
         state.SetIterationTime(RunFromMenu(iterations, save));
         if (CoOccurrence->SimCount != iterations)
             state.SkipWithError("the run did not finish");
         if (slow && save)
-            state.counters["calls per file" + std::to_string(iterations)] = double(Slow->Calls()) / iterations;
+            CountCalls(state, slow, "calls per file" + std::to_string(drive) + "/" + std::to_string(iterations), iterations);
     }
 }
 BENCHMARK(BM_Run)
     ->ArgsProduct({{1000, 5000}, {0, 1}, {0, 1}})
-    ->ArgNames({"sims", "slow", "save"})
+    ->ArgsProduct({{1000}, {2, 3}, {0, 1}})
+    ->ArgNames({"sims", "drive", "save"})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
@@ -124,19 +172,19 @@ BENCHMARK(BM_Run)
 void BM_PlainFiles(benchmark::State &state)
 {
     const int files = int(state.range(0));
-    const bool slow = state.range(1) != 0, renamed = state.range(2) != 0;
-    if (slow && !Slow->Mounted()) {
-        state.SkipWithError("no slow folder could be mounted (FUSE, root)");
+    const int drive = int(state.range(1));
+    const bool renamed = state.range(2) != 0;
+    TSlowFolder *slow = DriveOf(drive);
+    if (!Reachable(state, drive))
         return;
-    }
     QByteArray bytes;
     for (int r = 0; r <= kSize; ++r)
         bytes += QByteArray(kSize * 2 + 3, '1') + "\r\n";
-    const QByteArray folder = QFile::encodeName(FolderOf(slow)) + (renamed ? "/renamed" : "/plain");
+    const QByteArray folder = QFile::encodeName(FolderOf(drive)) + (renamed ? "/renamed" : "/plain");
     ::mkdir(folder.constData(), 0777);
     for (auto _ : state) {
         if (slow)
-            Slow->ResetCalls();
+            slow->ResetCalls();
         const auto start = std::chrono::steady_clock::now();
         for (int i = 1; i <= files; ++i) {
             const QByteArray name = folder + "/Sim" + QByteArray::number(i) + ".txt";
@@ -148,13 +196,16 @@ void BM_PlainFiles(benchmark::State &state)
         }
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (slow)
-            state.counters[(renamed ? "renamed calls per file" : "plain calls per file") + std::to_string(files)] =
-                double(Slow->Calls()) / files;
+            CountCalls(state, slow,
+                       (renamed ? "renamed calls per file" : "plain calls per file") + std::to_string(drive) + "/" +
+                           std::to_string(files),
+                       files);
     }
 }
 BENCHMARK(BM_PlainFiles)
     ->ArgsProduct({{1000, 5000}, {0, 1}, {0, 1}})
-    ->ArgNames({"files", "slow", "renamed"})
+    ->ArgsProduct({{1000}, {2, 3}, {0, 1}})
+    ->ArgNames({"files", "drive", "renamed"})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
@@ -162,33 +213,40 @@ BENCHMARK(BM_PlainFiles)
 void Print(TTimesReporter::TValues &Times, TTimesReporter::TValues &Counters)
 {
     const auto ms = [&](const std::string &Name) { return Times.count(Name) ? Times[Name] : -1.0; };
+    const auto calls = [&](const std::string &Name) { return Counters.count(Name) ? Counters[Name] : -1.0; };
+    const char *drives[] = {"local", "2 ms share", "share of a real server's costs", "real share"};
     std::printf("\nSaving simulated matrices (%d x %d), time added to the run and calls per file:\n", kSize, kSize);
-    for (const int n : {1000, 5000}) {
-        for (const int slow : {0, 1}) {
-            const std::string args = "sims:" + std::to_string(n) + "/slow:" + std::to_string(slow);
+    for (const int drive : {0, 1, 2, 3}) {
+        for (const int n : {1000, 5000}) {
+            const std::string args = "sims:" + std::to_string(n) + "/drive:" + std::to_string(drive);
             const double without = ms("BM_Run/" + args + "/save:0"), with = ms("BM_Run/" + args + "/save:1");
-            const std::string files = "BM_PlainFiles/files:" + std::to_string(n) + "/slow:" + std::to_string(slow);
+            const std::string files = "BM_PlainFiles/files:" + std::to_string(n) + "/drive:" + std::to_string(drive);
             const double plain = ms(files + "/renamed:0"), renamed = ms(files + "/renamed:1");
             if (without < 0 || with < 0)
                 continue;
             std::printf("  %s, %d iterations: %.0f ms without saving, %.0f ms saving: %.0f ms added\n"
                         "    plain writes of the same files: %.0f ms (%.2f x); through a temporary and a rename: "
                         "%.0f ms (%.2f x)\n",
-                        slow ? "2 ms share" : "local", n, without, with, with - without, plain,
+                        drives[drive], n, without, with, with - without, plain,
                         plain > 0 ? (with - without) / plain : 0.0, renamed, renamed > 0 ? (with - without) / renamed : 0.0);
-            if (slow) {
-                const std::string k = std::to_string(n);
-                const auto calls = [&](const std::string &Name) { return Counters.count(Name) ? Counters[Name] : -1.0; };
-                std::printf("    calls per file reaching the share: %.2f (plain: %.2f, temporary and rename: %.2f)\n",
-                            calls("calls per file" + k), calls("plain calls per file" + k),
-                            calls("renamed calls per file" + k));
-            }
+            if (!DriveOf(drive))
+                continue;
+            const std::string k = std::to_string(drive) + "/" + std::to_string(n);
+            std::printf("    calls per file reaching the share: %.2f (plain: %.2f, temporary and rename: %.2f)\n",
+                        calls("calls per file" + k), calls("plain calls per file" + k), calls("renamed calls per file" + k));
+            std::printf("      by operation, the run's (the temporary-and-rename loop's):");
+            for (const char *op : kShareOps)
+                if (calls("calls per file" + k + " " + op) > 0 || calls("renamed calls per file" + k + " " + op) > 0)
+                    std::printf(" %s %.2f (%.2f)", op, calls("calls per file" + k + " " + op),
+                                calls("renamed calls per file" + k + " " + op));
+            std::printf("\n");
         }
     }
     std::printf("  As reported with the file-by-file whole write: 18 calls a file (7 for a plain write); 1,000\n"
                 "  iterations on a 2 ms drive 34 s saving (9.7 s with plain writes); 5,000 matrices locally 3.2 to 6.1 s\n"
                 "  added (0.8 to 1.4 s with plain writes). The aim: at most 8 calls a file, at most 1.5 s added locally;\n"
-                "  on the share at most 1.5 x the time of the temporary-and-rename loop.\n");
+                "  on the share at most 1.5 x the time of the temporary-and-rename loop, also where a look at a name\n"
+                "  costs less than making a file.\n");
 }
 
 }  // namespace

@@ -150,9 +150,10 @@ struct TMark
 {
     enum TKind {
         Free,      // no mark there
-        Live,      // its writer runs on this computer
-        Unknown,   // nothing tells whether its writer runs: another computer's, or one that says nothing
+        Live,      // its writer, a Tarvix, runs on this computer
+        Unknown,   // nothing tells whether its writer runs: another computer's, or a process this user may not look at
         Ended,     // its writer has ended, or it is this process's own left behind
+        NotAMark,  // no whole mark of a Tarvix that runs: a pipe, a link, a part, a mark naming another program
         Unreadable // the file could not be read
     } Kind = Free;
     QByteArray Bytes;
@@ -162,63 +163,110 @@ struct TMark
     int Error = 0;
 };
 
+// A small file of /proc, or nothing.
+QByteArray ProcFile(const QByteArray &Path)
+{
+    const int fd = ::open(Path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    char buf[256];
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    ::close(fd);
+    return n > 0 ? QByteArray(buf, n).trimmed() : QByteArray();
+}
+
+// The name the system gives this program's processes.
+const QByteArray &OwnCommand()
+{
+    static const QByteArray command = ProcFile("/proc/self/comm");
+    return command;
+}
+
+// Judges a whole mark of this computer by its writer: the process must still run, be the one
+// that started then (an id given again is another process), be this program, and be the user's
+// who made the file; anything else is no mark of a run, whatever it says.
+TMark::TKind JudgeLocal(const TMark &Mark, const QByteArray &Boot, const QByteArray &Start, const QString &Path)
+{
+    if (!Boot.isEmpty() && Boot != QSysInfo::bootUniqueId())
+        return TMark::Ended;
+    if (Mark.Pid == QCoreApplication::applicationPid())
+        return HeldLocks().contains(Path) ? TMark::Live : TMark::Ended;
+    if (::kill(static_cast<pid_t>(Mark.Pid), 0) != 0 && errno == ESRCH)
+        return TMark::Ended;
+    const QByteArray proc = "/proc/" + QByteArray::number(Mark.Pid);
+    const QByteArray now = ProcessStart(Mark.Pid);
+    struct stat st {};
+    // A process this user may not look at (a system that hides others' processes) tells nothing.
+    if (now.isEmpty() || ::stat(proc.constData(), &st) != 0)
+        return TMark::Unknown;
+    if (now != Start)
+        return TMark::Ended;
+    if (ProcFile(proc + "/comm") != OwnCommand() || st.st_uid != Mark.Owner)
+        return TMark::NotAMark;
+    return TMark::Live;
+}
+
 // Reads the mark at Path, the handle closed at once (a share keeps an open file from its owner's
-// removal), and judges its writer.
+// removal), and judges its writer. Only a plain file is read: a link is not followed, and a pipe
+// is opened without waiting for a writer and not read.
 TMark ReadMark(const QString &Path)
 {
     TMark mark;
     const QByteArray name = QFile::encodeName(Path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) {
         mark.Error = errno;
         struct stat st {};
         if (mark.Error == ENOENT)
             return mark;
-        mark.Kind = mark.Error == EACCES || mark.Error == EPERM ? TMark::Unknown : TMark::Unreadable;
-        if (::stat(name.constData(), &st) == 0)
+        if (::lstat(name.constData(), &st) == 0)
             mark.Owner = st.st_uid;
+        // A link, or a file this user may not read: a run's mark is a plain file every user reads.
+        mark.Kind = mark.Error == ELOOP || mark.Error == EACCES || mark.Error == EPERM || mark.Error == ENXIO
+                        ? TMark::NotAMark
+                        : TMark::Unreadable;
         return mark;
     }
     struct stat st {};
-    if (::fstat(fd, &st) == 0)
-        mark.Owner = st.st_uid;
+    const bool plain = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    mark.Owner = st.st_uid;
     char buf[4096];
-    ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) < 0 && errno == EINTR) {
+    ssize_t n = 0;
+    while (plain && (n = ::read(fd, buf, sizeof buf)) < 0 && errno == EINTR) {
     }
     const int readError = n < 0 ? errno : 0;
     ::close(fd);
+    if (!plain) {
+        mark.Kind = TMark::NotAMark;
+        return mark;
+    }
     if (readError != 0) {
         mark.Kind = TMark::Unreadable;
         mark.Error = readError;
         return mark;
     }
     mark.Bytes = QByteArray(buf, n);
+    // Whole: its six lines, each ended, naming a process, this program and a computer.
     const QList<QByteArray> lines = mark.Bytes.split('\n');
-    mark.Pid = lines.value(0).toLongLong();
+    bool number = false;
+    mark.Pid = lines.value(0).toLongLong(&number);
     mark.Host = QString::fromUtf8(lines.value(2));
-    const QByteArray boot = lines.value(4), start = lines.value(5);
-    mark.Kind = TMark::Live;
-    if (mark.Pid <= 0 || (!mark.Host.isEmpty() && mark.Host != LocalHost()))
-        mark.Kind = TMark::Unknown;
-    else if (!boot.isEmpty() && boot != QSysInfo::bootUniqueId())
-        mark.Kind = TMark::Ended;
-    else if (mark.Pid == QCoreApplication::applicationPid())
-        mark.Kind = HeldLocks().contains(Path) ? TMark::Live : TMark::Ended;
-    else if (::kill(static_cast<pid_t>(mark.Pid), 0) != 0 && errno == ESRCH)
-        mark.Kind = TMark::Ended;
-    // A process that lives under that id but started at another time is not the writer.
-    else if (const QByteArray now = start.isEmpty() ? QByteArray() : ProcessStart(mark.Pid); !now.isEmpty() && now != start)
-        mark.Kind = TMark::Ended;
+    if (lines.size() != 7 || !lines[6].isEmpty() || !number || mark.Pid <= 0 || mark.Pid > INT_MAX ||
+        lines[1] != QCoreApplication::applicationName().toUtf8() || mark.Host.isEmpty()) {
+        mark.Kind = TMark::NotAMark;
+        return mark;
+    }
+    mark.Kind = mark.Host != LocalHost() ? TMark::Unknown : JudgeLocal(mark, lines[4], lines[5], Path);
     return mark;
 }
 
-// The same, given a moment when the mark is still empty: another run starting meanwhile has made
-// it and is writing it.
+// The same, given a moment when the mark is not yet whole: another run starting meanwhile has
+// made it and is writing it.
 TMark ReadSettledMark(const QString &Path)
 {
     TMark mark = ReadMark(Path);
-    for (int tries = 0; tries < 5 && mark.Kind == TMark::Unknown && mark.Error == 0 && mark.Bytes.isEmpty(); ++tries) {
+    for (int tries = 0; tries < 5 && mark.Kind == TMark::NotAMark && mark.Error == 0 && !mark.Bytes.endsWith('\n');
+         ++tries) {
         ::usleep(20000);
         mark = ReadMark(Path);
     }
@@ -344,11 +392,20 @@ TRunFolder::TRunFolder(const QString &Folder)
                             : Mark.Host.isEmpty() || Mark.Host == LocalHost()
                                 ? QStringLiteral(" (process %1 on this computer)").arg(Mark.Pid)
                                 : QStringLiteral(" (process %1 on the computer \"%2\")").arg(Mark.Pid).arg(Mark.Host);
-        refusal_ = QStringLiteral("Another Tarvix run%1 is writing its files in the folder \"%2\".").arg(who, shown);
         // Here a mark whose writer has ended holds nothing; of another computer nothing can be
-        // known, so the user decides.
+        // known, so the user decides, told only what the mark says and whose it is.
         if (Mark.Kind == TMark::Unknown)
-            refusal_ += QStringLiteral(" If no Tarvix runs there any longer, delete the file \"%1\".").arg(lockFile);
+            refusal_ = QStringLiteral("Another Tarvix run%1 may be writing its files in the folder \"%2\": the file \"%3\" "
+                                      "of the user \"%4\" marks the folder as in use, and nothing here tells whether "
+                                      "that run has ended. If no Tarvix runs there any longer, delete the file \"%3\".")
+                           .arg(who, shown, lockFile, UserName(Mark.Owner));
+        else
+            refusal_ = QStringLiteral("Another Tarvix run%1 is writing its files in the folder \"%2\".").arg(who, shown);
+    };
+    // A mark of an ended writer, and a file at a mark's name that is no mark of a running Tarvix,
+    // hold nothing: the run takes the next place beside it.
+    const auto holdsNothing = [](const TMark &Mark) {
+        return Mark.Kind == TMark::Free || Mark.Kind == TMark::Ended || Mark.Kind == TMark::NotAMark;
     };
     std::vector<TMark> marks(kRunLockSlots);
     int mine = -1;
@@ -368,20 +425,30 @@ TRunFolder::TRunFolder(const QString &Folder)
         // Gone meanwhile: its place is free again.
         if (marks[i].Kind == TMark::Free && ++tries < 3)
             --i;
-        else if (marks[i].Kind != TMark::Ended && marks[i].Kind != TMark::Free) {
+        else if (!holdsNothing(marks[i])) {
             refuse(i, marks[i]);
             return;
         }
     }
     if (mine < 0) {
-        // Every place holds the mark of an ended writer that this user may not remove.
+        // Every place holds the mark of an ended writer that this user may not remove, or a file
+        // that is no mark at all.
         const TMark &first = marks[0];
-        refusal_ = QStringLiteral("Tarvix cannot write in the folder \"%1\": the file \"%2\", which marks the folder as "
-                                  "in use, was left there by a program of the user \"%3\" that has ended, and Tarvix "
-                                  "may not delete it (nor the %4 files beside it named like it). Ask that user or the "
-                                  "folder's owner to delete them.")
-                       .arg(shown, Native(slot(0)), UserName(first.Owner))
-                       .arg(kRunLockSlots - 1);
+        if (first.Kind == TMark::NotAMark)
+            refusal_ = QStringLiteral("Tarvix cannot write in the folder \"%1\": the file \"%2\" and the %3 files beside it "
+                                      "named like it, where a run marks the folder as in use, are not marks of a "
+                                      "Tarvix run, and the first belongs to the user \"%4\". Ask that user or the "
+                                      "folder's owner to delete them.")
+                           .arg(shown, Native(slot(0)))
+                           .arg(kRunLockSlots - 1)
+                           .arg(UserName(first.Owner));
+        else
+            refusal_ = QStringLiteral("Tarvix cannot write in the folder \"%1\": the file \"%2\", which marks the folder as "
+                                      "in use, was left there by a program of the user \"%3\" that has ended, and Tarvix "
+                                      "may not delete it (nor the %4 files beside it named like it). Ask that user or the "
+                                      "folder's owner to delete them.")
+                           .arg(shown, Native(slot(0)), UserName(first.Owner))
+                           .arg(kRunLockSlots - 1);
         return;
     }
     // Made first, then every other mark read: a run that started meanwhile sees this one.
@@ -389,7 +456,7 @@ TRunFolder::TRunFolder(const QString &Folder)
         if (i == mine)
             continue;
         marks[i] = ReadSettledMark(slot(i));
-        if (marks[i].Kind != TMark::Free && marks[i].Kind != TMark::Ended) {
+        if (!holdsNothing(marks[i])) {
             LeaveOwnMark(slot(mine), path_);
             refuse(i, marks[i]);
             return;

@@ -7,6 +7,7 @@
 #include "framework/grids/Grids.h"
 #include "framework/rtl/FileWrite.h"
 #include "framework/rtl/OnExit.h"
+#include "framework/rtl/Streams.h"
 #include "framework/rtl/SysUtils.h"
 #include "grid/core/base/ProGrid.h"
 #include "workspace/AnalysisSupport.h"
@@ -836,7 +837,7 @@ bool TTarvix::SaveBatchSummary(TMemo *M)
 {
     const QString summary = runFile(SummaryFileName(FileName));
     try {
-        M->Lines()->SaveToFile(summary);
+        WriteFileWholeOrThrow(summary, TEncoding::EncodeFileText(M->Lines()->Text()), TWriteTarget::OwnOutput);
     } catch (const EFileWriteError &E) {
         letRunFolderGo();
         ShowWriteFailure(kBatchSummaryFailed, E);

@@ -462,7 +462,7 @@ bool TTarvix::SaveGridToFileComma(TStringGrid *Grid, const QString &F_Name) { re
 
 QString TTarvix::WriteGridQuietly(const TStringGrid *Grid, const QString &F_Name)
 {
-    return WriteFileWhole(F_Name, GridText(Grid, ' '));
+    return WriteFileWhole(F_Name, GridText(Grid, ' '), TWriteTarget::OwnOutput);
 }
 
 void TTarvix::OpenBatchFile()

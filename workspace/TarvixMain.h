@@ -179,7 +179,8 @@ public:
     // the result says whether it was written.
     bool SaveGridToFile(TStringGrid *Grid, const QString &F_Name);
     bool SaveGridToFileComma(TStringGrid *Grid, const QString &F_Name);
-    // SaveGridToFile's file without its message: empty when written, otherwise why not.
+    // SaveGridToFile's file without its message, as the program's own output (a run's file,
+    // never written through a link): empty when written, otherwise why not.
     static QString WriteGridQuietly(const TStringGrid *Grid, const QString &F_Name);
     // Loads FileName into MainGrid for batch mode; Flag tells whether any line was read. Its
     // messages leave the naming of the file to the batch (forBatchFile).

@@ -2,6 +2,7 @@
 // reuse the null-model draws.
 #include "framework/controls/Dialogs.h"
 #include "framework/rtl/FileWrite.h"
+#include "framework/rtl/Streams.h"
 #include "framework/rtl/Strings.h"
 #include "framework/rtl/SysUtils.h"
 #include "uikit/ProUtil.h"
@@ -55,7 +56,7 @@ void SaveLines(const QStringList &Lines, const QString &Name)
     TStringList list;
     for (const QString &line : Lines)
         list.Add(line);
-    list.SaveToFile(Name);
+    WriteFileWholeOrThrow(Name, TEncoding::EncodeFileText(list.Text()), TWriteTarget::OwnOutput);
 }
 
 // A simulated matrix must cover the main grid's cells it is written under.

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QSet>
+#include <QRandomGenerator>
 #include <QSysInfo>
 
 #include <algorithm>
@@ -13,12 +14,14 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <ctime>
+#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -62,14 +65,22 @@ void IgnoreFileSizeSignal()
     (void)once;
 }
 
-// Read once: asking for the mask means setting it, and every new file pays two calls for it.
+// The user's file-creation mask, read where the system tells it: setting it to ask would leave
+// another thread's new file open to all for a moment. A run asks once for all its files.
 mode_t UserMask()
 {
-    static const mode_t mask = [] {
-        const mode_t m = ::umask(0);
-        ::umask(m);
-        return m;
-    }();
+    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    char buf[4096];
+    const ssize_t n = fd < 0 ? -1 : ::read(fd, buf, sizeof buf - 1);
+    if (fd >= 0)
+        ::close(fd);
+    if (n > 0) {
+        buf[n] = 0;
+        if (const char *line = std::strstr(buf, "\nUmask:"))
+            return static_cast<mode_t>(std::strtoul(line + 7, nullptr, 8));
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
     return mask;
 }
 
@@ -174,6 +185,13 @@ public:
     TTempName(const TTempName &) = delete;
     TTempName &operator=(const TTempName &) = delete;
     const QByteArray &Name() const { return name_; }
+    // The next names are far from those tried.
+    static void SkipAhead()
+    {
+        TLiveTemps &live = LiveTemps();
+        std::lock_guard lock(live.Mutex);
+        live.Next += 1 + QRandomGenerator::system()->generate();
+    }
 
 private:
     QByteArray name_;
@@ -220,51 +238,43 @@ bool TempWriterAlive(const QByteArray &Name, const TTempParts &Parts)
     return start.isEmpty() || start == Parts.Start;
 }
 
-// A temporary of the writer before this one: "." + the file's name + "." + six letters or digits.
-bool IsOldTempOf(const QByteArray &Name, const QByteArray &Target)
+// Removes Folder's temporaries whose writers are gone. Only files this program names as its
+// temporaries, and only the user's own: a name alone proves nothing in a folder others write in.
+// Seen, when given, gets every name there, its letters in one case; false when the folder could
+// not be listed.
+bool RemoveStaleTemps(int Dir, QSet<QByteArray> *Seen = nullptr)
 {
-    if (Name.size() != Target.size() + 8 || !Name.startsWith('.') || Name.mid(1, Target.size()) != Target ||
-        Name.at(Target.size() + 1) != '.')
+    const int listed = ::openat(Dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *dir = listed < 0 ? nullptr : ::fdopendir(listed);
+    if (!dir) {
+        if (listed >= 0)
+            ::close(listed);
         return false;
-    return std::all_of(Name.end() - 6, Name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
-}
-
-// Old temporaries carry no writer: one untouched for an hour is taken as left by a killed one.
-constexpr time_t kOldTempAge = 60 * 60;
-
-// The stale temporaries of Folder (and the old writer's of the file Target, when given) go.
-int RemoveStaleTemps(const QByteArray &Folder, const QByteArray &Target)
-{
-    DIR *dir = ::opendir(Folder.isEmpty() ? "." : Folder.constData());
-    if (!dir)
-        return 0;
-    int removed = 0;
-    const time_t now = ::time(nullptr);
+    }
+    const uid_t me = ::geteuid();
     while (const dirent *entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
+        if (Seen)
+            Seen->insert(name.toLower());
         TTempParts parts;
-        bool stale = false;
-        if (ParseTempName(name, parts)) {
-            stale = !TempWriterAlive(name, parts);
-        } else if (!Target.isEmpty() && IsOldTempOf(name, Target)) {
-            struct stat st {};
-            stale = ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-                    now - st.st_mtim.tv_sec > kOldTempAge;
-        }
-        if (stale && ::unlinkat(::dirfd(dir), entry->d_name, 0) == 0)
-            ++removed;
+        if (!ParseTempName(name, parts) || TempWriterAlive(name, parts))
+            continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == me)
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
     }
     ::closedir(dir);
-    return removed;
+    return true;
 }
 
-// Puts Temp in place of Target. A share that lets no open file be replaced refuses while another
-// program (or its own client, closing a handle late) still has the file open: a moment later it
-// mostly lets it go.
-bool RenameOver(const QByteArray &Temp, const QByteArray &Target)
+// Puts Temp in place of Name, both in the folder Dir. A share that lets no open file be replaced
+// refuses while another program (or its own client, closing a handle late) still has the file
+// open: a moment later it mostly lets it go.
+bool RenameOver(int Dir, const QByteArray &Temp, const QByteArray &Name)
 {
     for (int wait = 10;; wait *= 2) {
-        if (::rename(Temp.constData(), Target.constData()) == 0)
+        if (::renameat(Dir, Temp.constData(), Dir, Name.constData()) == 0)
             return true;
         if (errno != EBUSY || wait > 640)
             return false;
@@ -272,27 +282,156 @@ bool RenameOver(const QByteArray &Temp, const QByteArray &Target)
     }
 }
 
-// Makes a new temporary in Folder with Mode; -1 and errno when it cannot.
-int CreateTemp(const QByteArray &Folder, mode_t Mode, std::optional<TTempName> &Name, QByteArray &Path)
+// Tries for a temporary's name before the folder is taken as full of others' files.
+constexpr int kTempTries = 100;
+
+// Makes a new temporary in the folder Dir with Mode; -1 and errno when it cannot (EEXIST: every
+// name tried was taken). A name taken is one someone else may have taken on purpose, knowing
+// the next: the next try jumps far past it.
+int CreateTemp(int Dir, mode_t Mode, std::optional<TTempName> &Name)
 {
-    for (int tries = 0; tries < 100; ++tries) {
+    for (int tries = 0; tries < kTempTries; ++tries) {
         Name.emplace();
-        Path = Folder + '/' + Name->Name();
-        const int fd = ::open(Path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, Mode);
+        const int fd = ::openat(Dir, Name->Name().constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, Mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
+        TTempName::SkipAhead();
     }
+    errno = EEXIST;
     return -1;
 }
 
+QString NamesTakenReason(const QString &Folder)
+{
+    return QStringLiteral("the %1 names Tarvix tried for a new file in the folder \"%2\" were all taken by other files")
+        .arg(kTempTries)
+        .arg(Native(Folder));
+}
+
+// A folder opened for the calls made in it: one renamed, or replaced by a link, meanwhile does
+// not send the write elsewhere. A run's folder is opened, and looked at, once for all its files.
+class TFolder
+{
+public:
+    TFolder(const QByteArray &Path, int Open, const struct stat *Known)
+        : fd_(Open >= 0 ? Open : ::open(Path.isEmpty() ? "/" : Path.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC)),
+          owned_(Open < 0)
+    {
+        if (Open >= 0 && Known) {
+            stat_ = *Known;
+            looked_ = known_ = true;
+        }
+    }
+    ~TFolder()
+    {
+        if (owned_ && fd_ >= 0)
+            ::close(fd_);
+    }
+    TFolder(const TFolder &) = delete;
+    TFolder &operator=(const TFolder &) = delete;
+    int Fd() const { return fd_; }
+    // Its owner and mode, looked at when first asked; null when it could not be.
+    const struct stat *Stat()
+    {
+        if (!looked_) {
+            looked_ = true;
+            known_ = ::fstat(fd_, &stat_) == 0;
+        }
+        return known_ ? &stat_ : nullptr;
+    }
+
+private:
+    int fd_;
+    bool owned_;
+    struct stat stat_ {};
+    bool looked_ = false, known_ = false;
+};
+
+QString UserName(uid_t Uid)
+{
+    const passwd *pw = ::getpwuid(Uid);
+    return pw && pw->pw_name ? QString::fromLocal8Bit(pw->pw_name) : QString::number(Uid);
+}
+
+// Whether a link met in the folder Dir may be followed for a user's save: one the user made (or
+// the system's, in a folder of the system's that no one else may change). The link's text is
+// read only while it is still the link judged: one put in its place meanwhile is not followed.
+bool ReadTrustedLink(int Dir, const QByteArray &Name, const struct stat &Link, QByteArray &Text)
+{
+    const uid_t me = ::geteuid();
+    if (Link.st_uid != me) {
+        struct stat folder {};
+        if (Link.st_uid != 0 || ::fstat(Dir, &folder) != 0 || folder.st_uid != 0 || (folder.st_mode & 022) != 0)
+            return false;
+    }
+    char buf[PATH_MAX];
+    const ssize_t n = ::readlinkat(Dir, Name.constData(), buf, sizeof buf);
+    struct stat again {};
+    if (n <= 0 || n >= ssize_t(sizeof buf) || ::fstatat(Dir, Name.constData(), &again, AT_SYMLINK_NOFOLLOW) != 0 ||
+        again.st_ino != Link.st_ino || again.st_dev != Link.st_dev || again.st_uid != Link.st_uid)
+        return false;
+    Text = QByteArray(buf, n);
+    return true;
+}
+
+// Why Entry, another user's, may not be replaced in Folder, when the folder lets only a file's
+// owner replace it; empty when it may be.
+QString OthersEntryReason(const struct stat &Entry, TFolder &Folder, const QString &Path)
+{
+    const uid_t me = ::geteuid();
+    if (me == 0 || Entry.st_uid == me)
+        return {};
+    const struct stat *folder = Folder.Stat();
+    if (!folder || !(folder->st_mode & S_ISVTX) || folder->st_uid == me)
+        return {};
+    return QStringLiteral("%1 \"%2\" belongs to the user \"%3\", and the folder \"%4\" lets only a file's owner "
+                          "replace it")
+        .arg(S_ISLNK(Entry.st_mode) ? QStringLiteral("the link") : QStringLiteral("the file"), Native(Path),
+             UserName(Entry.st_uid), Native(QFileInfo(Path).absolutePath()));
+}
+
+// Why the rename over Name failed with Errno: a drive that keeps others' files (an SMB share
+// says "File exists") is told apart from a folder that may not be written at all.
+QString RenameFailureReason(int Errno, TFolder &Dir, const QByteArray &Name, const QString &Path)
+{
+    struct stat st {};
+    if ((Errno == EPERM || Errno == EACCES || Errno == EEXIST) &&
+        ::fstatat(Dir.Fd(), Name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (const QString others = OthersEntryReason(st, Dir, Path); !others.isEmpty())
+            return others;
+        if (Errno == EEXIST)
+            return st.st_uid == ::geteuid()
+                       ? QStringLiteral("its drive does not let the file \"%1\" be replaced").arg(Native(Path))
+                       : QStringLiteral("the file \"%1\" belongs to the user \"%2\", and its drive does not let "
+                                        "Tarvix replace it")
+                             .arg(Native(Path), UserName(st.st_uid));
+    }
+    return WriteFailureReason(Errno, Path);
+}
+
 // ---- Writes left to the system until a run's end ----
+
+// The outermost run's folder: a name without a folder is one of its files. Opened, looked at
+// and listed once for all of them.
+struct TRunState
+{
+    bool Deferring = false;
+    QString Folder;
+    QByteArray FolderName;
+    int FolderFd = -1;
+    struct stat FolderStat {};
+    // The names in it as the run began, when it could be listed: a file of the run's own whose
+    // name was not there needs no look before it is put in place.
+    QSet<QByteArray> Seen;
+    bool Listed = false;
+    mode_t Mask = 0;
+};
 
 struct TDeferred
 {
     std::mutex Mutex;
     int Runs = 0;
-    // The folder of the outermost run: a name without a folder is one of its files.
-    QString Folder;
+    TRunState Run;
     // The folders written in meanwhile, each with the last file written there.
     QHash<QByteArray, QByteArray> Folders;
 };
@@ -303,17 +442,13 @@ TDeferred &Deferred()
     return deferred;
 }
 
-struct TRunState
-{
-    bool Deferring = false;
-    QString Folder;
-};
-
 TRunState CurrentRun()
 {
     TDeferred &d = Deferred();
     std::lock_guard lock(d.Mutex);
-    return {d.Runs > 0, d.Folder};
+    TRunState run = d.Run;
+    run.Deferring = d.Runs > 0;
+    return run;
 }
 
 void NoteWrittenFile(const QByteArray &Folder, const QByteArray &File)
@@ -348,7 +483,7 @@ QString FlushFolders(QString &Failed)
         int fd = -1;
         for (const int flags : {O_WRONLY, O_RDONLY})
             if (fd < 0 && !it.value().isEmpty())
-                fd = ::open(it.value().constData(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+                fd = ::open(it.value().constData(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
         // The file gone meanwhile: the folder itself, where it may be read.
         if (fd < 0)
             fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -384,11 +519,22 @@ TFileWriteRun::TFileWriteRun(const QString &Folder)
     : folder_(QFileInfo(Folder.isEmpty() ? QStringLiteral(".") : Folder).absoluteFilePath())
 {
     IgnoreFileSizeSignal();
-    RemoveStaleTemps(QFile::encodeName(folder_), {});
+    const QByteArray name = QFile::encodeName(folder_);
+    int fd = ::open(name.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) != 0) {
+        ::close(fd);
+        fd = -1;
+    }
+    QSet<QByteArray> seen;
+    const bool listed = fd >= 0 && RemoveStaleTemps(fd, &seen);
     TDeferred &d = Deferred();
     std::lock_guard lock(d.Mutex);
-    if (d.Runs++ == 0)
-        d.Folder = folder_;
+    if (d.Runs++ == 0) {
+        d.Run = {true, folder_, name, fd, st, std::move(seen), listed, UserMask()};
+    } else if (fd >= 0) {
+        ::close(fd);
+    }
 }
 
 TFileWriteRun::~TFileWriteRun()
@@ -403,8 +549,11 @@ QString TFileWriteRun::Finish()
         open_ = false;
         TDeferred &d = Deferred();
         std::lock_guard lock(d.Mutex);
-        if (--d.Runs == 0)
-            d.Folder.clear();
+        if (--d.Runs == 0) {
+            if (d.Run.FolderFd >= 0)
+                ::close(d.Run.FolderFd);
+            d.Run = {};
+        }
     }
     failedFolder_.clear();
     return FlushFolders(failedFolder_);
@@ -416,9 +565,12 @@ bool IsWriteTemporaryName(const QString &Name)
     return ParseTempName(QFile::encodeName(Name), parts);
 }
 
-int RemoveStaleWriteTemporaries(const QString &Folder)
+void RemoveStaleWriteTemporaries(const QString &Folder)
 {
-    return RemoveStaleTemps(QFile::encodeName(QFileInfo(Folder.isEmpty() ? QStringLiteral(".") : Folder).absoluteFilePath()), {});
+    const TFolder dir(QFile::encodeName(QFileInfo(Folder.isEmpty() ? QStringLiteral(".") : Folder).absoluteFilePath()), -1,
+                      nullptr);
+    if (dir.Fd() >= 0)
+        RemoveStaleTemps(dir.Fd());
 }
 
 TFileWrittenHook SetFileWrittenHook(TFileWrittenHook Hook) { return std::exchange(WrittenHook(), std::move(Hook)); }
@@ -456,81 +608,128 @@ QString WriteFailureReason(int Errno, const QString &Path)
     }
 }
 
-QString WriteFileWhole(const QString &FileName, const QByteArray &Bytes)
+QString WriteFileWhole(const QString &FileName, const QByteArray &Bytes, TWriteTarget Target)
 {
     IgnoreFileSizeSignal();
     if (FileName.isEmpty())
         return WriteFailureReason(ENOENT, FileName);
     // Every call here counts on a network drive: one look at the target tells whether it is there,
-    // a link, a folder and what it may be, and a run's files take no more than that, the
-    // temporary's creation, one write, its close and the rename.
+    // a link, a folder, whose and what it may be, and a run's files take no more than that, the
+    // temporary's creation, one write, its close and the rename, all in a folder opened once.
     const TRunState run = CurrentRun();
     // A run names its files in its folder: no call is spent asking the system where that is.
     QString target = run.Deferring && QDir::isRelativePath(FileName)
                          ? QDir::cleanPath(run.Folder + QLatin1Char('/') + FileName)
                          : QFileInfo(FileName).absoluteFilePath();
-    QByteArray targetName = QFile::encodeName(target);
+    // The entry named, when a link there is followed: a link that leads nowhere is replaced.
+    QString named;
+    bool follow = Target == TWriteTarget::UserFile;
+    std::optional<TFolder> dir;
+    QByteArray name;
     struct stat st {};
-    bool exists = ::lstat(targetName.constData(), &st) == 0;
-    if (!exists && errno != ENOENT)
-        return WriteFailureReason(errno, target);
-    if (exists && S_ISLNK(st.st_mode)) {
-        // A link keeps pointing where it did: the file it names is the one replaced.
-        const QString linked = QFileInfo(target).canonicalFilePath();
-        if (!linked.isEmpty()) {
-            target = linked;
-            targetName = QFile::encodeName(target);
-            exists = ::stat(targetName.constData(), &st) == 0;
+    bool exists = false;
+    for (int hops = 0;;) {
+        const QByteArray path = QFile::encodeName(target);
+        const qsizetype slash = path.lastIndexOf('/');
+        const QByteArray folder = path.left(slash);
+        name = path.mid(slash + 1);
+        dir.reset();
+        const bool runs = run.FolderFd >= 0 && folder == run.FolderName;
+        dir.emplace(folder, runs ? run.FolderFd : -1, runs ? &run.FolderStat : nullptr);
+        if (dir->Fd() < 0)
+            return WriteFailureReason(errno, target);
+        // A run's own file whose name was not in its folder as it began is new, or another's put
+        // there since, which gives it nothing: the rename never goes through it, and tells if the
+        // folder keeps it.
+        if (runs && Target == TWriteTarget::OwnOutput && run.Listed && !run.Seen.contains(name.toLower())) {
+            exists = false;
+            break;
         }
+        exists = ::fstatat(dir->Fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!exists && errno != ENOENT)
+            return WriteFailureReason(errno, target);
+        // The program's own files never go through a link; a user's file goes through one the
+        // user made, and a link someone else put in its place is replaced by the user's file.
+        QByteArray text;
+        const bool through = follow && exists && S_ISLNK(st.st_mode) && ++hops <= 40 &&
+                             ReadTrustedLink(dir->Fd(), name, st, text);
+        if (hops > 0 && !exists) {
+            target = named;
+            follow = false;
+            hops = 0;
+            continue;
+        }
+        if (!through)
+            break;
+        if (named.isEmpty())
+            named = target;
+        const QString linked = QFile::decodeName(text);
+        const QFileInfo next(QDir::isRelativePath(linked) ? QFile::decodeName(folder) + QLatin1Char('/') + linked : linked);
+        char real[PATH_MAX];
+        if (next.fileName().isEmpty() || !::realpath(QFile::encodeName(next.path()).constData(), real)) {
+            target = named;
+            follow = false;
+            hops = 0;
+            continue;
+        }
+        target = QFile::decodeName(real) + QLatin1Char('/') + next.fileName();
     }
+    // Whose it is matters only for an entry there.
+    const uid_t me = exists ? ::geteuid() : 0;
     if (exists && S_ISDIR(st.st_mode))
         return WriteFailureReason(EISDIR, target);
-    if (exists && !S_ISLNK(st.st_mode)) {
-        const uid_t me = ::geteuid();
-        const bool writable = me == 0 || (st.st_uid == me ? (st.st_mode & S_IWUSR) != 0
-                                                           : ::access(targetName.constData(), W_OK) == 0);
+    // Another user's entry in a folder that lets only its owner replace it: said so, not tried.
+    if (exists && st.st_uid != me)
+        if (const QString others = OthersEntryReason(st, *dir, target); !others.isEmpty())
+            return others;
+    // The user's own file keeps its mode; any other entry, another user's file, a link, a pipe, a
+    // file linked there from elsewhere, gives the new file nothing: it takes what the user's mask
+    // leaves of rw-rw-rw-.
+    const bool ownFile = exists && S_ISREG(st.st_mode) && st.st_uid == me;
+    if (exists && S_ISREG(st.st_mode)) {
+        const bool writable = me == 0 || (ownFile ? (st.st_mode & S_IWUSR) != 0
+                                                  : (st.st_mode & S_IWOTH) != 0 ||
+                                                        ::faccessat(dir->Fd(), name.constData(), W_OK, AT_EACCESS) == 0);
         if (!writable)
             return QStringLiteral("the file \"%1\" is read-only").arg(Native(target));
     }
-    // The mode a new file gets: the old file's, or what the user's mask leaves of rw-rw-rw-.
-    const mode_t mode = exists && !S_ISLNK(st.st_mode) ? (st.st_mode & 07777) : (0666 & ~UserMask());
-    const qsizetype slash = targetName.lastIndexOf('/');
-    const QByteArray folder = slash > 0 ? targetName.left(slash) : QByteArray("/");
+    const mode_t mask = run.Deferring ? run.Mask : UserMask();
+    const mode_t mode = ownFile ? (st.st_mode & 07777) : (0666 & ~mask);
     const bool deferred = run.Deferring;
     // A run cleaned its folder as it began; a single save cleans the folder it saves in.
     if (!deferred)
-        RemoveStaleTemps(folder, targetName.mid(slash + 1));
-    std::optional<TTempName> name;
-    QByteArray temp;
-    const int fd = CreateTemp(folder, mode, name, temp);
-    if (fd < 0)
-        return WriteFailureReason(errno, target);
+        RemoveStaleTemps(dir->Fd());
+    std::optional<TTempName> temp;
+    const int fd = CreateTemp(dir->Fd(), mode, temp);
+    if (fd < 0) {
+        const int err = errno;
+        return err == EEXIST ? NamesTakenReason(QFileInfo(target).absolutePath()) : WriteFailureReason(err, target);
+    }
     bool ok = WriteAll(fd, Bytes.constData(), Bytes.size()) &&
-              ((mode & ~UserMask()) == mode || ::fchmod(fd, mode) == 0) && (deferred || ::fsync(fd) == 0);
+              ((mode & ~mask) == mode || ::fchmod(fd, mode) == 0) && (deferred || ::fsync(fd) == 0);
     int err = errno;
     // Some network file systems tell of a write that failed (a full disk) only at the close.
     if (::close(fd) != 0 && ok) {
         ok = false;
         err = errno;
     }
-    if (ok && !RenameOver(temp, targetName)) {
-        ok = false;
+    bool renamed = false;
+    if (ok && !(renamed = RenameOver(dir->Fd(), temp->Name(), name)))
         err = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.constData());
-        return WriteFailureReason(err, target);
+    if (!ok || !renamed) {
+        ::unlinkat(dir->Fd(), temp->Name().constData(), 0);
+        return ok ? RenameFailureReason(err, *dir, name, target) : WriteFailureReason(err, target);
     }
     if (deferred)
-        NoteWrittenFile(folder, targetName);
+        NoteWrittenFile(QFile::encodeName(QFileInfo(target).absolutePath()), QFile::encodeName(target));
     if (WrittenHook())
         WrittenHook()(target, Bytes);
     return QString();
 }
 
-void WriteFileWholeOrThrow(const QString &FileName, const QByteArray &Bytes)
+void WriteFileWholeOrThrow(const QString &FileName, const QByteArray &Bytes, TWriteTarget Target)
 {
-    const QString reason = WriteFileWhole(FileName, Bytes);
+    const QString reason = WriteFileWhole(FileName, Bytes, Target);
     if (!reason.isEmpty())
         throw EFileWriteError(FileName, reason);
 }
@@ -538,14 +737,16 @@ void WriteFileWholeOrThrow(const QString &FileName, const QByteArray &Bytes)
 QString FolderWriteProblem(const QString &Folder)
 {
     IgnoreFileSizeSignal();
-    const QByteArray dir = QFile::encodeName(QFileInfo(Folder.isEmpty() ? QStringLiteral(".") : Folder).absoluteFilePath());
+    const QString path = QFileInfo(Folder.isEmpty() ? QStringLiteral(".") : Folder).absoluteFilePath();
+    const TFolder dir(QFile::encodeName(path), -1, nullptr);
     std::optional<TTempName> name;
-    QByteArray probe;
-    const int fd = CreateTemp(dir, 0600, name, probe);
-    if (fd < 0)
-        return WriteFailureReason(errno, QFile::decodeName(probe));
+    const int fd = dir.Fd() < 0 ? -1 : CreateTemp(dir.Fd(), 0600, name);
+    if (fd < 0) {
+        const int err = errno;
+        return err == EEXIST ? NamesTakenReason(path) : WriteFailureReason(err, path + QStringLiteral("/file"));
+    }
     ::close(fd);
-    ::unlink(probe.constData());
+    ::unlinkat(dir.Fd(), name->Name().constData(), 0);
     return QString();
 }
 

@@ -22,14 +22,22 @@ private:
     QString reason_;
 };
 
-// Writes Bytes as FileName whole, or not at all; a link is followed to the file it names, and a
-// file that was there keeps its permissions. Returns an empty string when written, otherwise
-// why not; the old file then stays as it was and nothing is left beside it. The bytes reach the
-// disk before the call returns, unless a TFileWriteRun is under way. It first removes the
-// temporaries that writers of this program killed meanwhile left in the folder.
-QString WriteFileWhole(const QString &FileName, const QByteArray &Bytes);
+// Whose file a write puts in place. A file the user named follows a link the user made (or the
+// system's, in a folder of the system's no one else may change) to the file it names; the
+// program's own output (a run's simulated matrices and summaries) never goes through a link. A
+// link not followed is replaced by the new file.
+enum class TWriteTarget { UserFile, OwnOutput };
+
+// Writes Bytes as FileName whole, or not at all. The user's own file keeps its permissions; a
+// new file, or one put in place of another user's (or of a link, a pipe), takes those the
+// user's mask gives. Returns an empty string when written, otherwise why not; the old file then
+// stays as it was and nothing is left beside it. The bytes reach the disk before the call
+// returns, unless a TFileWriteRun is under way. It first removes the temporaries that writers of
+// this program killed meanwhile left in the folder (the user's own, and no other file).
+QString WriteFileWhole(const QString &FileName, const QByteArray &Bytes, TWriteTarget Target = TWriteTarget::UserFile);
 // The same, throwing EFileWriteError on failure.
-void WriteFileWholeOrThrow(const QString &FileName, const QByteArray &Bytes);
+void WriteFileWholeOrThrow(const QString &FileName, const QByteArray &Bytes,
+                           TWriteTarget Target = TWriteTarget::UserFile);
 
 // Told of every file WriteFileWhole put in place, with its full path and its bytes, for a run that
 // must know at its end whether the files it wrote still hold what it wrote. Returns the hook
@@ -70,10 +78,10 @@ bool IsWriteTemporaryName(const QString &Name);
 // When the process Pid started, in the system's ticks since boot (a process id given again to a
 // later process comes with another start); empty where the system does not tell.
 QByteArray ProcessStart(qint64 Pid);
-// Removes Folder's temporaries whose writers are gone: on this computer, those of an ended
-// process, and this process's own that no write is using. A temporary of another computer is
-// left alone (nothing tells whether its writer lives). Returns how many it removed.
-int RemoveStaleWriteTemporaries(const QString &Folder);
+// Removes Folder's temporaries whose writers are gone: the user's own, on this computer, of an
+// ended process, and this process's own that no write is using. A temporary of another computer
+// is left alone (nothing tells whether its writer lives), and so is every other user's.
+void RemoveStaleWriteTemporaries(const QString &Folder);
 
 // Why a call on Path failed with the system error Errno, in the user's words ("there is not
 // enough room on the disk").

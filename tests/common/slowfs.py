@@ -44,6 +44,19 @@ from fusepy import FUSE, FuseOSError, Operations
 CTL = '/.slowfs-ctl'
 
 
+def call_costs(text):
+    """SLOWFS_COSTS="getattr=1,create=4,...": milliseconds of the calls named, as a real server's
+    differ (a look at a name costs less than making a file); the others wait --delay-ms."""
+    costs = {}
+    for item in filter(None, (part.strip() for part in text.split(','))):
+        op, _, ms = item.partition('=')
+        costs[op.strip()] = float(ms) / 1000.0
+    return costs
+
+
+COSTS = call_costs(os.environ.get('SLOWFS_COSTS', ''))
+
+
 class SlowFS(Operations):
     def __init__(self, root, delay_ms, smb):
         self.root = os.path.realpath(root)
@@ -66,7 +79,7 @@ class SlowFS(Operations):
         with self.mutex:
             self.counts[op] = self.counts.get(op, 0) + 1
             dropped = self.dropped
-            delay = self.delay
+            delay = COSTS.get(op, self.delay)
         if delay:
             time.sleep(delay)
         # A file's handle goes with the drive: the server closes what its client had open.

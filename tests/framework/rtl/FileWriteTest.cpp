@@ -4,6 +4,7 @@
 #include "tests/common/DiskLimits.h"
 #include "tests/common/SlowFolder.h"
 #include "tests/common/TestSupport.h"
+#include "tests/common/TwoUsers.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -243,28 +245,217 @@ TEST(FileWrite, ASaveRemovesTheTemporaryOfAKilledSaveButNotOfALiveOne)
     EXPECT_EQ(Read(file), QByteArray("mine again"));
 }
 
-// The writer before this one named its temporary after the file ("." + name + "." + six
-// letters); a save of that file removes such a one once it has lain untouched an hour, and
-// leaves those of other files and fresh ones.
-TEST(FileWrite, ASaveRemovesTheOldWritersLongLeftTemporaryOfItsFile)
+// ---- A class's shared folders, as two users ----
+
+// A student (mask 077) and a classmate who plants things, in a group folder every member
+// replaces files in and a sticky one where only a file's owner may; the student's own files
+// (a thesis) lie in a folder of the student's alone, the classmate's in one open to all.
+class ClassFolders : public ::testing::Test
 {
-    QTemporaryDir dir;
-    const auto make = [&](const QString &Name, int HoursAgo) {
-        QFile f(dir.filePath(Name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("half a file");
-        f.close();
-        const time_t when = ::time(nullptr) - HoursAgo * 3600;
-        const utimbuf times{when, when};
-        ASSERT_EQ(::utime(QFile::encodeName(dir.filePath(Name)).constData(), &times), 0);
-    };
-    make(QStringLiteral(".big.txt.TWpgJX"), 2);
-    make(QStringLiteral(".big.txt.Qa7bZ1"), 0);
-    make(QStringLiteral(".other.txt.TWpgJX"), 2);
-    make(QStringLiteral(".big.txt.TWpgJ"), 2);
-    ASSERT_EQ(WriteFileWhole(dir.filePath(QStringLiteral("big.txt")), "whole"), QString());
-    EXPECT_EQ(Entries(dir.path()), (QStringList{QStringLiteral(".big.txt.Qa7bZ1"), QStringLiteral(".big.txt.TWpgJ"),
-                                                QStringLiteral(".other.txt.TWpgJX"), QStringLiteral("big.txt")}));
+protected:
+    void SetUp() override
+    {
+        if (!CanActAsOthers())
+            GTEST_SKIP() << "two users need the test to run as root";
+        OpenToOthers(root.path());
+        ASSERT_TRUE(MakeUsersFolder(Home(), kStudent));
+        ASSERT_TRUE(MakeUsersFolder(Theirs(), kClassmate, 0777));
+        ASSERT_TRUE(MakeClassFolder(Folder(TClassFolder::Group), TClassFolder::Group));
+        ASSERT_TRUE(MakeClassFolder(Folder(TClassFolder::Sticky), TClassFolder::Sticky));
+        ASSERT_TRUE(MakeUsersFile(Thesis(), kStudent, kThesis, 0600));
+    }
+
+    QString Home() const { return root.filePath(QStringLiteral("student")); }
+    QString Theirs() const { return root.filePath(QStringLiteral("classmate")); }
+    QString Thesis() const { return Home() + QStringLiteral("/thesis.txt"); }
+    QString Folder(TClassFolder Kind) const
+    {
+        return root.filePath(Kind == TClassFolder::Group ? QStringLiteral("group") : QStringLiteral("sticky"));
+    }
+    // The thesis as the student left it: bytes, owner and mode.
+    void ExpectThesisUntouched() const
+    {
+        EXPECT_EQ(Read(Thesis()), kThesis);
+        const TEntry e = EntryOf(Thesis());
+        EXPECT_EQ(e.Owner, kStudent.Uid);
+        EXPECT_EQ(e.Mode, mode_t(0600));
+    }
+    // Path is the student's own plain file holding Bytes, for the student alone.
+    static void ExpectStudentsOwn(const QString &Path, const QByteArray &Bytes)
+    {
+        const TEntry e = EntryOf(Path);
+        EXPECT_TRUE(e.Plain) << Path.toStdString();
+        EXPECT_EQ(e.Owner, kStudent.Uid) << Path.toStdString();
+        EXPECT_EQ(e.Mode, mode_t(0600)) << Path.toStdString();
+        EXPECT_EQ(Read(Path), Bytes);
+    }
+    static QString Sticky(const QString &What, const QString &Path)
+    {
+        return QStringLiteral("%1 \"%2\" belongs to the user \"%3\", and the folder \"%4\" lets only a file's owner replace it")
+            .arg(What, Path, ClassUserName(kClassmate), QFileInfo(Path).absolutePath());
+    }
+
+    static inline const QByteArray kThesis = "chapter 1\n";
+    QTemporaryDir root;
+};
+
+// A link the classmate put at the name, to the student's thesis or to a file of the
+// classmate's, is never written through, for a file the user names nor for the program's own:
+// in the group folder the student's file takes the link's place, in the sticky folder the save
+// is refused naming the link and why.
+TEST_F(ClassFolders, AnotherUsersLinkIsNeverWrittenThrough)
+{
+    const QString bait = Theirs() + QStringLiteral("/bait.txt");
+    ASSERT_TRUE(MakeUsersFile(bait, kClassmate, "bait", 0666));
+    for (const TClassFolder kind : {TClassFolder::Group, TClassFolder::Sticky})
+        for (const TWriteTarget target : {TWriteTarget::UserFile, TWriteTarget::OwnOutput})
+            for (const QString &to : {Thesis(), bait}) {
+                SCOPED_TRACE(testing::Message() << "sticky " << (kind == TClassFolder::Sticky) << ", own output "
+                                                << (target == TWriteTarget::OwnOutput) << ", to " << to.toStdString());
+                const QString file = Folder(kind) + QStringLiteral("/plot.txt");
+                QFile::remove(file);
+                {
+                    const TActAs classmate(kClassmate);
+                    ASSERT_TRUE(QFile::link(to, file));
+                }
+                QString reason;
+                {
+                    const TActAs student(kStudent);
+                    reason = WriteFileWhole(file, "matrix", target);
+                }
+                ExpectThesisUntouched();
+                EXPECT_EQ(Read(bait), "bait");
+                EXPECT_EQ(EntryOf(bait).Owner, kClassmate.Uid);
+                if (kind == TClassFolder::Group) {
+                    EXPECT_EQ(reason, QString());
+                    ExpectStudentsOwn(file, "matrix");
+                } else {
+                    EXPECT_EQ(reason, Sticky(QStringLiteral("the link"), file));
+                    EXPECT_TRUE(EntryOf(file).Link);
+                }
+            }
+}
+
+// The student's own link in the student's own folder is followed as ever, and the student's file
+// keeps its mode; the program's own output replaces even such a link.
+TEST_F(ClassFolders, TheStudentsOwnLinkIsFollowedAndTheirFileKeepsItsMode)
+{
+    const QString file = Home() + QStringLiteral("/a.txt"), link = Home() + QStringLiteral("/link.txt");
+    ASSERT_TRUE(MakeUsersFile(file, kStudent, "old", 0640));
+    const TActAs student(kStudent);
+    ASSERT_TRUE(QFile::link(file, link));
+    EXPECT_EQ(WriteFileWhole(link, "new"), QString());
+    EXPECT_EQ(Read(file), "new");
+    EXPECT_TRUE(EntryOf(link).Link);
+    EXPECT_EQ(EntryOf(file).Mode, mode_t(0640));
+    EXPECT_EQ(WriteFileWhole(link, "output", TWriteTarget::OwnOutput), QString());
+    EXPECT_EQ(Read(file), "new");
+    ExpectStudentsOwn(link, "output");
+}
+
+// What the classmate left at the name (a file open to all, a pipe, a file linked there from the
+// classmate's folder) gives the student's new file nothing: it is the student's alone, as the
+// mask says. The classmate's file stays as it was.
+TEST_F(ClassFolders, ANewFileTakesTheMaskNotTheModeOfWhatItReplaces)
+{
+    const QString folder = Folder(TClassFolder::Group), theirs = Theirs() + QStringLiteral("/data.txt");
+    ASSERT_TRUE(MakeUsersFile(theirs, kClassmate, "theirs", 0666));
+    {
+        const TActAs classmate(kClassmate, 0);
+        ASSERT_TRUE(MakeUsersFile(folder + QStringLiteral("/Sim3.txt"), kClassmate, "open to all", 0666));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(folder + QStringLiteral("/Sim4.txt")).constData(), 0666), 0);
+        ASSERT_EQ(::link(QFile::encodeName(theirs).constData(), QFile::encodeName(folder + QStringLiteral("/Sim5.txt")).constData()), 0);
+    }
+    const TActAs student(kStudent);
+    for (const char *name : {"Sim3.txt", "Sim4.txt", "Sim5.txt"})
+        for (const TWriteTarget target : {TWriteTarget::UserFile, TWriteTarget::OwnOutput}) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(WriteFileWhole(folder + '/' + name, name, target), QString());
+            ExpectStudentsOwn(folder + '/' + name, name);
+        }
+    EXPECT_EQ(Read(theirs), "theirs");
+    EXPECT_EQ(EntryOf(theirs).Mode, mode_t(0666));
+}
+
+// A save removes no file but the program's own temporaries whose writers are gone, and only the
+// student's: the student's hidden files named after the file stay however old, and so does a
+// classmate's temporary.
+TEST_F(ClassFolders, ASaveRemovesNothingButTheStudentsOwnLeftTemporaries)
+{
+    const QString folder = Folder(TClassFolder::Group);
+    QString left;
+    {
+        TSaveLoop writer(folder + QStringLiteral("/big.txt"));
+        left = writer.StopMidway(folder);
+    }
+    ASSERT_FALSE(left.isEmpty());
+    QStringList parts = left.split(QLatin1Char('-'));
+    parts[4] = QStringLiteral("zz.tmp");
+    const QString classmates = parts.join(QLatin1Char('-'));
+    ASSERT_TRUE(IsWriteTemporaryName(classmates));
+    ASSERT_TRUE(QFile::rename(folder + '/' + left, folder + '/' + classmates));
+    ASSERT_TRUE(MakeUsersFile(folder + '/' + classmates, kClassmate, "theirs", 0644));
+    ASSERT_TRUE(MakeUsersFile(folder + '/' + left, kStudent, "half", 0600));
+    const time_t twoHoursAgo = ::time(nullptr) - 2 * 3600;
+    const utimbuf times{twoHoursAgo, twoHoursAgo};
+    for (const QString name : {".dune.txt.backup", ".dune.txt.notes1"}) {
+        ASSERT_TRUE(MakeUsersFile(folder + '/' + name, name.endsWith('1') ? kClassmate : kStudent, "keep", 0600));
+        ASSERT_EQ(::utime(QFile::encodeName(folder + '/' + name).constData(), &times), 0);
+    }
+    {
+        const TActAs student(kStudent);
+        ASSERT_EQ(WriteFileWhole(folder + QStringLiteral("/dune.txt"), "dune"), QString());
+    }
+    QStringList kept{QStringLiteral(".dune.txt.backup"), QStringLiteral(".dune.txt.notes1"), classmates,
+                     QStringLiteral("dune.txt")};
+    if (QFile::exists(folder + QStringLiteral("/big.txt")))
+        kept << QStringLiteral("big.txt");
+    kept.sort();
+    EXPECT_EQ(Entries(folder), kept);
+}
+
+// Each refusal names the file and the true cause: another user's file or dangling link in the
+// sticky folder, not a folder without permission; links planted at the student's next
+// temporaries' names are passed by.
+TEST_F(ClassFolders, ARefusalNamesTheTrueCause)
+{
+    const QString folder = Folder(TClassFolder::Sticky);
+    {
+        const TActAs classmate(kClassmate);
+        ASSERT_TRUE(MakeUsersFile(folder + QStringLiteral("/Sim1.txt"), kClassmate, "theirs", 0644));
+        ASSERT_TRUE(QFile::link(folder + QStringLiteral("/nowhere.txt"), folder + QStringLiteral("/Sim2.txt")));
+    }
+    const TActAs student(kStudent);
+    EXPECT_EQ(WriteFileWhole(folder + QStringLiteral("/Sim1.txt"), "1", TWriteTarget::OwnOutput),
+              Sticky(QStringLiteral("the file"), folder + QStringLiteral("/Sim1.txt")));
+    EXPECT_EQ(WriteFileWhole(folder + QStringLiteral("/Sim2.txt"), "2", TWriteTarget::OwnOutput),
+              Sticky(QStringLiteral("the link"), folder + QStringLiteral("/Sim2.txt")));
+    EXPECT_EQ(Read(folder + QStringLiteral("/Sim1.txt")), "theirs");
+
+    // The name of the temporary a write makes, seen as it is made; the classmate then takes the
+    // next 400 names.
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_CREATE), 0);
+    ASSERT_EQ(WriteFileWhole(folder + QStringLiteral("/Sim3.txt"), "3"), QString());
+    char events[4096];
+    const ssize_t n = ::read(watch, events, sizeof events);
+    ::close(watch);
+    ASSERT_GT(n, ssize_t(sizeof(inotify_event)));
+    const QString seen = QString::fromLocal8Bit(reinterpret_cast<const inotify_event *>(events)->name);
+    ASSERT_TRUE(IsWriteTemporaryName(seen)) << seen.toStdString();
+    QStringList parts = seen.split(QLatin1Char('-'));
+    const qulonglong next = parts[4].chopped(4).toULongLong(nullptr, 36) + 1;
+    {
+        const TActAs classmate(kClassmate);
+        for (qulonglong k = next; k < next + 400; ++k) {
+            parts[4] = QString::number(k, 36) + QStringLiteral(".tmp");
+            ASSERT_TRUE(QFile::link(Thesis(), folder + '/' + parts.join(QLatin1Char('-'))));
+        }
+    }
+    EXPECT_EQ(WriteFileWhole(folder + QStringLiteral("/Sim4.txt"), "4"), QString());
+    ExpectStudentsOwn(folder + QStringLiteral("/Sim4.txt"), "4");
+    ExpectThesisUntouched();
 }
 
 // A run's files are put in place whole as it goes and reach the disk at its end; the run first

@@ -32,6 +32,11 @@ inline void StartProgram(QProcess &P, const QString &Test, const QList<std::pair
     P.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + Test});
 }
 
+// The environment that makes the test program another Tarvix idling until killed (a run of
+// it holding a folder, to the program under test).
+inline constexpr const char *kIdleProgram = "TARVIX_IDLE_PROGRAM";
+inline void StartIdleTarvix(QProcess &P) { StartProgram(P, QStringLiteral("TarvixProgram.IdlesUntilKilled"), {{kIdleProgram, "1"}}); }
+
 // Writes a file, for the other side to see.
 inline void Signal(const QString &Path, const QByteArray &Bytes)
 {

@@ -21,6 +21,7 @@
 #include <QThread>
 #include <atomic>
 #include <fcntl.h>
+#include <pwd.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -81,12 +82,13 @@ protected:
     QString Folder() const { return QDir::toNativeSeparators(dir.path()); }
 };
 
-// A lock file in Folder as a running program Owner (a process of another program, standing for
-// another Tarvix) holds it: its process, program, computer's name, computer and boot.
-QByteArray LockOf(qint64 Pid, const QByteArray &Program)
+// A lock file as a running program holds a folder: its process, program, computer's name,
+// computer, boot and the process's start (by default the start of the process Pid now).
+QByteArray LockOf(qint64 Pid, const QByteArray &Program, const QByteArray &Start = {})
 {
     return QByteArray::number(Pid) + "\n" + Program + "\n" + QSysInfo::machineHostName().toUtf8() + "\n" +
-           QSysInfo::machineUniqueId() + "\n" + QSysInfo::bootUniqueId() + "\n";
+           QSysInfo::machineUniqueId() + "\n" + QSysInfo::bootUniqueId() + "\n" +
+           (Start.isNull() ? ProcessStart(Pid) : Start) + "\n";
 }
 
 
@@ -100,9 +102,9 @@ TEST_F(SharedFolder, AFolderHeldByAnotherRunRefusesTheRunUntilItIsReleased)
     WriteMatrix("a.txt");
     WriteMatrix("b.txt");
     QProcess other;
-    other.start("sleep", {"60"});
+    StartIdleTarvix(other);
     ASSERT_TRUE(other.waitForStarted());
-    Write(kRunLockName, LockOf(other.processId(), "sleep"));
+    Write(kRunLockName, LockOf(other.processId(), QCoreApplication::applicationName().toUtf8()));
     const QStringList before = Files();
     const QString held = "Another Tarvix run (process " + QString::number(other.processId()) +
                          " on this computer) is writing its files in the folder \"" + Folder() + "\".";
@@ -174,7 +176,7 @@ TEST_F(SharedFolder, ALockLeftByARunThatEndedIsTakenOver)
         QProcess later;
         later.start("sleep", {"60"});
         ASSERT_TRUE(later.waitForStarted());
-        Write(kRunLockName, LockOf(later.processId(), "sleep") + "1\n");
+        Write(kRunLockName, LockOf(later.processId(), app, "1"));
         TestResults->Files.clear();
         TUiScript script;
         RunBatch();
@@ -185,12 +187,15 @@ TEST_F(SharedFolder, ALockLeftByARunThatEndedIsTakenOver)
         EXPECT_FALSE(QFile::exists(Path(kRunLockName)));
     }
 
-    Write(kRunLockName, "4242\n" + app + "\nlab-pc-7\n0f3c2a19e8d74b6c9a5e1d2b3c4f5a6b\n\n");
+    Write(kRunLockName, "4242\n" + app + "\nlab-pc-7\n0f3c2a19e8d74b6c9a5e1d2b3c4f5a6b\n\n1\n");
     TUiScript script;
     RunBatch();
     EXPECT_EQ(script.Messages(),
-              QStringList{"Another Tarvix run (process 4242 on the computer \"lab-pc-7\") is writing its files in the "
-                          "folder \"" + Folder() + "\". If no Tarvix runs there any longer, delete the file \"" +
+              QStringList{"Another Tarvix run (process 4242 on the computer \"lab-pc-7\") may be writing its files in "
+                          "the folder \"" + Folder() + "\": the file \"" + QDir::toNativeSeparators(Path(kRunLockName)) +
+                          "\" of the user \"" + QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name) +
+                          "\" marks the folder as in use, and nothing here tells whether that run "
+                          "has ended. If no Tarvix runs there any longer, delete the file \"" +
                           QDir::toNativeSeparators(Path(kRunLockName)) +
                           "\". The batch did not start, so that the two runs' files do not mix: wait until the other run "
                           "has ended and run again, or choose another folder (File > Change Directory)."});
@@ -976,10 +981,10 @@ TEST_F(SharedFolder, AnotherUsersEndedProgramsMarkInASharedFolderBlocksNoRun)
     for (int slot = 1; slot < kRunLockSlots; ++slot)
         QFile::remove(here.filePath(RunLockName(slot)));
     QProcess other;
-    other.start("sleep", {"60"});
+    StartIdleTarvix(other);
     ASSERT_TRUE(other.waitForStarted());
     const qint64 running = other.processId();
-    mark(1, LockOf(running, "sleep"));
+    mark(1, LockOf(running, QCoreApplication::applicationName().toUtf8()));
     std::tie(messages, wrote) = studentRuns();
     other.kill();
     other.waitForFinished();
