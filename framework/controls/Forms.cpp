@@ -152,12 +152,12 @@ void TCustomForm::BeforeDestruction()
 
 QString TCustomForm::GetText() const
 {
-    return widget_ ? widget_->windowTitle() : QString();
+    return widget_ ? QString(widget_->windowTitle()).replace(QStringLiteral("[*][*]"), QStringLiteral("[*]")) : QString();
 }
 
 void TCustomForm::ApplyText(const QString &v)
 {
-    widget_->setWindowTitle(v);
+    widget_->setWindowTitle(WindowTitleAsWritten(v));
     // Qt tells no reader of a new title, and a reader keeps the name it heard: the window would go
     // on being heard by its first title.
     TellWindowRenamed(widget_);
@@ -488,6 +488,13 @@ void layOutPending(QWidget *W)
 }
 
 }  // namespace
+
+QString WindowTitleAsWritten(const QString &Text)
+{
+    // Qt reads "[*]" as the place of the modified mark and shows it as nothing; "[*][*]" shows as
+    // "[*]".
+    return QString(Text).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+}
 
 QRect FitIntoArea(const QRect &Client, const QMargins &Frame, const QRect &Area, const QSize &Least)
 {

@@ -13,6 +13,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextLayout>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -147,4 +150,77 @@ TEST(QtDialogs, AMessageNamingALongPathShowsAllOfIt)
     EXPECT_EQ(broken.count(QChar(0x200B)), 39);
     EXPECT_FALSE(broken.contains(QStringLiteral("\u200B\u0301")));
     EXPECT_TRUE(broken.endsWith(" short"));
+}
+
+// Names that are not plain: markup, a right-to-left override, 10,000 characters. The box shows each
+// as written, the message's own words stay in their order, and the box, its OK button with it, lies
+// within the screen; what is copied and what a reader reads are the text as written.
+TEST(QtDialogs, AMessageShowsNamesAsWrittenWithinTheScreen)
+{
+    const auto refusal = [](const QString &Row, const QString &Column, const QString &Cell) {
+        return QStringLiteral("Data cell is not a number: row \"%1\", column \"%2\", text \"%3\". Aborting simulation.")
+            .arg(Row, Column, Cell);
+    };
+    QString words;
+    while (words.size() < 10000)
+        words += QStringLiteral("lorem ipsum ");
+    words.truncate(10000);
+    const struct
+    {
+        const char *Case;
+        QString Text;
+    } cases[] = {
+        {"markup", refusal("<h1>BIG</h1>", "<b>bold</b>", "<h2>cell</h2>")},
+        {"an override", refusal(QStringLiteral("\u202Eabc"), QStringLiteral("\u2067site"), "12a")},
+        {"a right-to-left name first", QStringLiteral("\u05E9\u05DC\u05D5\u05DD.txt: Error opening file.")},
+        {"10,000 characters in words", refusal(words, "site1", "x")},
+        {"10,000 characters in one word", refusal(QString(10000, QChar('w')), "site1", "x")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Case);
+        TQtMessageBox box(QMessageBox::Warning, QStringLiteral("Tarvix"), c.Text);
+        QAbstractButton *ok = box.addButton(QMessageBox::Ok);
+        box.show();
+        QApplication::processEvents();
+        const QRect screen = box.screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(box.frameGeometry())) << box.frameGeometry().height();
+        EXPECT_TRUE(screen.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())));
+        auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_TRUE(label);
+        // Its own words keep their order from left to right, as the label lays its text out.
+        const QString shown = label->text();
+        QTextLayout layout(shown, label->font());
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(1e7);
+        layout.endLayout();
+        qreal last = -1;
+        for (const char *word : {"Data", "row", "column", "text", "Aborting"})
+            if (const qsizetype at = shown.indexOf(QLatin1String(word)); at >= 0) {
+                const qreal x = line.cursorToX(int(at));
+                EXPECT_GT(x, last) << word;
+                last = x;
+            }
+        if (const qsizetype at = shown.indexOf(QLatin1String("Error")); at >= 0)
+            EXPECT_GT(line.cursorToX(int(at)), line.cursorToX(0)) << "the name leads its line";
+        // Selected and copied as a user does: the text as written, markup and controls and all.
+        label->setSelection(0, int(shown.size()));
+        QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), c.Text);
+        const QAccessibleInterface *read = QAccessible::queryAccessibleInterface(label);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->text(QAccessible::Name), c.Text);
+        // The text scrolls to its end, where the button still is.
+        if (auto *area = qobject_cast<QScrollArea *>(label->parentWidget() ? label->parentWidget()->parentWidget() : nullptr)) {
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+            QApplication::processEvents();
+            const QRect view(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
+            EXPECT_TRUE(view.contains(label->mapToGlobal(QPoint(1, label->height() - 1))));
+        }
+        // Enter takes the OK button.
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &box, Qt::Key_Return);
+        EXPECT_EQ(box.clickedButton(), ok);
+        box.hide();
+    }
 }
