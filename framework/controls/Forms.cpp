@@ -6,6 +6,7 @@
 #include "framework/controls/Dialogs.h"
 #include "framework/controls/Menus.h"
 #include "framework/controls/UiSeam.h"
+#include "framework/controls/WindowTitle.h"
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCloseEvent>
@@ -152,7 +153,7 @@ void TCustomForm::BeforeDestruction()
 
 QString TCustomForm::GetText() const
 {
-    return widget_ ? QString(widget_->windowTitle()).replace(QStringLiteral("[*][*]"), QStringLiteral("[*]")) : QString();
+    return widget_ ? WrittenWindowTitle(widget_->windowTitle()) : QString();
 }
 
 void TCustomForm::ApplyText(const QString &v)
@@ -488,13 +489,6 @@ void layOutPending(QWidget *W)
 }
 
 }  // namespace
-
-QString WindowTitleAsWritten(const QString &Text)
-{
-    // Qt reads "[*]" as the place of the modified mark and shows it as nothing; "[*][*]" shows as
-    // "[*]".
-    return QString(Text).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
-}
 
 QRect FitIntoArea(const QRect &Client, const QMargins &Frame, const QRect &Area, const QSize &Least)
 {

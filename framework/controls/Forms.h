@@ -278,8 +278,6 @@ public:
     explicit TForm(TComponent *AOwner) : TCustomForm(AOwner) {}
 };
 
-// A window title that shows Text as it is written, "[*]" and all.
-QString WindowTitleAsWritten(const QString &Text);
 // Where a window goes so that it lies, frame and all, within Area: Client is its client geometry,
 // Frame what the window system draws around it. A window larger than the area shrinks to it, no
 // smaller than Least; one that still does not fit keeps its top-left corner (title, menu) in view.

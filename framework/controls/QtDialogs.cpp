@@ -1,6 +1,7 @@
 #include "framework/controls/QtDialogs.h"
 #include "framework/controls/Activation.h"
 #include "framework/controls/Forms.h"
+#include "framework/controls/WindowTitle.h"
 
 #include <QAbstractItemView>
 #include <QClipboard>
@@ -186,17 +187,27 @@ void TQtFileDialog::accept()
         if (!defaultSuffix().isEmpty() && QFileInfo(path).suffix().isEmpty() && !path.endsWith(QLatin1Char('.')))
             path += QLatin1Char('.') + defaultSuffix();
         if (!testOption(QFileDialog::DontConfirmOverwrite) && QFileInfo::exists(path) &&
-            QMessageBox::warning(this, windowTitle(),
-                                 tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName()),
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+            warn(tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName()),
+                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
             return;
     } else if (!QFileInfo::exists(path)) {
-        QMessageBox::warning(this, windowTitle(),
-                             tr("%1\nFile not found.\nPlease verify the correct file name was given.").arg(text));
+        warn(tr("%1\nFile not found.\nPlease verify the correct file name was given.").arg(text), QMessageBox::Ok,
+             QMessageBox::Ok);
         return;
     }
     typed_ = path;
     QDialog::accept();
+}
+
+QMessageBox::StandardButton TQtFileDialog::warn(const QString &Text, QMessageBox::StandardButtons Buttons,
+                                                QMessageBox::StandardButton Default)
+{
+    // The name in it is the user's: shown as a message box of the program shows it.
+    TQtMessageBox box(QMessageBox::Warning, WrittenWindowTitle(windowTitle()), Text, this);
+    box.setStandardButtons(Buttons);
+    box.setDefaultButton(Default);
+    box.exec();
+    return box.standardButton(box.clickedButton());
 }
 
 TQtMessageBox::TQtMessageBox(Icon AIcon, const QString &Caption, const QString &Text, QWidget *Parent)

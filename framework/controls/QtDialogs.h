@@ -27,6 +27,8 @@ protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
+    QMessageBox::StandardButton warn(const QString &Text, QMessageBox::StandardButtons Buttons,
+                                     QMessageBox::StandardButton Default);
     bool multi_;
     bool nameWatched_ = false;
     std::optional<QString> typed_;

@@ -1,6 +1,7 @@
 // The Qt dialogs behind the dialog seam, used by keys as a person uses them: a file name typed
 // with a double quote in it is the name chosen, and a message naming a long path shows all of it.
 #include "framework/controls/QtDialogs.h"
+#include "tests/common/SlowFolder.h"
 #include "tests/common/TestSupport.h"
 
 #include <QAbstractItemView>
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
@@ -115,6 +117,53 @@ TEST(QtDialogs, ANameTypedWithADoubleQuoteIsTheNameChosen)
     EXPECT_FALSE(TypeName(dialog, "no\"such.txt", warnings).has_value());
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings[0].startsWith("no\"such.txt\nFile not found.")) << warnings[0].toStdString();
+}
+
+// A network drive's folder of 1,000 files lists slowly: a full path typed by keys while its list
+// comes in stays as typed, and the file it names is the one opened.
+TEST(QtDialogs, AFullPathTypedWhileASlowFolderListsIsTheFileOpened)
+{
+    TSlowFolder drive(QStringLiteral(TARVIX_TEST_DATA "/../common/slowfs.py"), 0);
+    if (!drive.Mounted())
+        GTEST_SKIP() << drive.WhyNot().toStdString();
+    // Made beside the drive, where it takes no call of the drive's.
+    const QString source = QFileInfo(drive.Path()).dir().filePath(QStringLiteral("src"));
+    for (int i = 1; i <= 1000; ++i) {
+        QFile f(source + QStringLiteral("/plot%1.txt").arg(i));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    drive.SetDelay(0.2);
+    TFileDialogRequest request;
+    request.Title = QStringLiteral("Select an ASCII file to open.");
+    request.Filter = QStringLiteral("Text files(*.txt)|*.txt|All files(*.*)|*.*");
+    request.InitialDir = drive.Path();
+    TQtFileDialog dialog(request, nullptr);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    auto *model = dialog.findChild<QFileSystemModel *>();
+    ASSERT_TRUE(model);
+    bool listed = false;
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, [&](const QString &Path) { listed |= Path == drive.Path(); });
+    dialog.open();
+    dialog.activateWindow();
+    QTest::qWait(500);
+    EXPECT_FALSE(listed) << "the list came in before the name was typed";
+    const QString typed = drive.FilePath(QStringLiteral("plot1.txt"));
+    auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_TRUE(edit);
+    for (const QChar c : typed)
+        QTest::keyClicks(QApplication::focusWidget(), QString(c), Qt::NoModifier, 10);
+    QTest::qWaitFor([&] { return listed; }, 120000);
+    EXPECT_TRUE(listed);
+    QTest::qWait(200);
+    EXPECT_EQ(edit->text(), typed);
+    if (QWidget *popup = QApplication::activePopupWidget())
+        QTest::keyClick(popup, Qt::Key_Escape);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Chosen(), QStringList{typed});
+    if (dialog.isVisible())
+        dialog.reject();
 }
 
 // A 250-byte path has no blank to wrap at: it wraps between its characters, so its end is on view.
