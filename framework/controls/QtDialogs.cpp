@@ -245,7 +245,11 @@ bool TQtMessageBox::event(QEvent *Event)
     // Once the text scrolls, Qt's own sizing, to the height of the whole text, is left out.
     if (scroll_ && Event->type() == QEvent::LayoutRequest)
         return QDialog::event(Event);
-    return QMessageBox::event(Event);
+    const bool done = QMessageBox::event(Event);
+    // The window manager's frame is known once it has framed the box, after it showed.
+    if (Event->type() == QEvent::Move && isVisible() && WindowFrameMargins(this) != fitFrame_)
+        fitScreen();
+    return done;
 }
 
 void TQtMessageBox::showEvent(QShowEvent *Event)
@@ -258,7 +262,10 @@ void TQtMessageBox::fitScreen()
 {
     const QRect area = AvailableAreaAt(geometry());
     const QMargins frame = WindowFrameMargins(this);
+    fitFrame_ = frame;
     const int room = area.height() - frame.top() - frame.bottom();
+    if (scroll_ && height() > room)
+        setFixedSize(width(), room);
     if (!scroll_ && height() > room) {
         QLabel *label = findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
         auto *grid = qobject_cast<QGridLayout *>(layout());

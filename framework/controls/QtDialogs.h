@@ -4,6 +4,7 @@
 #include "framework/controls/UiSeam.h"
 
 #include <QFileDialog>
+#include <QMargins>
 #include <QMessageBox>
 #include <QStringList>
 #include <optional>
@@ -56,6 +57,7 @@ protected:
 private:
     void fitScreen();
     QScrollArea *scroll_ = nullptr;
+    QMargins fitFrame_;
 };
 
 // Text with a break allowed between the characters of every word too long to fit a line (no

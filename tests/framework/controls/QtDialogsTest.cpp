@@ -260,10 +260,16 @@ TEST(QtDialogs, AMessageShowsNamesAsWrittenWithinTheScreen)
         const QAccessibleInterface *read = QAccessible::queryAccessibleInterface(label);
         ASSERT_TRUE(read);
         EXPECT_EQ(read->text(QAccessible::Name), c.Text);
-        // The text scrolls to its end, where the button still is.
+        // The text scrolls to its end by keys, the button still on view.
         if (auto *area = qobject_cast<QScrollArea *>(label->parentWidget() ? label->parentWidget()->parentWidget() : nullptr)) {
-            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+            for (int i = 0; i < 4 && QApplication::focusWidget() != area; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), area);
+            QTest::keyClick(area, Qt::Key_End, Qt::ControlModifier);
+            for (int i = 0; i < 200 && area->verticalScrollBar()->value() < area->verticalScrollBar()->maximum(); ++i)
+                QTest::keyClick(area, Qt::Key_PageDown);
             QApplication::processEvents();
+            EXPECT_EQ(area->verticalScrollBar()->value(), area->verticalScrollBar()->maximum());
             const QRect view(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
             EXPECT_TRUE(view.contains(label->mapToGlobal(QPoint(1, label->height() - 1))));
         }
