@@ -30,8 +30,12 @@ QString QtFilter(const QString &Filter, int Index, QString *Selected)
     const QStringList parts = Filter.split(QLatin1Char('|'));
     QStringList out;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
-        const QString masks = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
-        out << parts[i] + QStringLiteral(" (") + masks + QLatin1Char(')');
+        QStringList masks = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        // "*.*" is every file, a name without a dot too; Qt would list only names with a dot.
+        for (QString &mask : masks)
+            if (mask.trimmed() == QLatin1String("*.*"))
+                mask = QStringLiteral("*");
+        out << parts[i] + QStringLiteral(" (") + masks.join(QLatin1Char(' ')) + QLatin1Char(')');
         if (i / 2 + 1 == Index && Selected)
             *Selected = out.back();
     }

@@ -119,6 +119,42 @@ TEST(QtDialogs, ANameTypedWithADoubleQuoteIsTheNameChosen)
     EXPECT_TRUE(warnings[0].startsWith("no\"such.txt\nFile not found.")) << warnings[0].toStdString();
 }
 
+// "All files (*.*)" lists every file, those whose names have no dot too, as the system's dialogs do.
+TEST(QtDialogs, AllFilesListsNamesWithoutADot)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char *name : {"a.txt", "readme", "notes.csv"}) {
+        QFile f(dir.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    for (const auto &[index, listed] : {std::pair{1, QStringList{"a.txt"}}, std::pair{2, QStringList{"a.txt", "notes.csv", "readme"}}}) {
+        SCOPED_TRACE(index);
+        TFileDialogRequest request;
+        request.Title = QStringLiteral("Select an ASCII file to open.");
+        request.Filter = QStringLiteral("Text files(*.txt)|*.txt|All files(*.*)|*.*");
+        request.FilterIndex = index;
+        request.InitialDir = dir.path();
+        TQtFileDialog dialog(request, nullptr);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        auto *model = dialog.findChild<QFileSystemModel *>();
+        ASSERT_TRUE(model);
+        bool loaded = false;
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, [&](const QString &Path) { loaded |= Path == dir.path(); });
+        dialog.open();
+        QTest::qWaitFor([&] { return loaded; }, 60000);
+        QApplication::processEvents();
+        const auto *view = dialog.findChild<QAbstractItemView *>(QStringLiteral("listView"));
+        ASSERT_TRUE(view);
+        QStringList names;
+        for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r)
+            names << view->model()->index(r, 0, view->rootIndex()).data().toString();
+        names.sort();
+        EXPECT_EQ(names, listed);
+        dialog.reject();
+    }
+}
+
 // A network drive's folder of 1,000 files lists slowly: a full path typed by keys while its list
 // comes in stays as typed, and the file it names is the one opened.
 TEST(QtDialogs, AFullPathTypedWhileASlowFolderListsIsTheFileOpened)
