@@ -69,6 +69,38 @@ std::optional<QStringList> TypeName(TQtFileDialog &Dialog, const QString &Text, 
     return accepted ? std::optional<QStringList>(Dialog.Chosen()) : std::nullopt;
 }
 
+// The program's open dialog on Folder, Qt's own widgets, shown; Listed once its list holds the
+// folder's files.
+class TOpenDialogOn
+{
+public:
+    TOpenDialogOn(const QString &Folder, int FilterIndex) : dialog_(requestFor(Folder, FilterIndex), nullptr)
+    {
+        dialog_.setOption(QFileDialog::DontUseNativeDialog);
+        if (auto *model = dialog_.findChild<QFileSystemModel *>())
+            QObject::connect(model, &QFileSystemModel::directoryLoaded, &dialog_,
+                             [this, Folder](const QString &Path) { listed_ |= Path == Folder; });
+        dialog_.open();
+        dialog_.activateWindow();
+    }
+    TQtFileDialog &Dialog() { return dialog_; }
+    bool Listed() const { return listed_; }
+
+private:
+    static TFileDialogRequest requestFor(const QString &Folder, int FilterIndex)
+    {
+        TFileDialogRequest request;
+        request.Title = QStringLiteral("Select an ASCII file to open.");
+        request.Filter = QStringLiteral("Text files(*.txt)|*.txt|All files(*.*)|*.*");
+        request.FilterIndex = FilterIndex;
+        request.InitialDir = Folder;
+        return request;
+    }
+
+    TQtFileDialog dialog_;
+    bool listed_ = false;
+};
+
 }  // namespace
 
 TEST(QtDialogs, ANameTypedWithADoubleQuoteIsTheNameChosen)
@@ -130,19 +162,9 @@ TEST(QtDialogs, AllFilesListsNamesWithoutADot)
     }
     for (const auto &[index, listed] : {std::pair{1, QStringList{"a.txt"}}, std::pair{2, QStringList{"a.txt", "notes.csv", "readme"}}}) {
         SCOPED_TRACE(index);
-        TFileDialogRequest request;
-        request.Title = QStringLiteral("Select an ASCII file to open.");
-        request.Filter = QStringLiteral("Text files(*.txt)|*.txt|All files(*.*)|*.*");
-        request.FilterIndex = index;
-        request.InitialDir = dir.path();
-        TQtFileDialog dialog(request, nullptr);
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        auto *model = dialog.findChild<QFileSystemModel *>();
-        ASSERT_TRUE(model);
-        bool loaded = false;
-        QObject::connect(model, &QFileSystemModel::directoryLoaded, [&](const QString &Path) { loaded |= Path == dir.path(); });
-        dialog.open();
-        QTest::qWaitFor([&] { return loaded; }, 60000);
+        TOpenDialogOn open(dir.path(), index);
+        TQtFileDialog &dialog = open.Dialog();
+        QTest::qWaitFor([&] { return open.Listed(); }, 60000);
         QApplication::processEvents();
         const auto *view = dialog.findChild<QAbstractItemView *>(QStringLiteral("listView"));
         ASSERT_TRUE(view);
@@ -169,27 +191,17 @@ TEST(QtDialogs, AFullPathTypedWhileASlowFolderListsIsTheFileOpened)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     drive.SetDelay(0.2);
-    TFileDialogRequest request;
-    request.Title = QStringLiteral("Select an ASCII file to open.");
-    request.Filter = QStringLiteral("Text files(*.txt)|*.txt|All files(*.*)|*.*");
-    request.InitialDir = drive.Path();
-    TQtFileDialog dialog(request, nullptr);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    auto *model = dialog.findChild<QFileSystemModel *>();
-    ASSERT_TRUE(model);
-    bool listed = false;
-    QObject::connect(model, &QFileSystemModel::directoryLoaded, [&](const QString &Path) { listed |= Path == drive.Path(); });
-    dialog.open();
-    dialog.activateWindow();
+    TOpenDialogOn open(drive.Path(), 1);
+    TQtFileDialog &dialog = open.Dialog();
     QTest::qWait(500);
-    EXPECT_FALSE(listed) << "the list came in before the name was typed";
+    EXPECT_FALSE(open.Listed()) << "the list came in before the name was typed";
     const QString typed = drive.FilePath(QStringLiteral("plot1.txt"));
     auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
     ASSERT_TRUE(edit);
     for (const QChar c : typed)
         QTest::keyClicks(QApplication::focusWidget(), QString(c), Qt::NoModifier, 10);
-    QTest::qWaitFor([&] { return listed; }, 120000);
-    EXPECT_TRUE(listed);
+    QTest::qWaitFor([&] { return open.Listed(); }, 120000);
+    EXPECT_TRUE(open.Listed());
     QTest::qWait(200);
     EXPECT_EQ(edit->text(), typed);
     if (QWidget *popup = QApplication::activePopupWidget())
