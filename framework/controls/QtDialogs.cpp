@@ -176,6 +176,19 @@ void TQtFileDialog::accept()
     const QLineEdit *edit = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
     const QString text = edit && edit->isVisible() ? edit->text() : QString();
     const QDir here = directory();
+    if (!text.contains(QLatin1Char('"')) && acceptMode() == QFileDialog::AcceptOpen && !text.isEmpty() &&
+        text != QLatin1String("..") && !text.contains(QLatin1Char('*')) && !text.contains(QLatin1Char('?'))) {
+        // Qt's own warning would read the name as markup: the one for a typed name that names no
+        // file is shown here.
+        QString path = here.absoluteFilePath(text);
+        if (!QFileInfo::exists(path) && !defaultSuffix().isEmpty() && !QFileInfo(path).fileName().contains(QLatin1Char('.')))
+            path += QLatin1Char('.') + defaultSuffix();
+        if (!QFileInfo::exists(path)) {
+            warn(tr("%1\nFile not found.\nPlease verify the correct file name was given.").arg(QFileInfo(path).fileName()),
+                 QMessageBox::Ok, QMessageBox::Ok);
+            return;
+        }
+    }
     if (!text.contains(QLatin1Char('"')) || (multi_ && !QFileInfo::exists(here.filePath(text)))) {
         QFileDialog::accept();
         return;

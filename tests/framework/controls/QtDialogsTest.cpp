@@ -37,7 +37,11 @@ std::optional<QStringList> TypeName(TQtFileDialog &Dialog, const QString &Text, 
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            Warnings << box->text();
+            // What it shows: selected whole, a text read as markup would give its words alone.
+            if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+                label->setSelection(0, int(label->text().size()));
+                Warnings << label->selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+            }
             box->reject();
         }
     });
@@ -149,6 +153,12 @@ TEST(QtDialogs, ANameTypedWithADoubleQuoteIsTheNameChosen)
     EXPECT_FALSE(TypeName(dialog, "no\"such.txt", warnings).has_value());
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings[0].startsWith("no\"such.txt\nFile not found.")) << warnings[0].toStdString();
+    // So is one with markup in it, shown as it was typed.
+    TQtFileDialog marked(request, nullptr);
+    warnings.clear();
+    EXPECT_FALSE(TypeName(marked, "<h1>plot.txt", warnings).has_value());
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].startsWith("<h1>plot.txt\nFile not found.")) << warnings[0].toStdString();
 }
 
 // "All files (*.*)" lists every file, those whose names have no dot too, as the system's dialogs do.
