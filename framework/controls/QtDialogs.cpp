@@ -177,9 +177,11 @@ void TQtFileDialog::accept()
     const QString text = edit && edit->isVisible() ? edit->text() : QString();
     const QDir here = directory();
     if (!text.contains(QLatin1Char('"')) && acceptMode() == QFileDialog::AcceptOpen && !text.isEmpty() &&
-        text != QLatin1String("..") && !text.contains(QLatin1Char('*')) && !text.contains(QLatin1Char('?'))) {
+        text != QLatin1String("..") && !text.startsWith(QLatin1Char('~')) && !text.contains(QLatin1Char('*')) &&
+        !text.contains(QLatin1Char('?'))) {
         // Qt's own warning would read the name as markup: the one for a typed name that names no
-        // file is shown here.
+        // file is shown here (Qt reads a name that starts with "~" from the home folder, and a
+        // wildcard as a filter).
         QString path = here.absoluteFilePath(text);
         if (!QFileInfo::exists(path) && !defaultSuffix().isEmpty() && !QFileInfo(path).fileName().contains(QLatin1Char('.')))
             path += QLatin1Char('.') + defaultSuffix();
