@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <climits>
 #include <unistd.h>
@@ -50,6 +51,27 @@ QString OneNameNote(const QString &Folder, Qt::CaseSensitivity Case, const QStri
     return QStringLiteral(" (the folder \"%1\" takes \"%2\" and \"%3\" for one name, as it does not tell capital "
                           "letters from small ones)")
         .arg(QDir::toNativeSeparators(Folder), A, B);
+}
+
+// A name as one line of the batch list: every character that the list would take as the end of a
+// line, or show as one, shows as a sign for it.
+QString OneLineName(const QString &Name)
+{
+    QString line = Name;
+    for (QChar &c : line)
+        switch (c.unicode()) {
+        case u'\r': c = QChar(0x240D); break;  // the sign for a carriage return
+        case u'\n':
+        case u'\v':
+        case u'\f':
+        case 0x85:
+        case 0x2028:
+        case 0x2029:
+        case 0xFDD0:
+        case 0xFDD1: c = QChar(0x2424); break;  // the sign for a new line
+        default: break;
+        }
+    return line;
 }
 
 }  // namespace
@@ -168,7 +190,7 @@ bool TTarvix::simFilesSpareData(const TAnalysisLink &Link, bool Subsets)
     } else {
         const TStrings *lines = Memo1->Lines();
         for (int i = 0; i < lines->Count() && !lines->Get(i).isEmpty(); ++i)
-            files << ExpandFileName(lines->Get(i));
+            files << batchListFile(lines->Get(i));
     }
     const TSimFileClash clash = SimFilesClash(files, Iterations, Subsets, runNameCase());
     if (clash.Count == 0)
@@ -204,7 +226,7 @@ bool TTarvix::summaryNamesFit()
     const qsizetype prefix = QFile::encodeName(SummaryFileName(QString())).size();
     const TStrings *lines = Memo1->Lines();
     for (int i = 0; i < lines->Count() && !lines->Get(i).isEmpty(); ++i) {
-        const QString summary = SummaryFileName(lines->Get(i));
+        const QString summary = SummaryFileName(batchListFile(lines->Get(i)));
         const qsizetype bytes = QFile::encodeName(summary).size();
         if (bytes <= limit)
             continue;
@@ -212,7 +234,7 @@ bool TTarvix::summaryNamesFit()
         ShowMessage(QStringLiteral("%1: the batch did not start. After this file it would save its summary text as \"%2\", "
                                    "a name of %3 bytes, and the system allows at most %4 bytes in a file name. Give "
                                    "the file a name of at most %5 bytes, or take it out of the list.")
-                        .arg(ExpandFileName(lines->Get(i)), summary, QString::number(bytes), QString::number(limit),
+                        .arg(batchListFile(lines->Get(i)), summary, QString::number(bytes), QString::number(limit),
                              QString::number(limit - prefix)));
         return false;
     }
@@ -241,7 +263,7 @@ bool TTarvix::batchNamesKeepFiles(bool Curves)
     std::vector<TInput> inputs;
     const TStrings *lines = Memo1->Lines();
     for (int i = 0; i < lines->Count() && !lines->Get(i).isEmpty(); ++i) {
-        const QString path = ExpandFileName(lines->Get(i));
+        const QString path = batchListFile(lines->Get(i));
         inputs.push_back({path, PlaceOf(path)});
     }
     const auto sameInput = [&](int A, int B) {
@@ -332,6 +354,29 @@ bool TTarvix::batchNamesKeepFiles(bool Curves)
     return true;
 }
 
+bool TTarvix::batchListWhole()
+{
+    if (!Flag || !BatchSwitch)
+        return true;
+    QStringList unlisted;
+    for (const QString &name : std::as_const(batchNamesUnlisted_))
+        if (QFileInfo::exists(name))
+            unlisted << ExpandFileName(name);
+    if (unlisted.isEmpty())
+        return true;
+    Flag = false;
+    ShowMessage(QStringLiteral("%1: the batch did not start. The name of this file holds a line break, and the list "
+                               "cannot show it apart from another name on a line of its own. Rename the file, or move "
+                               "it out of the folder.")
+                    .arg(unlisted.join(QStringLiteral(", "))));
+    return false;
+}
+
+QString TTarvix::batchListFile(const QString &Line) const
+{
+    return ExpandFileName(batchListNames_.value(Line, Line));
+}
+
 bool TTarvix::batchFolderInReach()
 {
     if (!BatchSwitch)
@@ -347,7 +392,7 @@ bool TTarvix::batchFileName(int Line)
 {
     TStrings *lines = Memo1->Lines();
     const QString line = Line < lines->Count() ? lines->Get(Line) : QString();
-    FileName = line.isEmpty() ? QString() : ExpandFileName(line);
+    FileName = line.isEmpty() ? QString() : batchListFile(line);
     if (FileName.isEmpty()) {
         Flag = false;
         return false;
@@ -407,6 +452,7 @@ void TTarvix::analyze(TAnalysisKind Kind, const TAnalyzeSteps &Steps)
     if (RunSim)
         readOptions(link, Steps.TakeChecked);
     summaryNamesFit();
+    batchListWhole();
     std::optional<TRunFolder> folder;
     const TOnExit release([this] {
         runFolder_ = nullptr;
@@ -550,6 +596,7 @@ void TTarvix::chiSquare(const TAnalysisLink &Link)
     if (RunSim)
         readOptions(Link, true);
     summaryNamesFit();
+    batchListWhole();
     std::optional<TRunFolder> folder;
     const TOnExit release([this] {
         runFolder_ = nullptr;
@@ -798,7 +845,29 @@ void TTarvix::SetUpBatch()
         it.next();
         names << it.fileName();
     }
-    Memo1->Lines()->SetText(names.join(QLatin1Char('\n')));
+    // A name with a line break is listed on one line, its break shown as a sign, and the batch
+    // takes the line for the name; one whose line could be another name's is left out, and a
+    // batch says so before it starts.
+    batchListNames_.clear();
+    batchNamesUnlisted_.clear();
+    QStringList lines;
+    lines.reserve(names.size());
+    QSet<QString> plain;
+    for (const QString &name : std::as_const(names))
+        if (OneLineName(name) == name)
+            plain.insert(name);
+    for (const QString &name : std::as_const(names)) {
+        const QString line = OneLineName(name);
+        if (line == name) {
+            lines << name;
+        } else if (plain.contains(line) || batchListNames_.contains(line) || QFileInfo::exists(line)) {
+            batchNamesUnlisted_ << name;
+        } else {
+            batchListNames_.insert(line, name);
+            lines << line;
+        }
+    }
+    Memo1->Lines()->SetText(lines.join(QLatin1Char('\n')));
 }
 
 void TTarvix::Changedirectory1Click(TObject *)

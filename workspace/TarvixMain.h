@@ -9,6 +9,7 @@
 #include "grid/core/base/ProGrid.h"
 #include "workspace/MatrixSnapshot.h"
 #include "workspace/TarvixTypes.h"
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -304,6 +305,12 @@ private:
     bool batchNamesKeepFiles(bool Curves);
     // How the folder the command holds tells names apart (learnt from the folder).
     Qt::CaseSensitivity runNameCase() const;
+    // Refuses (a message naming them, Flag cleared) a batch while the folder holds a listed kind
+    // of file the list could not show on a line of its own.
+    bool batchListWhole();
+    // The file a line of the batch list names, as a full path (a line shows a line break of a
+    // name as a sign).
+    QString batchListFile(const QString &Line) const;
     // A batch reads and writes in the working folder by its path: refuses (a message, false) one
     // started in a folder out of reach.
     bool batchFolderInReach();
@@ -348,6 +355,10 @@ private:
     // it stopped at for lacking the columns a dialog lists. The first command keeps the matrix.
     void batchDialogMatrix();
     std::optional<TMatrixSnapshot> batchDialogMatrix_;
+    // The names of the batch folder that hold a line break, by the line that shows each; and
+    // those that no line could show apart from another name.
+    QHash<QString, QString> batchListNames_;
+    QStringList batchNamesUnlisted_;
     bool running_ = false;
     bool closeAfterRun_ = false;
     bool simSaveFailed_ = false;

@@ -6,6 +6,7 @@
 #include "framework/controls/Dialogs.h"
 #include "framework/controls/Menus.h"
 #include "framework/controls/UiSeam.h"
+#include "framework/controls/WindowTitle.h"
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCloseEvent>
@@ -152,12 +153,12 @@ void TCustomForm::BeforeDestruction()
 
 QString TCustomForm::GetText() const
 {
-    return widget_ ? widget_->windowTitle() : QString();
+    return widget_ ? WrittenWindowTitle(widget_->windowTitle()) : QString();
 }
 
 void TCustomForm::ApplyText(const QString &v)
 {
-    widget_->setWindowTitle(v);
+    widget_->setWindowTitle(WindowTitleAsWritten(v));
     // Qt tells no reader of a new title, and a reader keeps the name it heard: the window would go
     // on being heard by its first title.
     TellWindowRenamed(widget_);

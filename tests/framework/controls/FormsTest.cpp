@@ -9,6 +9,7 @@
 #include "framework/rtl/SysUtils.h"
 #include "tests/common/TestSupport.h"
 #include "tests/common/InputEvents.h"
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
@@ -19,6 +20,7 @@
 #include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -93,6 +95,25 @@ TEST(Form, CloseRunsCloseQueryThenOnCloseWithItsAction)
     form.Perform(WM_CLOSE);
     EXPECT_FALSE(form.Visible());
     EXPECT_EQ(log, QStringList({"query", "query", "close 1", "query", "close 1"}));
+}
+
+// A caption is shown as it is written: Qt would read "[*]" as the place of its modified mark and
+// show a file a[*]b.txt as ab.txt, a file that is not there.
+TEST(Form, TheCaptionShowsItsTextAsWritten)
+{
+    TForm form(nullptr);
+    form.Show();
+    for (const char *caption : {"Tarvix Professional: /data/a[*]b.txt", "[*][*]", "[*[*]]", "x[*", "[*]"}) {
+        SCOPED_TRACE(caption);
+        form.SetCaption(QString::fromUtf8(caption));
+        EXPECT_EQ(form.Caption(), caption);
+        // What the window system shows in the frame and what a reader reads.
+        ASSERT_TRUE(form.Widget()->windowHandle());
+        EXPECT_EQ(form.Widget()->windowHandle()->title(), caption);
+        const QAccessibleInterface *read = QAccessible::queryAccessibleInterface(form.Widget());
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->text(QAccessible::Name), caption);
+    }
 }
 
 TEST(Menu, ShortcutFiresOnlyWhenItemAndParentsAreEnabledAndComesBeforeTheControl)

@@ -1,6 +1,7 @@
 // The Qt dialogs behind the dialog seam, used by keys as a person uses them: a file name typed
 // with a double quote in it is the name chosen, and a message naming a long path shows all of it.
 #include "framework/controls/QtDialogs.h"
+#include "tests/common/SlowFolder.h"
 #include "tests/common/TestSupport.h"
 
 #include <QAbstractItemView>
@@ -10,9 +11,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextLayout>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -32,7 +37,11 @@ std::optional<QStringList> TypeName(TQtFileDialog &Dialog, const QString &Text, 
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            Warnings << box->text();
+            // What it shows: selected whole, a text read as markup would give its words alone.
+            if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+                label->setSelection(0, int(label->text().size()));
+                Warnings << label->selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+            }
             box->reject();
         }
     });
@@ -63,6 +72,38 @@ std::optional<QStringList> TypeName(TQtFileDialog &Dialog, const QString &Text, 
         Dialog.reject();
     return accepted ? std::optional<QStringList>(Dialog.Chosen()) : std::nullopt;
 }
+
+// The program's open dialog on Folder, Qt's own widgets, shown; Listed once its list holds the
+// folder's files.
+class TOpenDialogOn
+{
+public:
+    TOpenDialogOn(const QString &Folder, int FilterIndex) : dialog_(requestFor(Folder, FilterIndex), nullptr)
+    {
+        dialog_.setOption(QFileDialog::DontUseNativeDialog);
+        if (auto *model = dialog_.findChild<QFileSystemModel *>())
+            QObject::connect(model, &QFileSystemModel::directoryLoaded, &dialog_,
+                             [this, Folder](const QString &Path) { listed_ |= Path == Folder; });
+        dialog_.open();
+        dialog_.activateWindow();
+    }
+    TQtFileDialog &Dialog() { return dialog_; }
+    bool Listed() const { return listed_; }
+
+private:
+    static TFileDialogRequest requestFor(const QString &Folder, int FilterIndex)
+    {
+        TFileDialogRequest request;
+        request.Title = QStringLiteral("Select an ASCII file to open.");
+        request.Filter = QStringLiteral("Text files(*.txt)|*.txt|All files(*.*)|*.*");
+        request.FilterIndex = FilterIndex;
+        request.InitialDir = Folder;
+        return request;
+    }
+
+    TQtFileDialog dialog_;
+    bool listed_ = false;
+};
 
 }  // namespace
 
@@ -112,6 +153,75 @@ TEST(QtDialogs, ANameTypedWithADoubleQuoteIsTheNameChosen)
     EXPECT_FALSE(TypeName(dialog, "no\"such.txt", warnings).has_value());
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings[0].startsWith("no\"such.txt\nFile not found.")) << warnings[0].toStdString();
+    // So is one with markup in it, shown as it was typed.
+    TQtFileDialog marked(request, nullptr);
+    warnings.clear();
+    EXPECT_FALSE(TypeName(marked, "<h1>plot.txt", warnings).has_value());
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].startsWith("<h1>plot.txt\nFile not found.")) << warnings[0].toStdString();
+}
+
+// "All files (*.*)" lists every file, those whose names have no dot too, as the system's dialogs do.
+TEST(QtDialogs, AllFilesListsNamesWithoutADot)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char *name : {"a.txt", "readme", "notes.csv"}) {
+        QFile f(dir.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    for (const auto &[index, listed] : {std::pair{1, QStringList{"a.txt"}}, std::pair{2, QStringList{"a.txt", "notes.csv", "readme"}}}) {
+        SCOPED_TRACE(index);
+        TOpenDialogOn open(dir.path(), index);
+        TQtFileDialog &dialog = open.Dialog();
+        QTest::qWaitFor([&] { return open.Listed(); }, 60000);
+        QApplication::processEvents();
+        const auto *view = dialog.findChild<QAbstractItemView *>(QStringLiteral("listView"));
+        ASSERT_TRUE(view);
+        QStringList names;
+        for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r)
+            names << view->model()->index(r, 0, view->rootIndex()).data().toString();
+        names.sort();
+        EXPECT_EQ(names, listed);
+        dialog.reject();
+    }
+}
+
+// A network drive's folder of 1,000 files lists slowly: a full path typed by keys while its list
+// comes in stays as typed, and the file it names is the one opened.
+TEST(QtDialogs, AFullPathTypedWhileASlowFolderListsIsTheFileOpened)
+{
+    TSlowFolder drive(QStringLiteral(TARVIX_TEST_DATA "/../common/slowfs.py"), 0);
+    if (!drive.Mounted())
+        GTEST_SKIP() << drive.WhyNot().toStdString();
+    // Made beside the drive, where it takes no call of the drive's.
+    const QString source = QFileInfo(drive.Path()).dir().filePath(QStringLiteral("src"));
+    for (int i = 1; i <= 1000; ++i) {
+        QFile f(source + QStringLiteral("/plot%1.txt").arg(i));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    drive.SetDelay(0.2);
+    TOpenDialogOn open(drive.Path(), 1);
+    TQtFileDialog &dialog = open.Dialog();
+    QTest::qWait(500);
+    EXPECT_FALSE(open.Listed()) << "the list came in before the name was typed";
+    const QString typed = drive.FilePath(QStringLiteral("plot1.txt"));
+    auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_TRUE(edit);
+    for (const QChar c : typed)
+        QTest::keyClicks(QApplication::focusWidget(), QString(c), Qt::NoModifier, 10);
+    QTest::qWaitFor([&] { return open.Listed(); }, 120000);
+    EXPECT_TRUE(open.Listed());
+    QTest::qWait(200);
+    EXPECT_EQ(edit->text(), typed);
+    if (QWidget *popup = QApplication::activePopupWidget())
+        QTest::keyClick(popup, Qt::Key_Escape);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Chosen(), QStringList{typed});
+    if (dialog.isVisible())
+        dialog.reject();
 }
 
 // A 250-byte path has no blank to wrap at: it wraps between its characters, so its end is on view.
@@ -147,4 +257,83 @@ TEST(QtDialogs, AMessageNamingALongPathShowsAllOfIt)
     EXPECT_EQ(broken.count(QChar(0x200B)), 39);
     EXPECT_FALSE(broken.contains(QStringLiteral("\u200B\u0301")));
     EXPECT_TRUE(broken.endsWith(" short"));
+}
+
+// Names that are not plain: markup, a right-to-left override, 10,000 characters. The box shows each
+// as written, the message's own words stay in their order, and the box, its OK button with it, lies
+// within the screen; what is copied and what a reader reads are the text as written.
+TEST(QtDialogs, AMessageShowsNamesAsWrittenWithinTheScreen)
+{
+    const auto refusal = [](const QString &Row, const QString &Column, const QString &Cell) {
+        return QStringLiteral("Data cell is not a number: row \"%1\", column \"%2\", text \"%3\". Aborting simulation.")
+            .arg(Row, Column, Cell);
+    };
+    QString words;
+    while (words.size() < 10000)
+        words += QStringLiteral("lorem ipsum ");
+    words.truncate(10000);
+    const struct
+    {
+        const char *Case;
+        QString Text;
+    } cases[] = {
+        {"markup", refusal("<h1>BIG</h1>", "<b>bold</b>", "<h2>cell</h2>")},
+        {"an override", refusal(QStringLiteral("\u202Eabc"), QStringLiteral("\u2067site"), "12a")},
+        {"a right-to-left name first", QStringLiteral("\u05E9\u05DC\u05D5\u05DD.txt: Error opening file.")},
+        {"10,000 characters in words", refusal(words, "site1", "x")},
+        {"10,000 characters in one word", refusal(QString(10000, QChar('w')), "site1", "x")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Case);
+        TQtMessageBox box(QMessageBox::Warning, QStringLiteral("Tarvix"), c.Text);
+        QAbstractButton *ok = box.addButton(QMessageBox::Ok);
+        box.show();
+        QApplication::processEvents();
+        const QRect screen = box.screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(box.frameGeometry())) << box.frameGeometry().height();
+        EXPECT_TRUE(screen.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())));
+        auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_TRUE(label);
+        // Its own words keep their order from left to right, as the label lays its text out.
+        const QString shown = label->text();
+        QTextLayout layout(shown, label->font());
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(1e7);
+        layout.endLayout();
+        qreal last = -1;
+        for (const char *word : {"Data", "row", "column", "text", "Aborting"})
+            if (const qsizetype at = shown.indexOf(QLatin1String(word)); at >= 0) {
+                const qreal x = line.cursorToX(int(at));
+                EXPECT_GT(x, last) << word;
+                last = x;
+            }
+        if (const qsizetype at = shown.indexOf(QLatin1String("Error")); at >= 0)
+            EXPECT_GT(line.cursorToX(int(at)), line.cursorToX(0)) << "the name leads its line";
+        // Selected and copied as a user does: the text as written, markup and controls and all.
+        label->setSelection(0, int(shown.size()));
+        QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), c.Text);
+        const QAccessibleInterface *read = QAccessible::queryAccessibleInterface(label);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->text(QAccessible::Name), c.Text);
+        // The text scrolls to its end by keys, the button still on view.
+        if (auto *area = qobject_cast<QScrollArea *>(label->parentWidget() ? label->parentWidget()->parentWidget() : nullptr)) {
+            for (int i = 0; i < 4 && QApplication::focusWidget() != area; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), area);
+            QTest::keyClick(area, Qt::Key_End, Qt::ControlModifier);
+            for (int i = 0; i < 200 && area->verticalScrollBar()->value() < area->verticalScrollBar()->maximum(); ++i)
+                QTest::keyClick(area, Qt::Key_PageDown);
+            QApplication::processEvents();
+            EXPECT_EQ(area->verticalScrollBar()->value(), area->verticalScrollBar()->maximum());
+            const QRect view(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
+            EXPECT_TRUE(view.contains(label->mapToGlobal(QPoint(1, label->height() - 1))));
+        }
+        // Enter takes the OK button.
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &box, Qt::Key_Return);
+        EXPECT_EQ(box.clickedButton(), ok);
+        box.hide();
+    }
 }

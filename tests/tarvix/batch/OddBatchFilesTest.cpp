@@ -7,6 +7,8 @@
 #include "framework/rtl/Strings.h"
 #include "tests/tarvix/batch/BatchFixture.h"
 
+#include <QFileInfo>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -128,6 +130,43 @@ TEST_F(OddBatchFiles, ANameTooLongForItsSummaryStopsTheBatchBeforeItAnalysesAnyt
     EXPECT_TRUE(TestResults->Files.isEmpty());
     EXPECT_EQ(Tarvix->BatchFileCount, 0);
     EXPECT_EQ(FilesIn(dir.path()), (QStringList{"a.txt", fits, tooLong}));
+}
+
+// A file name holding a line break is listed on one line, its break shown as a sign, and the batch
+// analyses the file by that line; one whose line would be another file's name is refused by name
+// before the batch starts.
+TEST_F(OddBatchFiles, ANameWithALineBreakIsListedOnOneLineAndAnalysed)
+{
+    WriteMatrix("a.txt");
+    WriteMatrix("plot\nnl.txt");
+    WriteMatrix("cr\rlf.txt");
+    Tarvix->Batch1->Click();
+    QStringList listed = Tarvix->Memo1->Lines()->ToStringList();
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"a.txt", QStringLiteral("cr\u240Dlf.txt"), QStringLiteral("plot\u2424nl.txt")}));
+    {
+        TUiScript script;
+        RunTest();
+        EXPECT_EQ(script.Messages(), QStringList());
+        QStringList analysed = TestResults->Files;
+        analysed.sort();
+        EXPECT_EQ(analysed, (QStringList{"a.txt", "cr\rlf.txt", "plot\nnl.txt"}));
+        EXPECT_TRUE(QFileInfo::exists(Path("Summaryplot\nnl.txt")));
+    }
+    Tarvix->Batch1->Click();
+
+    // A file already has the name the list would show.
+    WriteMatrix(QStringLiteral("plot\u2424nl.txt"));
+    Tarvix->Batch1->Click();
+    EXPECT_EQ(Tarvix->Memo1->Lines()->ToStringList().count(QStringLiteral("plot\u2424nl.txt")), 1);
+    TestResults->Files.clear();
+    TUiScript script;
+    RunTest();
+    EXPECT_EQ(script.Messages(),
+              QStringList{Path("plot\nnl.txt") + ": the batch did not start. The name of this file holds a line break, "
+                                                 "and the list cannot show it apart from another name on a line of its "
+                                                 "own. Rename the file, or move it out of the folder."});
+    EXPECT_TRUE(TestResults->Files.isEmpty());
 }
 
 TEST_F(OddBatchFiles, ATornUtf8FileKeepsItsTitlesInItsSummary)

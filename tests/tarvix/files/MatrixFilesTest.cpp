@@ -6,6 +6,7 @@
 #include "tests/tarvix/cooccurrence/Fixture.h"
 #include "tests/tarvix/workspace/MainWindowFixture.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
@@ -241,6 +242,20 @@ TEST_F(MatrixFiles, ShortRowsAreNamedOnOpen)
 
 // The message shows a row title and a file name as they are, whatever "%" they hold, and its
 // counts where they belong.
+// The caption names the file opened as it is named: "[*]" in its name is no mark of Qt's.
+TEST_F(MatrixFiles, TheCaptionNamesAFileWithBracketsAndAStarAsItIs)
+{
+    const QString file = Write("a[*]b.txt", "species s1\r\nsp1 1\r\n");
+    TUiScript script;
+    script.FileNameNext(file);
+    Tarvix->Spacedelimitedtext1->Click();
+    EXPECT_EQ(Tarvix->Caption(), "Tarvix Professional: " + file);
+    // What a reader reads, as the window system shows it.
+    const QAccessibleInterface *read = QAccessible::queryAccessibleInterface(Tarvix->Widget());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->text(QAccessible::Name), "Tarvix Professional: " + file);
+}
+
 TEST_F(MatrixFiles, ShortRowMessageShowsTitlesAndFileNamesAsText)
 {
     for (const QString name : {"batch.txt", "%1.txt"})
