@@ -2,7 +2,7 @@
 // message; the matrix then saved by the matching writer opens again as the same cells, through
 // File > Open and through the batch reader alike. Cells taken straight from the input go the
 // same way. A title row without its corner cell is named, never together with a short row. A file
-// refused (for its counts, the tabs between its cells, or bytes that are no text) leaves the matrix
+// refused (for its counts, the tabs or semicolons between its cells, or bytes that are no text) leaves the matrix
 // as it was. The batch reader takes any file as File > Open takes it with one of the separators.
 #include "fuzz/FuzzCommon.h"
 #include "framework/controls/UiSeam.h"
@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         comma ? T->SaveGridToFileComma(T->MainGrid, FuzzPath(out)) : T->SaveGridToFile(T->MainGrid, FuzzPath(out));
     }
     const QString file = QString::fromLatin1(FuzzReadFile(out).toHex(' '));
-    // Every line the writers make has the title row's width and no tab outside quotes: nothing to
+    // Every line the writers make has the title row's width and no tab or semicolon outside quotes: nothing to
     // report but the sites the matrix holds with no title and no value, as the blanks of their
     // empty cells made them.
     QStringList messages;

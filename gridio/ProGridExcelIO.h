@@ -183,6 +183,9 @@ public:
     };
     using TKeptDates = std::unordered_map<uint64_t, TKeptDate>;
     static uint64_t CellKey(int Col, int Row) { return uint64_t(uint32_t(Row)) << 32 | uint32_t(Col); }
+    // Whether cell (Col, Row) of the current grid is a date or time an import showed whose text
+    // is still Text, which the export writes as that moment again.
+    bool KeptDateStands(int Col, int Row, const QString &Text);
 
 protected:
     void Notification(TComponent *AComponent, TOperation Operation) override;

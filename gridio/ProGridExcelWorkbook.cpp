@@ -87,3 +87,10 @@ TProGridExcelIO::TKeptDates &TProGridExcelIO::KeptDates(TProStringGrid *Grid)
             Key = Book->Sheets()->Items(Book->ActiveSheet());
     return FKeptDates[Key];
 }
+
+bool TProGridExcelIO::KeptDateStands(int Col, int Row, const QString &Text)
+{
+    const TKeptDates &Kept = KeptDates(CurrentGrid());
+    const auto k = Kept.find(CellKey(Col, Row));
+    return k != Kept.end() && k->second.Text == Text;
+}

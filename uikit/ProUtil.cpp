@@ -219,7 +219,7 @@ QString EncodeTextCell(const QString &cell, bool last)
     if (cell.isEmpty())
         return last ? QStringLiteral("\"\"") : QString();
     const bool quote = NeedsLineMarks(cell) || std::any_of(cell.begin(), cell.end(), [](QChar c) {
-                           return c == QChar(' ') || c == QChar(',') || c == QChar(9) || c == DQ;
+                           return c == QChar(' ') || c == QChar(',') || c == QChar(9) || c == QChar(';') || c == DQ;
                        });
     if (!quote)
         return cell;

@@ -44,8 +44,8 @@ void VTToLineBreaks(QString &s);
 // Every CR of a CR LF pair removed, until none is left: a run of CRs before an LF goes whole.
 void LineBreaksToLF(QString &s);
 // One cell of a line of space- or comma-separated text (the matrix and weights files). A cell
-// holding a space, a comma, a tab, a double quote, a line break or a mark is written in double
-// quotes (a tab outside quotes marks a tab-separated file, which the readers refuse),
+// holding a space, a comma, a tab, a semicolon, a double quote, a line break or a mark is quoted
+// (a tab or semicolon outside quotes on every line marks a file the readers refuse),
 // its quotes doubled and its line breaks as marks; an empty last cell is written as two double
 // quotes so that the line keeps its width. Plain cells are written as they are.
 QString EncodeTextCell(const QString &cell, bool last);

@@ -21,6 +21,15 @@ void SetUpWorkbookComponent(TProGridExcelIO *IO, TProStringGrid *Grid, bool Show
     IO->SetUseUnicode(false);
     IO->SetGridStartRow(0);
     IO->SetGridStartCol(0);
+    // A cell goes out as a number only when Tarvix reads its whole text as that number, the value
+    // every analysis takes from it; any other text goes out as it stands. Typed entry alone would
+    // read the thousands comma of "2,5" and write 25, or "TRUE" as a truth value. A date or time
+    // an import showed, its text unchanged, goes back as that moment.
+    IO->OnExportColumnFormat = [IO](TObject *, int GridCol, int GridRow, int, int, const QString &Value,
+                                    bool &AsString) {
+        double number = 0;
+        AsString = !TryStrToFloat(Value, number) && !IO->KeptDateStands(GridCol, GridRow, Value);
+    };
 }
 
 std::optional<QString> AskWorkbookName(TSaveDialog *Dialog)

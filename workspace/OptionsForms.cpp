@@ -2,6 +2,7 @@
 #include "framework/controls/Dialogs.h"
 #include "grid/core/base/ProGrid.h"
 #include "workspace/AnalysisSupport.h"
+#include "workspace/TarvixHelpers.h"
 #include "workspace/TarvixMain.h"
 
 #include <QStringList>
@@ -98,6 +99,10 @@ TMenuItem *TOptionsForm::AddOptionsMenu(const char *ResetName, const QString &Re
 
 void TOptionsForm::Run1Click(TObject *)
 {
+    int32_t value = 0;
+    if (!ReadCountField(IterationsLabel->Caption(), IterationsEdit->Text(), value) ||
+        !ReadCountField(RandomSeedLabel->Caption(), RandomSeedEdit->Text(), value) || !RunAccepted())
+        return;
     Tarvix->RunSim = true;
     Close();
 }

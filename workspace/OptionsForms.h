@@ -48,6 +48,8 @@ public:
     TMenuItem *Run1, *Cancel1, *Help1;
 
     // "&Run" and "&Cancel" close the dialog, telling the main window whether to run; Esc is Cancel.
+    // Run first reads the iteration count and the seed whole, as the run will: a field that holds
+    // no whole number ("2,5", "1.000") is refused by its name and text, and the dialog stays open.
     void Run1Click(TObject *Sender);
     void Cancel1Click(TObject *Sender);
     void Help1Click(TObject *Sender);
@@ -62,6 +64,9 @@ public:
     virtual bool MatrixHasChosenColumns() const { return true; }
 
 protected:
+    // What a dialog checks of its own before Run closes it; false after a message keeps it open.
+    virtual bool RunAccepted() { return true; }
+
     // A centred dialog with its two pages; Sizeable keeps the frame a user can drag.
     TOptionsForm(TComponent *AOwner, const char *Name, const QString &Caption, int Width, int Height,
                  bool Sizeable = false);

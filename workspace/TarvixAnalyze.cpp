@@ -539,15 +539,15 @@ void TTarvix::regression1Click(TObject *) { analyze(akRegression, {}); }
 void TTarvix::RunsTest1Click(TObject *) { analyze(akRunsTest, {.ResetCountAfterDialog = true}); }
 
 // The expected matrix of the options dialog, built from MainGrid and checked.
-bool TTarvix::expectedMatrixReady(const TAnalysisLink &Link, bool Calculate)
+bool TTarvix::expectedMatrixReady(const TAnalysisLink &Link, bool Calculate, QString &Why)
 {
+    Why.clear();
     if (Calculate && !Link.CalculateExpectedMatrix())
         return false;
-    try {
-        return CheckPositiveReals(Link.ExpectedGrid());
-    } catch (const EConvertError &) {
-        return false;
-    }
+    // A cell that is no number is named, with its text, after the error's colon.
+    TStringGrid *grid = Link.ExpectedGrid();
+    Why = ExpectedMatrixRefusal(grid);
+    return Why.isEmpty() && CheckPositiveReals(grid);
 }
 
 void TTarvix::ChiSquare1Click(TObject *)
@@ -571,9 +571,10 @@ void TTarvix::chiSquare(const TAnalysisLink &Link)
     simSaveFailed_ = false;
     batchSaveFailed_ = false;
     const auto expected = [this, &Link](bool Calculate) {
-        if (expectedMatrixReady(Link, Calculate))
+        QString why;
+        if (expectedMatrixReady(Link, Calculate, why))
             return true;
-        ShowMessage(kExpectedGridError);
+        ShowMessage(kExpectedGridError + why);
         Flag = false;
         return false;
     };

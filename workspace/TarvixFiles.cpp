@@ -98,16 +98,17 @@ bool OutsideQuotes(QStringView Line, QChar Ch, QStringView Separators)
     return false;
 }
 
-// A spreadsheet's "Unicode text" holds a tab between every two cells of every line. Neither
-// reader separates cells by tabs, so such a file would open as whole lines in one cell, or cut at
-// the blanks inside its names. (The writers quote a cell that holds a tab.)
-bool TabSeparated(const QStringList &Lines, QStringView Separators)
+// A spreadsheet's "Unicode text" holds a tab between every two cells of every line, and its CSV
+// in a language that writes decimal commas ("2,5") a semicolon. Neither reader separates cells by
+// these, so such a file would open as whole lines in one cell, or cut at the blanks inside its
+// names or at its decimal commas. (The writers quote a cell that holds a tab or a semicolon.)
+bool SeparatedBy(const QStringList &Lines, QChar Separator, QStringView Separators)
 {
     bool any = false;
     for (const QString &line : Lines) {
         if (line.isEmpty())
             continue;
-        if (!OutsideQuotes(line, QChar(9), Separators))
+        if (!OutsideQuotes(line, Separator, Separators))
             return false;
         any = true;
     }
@@ -289,11 +290,18 @@ void ReportTextShape(TTarvix *T, const TTextShape &Shape, const QString &Separat
         ShowMessage(parts.join(QChar(' ')));
 }
 
-// The refusal of a file whose cells are separated by tabs says so.
+// The refusal of a file whose cells are separated by tabs or semicolons says so.
 QString TabsRefusedText()
 {
     return kCountsIncorrect + QStringLiteral(" The file holds tabs between its cells: Tarvix reads cells separated by "
                                              "one space or one comma.");
+}
+
+QString SemicolonsRefusedText()
+{
+    return kCountsIncorrect + QStringLiteral(" The file holds semicolons between its cells, as a spreadsheet writes a "
+                                             "CSV file where the comma is the decimal sign: Tarvix reads cells "
+                                             "separated by one space or one comma, with a point as the decimal sign.");
 }
 
 // Counts the cells the grid's reader gives each row while it lives, passing them on to the
@@ -359,8 +367,12 @@ bool ReadTextMatrix(TTarvix *T, TMemoryStream &Bytes, QChar Delimiter, const QSt
     }
     if (Delimiter == QChar(0))
         Delimiter = OutsideQuotes(lines.first(), QChar(','), u" ,") ? QChar(',') : QChar(' ');
-    if (TabSeparated(lines, QString(Delimiter))) {
+    if (SeparatedBy(lines, QChar(9), QString(Delimiter))) {
         ShowMessage(TabsRefusedText());
+        return false;
+    }
+    if (SeparatedBy(lines, QChar(';'), QString(Delimiter))) {
+        ShowMessage(SemicolonsRefusedText());
         return false;
     }
     // A title row alone is no matrix, however wide: refused before it is loaded.

@@ -192,6 +192,25 @@ QString ReadDataCell(const TStringGrid *Grid, int32_t Col, int32_t Row, double &
 // is no number (an empty one included) shows "<Field> is not a number: "<text>"", Field being the
 // label without its accelerator and colon, and gives false.
 bool ReadNumberFields(std::span<const std::pair<QString, QString>> LabelsAndTexts, std::span<double> Values);
+// A count typed into a field or a line (iterations, a seed, rows, a level): digits with an optional
+// sign, blanks around them, within 32 bits; a text of blanks only is 0. Anything else gives the
+// refusal to show, naming the field (its label without accelerator and colon) and the text:
+// "<Field> is not a whole number: "2,5"" ("12a" too), "<Field> takes digits only: "1.000"" for a
+// whole number written otherwise (a point reads as the decimal sign, but a German "1.000" means a
+// thousand), "<Field> is out of range: "<text>"" beyond 32 bits; an empty text when it is read.
+QString ReadCountText(const QString &Label, const QString &Text, int32_t &Value);
+// The same, showing the refusal; false when there was one.
+bool ReadCountField(const QString &Label, const QString &Text, int32_t &Value);
+// A label as a field's name: "&Minimum X:" gives "Minimum X".
+QString FieldName(const QString &Label);
+// The first cell of a table's rows from 1 and columns First to Last whose text is no number (blanks
+// around one allowed), as "<What> is not a number: row <r> "<row title>", column "<column title>",
+// text "<text>"."; a blank cell is refused too unless BlankAllowed. An empty text when every cell
+// holds a number.
+QString TableNumberRefusal(const TStringGrid *Grid, const QString &What, int32_t First, int32_t Last,
+                           bool BlankAllowed);
+// The same over every data cell of a chi-square expected matrix, as "Expected matrix cell ...".
+QString ExpectedMatrixRefusal(const TStringGrid *Grid);
 // The same for a cell that holds a count: a number that is not whole is refused as "Data cell is
 // not a whole number", one beyond the 32-bit range as TooLarge (or "Data cell < -2147483648"),
 // each followed by the cell as above.

@@ -12,6 +12,7 @@
 #include "workspace/TarvixMain.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -103,6 +104,16 @@ QString ReadDataCell(const TStringGrid *Grid, int32_t Col, int32_t Row, double &
     return DataCellRefusal(Grid, Col, Row, QStringLiteral("Data cell is not a number"));
 }
 
+QString FieldName(const QString &Label)
+{
+    QString field = Label;
+    field.remove(QLatin1Char('&'));
+    field = Trim(field);
+    if (field.endsWith(QLatin1Char(':')))
+        field.chop(1);
+    return Trim(field);
+}
+
 bool ReadNumberFields(std::span<const std::pair<QString, QString>> LabelsAndTexts, std::span<double> Values)
 {
     for (size_t i = 0; i < LabelsAndTexts.size() && i < Values.size(); ++i) {
@@ -111,15 +122,63 @@ bool ReadNumberFields(std::span<const std::pair<QString, QString>> LabelsAndText
         if (TryStrToFloat(text, Values[i]))
             continue;
         Values[i] = 0;
-        QString field = label;
-        field.remove(QLatin1Char('&'));
-        field = Trim(field);
-        if (field.endsWith(QLatin1Char(':')))
-            field.chop(1);
-        ShowMessage(QStringLiteral("%1 is not a number: \"%2\"").arg(field, text));
+        ShowMessage(QStringLiteral("%1 is not a number: \"%2\"").arg(FieldName(label), text));
         return false;
     }
     return true;
+}
+
+QString ReadCountText(const QString &Label, const QString &Text, int32_t &Value)
+{
+    Value = 0;
+    const QString t = Trim(Text);
+    if (t.isEmpty())
+        return QString();
+    qsizetype i = t[0] == QLatin1Char('+') || t[0] == QLatin1Char('-') ? 1 : 0;
+    const qsizetype first = i;
+    while (i < t.size() && t[i].unicode() >= '0' && t[i].unicode() <= '9')
+        ++i;
+    const auto refusal = [&](const char *What) {
+        return QStringLiteral("%1 %2: \"%3\"").arg(FieldName(Label), QLatin1String(What), Text);
+    };
+    if (i == t.size() && i > first) {
+        // Digits alone: the number they say, when it fits.
+        bool ok = false;
+        const qlonglong v = t.size() - first > 11 ? 0 : t.toLongLong(&ok);
+        if (!ok || v > INT32_MAX || v < INT32_MIN)
+            return refusal("is out of range");
+        Value = static_cast<int32_t>(v);
+        return QString();
+    }
+    // The program's one reading of a number tells a whole number in other writing from no number.
+    double v = 0;
+    if (TryStrToFloat(t, v) && v == std::trunc(v))
+        return refusal("takes digits only");
+    return refusal("is not a whole number");
+}
+
+bool ReadCountField(const QString &Label, const QString &Text, int32_t &Value)
+{
+    const QString refusal = ReadCountText(Label, Text, Value);
+    if (refusal.isEmpty())
+        return true;
+    ShowMessage(refusal);
+    return false;
+}
+
+QString TableNumberRefusal(const TStringGrid *Grid, const QString &What, int32_t First, int32_t Last,
+                           bool BlankAllowed)
+{
+    for (int32_t r = 1; r < Grid->RowCount(); ++r)
+        for (int32_t c = std::max(First, 1); c <= Last && c < Grid->ColCount(); ++c) {
+            const QString text = Grid->Cells(c, r);
+            double v = 0;
+            if ((BlankAllowed && Trim(text).isEmpty()) || TryStrToFloat(text, v))
+                continue;
+            return QStringLiteral("%1 is not a number: row %2 \"%3\", column \"%4\", text \"%5\".")
+                .arg(What, QString::number(r), Grid->Cells(0, r), Grid->Cells(c, 0), text);
+        }
+    return QString();
 }
 
 QString ReadDataCount(const TStringGrid *Grid, int32_t Col, int32_t Row, int32_t &Value, const QString &TooLarge)
@@ -157,6 +216,11 @@ int32_t TDataCellReader::Abundance(int32_t Col, int32_t Row)
     if (v >= 0) return v;
     if (Refusal.isEmpty()) Refusal = DataCellRefusal(Grid, Col, Row, QStringLiteral("Data cell is a negative count"));
     return 0;
+}
+
+QString ExpectedMatrixRefusal(const TStringGrid *Grid)
+{
+    return TableNumberRefusal(Grid, QStringLiteral("Expected matrix cell"), 1, Grid->ColCount() - 1, false);
 }
 
 bool CheckPositiveReals(TStringGrid *Grid)

@@ -323,8 +323,8 @@ private:
     // meanwhile naming the file; an exception escaping Work is shown so and ends the batch.
     void forBatchFile(const std::function<void()> &Work);
     // Builds the chi-square dialog's expected matrix from MainGrid (unless Calculate is false)
-    // and checks it.
-    bool expectedMatrixReady(const TAnalysisLink &Link, bool Calculate = true);
+    // and checks it; Why names a cell that holds no number, for the message that follows.
+    bool expectedMatrixReady(const TAnalysisLink &Link, bool Calculate, QString &Why);
     bool batchMatrixRead();
     void chiSquare(const TAnalysisLink &Link);
     // Writes BatchGrid to the batch summary file; a failure is reported and gives false.

@@ -2,6 +2,7 @@
 #include "workspace/TarvixRestructureMatrix.h"
 #include "framework/controls/Dialogs.h"
 #include "framework/rtl/SysUtils.h"
+#include "workspace/TarvixHelpers.h"
 #include "workspace/TarvixMain.h"
 
 TTarvixRedoMatrix *TarvixRedoMatrix = nullptr;
@@ -89,24 +90,21 @@ void TTarvixRedoMatrix::About()
     Edit2->SetReadOnly(true);
 }
 
-// Both counts are taken together, so that a half-accepted entry can never be applied.
+// Both counts are taken together, so that a half-accepted entry can never be applied. Each is read
+// whole: "1,2" or "1.000" rows are no count, and would otherwise drop all species but one.
 void TTarvixRedoMatrix::Button1Click(TObject *)
 {
-    int32_t rows, cols;
-    try {
-        rows = LeadingInt(Edit1->Text());
-        if (rows <= 0) {
-            ShowMessage(QStringLiteral("Rows must be >= 1"));
-            return;
-        }
-        cols = LeadingInt(Edit2->Text());
-        if (cols <= 0) {
-            ShowMessage(QStringLiteral("Cols must be >= 1"));
-            return;
-        }
-    } catch (const Exception &) {
-        ShowMessage(QStringLiteral("Settings Error"));
-        SetModalResult(mrCancel);
+    int32_t rows = 0, cols = 0;
+    if (!ReadCountField(Label2->Caption(), Edit1->Text(), rows))
+        return;
+    if (rows <= 0) {
+        ShowMessage(QStringLiteral("Rows must be >= 1"));
+        return;
+    }
+    if (!ReadCountField(Label3->Caption(), Edit2->Text(), cols))
+        return;
+    if (cols <= 0) {
+        ShowMessage(QStringLiteral("Cols must be >= 1"));
         return;
     }
     New_Rows = rows;

@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QStyle>
 #include <QTimer>
@@ -59,6 +60,9 @@ public:
         }
         return false;
     }
+
+    // A click on the balloon takes it away, as on the platform: it may lie over the next field.
+    void mousePressEvent(QMouseEvent *) override { close(); }
 
     QLabel *icon, *title, *text;
     QTimer timer;

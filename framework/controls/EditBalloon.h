@@ -1,7 +1,7 @@
 #pragma once
 // What an edit says to its parent, and the balloon an edit shows on EM_SHOWBALLOONTIP: an icon,
 // a bold title and a text under the edit. The balloon goes when the edit is typed in, loses the
-// focus, hides, on EM_HIDEBALLOONTIP, or after ten seconds. One balloon shows at a time.
+// focus, hides, on EM_HIDEBALLOONTIP, when clicked or after ten seconds. One balloon shows at a time.
 #include "framework/controls/Messages.h"
 #include <QString>
 #include <cstdint>

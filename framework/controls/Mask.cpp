@@ -1,4 +1,9 @@
 #include "framework/controls/Mask.h"
+#include "framework/controls/EditBalloon.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 TEditMaskInfo TranslateEditMask(const QString &EditMask)
@@ -68,7 +73,79 @@ TEditMaskInfo TranslateEditMask(const QString &EditMask)
     return info;
 }
 
-TCustomMaskEdit::TCustomMaskEdit(TComponent *AOwner) : TCustomEdit(AOwner) {}
+TCustomMaskEdit::TCustomMaskEdit(TComponent *AOwner) : TCustomEdit(AOwner)
+{
+    // A typed key the mask refuses leaves the text as it was.
+    QObject::connect(edit(), &QLineEdit::inputRejected, SignalContext(), [this] {
+        SafeCall(this, [this] {
+            if (!lastKeyText_.isEmpty() && lastKeyText_[0].isPrint())
+                tellRefused(lastKeyText_[0]);
+        });
+    });
+    // The next key typed takes the balloon away; what was left out still stands.
+    QObject::connect(edit(), &QLineEdit::textEdited, SignalContext(), [this](const QString &) {
+        SafeCall(this, [this] {
+            if (!leftOut_.isNull() && ShownEditBalloon().Edit != Handle())
+                tellRefused(leftOut_);
+        });
+    });
+}
+
+bool TCustomMaskEdit::QtEvent(QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        lastKeyText_ = static_cast<QKeyEvent *>(e)->text();
+        const QLineEdit *line = edit();
+        if (!lastKeyText_.isEmpty() && line->hasSelectedText() &&
+            line->selectedText().size() >= line->displayText().size())
+            leftOut_ = QChar();
+    }
+    return TCustomEdit::QtEvent(e);
+}
+
+void TCustomMaskEdit::DefaultHandler(TMessage &Message)
+{
+    if (Message.Msg != WM_PASTE || !IsMasked() || ReadOnly()) {
+        TCustomEdit::DefaultHandler(Message);
+        return;
+    }
+    // A paste keeps what fits the mask and drops the rest without a word of its own.
+    const QString pasted = QGuiApplication::clipboard()->text().trimmed();
+    TCustomEdit::DefaultHandler(Message);
+    const QString shown = EditText();
+    for (QChar c : pasted)
+        if (!c.isSpace() && !shown.contains(c)) {
+            tellRefused(c);
+            return;
+        }
+}
+
+void TCustomMaskEdit::tellRefused(QChar Refused)
+{
+    // What the mask's places take: digits only is the common case, and the one said plainly.
+    bool digits = true;
+    for (qsizetype i = 0; i < info_.QtMask.size(); ++i) {
+        const QChar m = info_.QtMask[i];
+        if (m == QLatin1Char(';'))
+            break;
+        if (m == QLatin1Char('\\')) {
+            ++i;
+            continue;
+        }
+        if (QStringLiteral("AaNnXxHhBb#").contains(m))
+            digits = false;
+    }
+    const QString title = QStringLiteral("\"%1\" was left out").arg(Refused);
+    const QString text = !digits             ? QStringLiteral("This character does not fit the field.")
+                         : Refused.isDigit() ? QStringLiteral("This field holds no more digits.")
+                                             : QStringLiteral("This field takes digits only.");
+    leftOut_ = Refused;
+    EDITBALLOONTIP bt;
+    bt.pszTitle = reinterpret_cast<const char16_t *>(title.utf16());
+    bt.pszText = reinterpret_cast<const char16_t *>(text.utf16());
+    bt.ttiIcon = TTI_WARNING;
+    Perform(EM_SHOWBALLOONTIP, 0, LPARAM(&bt));
+}
 
 void TCustomMaskEdit::SetEditMask(const QString &v)
 {
@@ -112,6 +189,7 @@ void TCustomMaskEdit::ValidateEdit()
 
 void TCustomMaskEdit::CMExit(TMessage &Message)
 {
+    leftOut_ = QChar();
     if (IsMasked() && Modified())
         ValidateEdit();
     TCustomEdit::CMExit(Message);

@@ -1,6 +1,7 @@
 #pragma once
 // Masked edits: Delphi edit masks translated to Qt input masks.
 #include "framework/controls/StdCtrls.h"
+#include <QString>
 #include <vector>
 
 TARVIX_DECLARE_EXCEPTION(EDBEditError, Exception)
@@ -15,10 +16,14 @@ struct TEditMaskInfo
 };
 TEditMaskInfo TranslateEditMask(const QString &EditMask);
 
+// A masked edit says so when it leaves out what was typed or pasted: a balloon names the
+// character the mask does not take ("," in a field of digits), and shows again as typing goes on
+// until the focus leaves the field, so that the text it shows is never taken for what was typed.
 class TCustomMaskEdit : public TCustomEdit
 {
 public:
     explicit TCustomMaskEdit(TComponent *AOwner);
+    void DefaultHandler(TMessage &Message) override;
 
     const QString &EditMask() const { return editMask_; }
     void SetEditMask(const QString &v);
@@ -33,8 +38,15 @@ protected:
     // Without saved literals, Text leaves out the mask's literal characters.
     QString GetText() const override;
     void CMExit(TMessage &Message) override;
+    // Keeps the text of the key in hand, which the mask may refuse.
+    bool QtEvent(QEvent *e) override;
 
 private:
+    // The balloon for Refused, a character the mask left out.
+    void tellRefused(QChar Refused);
+    QString lastKeyText_;
+    // The last character left out since the field was entered, or typed over whole.
+    QChar leftOut_;
     QString editMask_;
     TEditMaskInfo info_;
 };

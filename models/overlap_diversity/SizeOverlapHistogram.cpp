@@ -198,7 +198,21 @@ void TSizeOverLapUD3::SaveHistogramFile()
 
 void TSizeOverLapUD3::Save1Click(TObject *) { SaveHistogramFile(); }
 
-void TSizeOverLapUD3::Usehistogram1Click(TObject *) { Close(); }
+void TSizeOverLapUD3::Usehistogram1Click(TObject *)
+{
+    // A size or weight that is no number ("12,5") would drop its species from every draw.
+    if (const QString refusal = HistogramTableRefusal(); !refusal.isEmpty()) {
+        ShowMessage(refusal);
+        return;
+    }
+    Close();
+}
+
+QString TSizeOverLapUD3::HistogramTableRefusal() const
+{
+    // Rows the pool grew by stay empty: they have no size and are never drawn.
+    return TableNumberRefusal(SpeciesHistogramGrid, QStringLiteral("Histogram cell"), 1, 2, true);
+}
 
 void TSizeOverLapUD3::ResetDefaults1Click(TObject *) { SetDefaults(); }
 

@@ -34,6 +34,7 @@ public:
     void Button1Click(TObject *Sender);
     void Open1Click(TObject *Sender);
     void Save1Click(TObject *Sender);
+    // Closes the editor unless a size or weight holds a text that is no number, which it names.
     void Usehistogram1Click(TObject *Sender);
     void ResetDefaults1Click(TObject *Sender);
 
@@ -46,6 +47,9 @@ public:
     // True when the table has at least as many rows as the main grid.
     bool Testfile();
     void SaveHistogramFile();
+    // The first size or weight whose text is no number (an empty one is none), named by its row,
+    // species and column; an empty text when there is none.
+    QString HistogramTableRefusal() const;
 };
 
 class TSizeOverLapUD4 : public TForm

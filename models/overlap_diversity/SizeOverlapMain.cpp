@@ -175,6 +175,11 @@ void TSizeOverlap::Run()
     // A size is the number its cell holds in full; a text that is none stops the run.
     if (const QString refusal = ColumnToNumberLine(SizeOverlapOpts->AnalysedColumn(), DataNumberLine); !refusal.isEmpty())
         return Abort(refusal);
+    // So is a size or weight of the histogram's that is no number, which would otherwise drop
+    // its species from every draw.
+    if (SizeOverlapOpts->Choices().BodySizeDistributionGroup == ssHistogram && SizeOverLapUD3)
+        if (const QString refusal = SizeOverLapUD3->HistogramTableRefusal(); !refusal.isEmpty())
+            return Abort(refusal + QStringLiteral(" Aborting simulation."));
     const int32_t n = NonZeroRows = static_cast<int32_t>(DataNumberLine.size());
     if (n <= 0) return Abort(QStringLiteral("Non-Zero Rows Must be > 0"));
     if (n - 1 <= 0) return Abort(QStringLiteral("Segments must be > 0"));

@@ -1,6 +1,7 @@
 // The parameter dialogs of the user-defined size sources.
 #include "models/overlap_diversity/SizeOverlapUserDefined.h"
 #include "framework/controls/Dialogs.h"
+#include "framework/controls/Messages.h"
 #include "framework/rtl/SysUtils.h"
 #include "models/overlap_diversity/SizeOverlapOpts.h"
 #include "workspace/TarvixHelpers.h"
@@ -129,6 +130,7 @@ void TSizeOverLapParameters::FormShow(TObject *)
 {
     closingForInit_ = false;
     accepted_ = false;
+    cancelled_ = false;
     if (FirstTime || CurrentFile != Tarvix->FileName) {
         FirstTime = false;
         CurrentFile = Tarvix->FileName;
@@ -166,12 +168,24 @@ void TSizeOverLapParameters::ResetButtonClick(TObject *)
     if (!Init()) closeForInit();
 }
 
+void TSizeOverLapParameters::CMDialogKey(TMessage &Message)
+{
+    TForm::CMDialogKey(Message);
+    if (Message.CharCode() == VK_ESCAPE && Message.Result && ModalResult() == mrCancel) cancelled_ = true;
+}
+
 void TSizeOverLapParameters::FormClose(TObject *, TCloseAction &)
 {
-    // Closed otherwise than by the use button (the close box): a refused value never stays for
-    // the run. The end points go back to the defaults, the normal laws to the values the dialog
-    // opened with.
-    if (closingForInit_ || accepted_ || Test()) return;
+    if (closingForInit_ || accepted_) return;
+    if (cancelled_) {
+        edit1_->SetText(opened_[0]);
+        edit2_->SetText(opened_[1]);
+        return;
+    }
+    // Closed otherwise than by the use button or Esc (the close box): a refused value never stays
+    // for the run. The end points go back to the defaults, the normal laws to the values the
+    // dialog opened with.
+    if (Test()) return;
     if (endPoints()) {
         ShowMessage(QStringLiteral("Resetting defaults!"));
         if (Init()) return;

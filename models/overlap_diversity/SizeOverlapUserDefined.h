@@ -51,12 +51,16 @@ protected:
     TEdit *edit1_ = nullptr, *edit2_ = nullptr;
     // Both edits read whole; false after the refusal of the first that is no number.
     bool ReadEdits(double &First, double &Second) const;
+    // Esc is the dialog's Cancel: marks the close that follows as one.
+    void CMDialogKey(TMessage &Message) override;
 
 private:
     TLayout layout_;
     bool closingForInit_ = false;
     // Closed by the use button after its test passed.
     bool accepted_ = false;
+    // Closed by Esc: nothing is checked, and the values the dialog opened with stay.
+    bool cancelled_ = false;
     // The edits as the dialog opened, after any new defaults.
     QString opened_[2];
     void closeForInit();

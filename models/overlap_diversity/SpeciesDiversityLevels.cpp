@@ -3,6 +3,7 @@
 #include "framework/controls/Dialogs.h"
 #include "framework/rtl/SysUtils.h"
 #include "models/overlap_diversity/SpeciesDiversitySims.h"
+#include "workspace/TarvixHelpers.h"
 
 TAbundanceLevelsOpts *AbundanceLevelsOpts = nullptr;
 
@@ -55,8 +56,24 @@ bool TAbundanceLevelsOpts::TestUserDefined()
     return true;
 }
 
+QString LevelsRefusal(const TStrings &Lines)
+{
+    for (int j = 0; j < Lines.Count(); ++j) {
+        int32_t level = 0;
+        const QString refusal = ReadCountText(QStringLiteral("Level on line %1").arg(j + 1), Lines.Get(j), level);
+        if (!refusal.isEmpty()) return refusal;
+    }
+    return QString();
+}
+
 void TAbundanceLevelsOpts::OKButtonClick(TObject *)
 {
+    // A line that is no whole number ("2,5") is refused and the dialog stays; a level below 1 is
+    // only warned of, as the run takes it as 1.
+    if (const QString refusal = LevelsRefusal(*Memo1->Lines()); !refusal.isEmpty()) {
+        ShowMessage(refusal);
+        return;
+    }
     TestUserDefined();
     Close();
 }

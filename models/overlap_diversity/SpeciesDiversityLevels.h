@@ -16,7 +16,8 @@ public:
     TButton *CancelButton;
 
     void FormShow(TObject *Sender);
-    // Warns about the first line that is not a level above 0, then closes either way.
+    // Refuses the first line that is no whole number, naming it and its text, and stays open;
+    // otherwise warns about the first line that is not a level above 0, then closes either way.
     void OKButtonClick(TObject *Sender);
     // Puts back the text the memo held when the dialog opened.
     void CancelButtonClick(TObject *Sender);
@@ -27,5 +28,9 @@ public:
 private:
     QString SavedText;
 };
+
+// The refusal of the first line that holds no whole number, as "Level on line <n> is not a whole
+// number: "<text>""; an empty text when every line holds one (a blank line reads as 0).
+QString LevelsRefusal(const TStrings &Lines);
 
 extern TAbundanceLevelsOpts *AbundanceLevelsOpts;

@@ -293,6 +293,9 @@ void TSpeciesDiversity::RunIndividual()
     Sims.NumLevels = std::min(Sims.NonZeroRows + 1, 50);
     std::vector<int32_t> &levels = levels_;
     if (SpeciesDiversityOpts->AbundanceLevelsGroup->ItemIndex() == lcUserDefined) {
+        // The dialog's close box keeps what was typed: a line that is no level stops the run here.
+        if (const QString refusal = LevelsRefusal(*AbundanceLevelsOpts->Memo1->Lines()); !refusal.isEmpty())
+            return StopRun(refusal);
         Sims.NumLevels = AbundanceLevelsOpts->Memo1->Lines()->Count();
         TSpeciesDiversitySims::getAbundanceLevels(*AbundanceLevelsOpts->Memo1->Lines(), levels);
     } else {
@@ -388,6 +391,8 @@ void TSpeciesDiversity::RunSample()
     Sims.individualsCount = N;
     std::vector<int32_t> &levels = levels_;
     if (SpeciesDiversityOpts->SampleLevelsGroup->ItemIndex() == lcUserDefined) {
+        if (const QString refusal = LevelsRefusal(*AbundanceLevelsOpts->Memo1->Lines()); !refusal.isEmpty())
+            return StopRun(refusal);
         Sims.NumLevels = AbundanceLevelsOpts->Memo1->Lines()->Count();
         if (Sims.NumLevels > S) return StopRun(QStringLiteral("Sample Level > Number of Columns."));
         TSpeciesDiversitySims::getAbundanceLevels(*AbundanceLevelsOpts->Memo1->Lines(), levels);

@@ -61,19 +61,16 @@ TChiSquareShell::TChiSquareShell(TComponent *AOwner)
 
 bool TChiSquareShell::Init()
 {
-    const auto refuseExpected = [] {
-        ShowMessage(QStringLiteral("Expected Grid 0 error: "));
+    const auto refuseExpected = [](const QString &Why) {
+        ShowMessage(QStringLiteral("Expected Grid 0 error: ") + Why);
         if (Progress && Progress->Visible()) Progress->Close();
         Tarvix->BringToFront();
         return false;
     };
     TStringGrid *expected = ChiSquareOpts->ExpectedGrid;
-    // A cell that is no number is refused like one that is not positive.
-    try {
-        if (!CheckPositiveReals(expected)) return refuseExpected();
-    } catch (const EConvertError &) {
-        return refuseExpected();
-    }
+    // A cell that is no number is refused like one that is not positive, and named.
+    if (const QString why = ExpectedMatrixRefusal(expected); !why.isEmpty()) return refuseExpected(why);
+    if (!CheckPositiveReals(expected)) return refuseExpected(QString());
     TProStringGrid *main = Tarvix->MainGrid;
     if (expected->RowCount() != main->RowCount() || expected->ColCount() != main->ColCount()) {
         ShowMessage(QStringLiteral("Expected Row/Col counts <> Input Row/Col counts."));

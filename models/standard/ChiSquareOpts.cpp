@@ -196,3 +196,12 @@ void TChiSquareOpts::ResetDefaults()
 }
 
 void TChiSquareOpts::resetDefaults1Click(TObject *) { ResetDefaults(); }
+
+bool TChiSquareOpts::RunAccepted()
+{
+    if (const QString refusal = ExpectedMatrixRefusal(ExpectedGrid); !refusal.isEmpty()) {
+        ShowMessage(refusal);
+        return false;
+    }
+    return CheckPositiveReals(ExpectedGrid);
+}

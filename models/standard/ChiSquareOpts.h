@@ -46,6 +46,11 @@ public:
     void SaveAs1Click(TObject *Sender);
     void resetDefaults1Click(TObject *Sender);
     void Batch() { FirstTime = true; }
+
+protected:
+    // Run takes the expected matrix on screen only when every cell holds a number above 0; a
+    // typed "11,21" is named with its cell, and the window and what was typed stay.
+    bool RunAccepted() override;
 };
 
 extern TChiSquareOpts *ChiSquareOpts;

@@ -156,6 +156,13 @@ TEST_F(EditNotifyTest, TheBalloonShowsUnderTheEditUntilTheUserTypes)
     EXPECT_EQ(ShownEditBalloon().Edit, HWND(0));
     EXPECT_EQ(EditBalloonWindow(), nullptr);
 
+    // A click on it takes it away: it may lie over the next field.
+    edit->Perform(EM_SHOWBALLOONTIP, 0, LPARAM(&bt));
+    ASSERT_NE(EditBalloonWindow(), nullptr);
+    QTest::mouseClick(EditBalloonWindow(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QApplication::processEvents();
+    EXPECT_EQ(EditBalloonWindow(), nullptr);
+
     // EM_HIDEBALLOONTIP takes it away; a missing record shows nothing.
     edit->Perform(EM_SHOWBALLOONTIP, 0, LPARAM(&bt));
     ASSERT_NE(EditBalloonWindow(), nullptr);

@@ -390,11 +390,12 @@ TEST_F(Analyze, ChiSquareChecksTheExpectedMatrixAroundItsDialog)
     Tarvix->ChiSquare1->Click();
     EXPECT_EQ(TestChiOpts->Shown, 1);
     EXPECT_EQ(script.Messages().last(), "Expected Grid 0 error: ");
-    // A text that is no number is refused the same way, not left to escape.
+    // A text that is no number is refused the same way, not left to escape, and named.
     const qsizetype shown = script.Messages().size();
     TestChiOpts->ExpectedGrid->SetCells(1, 1, "x");
     Tarvix->ChiSquare1->Click();
-    EXPECT_EQ(script.Messages().mid(shown), QStringList{"Expected Grid 0 error: "});
+    EXPECT_EQ(script.Messages().mid(shown),
+              QStringList{"Expected Grid 0 error: Expected matrix cell is not a number: row 1 \"\", column \"\", text \"x\"."});
     EXPECT_EQ(TestResults->Files.size(), 1);
 }
 

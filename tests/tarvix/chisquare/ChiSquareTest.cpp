@@ -318,10 +318,11 @@ TEST_F(ChiSquare, RefusalsBeforeAnySimulation)
         {{{"10", "-3"}, {"30", "40"}}, {}, "10", {"Negative count @ Row 1 Col 2", "Expected Grid 0 error: "}},
         // A table with no counts gives zeros, which are no expected values.
         {{{"0", "0"}, {"0", "0"}}, {}, "10", {"Non-positive real @ Row 1 Col 1", "Expected Grid 0 error: "}},
+        // An expected value the dialog shows is checked by its Run, which then keeps it open.
         {{{"10", "20"}, {"30", "40"}}, [] { ChiSquareOpts->ExpectedGrid->SetCells(2, 1, "0"); }, "10",
-         {"Non-positive real @ Row 1 Col 2", "Expected Grid 0 error: "}},
+         {"Non-positive real @ Row 1 Col 2"}},
         {{{"10", "20"}, {"30", "40"}}, [] { ChiSquareOpts->ExpectedGrid->SetCells(2, 1, "abc"); }, "10",
-         {"Expected Grid 0 error: "}},
+         {"Expected matrix cell is not a number: row 1 \"sp1\", column \"s2\", text \"abc\"."}},
         {{{"10", "20"}, {"30", "40"}}, {}, "0", {"Iterations must be > 0.", "Initialization failed."}},
     };
     for (const Case &c : cases) {

@@ -16,23 +16,31 @@ protected:
     }
 };
 
-TEST_F(Options, LevelsDialogWarnsAboutTheFirstBadLineAndCloses)
+// OK warns about the first level below 1 and closes; a line that is no whole number is refused by
+// its number and text, and the dialog stays open. The lines stay as typed either way.
+TEST_F(Options, LevelsDialogWarnsAboutTheFirstBadLineAndRefusesNoNumber)
 {
     const struct
     {
         QStringList lines;
         const char *message;  // nullptr: no warning
+        bool staysOpen;
     } cases[] = {
-        {{"10", "0", "20"}, "Abundance levels must be > 0 \r\nerror line: 2"},
-        {{"-5", "0"}, "Abundance levels must be > 0 \r\nerror line: 1"},
-        {{"12abc", " 3"}, nullptr},
-        {{"5", "abc"}, "Abundance levels must be > 0 \r\nerror line: 2"},
+        {{"10", "0", "20"}, "Abundance levels must be > 0 \r\nerror line: 2", false},
+        {{"-5", "0"}, "Abundance levels must be > 0 \r\nerror line: 1", false},
+        {{" 12", "3 "}, nullptr, false},
+        {{"12abc", " 3"}, "Level on line 1 is not a whole number: \"12abc\"", true},
+        {{"5", "abc"}, "Level on line 2 is not a whole number: \"abc\"", true},
     };
     for (const auto &c : cases) {
         SetLevels(c.lines);
-        const QStringList shown = InLevels([] { levels()->OKButton->Click(); });
+        bool open = false;
+        const QStringList shown = InLevels([&] {
+            levels()->OKButton->Click();
+            open = levels()->ModalResult() == mrNone;
+        });
         EXPECT_EQ(shown, c.message ? QStringList(QString::fromLatin1(c.message)) : QStringList()) << c.lines.join(',').toStdString();
-        EXPECT_FALSE(levels()->Visible());
+        EXPECT_EQ(open, c.staysOpen) << c.lines.join(',').toStdString();
         EXPECT_EQ(Lines(levels()->Memo1), c.lines) << "the lines stay as typed";
     }
 }

@@ -253,14 +253,18 @@ void TypeLevels(const QString &Text)
 
 } // namespace typed_levels
 
-// User-defined levels as typed: one level per line, read up to the first character that is no
-// digit; a line of 0 or less, or without a number, is warned about and taken as 1; the levels
+// User-defined levels as typed: one whole number per line; a line that is none ("2.5", "3,6",
+// "9abc") is refused by its number and text, by "&OK" and again by the run (the dialog's close box
+// keeps it); a line of 0 or less, or an empty one, is warned about and taken as 1; the levels
 // keep the order typed (rarefaction); a level above the column's individuals (10 here), or above
 // the number of samples (3), refuses the run.
 TEST_F(Run, TypedLevelListsAcceptedOrRefused)
 {
     const QString warn1 = QStringLiteral("Abundance levels must be > 0 \r\nerror line: 1");
     const QString warn2 = QStringLiteral("Abundance levels must be > 0 \r\nerror line: 2");
+    const auto refused = [](int Line, const char *Text) {
+        return QStringLiteral("Level on line %1 is not a whole number: \"%2\"").arg(Line).arg(QLatin1String(Text));
+    };
     const struct
     {
         int unit;
@@ -273,12 +277,14 @@ TEST_F(Run, TypedLevelListsAcceptedOrRefused)
         {suIndividuals, "1\n11", {}, "Abundance list invalid.", {}},
         {suIndividuals, "10\n5\n1", {}, nullptr, {"10", "5", "1"}},
         {suIndividuals, "5\n5", {}, nullptr, {"5", "5"}},
-        {suIndividuals, "2.5\n3,6\n4 8", {}, nullptr, {"2", "3", "4"}},
-        {suIndividuals, " +7\n9abc", {}, nullptr, {"7", "9"}},
-        {suIndividuals, "10.9", {}, nullptr, {"10"}},
+        {suIndividuals, "2.5\n3,6\n4 8", refused(1, "2.5"), "Level on line 1 is not a whole number: \"2.5\"", {}},
+        {suIndividuals, "4\n3,6", refused(2, "3,6"), "Level on line 2 is not a whole number: \"3,6\"", {}},
+        {suIndividuals, " +7\n9abc", refused(2, "9abc"), "Level on line 2 is not a whole number: \"9abc\"", {}},
+        {suIndividuals, " +7\n9 ", {}, nullptr, {"7", "9"}},
+        {suIndividuals, "10.9", refused(1, "10.9"), "Level on line 1 is not a whole number: \"10.9\"", {}},
         {suIndividuals, "0\n4", warn1, nullptr, {"1", "4"}},
         {suIndividuals, "-3", warn1, nullptr, {"1"}},
-        {suIndividuals, "abc\n2", warn1, nullptr, {"1", "2"}},
+        {suIndividuals, "abc\n2", refused(1, "abc"), "Level on line 1 is not a whole number: \"abc\"", {}},
         {suIndividuals, "2\n\n4", warn2, nullptr, {"2", "1", "4"}},
         {suIndividuals, "2\n4\n", {}, nullptr, {"2", "4"}},
         {suIndividuals, "", {}, "Abundance list count < 0. Cannot run simulation.", {}},

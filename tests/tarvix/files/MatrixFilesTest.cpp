@@ -55,23 +55,27 @@ TEST_F(MatrixFiles, WritersPutOneSeparatorBetweenCellsAndEndEveryLine)
     EXPECT_EQ(Read("one.txt"), "caf\xe9\r\n");
     EXPECT_TRUE(script.Messages().isEmpty());
 
-    // A name holding a tab is quoted: a tab outside quotes on every line marks a tab-separated
-    // file, which the readers refuse, and these names are on every line.
-    TStringGrid tabbed(nullptr);
-    tabbed.SetColCount(2);
-    tabbed.SetRowCount(2);
-    tabbed.SetCells(0, 0, "sp\tx");
-    tabbed.SetCells(1, 0, "s1");
-    tabbed.SetCells(0, 1, "a\tb");
-    tabbed.SetCells(1, 1, "1");
-    Tarvix->SaveGridToFile(&tabbed, "tabbed.txt");
-    EXPECT_EQ(Read("tabbed.txt"), "\"sp\tx\" s1\r\n\"a\tb\" 1\r\n");
-    script.FileNameNext(Path("tabbed.txt"));
-    Tarvix->Spacedelimitedtext1->Click();
-    EXPECT_EQ(Shape(Tarvix->MainGrid), "sp\tx|s1/a\tb|1");
-    Tarvix->OpenBatchFile();
-    EXPECT_EQ(Shape(Tarvix->MainGrid), "sp\tx|s1/a\tb|1");
-    EXPECT_TRUE(script.Messages().isEmpty());
+    // A name holding a tab or a semicolon is quoted: one outside quotes on every line marks a
+    // file separated by them, which the readers refuse, and these names are on every line.
+    for (const QChar mark : {QChar('\t'), QChar(';')}) {
+        SCOPED_TRACE(mark == QChar(';') ? "semicolon" : "tab");
+        TStringGrid marked(nullptr);
+        marked.SetColCount(2);
+        marked.SetRowCount(2);
+        marked.SetCells(0, 0, QStringLiteral("sp%1x").arg(mark));
+        marked.SetCells(1, 0, "s1");
+        marked.SetCells(0, 1, QStringLiteral("a%1b").arg(mark));
+        marked.SetCells(1, 1, "1");
+        Tarvix->SaveGridToFile(&marked, "marked.txt");
+        EXPECT_EQ(QString::fromLatin1(Read("marked.txt")), QStringLiteral("\"sp%1x\" s1\r\n\"a%1b\" 1\r\n").arg(mark));
+        script.FileNameNext(Path("marked.txt"));
+        Tarvix->Spacedelimitedtext1->Click();
+        const QString shape = QStringLiteral("sp%1x|s1/a%1b|1").arg(mark);
+        EXPECT_EQ(Shape(Tarvix->MainGrid), shape);
+        Tarvix->OpenBatchFile();
+        EXPECT_EQ(Shape(Tarvix->MainGrid), shape);
+        EXPECT_TRUE(script.Messages().isEmpty());
+    }
 }
 
 // A file that is valid UTF-8 is read as UTF-8, any other as Windows-1252, by File > Open, the
@@ -331,6 +335,11 @@ TEST_F(MatrixFiles, FilesReadAsAnotherMatrixSaySo)
     enum Reader { Space, Comma, Batch };
     const QString tabs = "Row and Column counts incorrect. The file holds tabs between its cells: Tarvix reads cells "
                          "separated by one space or one comma.";
+    // A spreadsheet's CSV where the comma is the decimal sign: semicolons between cells.
+    const QString semicolons = "Row and Column counts incorrect. The file holds semicolons between its cells, as a "
+                               "spreadsheet writes a CSV file where the comma is the decimal sign: Tarvix reads cells "
+                               "separated by one space or one comma, with a point as the decimal sign.";
+    const QByteArray german = "species;site 1;site 2\r\nAchillea millefolium;2,5;0\r\nB;0;1,25\r\n";
     const QString longer = ": the values beyond the title row open as sites without a title.";
     const QString twoShort = "the first line has 2 fields and the others 4: the titles fill the first 2 columns and the "
                              "last 2 sites open without a title; the title row needs a corner cell and a title for each site.";
@@ -373,7 +382,13 @@ TEST_F(MatrixFiles, FilesReadAsAnotherMatrixSaySo)
         {Space, "unicode.txt", unicodeText, "", tabs},
         {Comma, "unicode.txt", unicodeText, "", tabs},
         {Batch, "unicode.txt", unicodeText, "", tabs},
-        // Plain files: an empty cell written inside a line, tabs inside quoted names.
+        {Space, "german.csv", german, "", semicolons},
+        {Comma, "german.csv", german, "", semicolons},
+        {Batch, "german.csv", german, "", semicolons},
+        // Plain files: an empty cell written inside a line, tabs inside quoted names, semicolons in
+        // names as the writers quote them.
+        {Space, "semi.txt", "species \"s;1\"\r\n\"a;b\" 1\r\n", "species|s;1/a;b|1", ""},
+        {Comma, "semi.txt", "species,\"s;1\"\r\n\"a;b\",1\r\n", "species|s;1/a;b|1", ""},
         {Space, "plain.txt", "species s1 s2 s3\r\n\"Quercus robur\" 1  0\r\nB 0 1 1\r\n",
          "species|s1|s2|s3/Quercus robur|1||0/B|0|1|1", ""},
         {Batch, "plain.txt", "species s1 s2 s3\r\n\"Quercus robur\" 1  0\r\nB 0 1 1\r\n",

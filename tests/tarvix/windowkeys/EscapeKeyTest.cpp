@@ -90,9 +90,10 @@ TEST_F(EscapeKey, EscIsTheCancelButtonOfTheSmallDialogs)
     EXPECT_EQ(Tarvix->SpeciesPool, pool) << "Esc is Cancel: the pool size stays";
 }
 
-// The parameter dialogs of Macroecology: Esc is their Cancel, as anywhere else. Whatever was typed,
-// a text that is no number or a number the check would take, the dialog closes at once without a
-// check or a message, and the values it opened with stay.
+// The parameter dialogs of Macroecology and of size overlap's sources: Esc is their Cancel, as
+// anywhere else. Whatever was typed, a text that is no number ("0,7" too) or a number the check
+// would take, the dialog closes at once without a check or a message, and the values it opened
+// with stay.
 TEST_F(EscapeKey, EscCancelsTheParameterDialogsWithoutACheck)
 {
     SetMatrix(false);
@@ -100,9 +101,13 @@ TEST_F(EscapeKey, EscCancelsTheParameterDialogsWithoutACheck)
     {
         TForm *Dialog;
         TEdit *Field;
-    } dialogs[] = {{MacroEcologyUD1, MacroEcologyUD1->MinimumYEdit}, {MacroEcologyUD2, MacroEcologyUD2->SDYEdit}};
+    } dialogs[] = {{MacroEcologyUD1, MacroEcologyUD1->MinimumYEdit}, {MacroEcologyUD2, MacroEcologyUD2->SDYEdit},
+                   {SizeOverLapUD1, SizeOverLapUD1->MinimumEdit},    {SizeOverLapUD2, SizeOverLapUD2->MeanEdit},
+                   {SizeOverLapUD5, SizeOverLapUD5->MaximumEdit},    {SizeOverLapUD6, SizeOverLapUD6->SDEdit}};
+    // The size dialogs propose values from the column the options window lists first.
+    SizeOverlapOpts->ColumnTitlesToList();
     for (const auto &d : dialogs)
-        for (const char *typed : {"1e5x", "0.5"}) {
+        for (const char *typed : {"1e5x", "0,7", "0.5"}) {
             const std::string where = d.Dialog->Name().toStdString() + " " + typed;
             TUiScript ui;
             QString opened;

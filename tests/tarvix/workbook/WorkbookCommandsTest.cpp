@@ -7,15 +7,19 @@
 #include "models/overlap_diversity/SpeciesDiversityMain.h"
 #include "models/presence_absence/CoOccurrenceMain.h"
 #include "models/presence_absence/SpeciesOverlapMain.h"
+#include "tests/common/GermanLocale.h"
+#include "tests/common/WindowClicks.h"
 #include "tests/tarvix/workspace/MainWindowFixture.h"
 #include "workspace/ExcelExport.h"
 #include "workspace/progressexcel.h"
+#include "xlsAdapter/file/duzUXlsFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -488,4 +492,78 @@ TEST_F(WorkbookCommands, ResultsWindowsWriteTheirTables)
     destroy(overlap);
     destroy(niche);
     destroy(co);
+}
+
+// Cells typed into the matrix as a user in a German-speaking class types them, saved as a workbook
+// and read back cell by cell: a cell is a number only where Tarvix reads its whole text as that
+// number (the value every analysis takes), any other text goes out as it stands. Typed entry alone
+// wrote "2,5" as 25 and "1,000" as 1000, under German and under C alike. Read back by File > Open,
+// a number comes in as its value's text ("1.000" as 1, "0.50000" as 0.5), a text as it went out.
+TEST_F(WorkbookCommands, ATypedCellIsANumberOnlyWhereTarvixReadsOne)
+{
+    const struct
+    {
+        const char *Typed;
+        bool Number;
+        double Value;
+        const char *Back;
+    } cells[] = {
+        {"2,5", false, 0, "2,5"},       {"1,000", false, 0, "1,000"}, {"1.000", true, 1, "1"},
+        {"0.50000", true, 0.5, "0.5"},  {"1e3", true, 1000, "1000"},  {"-0.25", true, -0.25, "-0.25"},
+        {"TRUE", false, 0, "TRUE"},     {"12.5%", false, 0, "12.5%"}, {"$5", false, 0, "$5"},
+        {"3/4/2011", false, 0, "3/4/2011"},
+    };
+    const int count = static_cast<int>(std::size(cells));
+    Tarvix->Show();
+    for (const bool german : {true, false}) {
+        SCOPED_TRACE(german ? "de_DE" : "C");
+        if (german)
+            EXPECT_TRUE(UseGermanLocale());
+        else
+            UseCLocale();
+        Fill(Tarvix->MainGrid, {{"species", "s1"}, {"sp1", "1"}});
+        Tarvix->MainGrid->SetRowCount(count + 1);
+        for (int r = 2; r <= count; ++r)
+            Tarvix->MainGrid->SetCells(0, r, QStringLiteral("sp%1").arg(r));
+        // Typed down the first site, each value ended by Down, which moves on to the next row.
+        activateWindowOf(Tarvix->Widget());
+        const TRect first = Tarvix->MainGrid->CellRect(1, 1);
+        windowClick(Tarvix->MainGrid->ClientWidget(), QPoint(first.Left + 5, first.Top + 5));
+        for (const auto &c : cells) {
+            userTypes(QString::fromLatin1(c.Typed));
+            userKey(Qt::Key_Down);
+        }
+        for (int r = 1; r <= count; ++r)
+            ASSERT_EQ(Tarvix->MainGrid->Cells(1, r), QString::fromLatin1(cells[r - 1].Typed));
+
+        const QString file = Path(german ? "de.xls" : "c.xls");
+        TUiScript script;
+        script.FileNameNext(file);
+        Tarvix->Excelxls2->Click();
+        EXPECT_TRUE(script.Messages().isEmpty()) << script.Messages().join('\n').toStdString();
+        {
+            TXLSFile F(nullptr);
+            F.Connect();
+            F.OpenFile(file);
+            EXPECT_EQ(F.GetCellValue(1, 2).AsString(), "s1");
+            for (int r = 1; r <= count; ++r) {
+                const auto &c = cells[r - 1];
+                SCOPED_TRACE(c.Typed);
+                const Variant v = F.GetCellValue(r + 1, 2);
+                if (c.Number) {
+                    EXPECT_EQ(v.VType(), varDouble);
+                    EXPECT_EQ(v.AsDouble(), c.Value);
+                } else {
+                    EXPECT_EQ(v.VType(), varUString);
+                    EXPECT_EQ(v.AsString(), QString::fromLatin1(c.Typed));
+                }
+            }
+            F.Disconnect();
+        }
+        script.FileNameNext(file);
+        Tarvix->eXcelxls1->Click();
+        for (int r = 1; r <= count; ++r)
+            EXPECT_EQ(Tarvix->MainGrid->Cells(1, r), QString::fromLatin1(cells[r - 1].Back)) << cells[r - 1].Typed;
+    }
+    UseCLocale();
 }

@@ -2,6 +2,7 @@
 #include "framework/controls/UiSeam.h"
 #include "framework/rtl/System.h"
 #include "framework/controls/Menus.h"
+#include "tests/common/GermanLocale.h"
 #include "tests/common/WindowClicks.h"
 #include "tests/tarvix/workspace/MainWindowFixture.h"
 #include <QAction>
@@ -148,19 +149,54 @@ TEST_F(MatrixCommands, DialogErrorsKeepItOpenAndCancelAppliesNothing)
     EXPECT_EQ(script.Messages(), QStringList{"Cols must be >= 1"});
     EXPECT_EQ(snapshot(grid()), before);
 
-    resize({enter("x", "5"), enter("6", "5")});
+    resize({enter("0", "5"), enter("6", "5")});
     EXPECT_EQ(script.Messages().last(), "Rows must be >= 1");
     EXPECT_EQ(grid()->RowCount(), 7);
 }
 
-TEST_F(MatrixCommands, ASettingsErrorClosesTheDialogAndAppliesNothing)
+// A count is the whole number its field says, typed as a user types it, in German as in C: "1,2"
+// or "1.000" rows were 1 and dropped all species but one without a word. Refused by the field's
+// name and the text, the dialog stays open and the matrix is left alone.
+TEST_F(MatrixCommands, ACountThatIsNoWholeNumberIsRefusedByName)
 {
     const Snapshot before = snapshot(grid());
-    TUiScript script;
-    resize({enter("8", "99999999999")});
-    EXPECT_EQ(script.Messages(), QStringList{"Settings Error"});
-    EXPECT_FALSE(TarvixRedoMatrix->Visible());
-    EXPECT_EQ(snapshot(grid()), before);
+    const struct
+    {
+        const char *Rows, *Cols, *Message;
+    } cases[] = {
+        {"1.000", "5", "Number of Rows takes digits only: \"1.000\""},
+        {"1,2", "5", "Number of Rows is not a whole number: \"1,2\""},
+        {"x", "5", "Number of Rows is not a whole number: \"x\""},
+        {"5", "2,5", "Number of Columns is not a whole number: \"2,5\""},
+        {"8", "99999999999", "Number of Columns is out of range: \"99999999999\""},
+    };
+    Tarvix->Show();
+    for (const bool german : {true, false}) {
+        if (german)
+            EXPECT_TRUE(UseGermanLocale());
+        else
+            UseCLocale();
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(german ? "de_DE " : "C ") + c.Rows + " x " + c.Cols);
+            TUiScript script;
+            bool open = false;
+            // One step: the keys let timers run, and a second step would cut in among them.
+            resize({[&] {
+                activateWindowOf(TarvixRedoMatrix->Widget());
+                // The dialog opens in Number of Rows with its text selected.
+                userTypes(QString::fromLatin1(c.Rows));
+                userKey(Qt::Key_Tab);
+                userTypes(QString::fromLatin1(c.Cols));
+                userKey(Qt::Key_Return);
+                open = TarvixRedoMatrix->Visible() && TarvixRedoMatrix->ModalResult() == mrNone;
+                TarvixRedoMatrix->Button2->Click();
+            }});
+            EXPECT_TRUE(open);
+            EXPECT_EQ(script.Messages(), QStringList{QString::fromLatin1(c.Message)});
+            EXPECT_EQ(snapshot(grid()), before);
+        }
+    }
+    UseCLocale();
 }
 
 TEST_F(MatrixCommands, AboutFileShowsTheSizeReadOnlyAndChangesNothing)
