@@ -166,6 +166,18 @@ protected:
         }
     }
 
+    // Two species over two sites with counts, as chi-square's observed table.
+    static void SetTwoByTwo()
+    {
+        TProStringGrid *m = Tarvix->MainGrid;
+        m->SetRowCount(3);
+        m->SetColCount(3);
+        const char *cells[3][3] = {{"species", "s1", "s2"}, {"sp1", "10", "20"}, {"sp2", "30", "40"}};
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                m->SetCells(c, r, QLatin1String(cells[r][c]));
+    }
+
 private:
     template <typename T>
     void make(T *&Form)

@@ -238,13 +238,7 @@ TEST_F(TypedNumbers, AHistogramSizeIsANumberOrRefused)
 // named, the window stays with what was typed, and the run takes the corrected table.
 TEST_F(TypedNumbers, AnExpectedValueIsANumberOrRefusedWithTheWindowKept)
 {
-    TProStringGrid *m = Tarvix->MainGrid;
-    m->SetRowCount(3);
-    m->SetColCount(3);
-    const char *cells[3][3] = {{"species", "s1", "s2"}, {"sp1", "10", "20"}, {"sp2", "30", "40"}};
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            m->SetCells(c, r, QLatin1String(cells[r][c]));
+    SetTwoByTwo();
     InEachLocale([&](const char *) {
         TStringGrid *e = ChiSquareOpts->ExpectedGrid;
         TUiScript ui;
