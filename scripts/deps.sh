@@ -17,7 +17,9 @@ PKGS=(build-essential cmake ninja-build ccache
       # user does.
       openbox libx11-dev libxtst-dev
       # A network drive in tests: a folder served through FUSE with a delay per call.
-      fuse3 python3-fusepy)
+      fuse3 python3-fusepy
+      # A German-speaking user's locale in tests: the definitions localedef builds it from.
+      locales)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
