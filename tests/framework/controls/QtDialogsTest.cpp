@@ -1,8 +1,11 @@
-// The Qt dialogs behind the dialog seam, used by keys as a person uses them: a file name typed
+// The dialogs behind the dialog seam, used by keys as a person uses them: a file name typed
 // with a double quote in it is the name chosen, and a message naming a long path shows all of it.
+#include "framework/controls/FileDialog.h"
+#include "framework/controls/FolderModel.h"
 #include "framework/controls/QtDialogs.h"
 #include "tests/common/SlowFolder.h"
 #include "tests/common/TestSupport.h"
+#include "tests/common/WindowClicks.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -11,9 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -21,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,9 +32,8 @@ namespace {
 // Types Text and Return into the focused control of Dialog, as a user does, and gives what the
 // dialog chose (nothing when it was not accepted). A warning box the dialog shows meanwhile is
 // recorded in Warnings and closed.
-std::optional<QStringList> TypeName(TQtFileDialog &Dialog, const QString &Text, QStringList &Warnings)
+std::optional<QStringList> TypeName(TFileDialog &Dialog, const QString &Text, QStringList &Warnings)
 {
-    Dialog.setOption(QFileDialog::DontUseNativeDialog);
     Dialog.open();
     Dialog.activateWindow();
     QApplication::processEvents();
@@ -53,7 +56,7 @@ std::optional<QStringList> TypeName(TQtFileDialog &Dialog, const QString &Text, 
     QTest::keyClicks(edit, Text);
     QApplication::processEvents();
     // The list marks the file the name names, not one Qt reads into its quotes.
-    if (QFileInfo::exists(Dialog.directory().filePath(Text))) {
+    if (QFileInfo::exists(Dialog.Directory().filePath(Text))) {
         const auto *view = Dialog.findChild<QAbstractItemView *>(QStringLiteral("listView"));
         QStringList marked;
         for (const QModelIndex &i : view ? view->selectionModel()->selectedIndexes() : QModelIndexList())
@@ -73,21 +76,18 @@ std::optional<QStringList> TypeName(TQtFileDialog &Dialog, const QString &Text, 
     return accepted ? std::optional<QStringList>(Dialog.Chosen()) : std::nullopt;
 }
 
-// The program's open dialog on Folder, Qt's own widgets, shown; Listed once its list holds the
-// folder's files.
+// The program's open dialog on Folder, shown; Listed once its list holds the folder's files.
 class TOpenDialogOn
 {
 public:
     TOpenDialogOn(const QString &Folder, int FilterIndex) : dialog_(requestFor(Folder, FilterIndex), nullptr)
     {
-        dialog_.setOption(QFileDialog::DontUseNativeDialog);
-        if (auto *model = dialog_.findChild<QFileSystemModel *>())
-            QObject::connect(model, &QFileSystemModel::directoryLoaded, &dialog_,
-                             [this, Folder](const QString &Path) { listed_ |= Path == Folder; });
+        QObject::connect(dialog_.Model(), &TFolderModel::Listed, &dialog_,
+                         [this, Folder](const QString &Path) { listed_ |= Path == Folder; });
         dialog_.open();
         dialog_.activateWindow();
     }
-    TQtFileDialog &Dialog() { return dialog_; }
+    TFileDialog &Dialog() { return dialog_; }
     bool Listed() const { return listed_; }
 
 private:
@@ -101,7 +101,7 @@ private:
         return request;
     }
 
-    TQtFileDialog dialog_;
+    TFileDialog dialog_;
     bool listed_ = false;
 };
 
@@ -137,7 +137,7 @@ TEST(QtDialogs, ANameTypedWithADoubleQuoteIsTheNameChosen)
         request.InitialDir = dir.path();
         request.DefaultExt = QStringLiteral("txt");
         request.AllowMultiSelect = c.Multi;
-        TQtFileDialog dialog(request, nullptr);
+        TFileDialog dialog(request, nullptr);
         QStringList warnings;
         const auto chosen = TypeName(dialog, c.Typed, warnings);
         EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
@@ -148,13 +148,13 @@ TEST(QtDialogs, ANameTypedWithADoubleQuoteIsTheNameChosen)
     TFileDialogRequest request;
     request.Title = QStringLiteral("Select a file.");
     request.InitialDir = dir.path();
-    TQtFileDialog dialog(request, nullptr);
+    TFileDialog dialog(request, nullptr);
     QStringList warnings;
     EXPECT_FALSE(TypeName(dialog, "no\"such.txt", warnings).has_value());
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings[0].startsWith("no\"such.txt\nFile not found.")) << warnings[0].toStdString();
     // So is one with markup in it, shown as it was typed.
-    TQtFileDialog marked(request, nullptr);
+    TFileDialog marked(request, nullptr);
     warnings.clear();
     EXPECT_FALSE(TypeName(marked, "<h1>plot.txt", warnings).has_value());
     ASSERT_EQ(warnings.size(), 1);
@@ -173,7 +173,7 @@ TEST(QtDialogs, AllFilesListsNamesWithoutADot)
     for (const auto &[index, listed] : {std::pair{1, QStringList{"a.txt"}}, std::pair{2, QStringList{"a.txt", "notes.csv", "readme"}}}) {
         SCOPED_TRACE(index);
         TOpenDialogOn open(dir.path(), index);
-        TQtFileDialog &dialog = open.Dialog();
+        TFileDialog &dialog = open.Dialog();
         QTest::qWaitFor([&] { return open.Listed(); }, 60000);
         QApplication::processEvents();
         const auto *view = dialog.findChild<QAbstractItemView *>(QStringLiteral("listView"));
@@ -200,9 +200,11 @@ TEST(QtDialogs, AFullPathTypedWhileASlowFolderListsIsTheFileOpened)
         QFile f(source + QStringLiteral("/plot%1.txt").arg(i));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    drive.SetDelay(0.2);
+    // Slow enough that the folder, which the dialog reads by its names alone, lists after the
+    // name is typed.
+    drive.SetDelay(300);
     TOpenDialogOn open(drive.Path(), 1);
-    TQtFileDialog &dialog = open.Dialog();
+    TFileDialog &dialog = open.Dialog();
     QTest::qWait(500);
     EXPECT_FALSE(open.Listed()) << "the list came in before the name was typed";
     const QString typed = drive.FilePath(QStringLiteral("plot1.txt"));
@@ -212,6 +214,7 @@ TEST(QtDialogs, AFullPathTypedWhileASlowFolderListsIsTheFileOpened)
         QTest::keyClicks(QApplication::focusWidget(), QString(c), Qt::NoModifier, 10);
     QTest::qWaitFor([&] { return open.Listed(); }, 120000);
     EXPECT_TRUE(open.Listed());
+    drive.SetDelay(0.2);
     QTest::qWait(200);
     EXPECT_EQ(edit->text(), typed);
     if (QWidget *popup = QApplication::activePopupWidget())
@@ -222,6 +225,79 @@ TEST(QtDialogs, AFullPathTypedWhileASlowFolderListsIsTheFileOpened)
     EXPECT_EQ(dialog.Chosen(), QStringList{typed});
     if (dialog.isVisible())
         dialog.reject();
+}
+
+// A network drive's folder of 3,000 files lists at about the cost of its names: the drive is asked
+// next to nothing per file, in the list and in the details view, which reads the details of the
+// rows it shows alone. Folders come first, names in the order of the numbers in them, and a file
+// picked by type-ahead, by a click or by its name typed is the file opened.
+TEST(QtDialogs, AShareFolderOfManyFilesListsAtTheCostOfItsNames)
+{
+    TSlowFolder drive(QStringLiteral(TARVIX_TEST_DATA "/../common/slowfs.py"), 0);
+    if (!drive.Mounted())
+        GTEST_SKIP() << drive.WhyNot().toStdString();
+    constexpr int kFiles = 3000;
+    const QString source = QFileInfo(drive.Path()).dir().filePath(QStringLiteral("src"));
+    for (int i = 1; i <= kFiles; ++i) {
+        QFile f(source + QStringLiteral("/plot%1.txt").arg(i));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QDir(source).mkdir(QStringLiteral("zones")));
+    const struct
+    {
+        const char *Case;
+        std::function<void(TFileDialog &)> Pick;
+        QString Opened;
+    } cases[] = {
+        {"type-ahead in the list, Return",
+         [](TFileDialog &) {
+             userKey(Qt::Key_Tab, Qt::ShiftModifier);
+             ASSERT_TRUE(qobject_cast<QAbstractItemView *>(QApplication::focusWidget()));
+             userTypes(QStringLiteral("plot25"));
+             userKey(Qt::Key_Return);
+         },
+         "plot25.txt"},
+        {"a click on the third file, Return",
+         [](TFileDialog &Dialog) {
+             auto *view = Dialog.findChild<QAbstractItemView *>(QStringLiteral("treeView"));
+             ASSERT_TRUE(view && view->isVisible());
+             windowClick(view->viewport(), view->visualRect(view->model()->index(3, 0)).center());
+             userKey(Qt::Key_Return);
+         },
+         "plot3.txt"},
+        {"the name typed, Return",
+         [](TFileDialog &) {
+             userTypes(QStringLiteral("plot2999.txt"));
+             userKey(Qt::Key_Return);
+         },
+         "plot2999.txt"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Case);
+        drive.ResetCalls();
+        TOpenDialogOn open(drive.Path(), 1);
+        TFileDialog &dialog = open.Dialog();
+        activateWindowOf(&dialog);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return open.Listed(); }, 60000));
+        QTest::qWait(300);
+        const auto *view = dialog.findChild<QAbstractItemView *>(QStringLiteral("treeView"));
+        ASSERT_TRUE(view);
+        const QAbstractItemModel *files = view->model();
+        ASSERT_EQ(files->rowCount(), kFiles + 1);
+        EXPECT_EQ(files->index(0, 0).data().toString(), "zones");
+        EXPECT_EQ(files->index(1, 0).data().toString(), "plot1.txt");
+        EXPECT_EQ(files->index(2, 0).data().toString(), "plot2.txt");
+        EXPECT_EQ(files->index(10, 0).data().toString(), "plot10.txt");
+        // The rows on view show their details, read for them alone.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !files->index(1, 3).data().toString().isEmpty(); }, 20000));
+        EXPECT_EQ(files->index(1, 1).data().toString(), QLocale::system().formattedDataSize(0));
+        ASSERT_NO_FATAL_FAILURE(c.Pick(dialog));
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.Chosen(), QStringList{drive.FilePath(c.Opened)});
+        EXPECT_LT(double(drive.Calls()) / kFiles, 0.05) << drive.Calls() << " calls";
+        if (dialog.isVisible())
+            dialog.reject();
+    }
 }
 
 // A 250-byte path has no blank to wrap at: it wraps between its characters, so its end is on view.
