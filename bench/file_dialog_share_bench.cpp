@@ -158,8 +158,8 @@ int main(int argc, char **argv)
         if (Wall[plain] <= 0 || Cpu[plain] <= 0)
             return;
         for (const char *dialog : {"BM_ProgramDialog", "BM_QtDialog"})
-            std::printf("%s on %d files of a drive: wall %.2f s, CPU %.2f s, %.1f calls a file; plain listing: wall "
-                        "%.3f s, CPU %.3f s, %.2f calls a file; dialog / listing: wall %.0f, CPU %.0f\n",
+            std::printf("%s on %d files of a drive: wall %.2f s, CPU %.2f s, %.4f calls a file; plain listing: wall "
+                        "%.3f s, CPU %.3f s, %.4f calls a file; dialog / listing: wall %.0f, CPU %.0f\n",
                         dialog, kFiles, Wall[dialog], Cpu[dialog], Calls[dialog], Wall[plain], Cpu[plain],
                         Calls[plain], Wall[dialog] / Wall[plain], Cpu[dialog] / Cpu[plain]);
     });

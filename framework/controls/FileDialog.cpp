@@ -124,9 +124,8 @@ TFileDialog::TFileDialog(const TFileDialogRequest &Request, QWidget *Parent)
     tree_->setItemsExpandable(false);
     tree_->setUniformRowHeights(true);
     tree_->setAllColumnsShowFocus(true);
-    tree_->header()->setSectionsClickable(true);
-    tree_->header()->setSortIndicatorShown(true);
     tree_->header()->setSortIndicator(TFolderModel::NameColumn, Qt::AscendingOrder);
+    tree_->setSortingEnabled(true);
     tree_->header()->resizeSection(TFolderModel::NameColumn, 240);
     for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(list_), static_cast<QAbstractItemView *>(tree_)}) {
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -191,12 +190,6 @@ TFileDialog::TFileDialog(const TFileDialogRequest &Request, QWidget *Parent)
     });
     connect(ok_, &QPushButton::clicked, this, &TFileDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &TFileDialog::reject);
-    connect(tree_->header(), &QHeaderView::sectionClicked, this, [this](int Section) {
-        // The names are sorted once as listed; a click on them turns their order round.
-        if (Section == TFolderModel::NameColumn)
-            model_->SetDescending(!model_->Descending());
-        tree_->header()->setSortIndicator(TFolderModel::NameColumn, model_->Descending() ? Qt::DescendingOrder : Qt::AscendingOrder);
-    });
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TFileDialog::takeMarked);
     // What the user types stays as typed; the list marks the file it names.
     connect(name_, &QLineEdit::textEdited, this, &TFileDialog::markTyped);
@@ -239,6 +232,12 @@ TFileDialog::TFileDialog(const TFileDialogRequest &Request, QWidget *Parent)
     goTo(QDir(start).absolutePath(), false);
     showDetails(true);
     name_->setFocus();
+}
+
+QSize TFileDialog::sizeHint() const
+{
+    // Room for the four columns of a details view and some twenty rows.
+    return QDialog::sizeHint().expandedTo(QSize(fontMetrics().averageCharWidth() * 90, fontMetrics().height() * 26));
 }
 
 QDir TFileDialog::Directory() const

@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QMessageBox>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -33,6 +34,7 @@ public:
     QDir Directory() const;
     void SetDirectory(const QString &Folder);
     TFolderModel *Model() const { return model_; }
+    QSize sizeHint() const override;
 
 protected:
     void accept() override;

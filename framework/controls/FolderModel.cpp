@@ -54,6 +54,8 @@ struct TFolderModel::TShared
         quint64 Generation;
         QString Path;
         size_t Entry;  // for a file's details; SIZE_MAX for a listing
+        // Or the details of these files (entries and paths).
+        std::vector<std::pair<size_t, QString>> Files{};
     };
 
     std::mutex Mutex;
@@ -94,19 +96,25 @@ struct TFolderModel::TShared
                 job = std::move(Self->Jobs.front());
                 Self->Jobs.pop_front();
             }
-            if (job.Entry == SIZE_MAX) {
+            if (job.Entry == SIZE_MAX && job.Files.empty()) {
                 QString error;
                 std::vector<TEntry> entries = List(job.Path, error);
                 Self->Post([job, entries = std::move(entries), error](TFolderModel *Model) mutable {
                     Model->takeListing(job.Generation, job.Path, std::move(entries), error);
                 });
             } else {
-                struct stat st {};
-                const bool found = ::stat(QFile::encodeName(job.Path).constData(), &st) == 0;
-                const QDateTime modified = found ? QDateTime::fromSecsSinceEpoch(st.st_mtime) : QDateTime();
-                Self->Post([job, found, folder = found && S_ISDIR(st.st_mode), size = qint64(st.st_size),
-                            modified](TFolderModel *Model) {
-                    Model->takeDetails(job.Generation, job.Entry, found, folder, size, modified);
+                if (job.Files.empty())
+                    job.Files.emplace_back(job.Entry, job.Path);
+                std::vector<TDetails> details;
+                details.reserve(job.Files.size());
+                for (const auto &[entry, path] : job.Files) {
+                    struct stat st {};
+                    const bool found = ::stat(QFile::encodeName(path).constData(), &st) == 0;
+                    details.push_back({entry, found, found && S_ISDIR(st.st_mode), qint64(st.st_size),
+                                       found ? QDateTime::fromSecsSinceEpoch(st.st_mtime) : QDateTime()});
+                }
+                Self->Post([generation = job.Generation, details = std::move(details)](TFolderModel *Model) {
+                    Model->takeDetails(generation, details);
                 });
             }
         }
@@ -239,23 +247,68 @@ void TFolderModel::takeListing(quint64 Generation, const QString &Folder, std::v
     emit Listed(Folder);
 }
 
-void TFolderModel::takeDetails(quint64 Generation, size_t Entry, bool Found, bool Folder, qint64 Size,
-                               const QDateTime &Modified)
+void TFolderModel::takeDetails(quint64 Generation, const std::vector<TDetails> &Details)
 {
-    if (Generation != generation_ || Entry >= entries_.size())
+    if (Generation != generation_)
         return;
-    TEntry &entry = entries_[Entry];
-    entry.Details = 2;
-    if (Found) {
-        entry.Folder = Folder;
-        entry.Size = Size;
-        entry.Modified = Modified;
+    for (const TDetails &d : Details) {
+        if (d.Entry >= entries_.size())
+            continue;
+        TEntry &entry = entries_[d.Entry];
+        entry.Details = 2;
+        if (d.Found) {
+            entry.Folder = d.Folder;
+            entry.Size = d.Size;
+            entry.Modified = d.Modified;
+        }
     }
-    const auto at = std::find(shown_.begin(), shown_.end(), Entry);
+    if (Details.size() > 1) {
+        // All of them, for an order by size or date.
+        sort(sortColumn_, order_);
+        return;
+    }
+    const auto at = Details.empty() ? shown_.end() : std::find(shown_.begin(), shown_.end(), Details.front().Entry);
     if (at != shown_.end()) {
         const int row = int(at - shown_.begin());
         emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
     }
+}
+
+bool TFolderModel::allDetails() const
+{
+    return std::all_of(entries_.begin(), entries_.end(), [](const TEntry &E) { return E.Details == 2; });
+}
+
+void TFolderModel::sort(int Column, Qt::SortOrder Order)
+{
+    sortColumn_ = Column;
+    order_ = Order;
+    if ((Column == SizeColumn || Column == DateColumn) && listed_ && !allDetails()) {
+        TShared::TJob job{generation_, QString(), SIZE_MAX};
+        for (size_t i = 0; i < entries_.size(); ++i)
+            if (entries_[i].Details != 2) {
+                entries_[i].Details = 1;
+                job.Files.emplace_back(i, folder_ + QLatin1Char('/') + entries_[i].Name);
+            }
+        shared_->Ask(std::move(job), true);
+    }
+    // The rows marked and the current one stay with their files.
+    emit layoutAboutToBeChanged();
+    const QModelIndexList before = persistentIndexList();
+    std::vector<size_t> entriesBefore;
+    for (const QModelIndex &i : before)
+        entriesBefore.push_back(shown_[size_t(i.row())]);
+    refilter();
+    std::vector<int> rowOf(entries_.size(), -1);
+    for (size_t r = 0; r < shown_.size(); ++r)
+        rowOf[shown_[r]] = int(r);
+    QModelIndexList after;
+    for (qsizetype k = 0; k < before.size(); ++k) {
+        const int row = rowOf[entriesBefore[size_t(k)]];
+        after << (row < 0 ? QModelIndex() : index(row, before[k].column()));
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged();
 }
 
 void TFolderModel::SetNameFilters(const QStringList &Patterns)
@@ -273,16 +326,6 @@ void TFolderModel::SetNameFilters(const QStringList &Patterns)
     endResetModel();
 }
 
-void TFolderModel::SetDescending(bool Descending)
-{
-    if (Descending == descending_)
-        return;
-    beginResetModel();
-    descending_ = Descending;
-    refilter();
-    endResetModel();
-}
-
 void TFolderModel::refilter()
 {
     shown_.clear();
@@ -290,17 +333,29 @@ void TFolderModel::refilter()
         return E.Folder || filters_.empty() ||
                std::any_of(filters_.begin(), filters_.end(), [&](const QRegularExpression &R) { return R.match(E.Name).hasMatch(); });
     };
-    const size_t folders = size_t(std::find_if(entries_.begin(), entries_.end(), [](const TEntry &E) { return !E.Folder; }) -
-                                  entries_.begin());
-    const auto add = [&](size_t From, size_t To) {
-        for (size_t k = From; k < To; ++k) {
-            const size_t i = descending_ ? To - 1 - (k - From) : k;
-            if (shows(entries_[i]))
-                shown_.push_back(i);
-        }
-    };
-    add(0, folders);
-    add(folders, entries_.size());
+    // The entries are in the order of their names, folders first.
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (shows(entries_[i]))
+            shown_.push_back(i);
+    if (sortColumn_ == SizeColumn) {
+        std::stable_sort(shown_.begin(), shown_.end(), [&](size_t A, size_t B) {
+            const TEntry &a = entries_[A], &b = entries_[B];
+            return a.Folder != b.Folder ? a.Folder : a.Size < b.Size;
+        });
+    } else if (sortColumn_ == TypeColumn) {
+        QHash<size_t, QString> types;
+        for (size_t i : shown_)
+            types.insert(i, typeOf(entries_[i]));
+        std::stable_sort(shown_.begin(), shown_.end(), [&](size_t A, size_t B) {
+            return QString::compare(types[A], types[B], Qt::CaseInsensitive) < 0;
+        });
+    } else if (sortColumn_ == DateColumn) {
+        std::stable_sort(shown_.begin(), shown_.end(),
+                         [&](size_t A, size_t B) { return entries_[A].Modified < entries_[B].Modified; });
+    }
+    // Reversed whole: the folders go last.
+    if (order_ == Qt::DescendingOrder)
+        std::reverse(shown_.begin(), shown_.end());
 }
 
 QString TFolderModel::FileName(int Row) const

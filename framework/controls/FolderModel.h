@@ -34,9 +34,9 @@ public:
     bool IsListed() const { return listed_; }
     // Wildcard patterns ("*.txt"): a file that matches none is left out. Folders always show.
     void SetNameFilters(const QStringList &Patterns);
-    // Names in descending order instead (folders still first).
-    void SetDescending(bool Descending);
-    bool Descending() const { return descending_; }
+    // Sorted by name, folders first, as listed; by size (folders first), type or date once every
+    // file's details are read, which only this asks for.
+    void sort(int Column, Qt::SortOrder Order = Qt::AscendingOrder) override;
 
     QString FileName(int Row) const;
     QString FilePath(int Row) const;
@@ -67,7 +67,15 @@ signals:
 
 private:
     void takeListing(quint64 Generation, const QString &Folder, std::vector<TEntry> Entries, const QString &Error);
-    void takeDetails(quint64 Generation, size_t Entry, bool Found, bool Folder, qint64 Size, const QDateTime &Modified);
+    struct TDetails
+    {
+        size_t Entry;
+        bool Found, Folder;
+        qint64 Size;
+        QDateTime Modified;
+    };
+    void takeDetails(quint64 Generation, const std::vector<TDetails> &Details);
+    bool allDetails() const;
     void refilter();
     QIcon iconOf(const TEntry &Entry) const;
     QString typeOf(const TEntry &Entry) const;
@@ -75,7 +83,8 @@ private:
     std::shared_ptr<TShared> shared_;
     QString folder_;
     bool listed_ = false;
-    bool descending_ = false;
+    int sortColumn_ = NameColumn;
+    Qt::SortOrder order_ = Qt::AscendingOrder;
     quint64 generation_ = 0;
     std::vector<TEntry> entries_;
     // The entries shown, in order: indexes into entries_.

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -24,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -298,6 +300,50 @@ TEST(QtDialogs, AShareFolderOfManyFilesListsAtTheCostOfItsNames)
         if (dialog.isVisible())
             dialog.reject();
     }
+}
+
+// A click on a heading of the details view sorts the list by that column, a second click turns the
+// order round; by size, the files' details are read for it.
+TEST(QtDialogs, AClickOnAHeadingSortsTheListByIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto &[name, bytes] : {std::pair{"a.txt", 3}, std::pair{"b.txt", 1}, std::pair{"c.txt", 2}}) {
+        QFile f(dir.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(bytes, 'x'));
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("zones")));
+    TOpenDialogOn open(dir.path(), 1);
+    TFileDialog &dialog = open.Dialog();
+    activateWindowOf(&dialog);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return open.Listed(); }, 20000));
+    auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    ASSERT_TRUE(view && view->isVisible());
+    const auto names = [&] {
+        QStringList out;
+        for (int r = 0; r < view->model()->rowCount(); ++r)
+            out << view->model()->index(r, 0).data().toString();
+        return out;
+    };
+    EXPECT_EQ(names(), QStringList({"zones", "a.txt", "b.txt", "c.txt"}));
+    const struct
+    {
+        int Column;
+        QStringList Order;
+    } clicks[] = {
+        {TFolderModel::SizeColumn, {"zones", "b.txt", "c.txt", "a.txt"}},
+        {TFolderModel::SizeColumn, {"a.txt", "c.txt", "b.txt", "zones"}},
+        {TFolderModel::NameColumn, {"zones", "a.txt", "b.txt", "c.txt"}},
+        {TFolderModel::NameColumn, {"c.txt", "b.txt", "a.txt", "zones"}},
+    };
+    for (const auto &c : clicks) {
+        SCOPED_TRACE(c.Column);
+        QHeaderView *header = view->header();
+        windowClick(header->viewport(), QPoint(header->sectionViewportPosition(c.Column) + 5, header->height() / 2));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return names() == c.Order; }, 20000)) << names().join(' ').toStdString();
+    }
+    dialog.reject();
 }
 
 // A 250-byte path has no blank to wrap at: it wraps between its characters, so its end is on view.
