@@ -155,6 +155,15 @@ TEST(QtDialogs, ANameTypedWithADoubleQuoteIsTheNameChosen)
     EXPECT_FALSE(TypeName(dialog, "no\"such.txt", warnings).has_value());
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings[0].startsWith("no\"such.txt\nFile not found.")) << warnings[0].toStdString();
+    // A file the save dialog would replace is asked about first; No keeps the dialog open.
+    TFileDialogRequest saving = request;
+    saving.Save = true;
+    saving.OverwritePrompt = true;
+    TFileDialog replacing(saving, nullptr);
+    warnings.clear();
+    EXPECT_FALSE(TypeName(replacing, "a.txt", warnings).has_value());
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_EQ(warnings[0], "a.txt already exists.\nDo you want to replace it?");
     // So is one with markup in it, shown as it was typed.
     TFileDialog marked(request, nullptr);
     warnings.clear();
@@ -343,6 +352,39 @@ TEST(QtDialogs, AClickOnAHeadingSortsTheListByIt)
         windowClick(header->viewport(), QPoint(header->sectionViewportPosition(c.Column) + 5, header->height() / 2));
         EXPECT_TRUE(QTest::qWaitFor([&] { return names() == c.Order; }, 20000)) << names().join(' ').toStdString();
     }
+    dialog.reject();
+}
+
+// Every control of the file dialog is reached by Tab from the name field, each named for a screen
+// reader, and Tab comes back round to the name field.
+TEST(QtDialogs, EveryControlOfTheFileDialogIsReachedByTab)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("zones")));
+    TOpenDialogOn open(dir.path() + QStringLiteral("/zones"), 1);
+    TFileDialog &dialog = open.Dialog();
+    activateWindowOf(&dialog);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return open.Listed(); }, 20000));
+    QWidget *name = QApplication::focusWidget();
+    ASSERT_TRUE(qobject_cast<QLineEdit *>(name));
+    QStringList reached;
+    for (int i = 0; i < 20; ++i) {
+        QWidget *at = QApplication::focusWidget();
+        ASSERT_TRUE(at);
+        const QAccessibleInterface *read = QAccessible::queryAccessibleInterface(at);
+        ASSERT_TRUE(read);
+        // A list is named by the label it is labelled by, and reads what it shows as its name.
+        const auto labels = read->relations(QAccessible::Label);
+        reached << (labels.isEmpty() ? read->text(QAccessible::Name) : labels.first().first->text(QAccessible::Name));
+        userKey(Qt::Key_Tab);
+        if (QApplication::focusWidget() == name)
+            break;
+    }
+    EXPECT_EQ(QApplication::focusWidget(), name);
+    // Back and forward have nowhere to go yet: they are off, and not reached.
+    EXPECT_EQ(reached, QStringList({"File name:", "Open", "Files of type:", "Cancel", "Look in:", "Parent Directory",
+                                    "List View", "Detail View", "Files"}));
     dialog.reject();
 }
 
