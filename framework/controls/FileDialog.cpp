@@ -192,7 +192,7 @@ TFileDialog::TFileDialog(const TFileDialogRequest &Request, QWidget *Parent)
     connect(cancel, &QPushButton::clicked, this, &TFileDialog::reject);
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TFileDialog::takeMarked);
     // What the user types stays as typed; the list marks the file it names.
-    connect(name_, &QLineEdit::textEdited, this, &TFileDialog::markTyped);
+    connect(name_, &QLineEdit::textChanged, this, &TFileDialog::markTyped);
     connect(model_, &TFolderModel::Listed, this, [this] {
         markTyped();
         QAbstractItemView *view = views_->currentWidget() == tree_ ? static_cast<QAbstractItemView *>(tree_) : list_;
@@ -319,6 +319,8 @@ void TFileDialog::activate(const QModelIndex &Index)
 void TFileDialog::markTyped()
 {
     // The list marks the file the whole name names, and leaves the name as it is.
+    if (marking_)
+        return;
     const QString text = name_->text();
     const int row = text.isEmpty() ? -1 : model_->RowOf(text);
     marking_ = true;
@@ -344,10 +346,12 @@ void TFileDialog::takeMarked()
             names << model_->FileName(i.row());
     if (names.isEmpty())
         return;
+    marking_ = true;
     if (names.size() == 1)
         name_->setText(names.first());
     else
         name_->setText(QLatin1Char('"') + names.join(QStringLiteral("\" \"")) + QLatin1Char('"'));
+    marking_ = false;
 }
 
 bool TFileDialog::eventFilter(QObject *Watched, QEvent *Event)

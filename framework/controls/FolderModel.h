@@ -92,5 +92,4 @@ private:
     std::vector<QRegularExpression> filters_;
     QMimeDatabase mimes_;
     mutable QHash<QString, QIcon> icons_;
-    mutable QHash<QString, QString> types_;
 };

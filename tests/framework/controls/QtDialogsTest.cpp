@@ -355,6 +355,40 @@ TEST(QtDialogs, AClickOnAHeadingSortsTheListByIt)
     dialog.reject();
 }
 
+// A name completed from the list of completions is the name, and the list marks its file.
+TEST(QtDialogs, ACompletedNameIsMarkedInTheList)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char *name : {"meadow.txt", "marsh.txt"}) {
+        QFile f(dir.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    TOpenDialogOn open(dir.path(), 1);
+    TFileDialog &dialog = open.Dialog();
+    activateWindowOf(&dialog);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return open.Listed(); }, 20000));
+    auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_TRUE(edit);
+    userTypes(QStringLiteral("ma"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
+    // The keys go to the list of completions while it is open, as the window system sends them.
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Return}) {
+        QWidget *popup = QApplication::activePopupWidget();
+        ASSERT_TRUE(popup);
+        QTest::keyClick(popup, key);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(edit->text(), "marsh.txt");
+    EXPECT_TRUE(dialog.isVisible());
+    const auto *view = dialog.findChild<QAbstractItemView *>(QStringLiteral("treeView"));
+    ASSERT_TRUE(view);
+    const QModelIndexList marked = view->selectionModel()->selectedRows();
+    ASSERT_EQ(marked.size(), 1);
+    EXPECT_EQ(marked.first().data().toString(), "marsh.txt");
+    dialog.reject();
+}
+
 // Every control of the file dialog is reached by Tab from the name field, each named for a screen
 // reader, and Tab comes back round to the name field.
 TEST(QtDialogs, EveryControlOfTheFileDialogIsReachedByTab)
