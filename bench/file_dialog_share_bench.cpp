@@ -1,12 +1,14 @@
 // The open dialog on a network drive's folder of 20,000 files (tests/common/slowfs.py through
 // FUSE, every call a round trip to the server; the bench says so and skips where it cannot mount):
 // the dialog as the program shows it, from its start until its list holds every file of the
-// folder, against a plain listing of the folder's names (opendir / readdir), each by the process's
-// CPU time (every thread) and by the wall clock; Qt's own dialog as it comes is timed beside them.
+// folder and the rows on view show their details, against a plain listing of the folder's names
+// (opendir / readdir), each by the process's CPU time (every thread) and by the wall clock; Qt's
+// own dialog as it comes is timed beside them.
 // Warm against warm: each is run once before it is timed. The drive's calls per file are printed
 // too, as a network drive's cost follows them.
 #include "bench/BenchRatio.h"
-#include "framework/controls/QtDialogs.h"
+#include "framework/controls/FileDialog.h"
+#include "framework/controls/FolderModel.h"
 #include "tests/common/SlowFolder.h"
 
 #include <QApplication>
@@ -40,7 +42,7 @@ double ProcessCpu()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// Shows Dialog on the drive's folder and waits until its list has every file of it.
+// Shows Qt's dialog on the drive's folder and waits until its list has every file of it.
 void ShowUntilListed(QFileDialog &Dialog)
 {
     Dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -59,14 +61,28 @@ void ShowUntilListed(QFileDialog &Dialog)
     Dialog.hide();
 }
 
+// The program's dialog, from its start until its list has every file of the folder and the rows
+// on view show their details.
 void ProgramDialog()
 {
     TFileDialogRequest request;
     request.Title = QStringLiteral("Select an ASCII file to open.");
     request.Filter = QStringLiteral("Text files(*.txt)|*.txt|All files(*.*)|*.*");
     request.InitialDir = Drive->Path();
-    TQtFileDialog dialog(request, nullptr);
-    ShowUntilListed(dialog);
+    TFileDialog dialog(request, nullptr);
+    TFolderModel *model = dialog.Model();
+    QEventLoop wait;
+    QObject::connect(model, &TFolderModel::Listed, &wait, [&] { model->index(0, TFolderModel::DateColumn).data(); });
+    QObject::connect(model, &TFolderModel::dataChanged, &wait, [&] {
+        if (!model->index(0, TFolderModel::DateColumn).data().toString().isEmpty())
+            wait.quit();
+    });
+    QTimer::singleShot(600000, &wait, &QEventLoop::quit);
+    dialog.show();
+    wait.exec();
+    if (model->rowCount() < kFiles)
+        std::fprintf(stderr, "the dialog listed %d files of %d\n", model->rowCount(), kFiles);
+    dialog.hide();
 }
 
 void QtDialog()
@@ -142,8 +158,8 @@ int main(int argc, char **argv)
         if (Wall[plain] <= 0 || Cpu[plain] <= 0)
             return;
         for (const char *dialog : {"BM_ProgramDialog", "BM_QtDialog"})
-            std::printf("%s on %d files of a drive: wall %.2f s, CPU %.2f s, %.1f calls a file; plain listing: wall "
-                        "%.3f s, CPU %.3f s, %.2f calls a file; dialog / listing: wall %.0f, CPU %.0f\n",
+            std::printf("%s on %d files of a drive: wall %.2f s, CPU %.2f s, %.4f calls a file; plain listing: wall "
+                        "%.3f s, CPU %.3f s, %.4f calls a file; dialog / listing: wall %.0f, CPU %.0f\n",
                         dialog, kFiles, Wall[dialog], Cpu[dialog], Calls[dialog], Wall[plain], Cpu[plain],
                         Calls[plain], Wall[dialog] / Wall[plain], Cpu[dialog] / Cpu[plain]);
     });

@@ -1,42 +1,10 @@
 #pragma once
-// The Qt dialogs the dialog seam shows when a person answers (UiSeam.h), made to behave as the
-// program's own: a file name is taken as typed, a long name wraps in a message.
-#include "framework/controls/UiSeam.h"
-
-#include <QFileDialog>
+// The Qt message box the dialog seam shows when a person answers (UiSeam.h), made to behave as the
+// program's own: a long name wraps in a message, markup in it is text.
 #include <QMargins>
 #include <QMessageBox>
-#include <QStringList>
-#include <optional>
+#include <QString>
 #include <vector>
-
-// Qt's file dialog, but a name the user types or picks is the name chosen, double quotes and all
-// (Qt's own reads every quote as the bounds of a list of names, "a" "b", so dq"quote.txt would
-// open quote.txt). A list in quotes stays a list in a dialog that takes several files, when the
-// whole text names no file.
-class TQtFileDialog : public QFileDialog
-{
-public:
-    TQtFileDialog(const TFileDialogRequest &Request, QWidget *Parent);
-    // The files chosen, once the dialog was accepted.
-    QStringList Chosen() const;
-
-protected:
-    void accept() override;
-    void done(int Result) override;
-    void showEvent(QShowEvent *Event) override;
-    bool eventFilter(QObject *Watched, QEvent *Event) override;
-
-private:
-    QMessageBox::StandardButton warn(const QString &Text, QMessageBox::StandardButtons Buttons,
-                                     QMessageBox::StandardButton Default);
-    bool multi_;
-    bool nameWatched_ = false;
-    std::optional<QString> typed_;
-    // The name as the user last typed it, until a click or a key in the list.
-    std::optional<QString> typedName_;
-    bool keepingName_ = false;
-};
 
 // Qt's message box, but its text is plain text as written: markup in a name shows as typed, a name's
 // direction marks reorder nothing around it, and a name longer than a line (a path without blanks)

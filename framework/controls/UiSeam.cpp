@@ -1,6 +1,7 @@
 #include "framework/controls/UiSeam.h"
 #include "framework/controls/Activation.h"
 #include "framework/controls/Dialogs.h"
+#include "framework/controls/FileDialog.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/QtDialogs.h"
 #include <QApplication>
@@ -181,7 +182,7 @@ std::optional<QStringList> UiFileDialog(const TFileDialogRequest &Request)
         // Over the window the keys come from: a menu that opened the dialog may still hold the
         // focus, and the dialog must not belong to it.
         QWidget *keys = KeyWindow();
-        TQtFileDialog dialog(Request, keys);
+        TFileDialog dialog(Request, keys);
         PlaceDialog(&dialog);
         const int answer = dialog.exec();
         ReturnKeysTo(keys);

@@ -5,7 +5,8 @@ fails while the drive is "dropped".
     /usr/bin/python3 slowfs.py SOURCE MOUNTPOINT [--delay-ms 2] [--smb] [--fold-case]
 
 Runs in the foreground until `fusermount -u MOUNTPOINT` (or SIGTERM). The mount is ready once
-os.path.ismount(MOUNTPOINT) holds. The kernel caches no names or attributes, so every stat reaches
+os.path.ismount(MOUNTPOINT) holds. A listing tells each entry's kind with its name, as an SMB or
+NFS server's does. The kernel caches no names or attributes, so every stat reaches
 the server as it would over a network (SLOWFS_CACHE_S=N in the environment lets it keep them N
 seconds, as a network file system's client does).
 
@@ -162,7 +163,10 @@ class SlowFS(Operations):
                                              'st_mtime', 'st_nlink', 'st_size', 'st_uid')}
 
     def readdir(self, path, fh):
-        return ['.', '..'] + os.listdir(self._full(path))
+        # Each name with its kind, as an SMB or NFS server lists a folder (the client's d_type).
+        full = self._full(path)
+        return ['.', '..'] + [(e.name, {'st_mode': e.stat(follow_symlinks=False).st_mode & 0o170000}, 0)
+                              for e in os.scandir(full)]
 
     def readlink(self, path):
         return os.readlink(self._full(path))

@@ -1,8 +1,11 @@
-// The Qt dialogs behind the dialog seam, used by keys as a person uses them: a file name typed
+// The dialogs behind the dialog seam, used by keys as a person uses them: a file name typed
 // with a double quote in it is the name chosen, and a message naming a long path shows all of it.
+#include "framework/controls/FileDialog.h"
+#include "framework/controls/FolderModel.h"
 #include "framework/controls/QtDialogs.h"
 #include "tests/common/SlowFolder.h"
 #include "tests/common/TestSupport.h"
+#include "tests/common/WindowClicks.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -11,9 +14,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -21,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,9 +34,8 @@ namespace {
 // Types Text and Return into the focused control of Dialog, as a user does, and gives what the
 // dialog chose (nothing when it was not accepted). A warning box the dialog shows meanwhile is
 // recorded in Warnings and closed.
-std::optional<QStringList> TypeName(TQtFileDialog &Dialog, const QString &Text, QStringList &Warnings)
+std::optional<QStringList> TypeName(TFileDialog &Dialog, const QString &Text, QStringList &Warnings)
 {
-    Dialog.setOption(QFileDialog::DontUseNativeDialog);
     Dialog.open();
     Dialog.activateWindow();
     QApplication::processEvents();
@@ -53,7 +58,7 @@ std::optional<QStringList> TypeName(TQtFileDialog &Dialog, const QString &Text, 
     QTest::keyClicks(edit, Text);
     QApplication::processEvents();
     // The list marks the file the name names, not one Qt reads into its quotes.
-    if (QFileInfo::exists(Dialog.directory().filePath(Text))) {
+    if (QFileInfo::exists(Dialog.Directory().filePath(Text))) {
         const auto *view = Dialog.findChild<QAbstractItemView *>(QStringLiteral("listView"));
         QStringList marked;
         for (const QModelIndex &i : view ? view->selectionModel()->selectedIndexes() : QModelIndexList())
@@ -73,21 +78,18 @@ std::optional<QStringList> TypeName(TQtFileDialog &Dialog, const QString &Text, 
     return accepted ? std::optional<QStringList>(Dialog.Chosen()) : std::nullopt;
 }
 
-// The program's open dialog on Folder, Qt's own widgets, shown; Listed once its list holds the
-// folder's files.
+// The program's open dialog on Folder, shown; Listed once its list holds the folder's files.
 class TOpenDialogOn
 {
 public:
     TOpenDialogOn(const QString &Folder, int FilterIndex) : dialog_(requestFor(Folder, FilterIndex), nullptr)
     {
-        dialog_.setOption(QFileDialog::DontUseNativeDialog);
-        if (auto *model = dialog_.findChild<QFileSystemModel *>())
-            QObject::connect(model, &QFileSystemModel::directoryLoaded, &dialog_,
-                             [this, Folder](const QString &Path) { listed_ |= Path == Folder; });
+        QObject::connect(dialog_.Model(), &TFolderModel::Listed, &dialog_,
+                         [this, Folder](const QString &Path) { listed_ |= Path == Folder; });
         dialog_.open();
         dialog_.activateWindow();
     }
-    TQtFileDialog &Dialog() { return dialog_; }
+    TFileDialog &Dialog() { return dialog_; }
     bool Listed() const { return listed_; }
 
 private:
@@ -101,7 +103,7 @@ private:
         return request;
     }
 
-    TQtFileDialog dialog_;
+    TFileDialog dialog_;
     bool listed_ = false;
 };
 
@@ -137,7 +139,7 @@ TEST(QtDialogs, ANameTypedWithADoubleQuoteIsTheNameChosen)
         request.InitialDir = dir.path();
         request.DefaultExt = QStringLiteral("txt");
         request.AllowMultiSelect = c.Multi;
-        TQtFileDialog dialog(request, nullptr);
+        TFileDialog dialog(request, nullptr);
         QStringList warnings;
         const auto chosen = TypeName(dialog, c.Typed, warnings);
         EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
@@ -148,13 +150,22 @@ TEST(QtDialogs, ANameTypedWithADoubleQuoteIsTheNameChosen)
     TFileDialogRequest request;
     request.Title = QStringLiteral("Select a file.");
     request.InitialDir = dir.path();
-    TQtFileDialog dialog(request, nullptr);
+    TFileDialog dialog(request, nullptr);
     QStringList warnings;
     EXPECT_FALSE(TypeName(dialog, "no\"such.txt", warnings).has_value());
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings[0].startsWith("no\"such.txt\nFile not found.")) << warnings[0].toStdString();
+    // A file the save dialog would replace is asked about first; No keeps the dialog open.
+    TFileDialogRequest saving = request;
+    saving.Save = true;
+    saving.OverwritePrompt = true;
+    TFileDialog replacing(saving, nullptr);
+    warnings.clear();
+    EXPECT_FALSE(TypeName(replacing, "a.txt", warnings).has_value());
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_EQ(warnings[0], "a.txt already exists.\nDo you want to replace it?");
     // So is one with markup in it, shown as it was typed.
-    TQtFileDialog marked(request, nullptr);
+    TFileDialog marked(request, nullptr);
     warnings.clear();
     EXPECT_FALSE(TypeName(marked, "<h1>plot.txt", warnings).has_value());
     ASSERT_EQ(warnings.size(), 1);
@@ -173,7 +184,7 @@ TEST(QtDialogs, AllFilesListsNamesWithoutADot)
     for (const auto &[index, listed] : {std::pair{1, QStringList{"a.txt"}}, std::pair{2, QStringList{"a.txt", "notes.csv", "readme"}}}) {
         SCOPED_TRACE(index);
         TOpenDialogOn open(dir.path(), index);
-        TQtFileDialog &dialog = open.Dialog();
+        TFileDialog &dialog = open.Dialog();
         QTest::qWaitFor([&] { return open.Listed(); }, 60000);
         QApplication::processEvents();
         const auto *view = dialog.findChild<QAbstractItemView *>(QStringLiteral("listView"));
@@ -200,9 +211,11 @@ TEST(QtDialogs, AFullPathTypedWhileASlowFolderListsIsTheFileOpened)
         QFile f(source + QStringLiteral("/plot%1.txt").arg(i));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    drive.SetDelay(0.2);
+    // Slow enough that the folder, which the dialog reads by its names alone, lists after the
+    // name is typed.
+    drive.SetDelay(300);
     TOpenDialogOn open(drive.Path(), 1);
-    TQtFileDialog &dialog = open.Dialog();
+    TFileDialog &dialog = open.Dialog();
     QTest::qWait(500);
     EXPECT_FALSE(open.Listed()) << "the list came in before the name was typed";
     const QString typed = drive.FilePath(QStringLiteral("plot1.txt"));
@@ -212,6 +225,7 @@ TEST(QtDialogs, AFullPathTypedWhileASlowFolderListsIsTheFileOpened)
         QTest::keyClicks(QApplication::focusWidget(), QString(c), Qt::NoModifier, 10);
     QTest::qWaitFor([&] { return open.Listed(); }, 120000);
     EXPECT_TRUE(open.Listed());
+    drive.SetDelay(0.2);
     QTest::qWait(200);
     EXPECT_EQ(edit->text(), typed);
     if (QWidget *popup = QApplication::activePopupWidget())
@@ -222,6 +236,190 @@ TEST(QtDialogs, AFullPathTypedWhileASlowFolderListsIsTheFileOpened)
     EXPECT_EQ(dialog.Chosen(), QStringList{typed});
     if (dialog.isVisible())
         dialog.reject();
+}
+
+// A network drive's folder of 3,000 files lists at about the cost of its names: the drive is asked
+// next to nothing per file, in the list and in the details view, which reads the details of the
+// rows it shows alone. Folders come first, names in the order of the numbers in them, and a file
+// picked by type-ahead, by a click or by its name typed is the file opened.
+TEST(QtDialogs, AShareFolderOfManyFilesListsAtTheCostOfItsNames)
+{
+    TSlowFolder drive(QStringLiteral(TARVIX_TEST_DATA "/../common/slowfs.py"), 0);
+    if (!drive.Mounted())
+        GTEST_SKIP() << drive.WhyNot().toStdString();
+    constexpr int kFiles = 3000;
+    const QString source = QFileInfo(drive.Path()).dir().filePath(QStringLiteral("src"));
+    for (int i = 1; i <= kFiles; ++i) {
+        QFile f(source + QStringLiteral("/plot%1.txt").arg(i));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QDir(source).mkdir(QStringLiteral("zones")));
+    const struct
+    {
+        const char *Case;
+        std::function<void(TFileDialog &)> Pick;
+        QString Opened;
+    } cases[] = {
+        {"type-ahead in the list, Return",
+         [](TFileDialog &) {
+             userKey(Qt::Key_Tab, Qt::ShiftModifier);
+             ASSERT_TRUE(qobject_cast<QAbstractItemView *>(QApplication::focusWidget()));
+             userTypes(QStringLiteral("plot25"));
+             userKey(Qt::Key_Return);
+         },
+         "plot25.txt"},
+        {"a click on the third file, Return",
+         [](TFileDialog &Dialog) {
+             auto *view = Dialog.findChild<QAbstractItemView *>(QStringLiteral("treeView"));
+             ASSERT_TRUE(view && view->isVisible());
+             windowClick(view->viewport(), view->visualRect(view->model()->index(3, 0)).center());
+             userKey(Qt::Key_Return);
+         },
+         "plot3.txt"},
+        {"the name typed, Return",
+         [](TFileDialog &) {
+             userTypes(QStringLiteral("plot2999.txt"));
+             userKey(Qt::Key_Return);
+         },
+         "plot2999.txt"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Case);
+        drive.ResetCalls();
+        TOpenDialogOn open(drive.Path(), 1);
+        TFileDialog &dialog = open.Dialog();
+        activateWindowOf(&dialog);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return open.Listed(); }, 60000));
+        QTest::qWait(300);
+        const auto *view = dialog.findChild<QAbstractItemView *>(QStringLiteral("treeView"));
+        ASSERT_TRUE(view);
+        const QAbstractItemModel *files = view->model();
+        ASSERT_EQ(files->rowCount(), kFiles + 1);
+        EXPECT_EQ(files->index(0, 0).data().toString(), "zones");
+        EXPECT_EQ(files->index(1, 0).data().toString(), "plot1.txt");
+        EXPECT_EQ(files->index(2, 0).data().toString(), "plot2.txt");
+        EXPECT_EQ(files->index(10, 0).data().toString(), "plot10.txt");
+        // The rows on view show their details, read for them alone.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !files->index(1, 3).data().toString().isEmpty(); }, 20000));
+        EXPECT_EQ(files->index(1, 1).data().toString(), QLocale::system().formattedDataSize(0));
+        ASSERT_NO_FATAL_FAILURE(c.Pick(dialog));
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.Chosen(), QStringList{drive.FilePath(c.Opened)});
+        EXPECT_LT(double(drive.Calls()) / kFiles, 0.05) << drive.Calls() << " calls";
+        if (dialog.isVisible())
+            dialog.reject();
+    }
+}
+
+// A click on a heading of the details view sorts the list by that column, a second click turns the
+// order round; by size, the files' details are read for it.
+TEST(QtDialogs, AClickOnAHeadingSortsTheListByIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto &[name, bytes] : {std::pair{"a.txt", 3}, std::pair{"b.txt", 1}, std::pair{"c.txt", 2}}) {
+        QFile f(dir.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(bytes, 'x'));
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("zones")));
+    TOpenDialogOn open(dir.path(), 1);
+    TFileDialog &dialog = open.Dialog();
+    activateWindowOf(&dialog);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return open.Listed(); }, 20000));
+    auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    ASSERT_TRUE(view && view->isVisible());
+    const auto names = [&] {
+        QStringList out;
+        for (int r = 0; r < view->model()->rowCount(); ++r)
+            out << view->model()->index(r, 0).data().toString();
+        return out;
+    };
+    EXPECT_EQ(names(), QStringList({"zones", "a.txt", "b.txt", "c.txt"}));
+    const struct
+    {
+        int Column;
+        QStringList Order;
+    } clicks[] = {
+        {TFolderModel::SizeColumn, {"zones", "b.txt", "c.txt", "a.txt"}},
+        {TFolderModel::SizeColumn, {"a.txt", "c.txt", "b.txt", "zones"}},
+        {TFolderModel::NameColumn, {"zones", "a.txt", "b.txt", "c.txt"}},
+        {TFolderModel::NameColumn, {"c.txt", "b.txt", "a.txt", "zones"}},
+    };
+    for (const auto &c : clicks) {
+        SCOPED_TRACE(c.Column);
+        QHeaderView *header = view->header();
+        windowClick(header->viewport(), QPoint(header->sectionViewportPosition(c.Column) + 5, header->height() / 2));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return names() == c.Order; }, 20000)) << names().join(' ').toStdString();
+    }
+    dialog.reject();
+}
+
+// A name completed from the list of completions is the name, and the list marks its file.
+TEST(QtDialogs, ACompletedNameIsMarkedInTheList)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char *name : {"meadow.txt", "marsh.txt"}) {
+        QFile f(dir.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    TOpenDialogOn open(dir.path(), 1);
+    TFileDialog &dialog = open.Dialog();
+    activateWindowOf(&dialog);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return open.Listed(); }, 20000));
+    auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_TRUE(edit);
+    userTypes(QStringLiteral("ma"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000));
+    // The keys go to the list of completions while it is open, as the window system sends them.
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Return}) {
+        QWidget *popup = QApplication::activePopupWidget();
+        ASSERT_TRUE(popup);
+        QTest::keyClick(popup, key);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(edit->text(), "marsh.txt");
+    EXPECT_TRUE(dialog.isVisible());
+    const auto *view = dialog.findChild<QAbstractItemView *>(QStringLiteral("treeView"));
+    ASSERT_TRUE(view);
+    const QModelIndexList marked = view->selectionModel()->selectedRows();
+    ASSERT_EQ(marked.size(), 1);
+    EXPECT_EQ(marked.first().data().toString(), "marsh.txt");
+    dialog.reject();
+}
+
+// Every control of the file dialog is reached by Tab from the name field, each named for a screen
+// reader, and Tab comes back round to the name field.
+TEST(QtDialogs, EveryControlOfTheFileDialogIsReachedByTab)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("zones")));
+    TOpenDialogOn open(dir.path() + QStringLiteral("/zones"), 1);
+    TFileDialog &dialog = open.Dialog();
+    activateWindowOf(&dialog);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return open.Listed(); }, 20000));
+    QWidget *name = QApplication::focusWidget();
+    ASSERT_TRUE(qobject_cast<QLineEdit *>(name));
+    QStringList reached;
+    for (int i = 0; i < 20; ++i) {
+        QWidget *at = QApplication::focusWidget();
+        ASSERT_TRUE(at);
+        const QAccessibleInterface *read = QAccessible::queryAccessibleInterface(at);
+        ASSERT_TRUE(read);
+        // A list is named by the label it is labelled by, and reads what it shows as its name.
+        const auto labels = read->relations(QAccessible::Label);
+        reached << (labels.isEmpty() ? read->text(QAccessible::Name) : labels.first().first->text(QAccessible::Name));
+        userKey(Qt::Key_Tab);
+        if (QApplication::focusWidget() == name)
+            break;
+    }
+    EXPECT_EQ(QApplication::focusWidget(), name);
+    // Back and forward have nowhere to go yet: they are off, and not reached.
+    EXPECT_EQ(reached, QStringList({"File name:", "Open", "Files of type:", "Cancel", "Look in:", "Parent Directory",
+                                    "List View", "Detail View", "Files"}));
+    dialog.reject();
 }
 
 // A 250-byte path has no blank to wrap at: it wraps between its characters, so its end is on view.

@@ -8,10 +8,10 @@
 #include "tests/common/RerunSelf.h"
 #include "tests/tarvix/size/Fixture.h"
 
+#include "framework/controls/FileDialog.h"
 #include "framework/controls/UiSeam.h"
 
 #include <QAbstractScrollArea>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QProcess>
@@ -207,8 +207,11 @@ TEST_F(OnScaledScreen, TheFileDialogOpensOverTheMainWindowWithinTheScreen)
 {
     Tarvix->Show();
     QCoreApplication::processEvents();
-    QFileDialog dialog(Tarvix->Widget(), QStringLiteral("Open"), dir.path(), QStringLiteral("Text files (*.txt)"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    TFileDialogRequest request;
+    request.Title = QStringLiteral("Open");
+    request.Filter = QStringLiteral("Text files|*.txt");
+    request.InitialDir = dir.path();
+    TFileDialog dialog(request, Tarvix->Widget());
     PlaceDialog(&dialog);
     dialog.show();
     QCoreApplication::processEvents();

@@ -15,6 +15,7 @@
 #include "tests/tarvix/workspace/MainWindowFixture.h"
 
 #include "app/AnalysisLinks.h"
+#include "framework/controls/FileDialog.h"
 #include "framework/controls/Menus.h"
 #include "framework/controls/UiSeam.h"
 #include "models/macroecology/MacroecologyMain.h"
@@ -33,7 +34,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -549,7 +549,7 @@ TEST_F(UnderOpenbox, AfterFileOpenTheGridTakesTheKeysAndTellsTheReader)
     QTimer typist;
     typist.setInterval(20);
     QObject::connect(&typist, &QTimer::timeout, [&] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        auto *dialog = dynamic_cast<TFileDialog *>(QApplication::activeModalWidget());
         if (!dialog || QApplication::activeWindow() != dialog || !QApplication::focusWidget())
             return;
         typist.stop();

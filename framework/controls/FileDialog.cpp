@@ -1,0 +1,473 @@
+#include "framework/controls/FileDialog.h"
+#include "framework/controls/Activation.h"
+#include "framework/controls/FolderModel.h"
+#include "framework/controls/QtDialogs.h"
+#include "framework/controls/WindowTitle.h"
+
+#include <QComboBox>
+#include <QCompleter>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QToolButton>
+#include <QTreeView>
+
+namespace {
+
+struct TTypeFilter
+{
+    QString Shown;
+    QStringList Patterns;
+};
+
+// "Text files|*.txt|All files|*.*" as the list of types shows it.
+std::vector<TTypeFilter> TypeFilters(const QString &Filter)
+{
+    const QStringList parts = Filter.split(QLatin1Char('|'));
+    std::vector<TTypeFilter> out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList masks = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        // "*.*" is every file, a name without a dot too.
+        for (QString &mask : masks) {
+            mask = mask.trimmed();
+            if (mask == QLatin1String("*.*"))
+                mask = QStringLiteral("*");
+        }
+        out.push_back({parts[i] + QStringLiteral(" (") + masks.join(QLatin1Char(' ')) + QLatin1Char(')'), masks});
+    }
+    return out;
+}
+
+// Completes a name in the folder listed, typed alone or after the folder's path.
+class TNameCompleter : public QCompleter
+{
+public:
+    TNameCompleter(TFolderModel *Model, QObject *Parent) : QCompleter(Model, Parent), model_(Model)
+    {
+        setCompletionColumn(TFolderModel::NameColumn);
+        setCaseSensitivity(Qt::CaseSensitive);
+        setModelSorting(QCompleter::UnsortedModel);
+    }
+    QStringList splitPath(const QString &Path) const override
+    {
+        const QString folder = model_->Folder().endsWith(QLatin1Char('/')) ? model_->Folder() : model_->Folder() + QLatin1Char('/');
+        lead_ = Path.startsWith(folder) ? folder : QString();
+        return {Path.mid(lead_.size())};
+    }
+    QString pathFromIndex(const QModelIndex &Index) const override { return lead_ + QCompleter::pathFromIndex(Index); }
+
+private:
+    TFolderModel *model_;
+    mutable QString lead_;
+};
+
+QToolButton *ToolButton(QWidget *Parent, QStyle::StandardPixmap Icon, const QString &Name)
+{
+    auto *button = new QToolButton(Parent);
+    button->setIcon(Parent->style()->standardIcon(Icon, nullptr, Parent));
+    button->setToolTip(Name);
+    button->setAccessibleName(Name);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
+}  // namespace
+
+TFileDialog::TFileDialog(const TFileDialogRequest &Request, QWidget *Parent)
+    : QDialog(Parent), save_(Request.Save), multi_(!Request.Save && Request.AllowMultiSelect),
+      overwritePrompt_(Request.OverwritePrompt), suffix_(Request.DefaultExt), model_(new TFolderModel(this))
+{
+    setWindowTitle(WindowTitleAsWritten(Request.Title));
+    setSizeGripEnabled(true);
+    if (suffix_.startsWith(QLatin1Char('.')))
+        suffix_.remove(0, 1);
+
+    lookIn_ = new QComboBox(this);
+    lookIn_->setObjectName(QStringLiteral("lookInCombo"));
+    lookIn_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    lookIn_->setMinimumContentsLength(20);
+    lookIn_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    back_ = ToolButton(this, QStyle::SP_ArrowBack, tr("Back"));
+    forward_ = ToolButton(this, QStyle::SP_ArrowForward, tr("Forward"));
+    up_ = ToolButton(this, QStyle::SP_FileDialogToParent, tr("Parent Directory"));
+    listMode_ = ToolButton(this, QStyle::SP_FileDialogListView, tr("List View"));
+    detailMode_ = ToolButton(this, QStyle::SP_FileDialogDetailedView, tr("Detail View"));
+    listMode_->setCheckable(true);
+    detailMode_->setCheckable(true);
+
+    list_ = new QListView(this);
+    list_->setObjectName(QStringLiteral("listView"));
+    list_->setModel(model_);
+    list_->setViewMode(QListView::ListMode);
+    list_->setFlow(QListView::TopToBottom);
+    list_->setWrapping(true);
+    list_->setResizeMode(QListView::Adjust);
+    list_->setUniformItemSizes(true);
+    tree_ = new QTreeView(this);
+    tree_->setObjectName(QStringLiteral("treeView"));
+    tree_->setModel(model_);
+    tree_->setSelectionModel(list_->selectionModel());
+    tree_->setRootIsDecorated(false);
+    tree_->setItemsExpandable(false);
+    tree_->setUniformRowHeights(true);
+    tree_->setAllColumnsShowFocus(true);
+    tree_->header()->setSortIndicator(TFolderModel::NameColumn, Qt::AscendingOrder);
+    tree_->setSortingEnabled(true);
+    tree_->header()->resizeSection(TFolderModel::NameColumn, 240);
+    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(list_), static_cast<QAbstractItemView *>(tree_)}) {
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        view->setSelectionMode(multi_ ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->setAccessibleName(tr("Files"));
+        view->installEventFilter(this);
+        connect(view, &QAbstractItemView::activated, this, &TFileDialog::activate);
+    }
+    views_ = new QStackedWidget(this);
+    views_->addWidget(list_);
+    views_->addWidget(tree_);
+
+    name_ = new QLineEdit(this);
+    name_->setObjectName(QStringLiteral("fileNameEdit"));
+    name_->setCompleter(new TNameCompleter(model_, name_));
+    types_ = new QComboBox(this);
+    types_->setObjectName(QStringLiteral("fileTypeCombo"));
+    ok_ = new QPushButton(save_ ? tr("&Save") : tr("&Open"), this);
+    ok_->setDefault(true);
+    auto *cancel = new QPushButton(tr("Cancel"), this);
+
+    auto *lookInLabel = new QLabel(tr("Look &in:"), this);
+    lookInLabel->setBuddy(lookIn_);
+    auto *nameLabel = new QLabel(tr("File &name:"), this);
+    nameLabel->setBuddy(name_);
+    auto *typesLabel = new QLabel(tr("Files of &type:"), this);
+    typesLabel->setBuddy(types_);
+
+    auto *grid = new QGridLayout(this);
+    auto *top = new QHBoxLayout;
+    top->addWidget(lookIn_);
+    for (QToolButton *b : {back_, forward_, up_, listMode_, detailMode_})
+        top->addWidget(b);
+    grid->addWidget(lookInLabel, 0, 0);
+    grid->addLayout(top, 0, 1, 1, 2);
+    grid->addWidget(views_, 1, 0, 1, 3);
+    grid->addWidget(nameLabel, 2, 0);
+    grid->addWidget(name_, 2, 1);
+    grid->addWidget(ok_, 2, 2);
+    grid->addWidget(typesLabel, 3, 0);
+    grid->addWidget(types_, 3, 1);
+    grid->addWidget(cancel, 3, 2);
+    grid->setRowStretch(1, 1);
+    const QList<QWidget *> order{lookIn_, back_, forward_, up_, listMode_, detailMode_, list_, tree_, name_, ok_, types_, cancel};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    connect(back_, &QToolButton::clicked, this, &TFileDialog::back);
+    connect(forward_, &QToolButton::clicked, this, &TFileDialog::forward);
+    connect(up_, &QToolButton::clicked, this, &TFileDialog::up);
+    connect(listMode_, &QToolButton::clicked, this, [this] { showDetails(false); });
+    connect(detailMode_, &QToolButton::clicked, this, [this] { showDetails(true); });
+    for (const auto &[keys, go] : {std::pair{QKeySequence(Qt::ALT | Qt::Key_Left), &TFileDialog::back},
+                                   std::pair{QKeySequence(Qt::ALT | Qt::Key_Right), &TFileDialog::forward},
+                                   std::pair{QKeySequence(Qt::ALT | Qt::Key_Up), &TFileDialog::up}})
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, go);
+    connect(lookIn_, &QComboBox::activated, this, [this](int Index) {
+        const QString folder = lookIn_->itemData(Index).toString();
+        if (folder != model_->Folder())
+            goTo(folder, true);
+    });
+    connect(ok_, &QPushButton::clicked, this, &TFileDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &TFileDialog::reject);
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TFileDialog::takeMarked);
+    // What the user types stays as typed; the list marks the file it names.
+    connect(name_, &QLineEdit::textChanged, this, &TFileDialog::markTyped);
+    connect(model_, &TFolderModel::Listed, this, [this] {
+        markTyped();
+        QAbstractItemView *view = views_->currentWidget() == tree_ ? static_cast<QAbstractItemView *>(tree_) : list_;
+        if (!view->currentIndex().isValid() && model_->rowCount() > 0) {
+            marking_ = true;
+            view->selectionModel()->setCurrentIndex(model_->index(0, 0), QItemSelectionModel::NoUpdate);
+            marking_ = false;
+        }
+    });
+    connect(model_, &TFolderModel::ListingFailed, this, [this](const QString &Folder, const QString &Reason) {
+        warn(QStringLiteral("%1\n%2.").arg(Folder, Reason), QMessageBox::Ok, QMessageBox::Ok);
+        if (Folder == model_->Folder() && !backs_.isEmpty())
+            goTo(backs_.takeLast(), false);
+    });
+
+    for (const TTypeFilter &filter : TypeFilters(Request.Filter))
+        types_->addItem(filter.Shown, filter.Patterns);
+    if (types_->count() == 0)
+        types_->addItem(tr("All files (*)"), QStringList{QStringLiteral("*")});
+    types_->setCurrentIndex(Request.FilterIndex >= 1 && Request.FilterIndex <= types_->count() ? Request.FilterIndex - 1 : 0);
+    model_->SetNameFilters(types_->currentData().toStringList());
+    connect(types_, &QComboBox::currentIndexChanged, this, [this] { model_->SetNameFilters(types_->currentData().toStringList()); });
+
+    // A file name with its folder (the one a dialog chose last time) keeps that folder.
+    QString start = Request.InitialDir;
+    if (!Request.FileName.isEmpty()) {
+        const QFileInfo named(start.isEmpty() ? Request.FileName : QDir(start).filePath(Request.FileName));
+        if (named.isDir()) {
+            start = named.absoluteFilePath();
+        } else {
+            start = named.absolutePath();
+            name_->setText(named.fileName());
+        }
+    }
+    if (start.isEmpty() || !QFileInfo(start).isDir())
+        start = QDir::currentPath();
+    goTo(QDir(start).absolutePath(), false);
+    showDetails(true);
+    name_->setFocus();
+}
+
+QSize TFileDialog::sizeHint() const
+{
+    // Room for the four columns of a details view and some twenty rows.
+    return QDialog::sizeHint().expandedTo(QSize(fontMetrics().averageCharWidth() * 90, fontMetrics().height() * 26));
+}
+
+QDir TFileDialog::Directory() const
+{
+    return QDir(model_->Folder());
+}
+
+void TFileDialog::SetDirectory(const QString &Folder)
+{
+    goTo(QDir(Folder).absolutePath(), true);
+}
+
+void TFileDialog::goTo(const QString &Folder, bool Remember)
+{
+    const QString folder = QDir::cleanPath(Folder);
+    if (Remember && !model_->Folder().isEmpty() && folder != model_->Folder()) {
+        backs_ << model_->Folder();
+        forwards_.clear();
+    }
+    model_->SetFolder(folder);
+    // The folder and those above it, as the look-in list shows them.
+    lookIn_->clear();
+    for (QDir d(folder);;) {
+        lookIn_->addItem(style()->standardIcon(QStyle::SP_DirIcon, nullptr, this), QDir::toNativeSeparators(d.absolutePath()),
+                         d.absolutePath());
+        if (!d.cdUp())
+            break;
+    }
+    lookIn_->setCurrentIndex(0);
+    back_->setEnabled(!backs_.isEmpty());
+    forward_->setEnabled(!forwards_.isEmpty());
+    up_->setEnabled(!QDir(folder).isRoot());
+}
+
+void TFileDialog::back()
+{
+    if (backs_.isEmpty())
+        return;
+    forwards_ << model_->Folder();
+    goTo(backs_.takeLast(), false);
+}
+
+void TFileDialog::forward()
+{
+    if (forwards_.isEmpty())
+        return;
+    backs_ << model_->Folder();
+    goTo(forwards_.takeLast(), false);
+}
+
+void TFileDialog::up()
+{
+    QDir d(model_->Folder());
+    if (d.cdUp())
+        goTo(d.absolutePath(), true);
+}
+
+void TFileDialog::showDetails(bool Details)
+{
+    const bool focused = list_->hasFocus() || tree_->hasFocus();
+    views_->setCurrentWidget(Details ? static_cast<QWidget *>(tree_) : list_);
+    listMode_->setChecked(!Details);
+    detailMode_->setChecked(Details);
+    if (focused)
+        views_->currentWidget()->setFocus();
+}
+
+void TFileDialog::activate(const QModelIndex &Index)
+{
+    if (!Index.isValid())
+        return;
+    if (model_->IsFolder(Index.row()) || QFileInfo(model_->FilePath(Index.row())).isDir()) {
+        goTo(model_->FilePath(Index.row()), true);
+        return;
+    }
+    accept();
+}
+
+void TFileDialog::markTyped()
+{
+    // The list marks the file the whole name names, and leaves the name as it is.
+    if (marking_)
+        return;
+    const QString text = name_->text();
+    const int row = text.isEmpty() ? -1 : model_->RowOf(text);
+    marking_ = true;
+    QItemSelectionModel *marks = list_->selectionModel();
+    if (row >= 0) {
+        marks->setCurrentIndex(model_->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        list_->scrollTo(model_->index(row, 0));
+        tree_->scrollTo(model_->index(row, 0));
+    } else {
+        marks->clearSelection();
+    }
+    marking_ = false;
+}
+
+void TFileDialog::takeMarked()
+{
+    if (marking_)
+        return;
+    // Files the user marks in the list are the name: several in quotes, as a list.
+    QStringList names;
+    for (const QModelIndex &i : list_->selectionModel()->selectedRows())
+        if (!model_->IsFolder(i.row()))
+            names << model_->FileName(i.row());
+    if (names.isEmpty())
+        return;
+    marking_ = true;
+    if (names.size() == 1)
+        name_->setText(names.first());
+    else
+        name_->setText(QLatin1Char('"') + names.join(QStringLiteral("\" \"")) + QLatin1Char('"'));
+    marking_ = false;
+}
+
+bool TFileDialog::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Event->type() == QEvent::KeyPress && (Watched == list_ || Watched == tree_)) {
+        const auto *key = static_cast<QKeyEvent *>(Event);
+        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
+            auto *view = static_cast<QAbstractItemView *>(Watched);
+            switch (key->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                // A folder is gone into; a file, or several, chosen.
+                if (view->currentIndex().isValid() && view->selectionModel()->isRowSelected(view->currentIndex().row()) &&
+                    model_->IsFolder(view->currentIndex().row()) && list_->selectionModel()->selectedRows().size() == 1)
+                    activate(view->currentIndex());
+                else
+                    accept();
+                return true;
+            case Qt::Key_Backspace: up(); return true;
+            default: break;
+            }
+        }
+    }
+    return QDialog::eventFilter(Watched, Event);
+}
+
+void TFileDialog::accept()
+{
+    chosen_.clear();
+    const QString text = name_->text();
+    const QDir here(model_->Folder());
+    if (text.isEmpty()) {
+        // The files marked in the list, or the folder marked gone into.
+        const QModelIndexList marked = list_->selectionModel()->selectedRows();
+        if (marked.size() == 1 && model_->IsFolder(marked.first().row()))
+            activate(marked.first());
+        return;
+    }
+    const QString named = here.absoluteFilePath(text);
+    if (QFileInfo::exists(named))
+        return void(choose(named));
+    // A wildcard lists the files it matches.
+    if (text.contains(QLatin1Char('*')) || text.contains(QLatin1Char('?'))) {
+        model_->SetNameFilters(text.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+        return;
+    }
+    // A name from the home folder.
+    if (text == QLatin1String("~") || text.startsWith(QLatin1String("~/")))
+        return void(choose(QDir::homePath() + text.mid(1)));
+    // Several names in quotes, each a file of the folder.
+    if (multi_ && text.contains(QLatin1Char('"'))) {
+        QStringList paths;
+        const QRegularExpression quoted(QStringLiteral("\"([^\"]+)\""));
+        for (auto it = quoted.globalMatch(text); it.hasNext();) {
+            const QString path = here.absoluteFilePath(it.next().captured(1));
+            if (!QFileInfo::exists(path)) {
+                warn(tr("%1\nFile not found.\nPlease verify the correct file name was given.").arg(QFileInfo(path).fileName()),
+                     QMessageBox::Ok, QMessageBox::Ok);
+                return;
+            }
+            paths << path;
+        }
+        if (!paths.isEmpty()) {
+            chosen_ = paths;
+            QDialog::accept();
+            return;
+        }
+    }
+    choose(named);
+}
+
+bool TFileDialog::choose(const QString &Path)
+{
+    QString path = Path;
+    if (QFileInfo(path).isDir()) {
+        goTo(path, true);
+        name_->clear();
+        return false;
+    }
+    const QString file = QFileInfo(path).fileName();
+    if (save_) {
+        if (!suffix_.isEmpty() && !file.contains(QLatin1Char('.')))
+            path += QLatin1Char('.') + suffix_;
+        if (overwritePrompt_ && QFileInfo::exists(path) &&
+            warn(tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName()),
+                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+            return false;
+    } else {
+        if (!QFileInfo::exists(path) && !suffix_.isEmpty() && !file.contains(QLatin1Char('.')))
+            path += QLatin1Char('.') + suffix_;
+        if (!QFileInfo::exists(path)) {
+            warn(tr("%1\nFile not found.\nPlease verify the correct file name was given.").arg(QFileInfo(path).fileName()),
+                 QMessageBox::Ok, QMessageBox::Ok);
+            return false;
+        }
+    }
+    chosen_ = {path};
+    QDialog::accept();
+    return true;
+}
+
+QMessageBox::StandardButton TFileDialog::warn(const QString &Text, QMessageBox::StandardButtons Buttons,
+                                              QMessageBox::StandardButton Default)
+{
+    // The name in it is the user's: shown as a message box of the program shows it.
+    TQtMessageBox box(QMessageBox::Warning, WrittenWindowTitle(windowTitle()), Text, this);
+    box.setStandardButtons(Buttons);
+    box.setDefaultButton(Default);
+    box.exec();
+    return box.standardButton(box.clickedButton());
+}
+
+void TFileDialog::done(int Result)
+{
+    // The window under the dialog takes the keys before the dialog goes.
+    if (isActiveWindow())
+        GiveKeyboardFocusNow(parentWidget());
+    QDialog::done(Result);
+}

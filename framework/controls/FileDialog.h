@@ -1,0 +1,70 @@
+#pragma once
+// The open and save dialog the dialog seam shows a person (UiSeam.h). Its controls and keys are
+// those of Qt's own file dialog (look-in path, back, forward and up, a list and a details view,
+// the file name, the file types, Open or Save and Cancel), but it lists a folder at about the cost
+// of listing the names (TFolderModel): Qt's reads every file's details and permissions, a dozen
+// calls per file over a network drive. A name the user types or picks is the name chosen, double
+// quotes and all; a list in quotes stays a list in a dialog that takes several files, when the
+// whole text names no file.
+#include "framework/controls/UiSeam.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QMessageBox>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QTreeView;
+class TFolderModel;
+
+class TFileDialog : public QDialog
+{
+public:
+    TFileDialog(const TFileDialogRequest &Request, QWidget *Parent);
+    // The files chosen, once the dialog was accepted.
+    QStringList Chosen() const { return chosen_; }
+    // The folder listed.
+    QDir Directory() const;
+    void SetDirectory(const QString &Folder);
+    TFolderModel *Model() const { return model_; }
+    QSize sizeHint() const override;
+
+protected:
+    void accept() override;
+    void done(int Result) override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
+private:
+    void goTo(const QString &Folder, bool Remember);
+    void back();
+    void forward();
+    void up();
+    void showDetails(bool Details);
+    void activate(const QModelIndex &Index);
+    void markTyped();
+    void takeMarked();
+    bool choose(const QString &Path);
+    QMessageBox::StandardButton warn(const QString &Text, QMessageBox::StandardButtons Buttons,
+                                     QMessageBox::StandardButton Default);
+
+    bool save_, multi_, overwritePrompt_;
+    QString suffix_;
+    QStringList chosen_;
+    QStringList backs_, forwards_;
+    bool marking_ = false;
+    TFolderModel *model_;
+    QComboBox *lookIn_, *types_;
+    QToolButton *back_, *forward_, *up_, *listMode_, *detailMode_;
+    QStackedWidget *views_;
+    QListView *list_;
+    QTreeView *tree_;
+    QLineEdit *name_;
+    QPushButton *ok_;
+};
