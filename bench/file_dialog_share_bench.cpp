@@ -132,10 +132,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    QString server = qEnvironmentVariable("TARVIX_SLOWFS");
-    if (server.isEmpty())
-        server = QStringLiteral(TARVIX_SOURCE_DIR "/tests/common/slowfs.py");
-    TSlowFolder drive(server, 0);
+    TSlowFolder drive(TSlowFolder::BenchServer(QStringLiteral(TARVIX_SOURCE_DIR "/tests/common/slowfs.py")), 0);
     Drive = &drive;
     if (!drive.Mounted()) {
         std::printf("The benches skip: %s\n", qPrintable(drive.WhyNot()));

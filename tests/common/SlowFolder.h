@@ -21,6 +21,12 @@
 class TSlowFolder
 {
 public:
+    // The drive's server for a bench: TARVIX_SLOWFS may name another than Default.
+    static QString BenchServer(const QString &Default)
+    {
+        const QString other = qEnvironmentVariable("TARVIX_SLOWFS");
+        return other.isEmpty() ? Default : other;
+    }
     // Script: the path of slowfs.py; DelayMs: the wait of each call to begin with.
     TSlowFolder(const QString &Script, double DelayMs, bool SmbRule = false)
     {

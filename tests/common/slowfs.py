@@ -164,9 +164,14 @@ class SlowFS(Operations):
 
     def readdir(self, path, fh):
         # Each name with its kind, as an SMB or NFS server lists a folder (the client's d_type).
+        # Its number too: the mount takes each entry's from the listing, and one of 0 is skipped.
         full = self._full(path)
-        return ['.', '..'] + [(e.name, {'st_mode': e.stat(follow_symlinks=False).st_mode & 0o170000}, 0)
+        return ['.', '..'] + [(e.name, {'st_mode': e.stat(follow_symlinks=False).st_mode & 0o170000,
+                                        'st_ino': self._ino(e.inode())}, 0)
                               for e in os.scandir(full)]
+
+    def _ino(self, ino):
+        return ino
 
     def readlink(self, path):
         return os.readlink(self._full(path))
@@ -284,12 +289,16 @@ class ShareFS(SlowFS):
     def getattr(self, path, fh=None):
         attrs = super().getattr(path, fh)
         with self.mutex:
-            generation, coarse = self.generation, self.coarse
-        attrs['st_ino'] = os.lstat(self._full(path)).st_ino + (generation << 40)
+            coarse = self.coarse
+        attrs['st_ino'] = self._ino(os.lstat(self._full(path)).st_ino)
         if coarse:
             for key in ('st_atime', 'st_mtime', 'st_ctime'):
                 attrs[key] = (attrs[key] // coarse) * coarse
         return attrs
+
+    def _ino(self, ino):
+        with self.mutex:
+            return ino + (self.generation << 40)
 
     def _ctl_write(self, data, offset, fh):
         words = data.decode(errors='replace').split()
