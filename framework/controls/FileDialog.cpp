@@ -84,6 +84,14 @@ QToolButton *ToolButton(QWidget *Parent, QStyle::StandardPixmap Icon, const QStr
     return button;
 }
 
+// A file not found, as its warning names it: by its name in a folder that is there, else whole, so
+// that a slash typed in a name shows the path it made and not a tail the user never typed.
+QString MissingName(const QString &Path)
+{
+    const QFileInfo info(Path);
+    return info.dir().exists() ? info.fileName() : QDir::toNativeSeparators(info.absoluteFilePath());
+}
+
 }  // namespace
 
 TFileDialog::TFileDialog(const TFileDialogRequest &Request, QWidget *Parent)
@@ -408,7 +416,7 @@ void TFileDialog::accept()
         for (auto it = quoted.globalMatch(text); it.hasNext();) {
             const QString path = here.absoluteFilePath(it.next().captured(1));
             if (!QFileInfo::exists(path)) {
-                warn(tr("%1\nFile not found.\nPlease verify the correct file name was given.").arg(QFileInfo(path).fileName()),
+                warn(tr("%1\nFile not found.\nPlease verify the correct file name was given.").arg(MissingName(path)),
                      QMessageBox::Ok, QMessageBox::Ok);
                 return;
             }
@@ -443,7 +451,7 @@ bool TFileDialog::choose(const QString &Path)
         if (!QFileInfo::exists(path) && !suffix_.isEmpty() && !file.contains(QLatin1Char('.')))
             path += QLatin1Char('.') + suffix_;
         if (!QFileInfo::exists(path)) {
-            warn(tr("%1\nFile not found.\nPlease verify the correct file name was given.").arg(QFileInfo(path).fileName()),
+            warn(tr("%1\nFile not found.\nPlease verify the correct file name was given.").arg(MissingName(path)),
                  QMessageBox::Ok, QMessageBox::Ok);
             return false;
         }

@@ -170,6 +170,15 @@ TEST(QtDialogs, ANameTypedWithADoubleQuoteIsTheNameChosen)
     EXPECT_FALSE(TypeName(marked, "<h1>plot.txt", warnings).has_value());
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings[0].startsWith("<h1>plot.txt\nFile not found.")) << warnings[0].toStdString();
+    // A name whose slash makes it a path to a folder that is not there is named whole, not by
+    // what follows its last slash ("h1>.txt", a file the user never typed).
+    TFileDialog pathed(request, nullptr);
+    warnings.clear();
+    EXPECT_FALSE(TypeName(pathed, "<h1>nope</h1>.txt", warnings).has_value());
+    ASSERT_EQ(warnings.size(), 1);
+    // (The box lets a long word wrap between its characters.)
+    const QString shown = QString(warnings[0]).remove(QChar(0x200B));
+    EXPECT_TRUE(shown.startsWith(dir.filePath("<h1>nope</h1>.txt") + "\nFile not found.")) << shown.toStdString();
 }
 
 // "All files (*.*)" lists every file, those whose names have no dot too, as the system's dialogs do.
