@@ -201,8 +201,12 @@ TMark::TKind JudgeLocal(const TMark &Mark, const QByteArray &Boot, const QByteAr
         return TMark::Unknown;
     if (now != Start)
         return TMark::Ended;
-    if (ProcFile(proc + "/comm") != OwnCommand() || st.st_uid != Mark.Owner)
+    if (ProcFile(proc + "/comm") != OwnCommand())
         return TMark::NotAMark;
+    // A running Tarvix of another user than the mark's owner: planted, or a share that shows
+    // every file as one user's. Either way nothing here tells, and two runs must never mix.
+    if (st.st_uid != Mark.Owner)
+        return TMark::Unknown;
     return TMark::Live;
 }
 

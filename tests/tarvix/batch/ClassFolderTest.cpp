@@ -304,6 +304,29 @@ TEST_F(ClassFolder, AMarkPlantedByAClassmateBlocksNoRun)
                           "simulated matrices\", or save them from a folder you may write in (File > Change Directory, "
                           "in batch mode)."});
     EXPECT_FALSE(QFile::exists(folder + "/Sim3.txt"));
+    // A mark the classmate made naming another user's running Tarvix: nothing here tells whether
+    // that run writes in this folder, so the run is refused naming the file and its owner (it went
+    // ahead beside it, where two runs would mix their files).
+    QProcess other;
+    StartIdleTarvix(other);
+    ASSERT_TRUE(other.waitForStarted());
+    QThread::msleep(200);
+    const QByteArray othersMark = QByteArray::number(other.processId()) + "\n" +
+                                  QCoreApplication::applicationName().toUtf8() + "\n" +
+                                  QSysInfo::machineHostName().toUtf8() + "\n" + QSysInfo::machineUniqueId() + "\n" +
+                                  QSysInfo::bootUniqueId() + "\n" + ProcessStart(other.processId()) + "\n";
+    plantAll([&](const QString &Path) { ASSERT_TRUE(MakeUsersFile(Path, kClassmate, othersMark, 0644)); }, 1);
+    QFile::remove(folder + "/Sim3.txt");
+    const QStringList refused = StudentSavesSims(folder + "/plot.txt", 3);
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_TRUE(refused[0].startsWith("Another Tarvix run (process " + QString::number(other.processId()) +
+                                      " on this computer) may be writing its files in the folder \"" + folder +
+                                      "\": the file \"" + mark + "\" of the user \"" + ClassUserName(kClassmate) +
+                                      "\" marks the folder as in use"))
+        << refused[0].toStdString();
+    EXPECT_FALSE(QFile::exists(folder + "/Sim3.txt"));
+    other.kill();
+    other.waitForFinished();
     sleeper.kill();
     sleeper.waitForFinished();
     ExpectOthersUntouched();
