@@ -244,6 +244,9 @@ void TFolderModel::takeListing(quint64 Generation, const QString &Folder, std::v
     listed_ = true;
     refilter();
     endResetModel();
+    // An order by size or date chosen in the folder before asks for this folder's details too.
+    if (sortColumn_ == SizeColumn || sortColumn_ == DateColumn)
+        sort(sortColumn_, order_);
     emit Listed(Folder);
 }
 
@@ -262,8 +265,9 @@ void TFolderModel::takeDetails(quint64 Generation, const std::vector<TDetails> &
             entry.Modified = d.Modified;
         }
     }
-    if (Details.size() > 1) {
-        // All of them, for an order by size or date.
+    // All of them, for an order by size or date (a folder whose other files were on view already
+    // asks for one).
+    if (Details.size() > 1 || ((sortColumn_ == SizeColumn || sortColumn_ == DateColumn) && allDetails())) {
         sort(sortColumn_, order_);
         return;
     }

@@ -332,6 +332,11 @@ TEST(QtDialogs, AClickOnAHeadingSortsTheListByIt)
         f.write(QByteArray(bytes, 'x'));
     }
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("zones")));
+    for (const auto &[name, bytes] : {std::pair{"zones/d.txt", 5}, std::pair{"zones/e.txt", 1}}) {
+        QFile f(dir.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(bytes, 'x'));
+    }
     TOpenDialogOn open(dir.path(), 1);
     TFileDialog &dialog = open.Dialog();
     activateWindowOf(&dialog);
@@ -361,6 +366,14 @@ TEST(QtDialogs, AClickOnAHeadingSortsTheListByIt)
         windowClick(header->viewport(), QPoint(header->sectionViewportPosition(c.Column) + 5, header->height() / 2));
         EXPECT_TRUE(QTest::qWaitFor([&] { return names() == c.Order; }, 20000)) << names().join(' ').toStdString();
     }
+    // The order by size holds in a folder gone into (it came in name order, sizes unread).
+    QHeaderView *header = view->header();
+    windowClick(header->viewport(), QPoint(header->sectionViewportPosition(TFolderModel::SizeColumn) + 5, header->height() / 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return names() == QStringList({"zones", "b.txt", "c.txt", "a.txt"}); }, 20000));
+    windowClick(view->viewport(), view->visualRect(view->model()->index(0, 0)).center());
+    userKey(Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return names() == QStringList({"e.txt", "d.txt"}); }, 20000))
+        << names().join(' ').toStdString();
     dialog.reject();
 }
 
