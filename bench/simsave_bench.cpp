@@ -3,10 +3,13 @@
 // network share with 2 ms per call that, as an SMB server, lets no open file be removed or renamed
 // over (tests/common/slowfs.py, which also counts the calls that reach it), and on a share whose
 // calls cost what a real server's do (a look at a name less than making a file; names compared
-// without case, as an SMB server compares them). Each run is timed by the wall clock, as the
-// user waits for it, beside the same run without saving. The baselines write files of the same
-// size and number plainly, sharing nothing with the program's writer: open, write, close; and
-// each through a temporary renamed over its name, as a careful writer must on a share.
+// without case, as an SMB server compares them), and on a real SMB share: Samba's smbd in a
+// network namespace of its own, reached through smbnetfs (tests/common/SambaShare.h), which counts
+// the requests it answers. Each run is timed by the wall clock, as the user waits for it, beside
+// the same run without saving. The baselines write files of the same size and number plainly,
+// sharing nothing with the program's writer: open, write, close; and each through a temporary
+// renamed over its name, as a careful writer must on a share. On the real share each is done
+// twice into the same folder, its files new the first time and replaced the second.
 #include "bench/BenchForms.h"
 #include "bench/BenchMain.h"
 #include "bench/BenchRatio.h"
@@ -14,10 +17,12 @@
 #include "models/presence_absence/CoOccurrenceMain.h"
 #include "models/presence_absence/CoOccurrenceOpts.h"
 #include "models/presence_absence/CoOccurrenceUserDefined.h"
+#include "tests/common/SambaShare.h"
 #include "tests/common/SlowFolder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -25,6 +30,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +40,7 @@ constexpr int kSize = 20;
 
 TSlowFolder *Slow = nullptr;
 TSlowFolder *Share = nullptr;
+TSambaShare *Real = nullptr;
 QTemporaryDir *Local = nullptr;
 
 // Milliseconds a call costs on the share: a look at a name or its attributes is one short round
@@ -70,11 +77,14 @@ void SetUp()
     Share = new TSlowFolder(QStringLiteral(TARVIX_SOURCE_DIR "/tests/common/slowfs.py"), 4, true);
     qunsetenv("SLOWFS_COSTS");
     qunsetenv("SLOWFS_FOLD_CASE");
+    if (qEnvironmentVariableIsEmpty("TARVIX_BENCH_SHARE"))
+        Real = new TSambaShare(QStringLiteral(TARVIX_SOURCE_DIR "/tests/common/smbhold.py"));
 }
 
 void TearDown()
 {
     QDir::setCurrent(QDir::tempPath());
+    delete Real;
     delete Share;
     delete Slow;
     delete Local;
@@ -107,11 +117,16 @@ double RunFromMenu(int Iterations, bool Save)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// A real SMB share's folder, when TARVIX_BENCH_SHARE names one: a Samba server, on this machine
-// or another, reached by the kernel's client or, where the kernel has none, by smbnetfs through
-// FUSE. Its runs are skipped otherwise. Each request the server answers is counted by its own
-// profile (`smbd profiling level = count`, read with `smbstatus --profile`).
-QString RealShare() { return qEnvironmentVariable("TARVIX_BENCH_SHARE"); }
+// A real SMB share's folder: the one TARVIX_BENCH_SHARE names (a Samba server on this machine or
+// another, reached by the kernel's client or by smbnetfs), else the bench's own Samba server's.
+// Its runs are skipped where neither is there. The bench's own server counts each request it
+// answers (`smbd profiling level = count`, read with `smbstatus --profile`).
+QString RealShare()
+{
+    const QString named = qEnvironmentVariable("TARVIX_BENCH_SHARE");
+    return !named.isEmpty() ? named : Real && Real->Started() ? Real->Path() : QString();
+}
+constexpr const char *kRequests[] = {"create", "close", "read", "write", "getinfo", "setinfo", "find", "flush", "ioctl"};
 
 // The drive of Args' second: 0 local, 1 the 2 ms share, 2 the share of a real server's costs, 3
 // the real share.
@@ -122,9 +137,12 @@ QString FolderOf(int Drive)
 }
 bool Reachable(benchmark::State &state, int Drive)
 {
-    if (Drive == 3 && RealShare().isEmpty())
-        state.SkipWithError("TARVIX_BENCH_SHARE names no share");
-    else if (DriveOf(Drive) && !DriveOf(Drive)->Mounted())
+    if (Drive == 3 && RealShare().isEmpty()) {
+        const std::string why = ("no real SMB share: TARVIX_BENCH_SHARE names none, and " +
+                                 (Real ? Real->WhyNot() : QStringLiteral("no server was started")))
+                                    .toStdString();
+        state.SkipWithError(why.c_str());
+    } else if (DriveOf(Drive) && !DriveOf(Drive)->Mounted())
         state.SkipWithError("no slow folder could be mounted (FUSE, root)");
     else
         return true;
@@ -139,7 +157,35 @@ void CountCalls(benchmark::State &state, const TSlowFolder *Drive, const std::st
         state.counters[Key + " " + op] = double(Drive->Calls(op)) / Files;
 }
 
-// Args: iterations, drive (0/1/2), saving (0/1).
+// The requests the bench's own server answered while Work ran, added to Counts; its time.
+double CountRequests(const std::function<double()> &Work, QMap<QString, qint64> &Counts)
+{
+    if (!Real || !Real->Started() || !qEnvironmentVariableIsEmpty("TARVIX_BENCH_SHARE"))
+        return Work();
+    TSambaShare::Settle();
+    const QMap<QString, qint64> before = Real->Requests();
+    const double seconds = Work();
+    TSambaShare::Settle();
+    const QMap<QString, qint64> after = Real->Requests();
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        if (it.key() != QLatin1String("keepalive"))
+            Counts[it.key()] += it.value() - before.value(it.key());
+    return seconds;
+}
+
+void ReportRequests(benchmark::State &state, const QMap<QString, qint64> &Counts, const std::string &Key, double Files)
+{
+    if (Counts.isEmpty())
+        return;
+    qint64 all = 0;
+    for (const qint64 n : Counts)
+        all += n;
+    state.counters[Key] = double(all) / Files;
+    for (const char *kind : kRequests)
+        state.counters[Key + " " + kind] = double(Counts.value(QString::fromLatin1(kind))) / Files;
+}
+
+// Args: iterations, drive (0/1/2/3), saving (0/1).
 void BM_Run(benchmark::State &state)
 {
     const int iterations = int(state.range(0));
@@ -149,22 +195,32 @@ void BM_Run(benchmark::State &state)
     if (!Reachable(state, drive))
         return;
     QDir::setCurrent(FolderOf(drive));
+    QMap<QString, qint64> requests;
     for (auto _ : state) {
         if (slow)
             slow->ResetCalls();
-        state.SetIterationTime(RunFromMenu(iterations, save));
+        state.SetIterationTime(CountRequests([&] { return RunFromMenu(iterations, save); }, requests));
         if (CoOccurrence->SimCount != iterations)
             state.SkipWithError("the run did not finish");
         if (slow && save)
             CountCalls(state, slow, "calls per file" + std::to_string(drive) + "/" + std::to_string(iterations), iterations);
     }
+    if (save)
+        ReportRequests(state, requests, "requests per file" + std::to_string(iterations),
+                       double(iterations) * double(state.iterations()));
 }
 BENCHMARK(BM_Run)
     ->ArgsProduct({{1000, 5000}, {0, 1}, {0, 1}})
-    ->ArgsProduct({{1000}, {2, 3}, {0, 1}})
+    ->ArgsProduct({{1000}, {2}, {0, 1}})
     ->ArgNames({"sims", "drive", "save"})
     ->UseManualTime()
     ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Run)
+    ->ArgsProduct({{1000}, {3}, {0, 1}})
+    ->ArgNames({"sims", "drive", "save"})
+    ->UseManualTime()
+    ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
 // The same files written plainly, one after the other: open, write, close; or (Args' third, 1)
@@ -182,32 +238,43 @@ void BM_PlainFiles(benchmark::State &state)
         bytes += QByteArray(kSize * 2 + 3, '1') + "\r\n";
     const QByteArray folder = QFile::encodeName(FolderOf(drive)) + (renamed ? "/renamed" : "/plain");
     ::mkdir(folder.constData(), 0777);
+    QMap<QString, qint64> requests;
     for (auto _ : state) {
         if (slow)
             slow->ResetCalls();
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 1; i <= files; ++i) {
-            const QByteArray name = folder + "/Sim" + QByteArray::number(i) + ".txt";
-            const QByteArray temp = renamed ? folder + "/.Sim" + QByteArray::number(i) + ".tmp" : name;
-            const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | (renamed ? O_EXCL : O_TRUNC) | O_CLOEXEC, 0666);
-            if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size() || ::close(fd) != 0 ||
-                (renamed && ::rename(temp.constData(), name.constData()) != 0))
-                state.SkipWithError("a plain write failed");
-        }
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(CountRequests([&] {
+            const auto start = std::chrono::steady_clock::now();
+            for (int i = 1; i <= files; ++i) {
+                const QByteArray name = folder + "/Sim" + QByteArray::number(i) + ".txt";
+                const QByteArray temp = renamed ? folder + "/.Sim" + QByteArray::number(i) + ".tmp" : name;
+                const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | (renamed ? O_EXCL : O_TRUNC) | O_CLOEXEC, 0666);
+                if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size() || ::close(fd) != 0 ||
+                    (renamed && ::rename(temp.constData(), name.constData()) != 0))
+                    state.SkipWithError("a plain write failed");
+            }
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }, requests));
         if (slow)
             CountCalls(state, slow,
                        (renamed ? "renamed calls per file" : "plain calls per file") + std::to_string(drive) + "/" +
                            std::to_string(files),
                        files);
     }
+    ReportRequests(state, requests, (renamed ? "renamed requests per file" : "plain requests per file") + std::to_string(files),
+                   double(files) * double(state.iterations()));
 }
 BENCHMARK(BM_PlainFiles)
     ->ArgsProduct({{1000, 5000}, {0, 1}, {0, 1}})
-    ->ArgsProduct({{1000}, {2, 3}, {0, 1}})
+    ->ArgsProduct({{1000}, {2}, {0, 1}})
     ->ArgNames({"files", "drive", "renamed"})
     ->UseManualTime()
     ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainFiles)
+    ->ArgsProduct({{1000}, {3}, {0, 1}})
+    ->ArgNames({"files", "drive", "renamed"})
+    ->UseManualTime()
+    ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
 void Print(TTimesReporter::TValues &Times, TTimesReporter::TValues &Counters)
@@ -229,6 +296,18 @@ void Print(TTimesReporter::TValues &Times, TTimesReporter::TValues &Counters)
                         "%.0f ms (%.2f x)\n",
                         drives[drive], n, without, with, with - without, plain,
                         plain > 0 ? (with - without) / plain : 0.0, renamed, renamed > 0 ? (with - without) / renamed : 0.0);
+            if (drive == 3 && calls("requests per file" + std::to_string(n)) > 0) {
+                const std::string k = std::to_string(n);
+                std::printf("    requests per file the server answered: %.2f (plain: %.2f, temporary and rename: %.2f)\n"
+                            "      by kind, the run's (the temporary-and-rename loop's):",
+                            calls("requests per file" + k), calls("plain requests per file" + k),
+                            calls("renamed requests per file" + k));
+                for (const char *kind : kRequests)
+                    if (calls("requests per file" + k + " " + kind) > 0 || calls("renamed requests per file" + k + " " + kind) > 0)
+                        std::printf(" %s %.2f (%.2f)", kind, calls("requests per file" + k + " " + kind),
+                                    calls("renamed requests per file" + k + " " + kind));
+                std::printf("\n");
+            }
             if (!DriveOf(drive))
                 continue;
             const std::string k = std::to_string(drive) + "/" + std::to_string(n);

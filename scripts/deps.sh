@@ -18,6 +18,10 @@ PKGS=(build-essential cmake ninja-build ccache
       openbox libx11-dev libxtst-dev
       # A network drive in tests: a folder served through FUSE with a delay per call.
       fuse3 python3-fusepy
+      # A real SMB share in tests and the saving bench: Samba's server in a network namespace
+      # (its loopback brought up by ip), an SMB client that mounts through FUSE, and a second
+      # client that holds a file open as a Windows program does.
+      samba smbnetfs python3-samba iproute2
       # A German-speaking user's locale in tests: the definitions localedef builds it from.
       locales)
 missing=()

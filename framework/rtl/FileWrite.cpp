@@ -1,5 +1,7 @@
 #include "framework/rtl/FileWrite.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +10,7 @@
 #include <QSet>
 #include <QRandomGenerator>
 #include <QSysInfo>
+#include <QTimer>
 
 #include <algorithm>
 #include <cctype>
@@ -390,23 +393,170 @@ QString OthersEntryReason(const struct stat &Entry, TFolder &Folder, const QStri
              UserName(Entry.st_uid), Native(QFileInfo(Path).absolutePath()));
 }
 
-// Why the rename over Name failed with Errno: a drive that keeps others' files (an SMB share
-// says "File exists") is told apart from a folder that may not be written at all.
+// A file the drive would not let be replaced although the folder may be written: on a share, the
+// common cause is another program that has it open there (a workbook in a spreadsheet, a viewer),
+// whoever the file's owner is.
+QString HeldFileReason(const QString &Path)
+{
+    return QStringLiteral("the file \"%1\" could not be replaced: another program may have it open (on a network "
+                          "drive, a file open elsewhere cannot be replaced until it is closed there)")
+        .arg(Native(Path));
+}
+
+// Why the rename over Name failed with Errno. A share answers a file held open elsewhere with
+// EEXIST, EBUSY or EACCES alike, and tells nothing of whose it is: only a folder that lets only a
+// file's owner replace it makes the owner the cause.
 QString RenameFailureReason(int Errno, TFolder &Dir, const QByteArray &Name, const QString &Path)
 {
     struct stat st {};
-    if ((Errno == EPERM || Errno == EACCES || Errno == EEXIST) &&
-        ::fstatat(Dir.Fd(), Name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    const bool held = Errno == EEXIST || Errno == EBUSY || Errno == ETXTBSY || Errno == EACCES;
+    if ((held || Errno == EPERM) && ::fstatat(Dir.Fd(), Name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         if (const QString others = OthersEntryReason(st, Dir, Path); !others.isEmpty())
             return others;
-        if (Errno == EEXIST)
-            return st.st_uid == ::geteuid()
-                       ? QStringLiteral("its drive does not let the file \"%1\" be replaced").arg(Native(Path))
-                       : QStringLiteral("the file \"%1\" belongs to the user \"%2\", and its drive does not let "
-                                        "Tarvix replace it")
-                             .arg(Native(Path), UserName(st.st_uid));
+        // A share answers a rename over a folder as over a held file.
+        if (S_ISDIR(st.st_mode))
+            return WriteFailureReason(EISDIR, Path);
+        if (held)
+            return HeldFileReason(Path);
     }
     return WriteFailureReason(Errno, Path);
+}
+
+// ---- Temporaries a failed write could not remove ----
+// The drive that failed a write (a share whose request timed out) may fail the removal of its
+// temporary as well, for a moment or while it stays out of reach. Such a temporary is tried again
+// within the write, then at every later write, at a run's end, every second while the program
+// lives, and once more as it ends.
+
+struct TLeftTemp
+{
+    QByteArray Path, Folder;
+};
+
+struct TLeftTemps
+{
+    std::mutex Mutex;
+    QList<TLeftTemp> Left;
+    bool Scheduled = false;
+    ~TLeftTemps()
+    {
+        for (const TLeftTemp &t : Left)
+            ::unlink(t.Path.constData());
+    }
+};
+
+TLeftTemps &LeftTemps()
+{
+    static TLeftTemps left;
+    return left;
+}
+
+// Whether a removal that failed with Errno found the file gone: a "no such file" counts only from
+// a folder that is there, as a mount whose client died answers so for every name while the file
+// may still be on the server.
+bool RemovedAlready(int Errno, int Dir)
+{
+    struct stat st {};
+    return Errno == ENOENT && ::fstat(Dir, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Removes the temporary Temp of the folder Dir, trying again a few times within a moment; false
+// with errno when the drive keeps it.
+bool RemoveTemp(int Dir, const QByteArray &Temp)
+{
+    const qint64 start = QDateTime::currentMSecsSinceEpoch();
+    for (int wait = 10;; wait *= 2) {
+        if (::unlinkat(Dir, Temp.constData(), 0) == 0)
+            return true;
+        const int err = errno;
+        if (RemovedAlready(err, Dir))
+            return true;
+        // Each try may itself wait for the drive: a drive that takes long to answer is not
+        // waited for many times.
+        if (wait > 640 || QDateTime::currentMSecsSinceEpoch() - start > 2000) {
+            errno = err;
+            return false;
+        }
+        ::usleep(static_cast<useconds_t>(wait) * 1000);
+    }
+}
+
+bool RetryLeftTemps();
+
+// Tries the temporaries left again in a second, on the program's event loop, while any stays.
+void ScheduleLeftTemps()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    {
+        TLeftTemps &left = LeftTemps();
+        std::lock_guard lock(left.Mutex);
+        if (left.Scheduled || left.Left.isEmpty())
+            return;
+        left.Scheduled = true;
+    }
+    QMetaObject::invokeMethod(
+        app,
+        [] {
+            QTimer::singleShot(1000, QCoreApplication::instance(), [] {
+                {
+                    TLeftTemps &left = LeftTemps();
+                    std::lock_guard lock(left.Mutex);
+                    left.Scheduled = false;
+                }
+                if (!RetryLeftTemps())
+                    ScheduleLeftTemps();
+            });
+        },
+        Qt::QueuedConnection);
+}
+
+// Removes what it can of the temporaries left; true when none stays.
+bool RetryLeftTemps()
+{
+    TLeftTemps &left = LeftTemps();
+    QList<TLeftTemp> tries;
+    {
+        std::lock_guard lock(left.Mutex);
+        if (left.Left.isEmpty())
+            return true;
+        tries.swap(left.Left);
+    }
+    QList<TLeftTemp> kept;
+    for (const TLeftTemp &t : tries) {
+        if (::unlink(t.Path.constData()) == 0)
+            continue;
+        const int err = errno;
+        const int dir = ::open(t.Folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (dir < 0 || !RemovedAlready(err, dir))
+            kept << t;
+        if (dir >= 0)
+            ::close(dir);
+    }
+    std::lock_guard lock(left.Mutex);
+    left.Left += kept;
+    return left.Left.isEmpty();
+}
+
+// Removes the temporary Temp of the folder Folder (opened as Dir); empty when it went, otherwise
+// what a failure's reason adds, naming it: it is tried again until the drive lets it go.
+QString DropTemp(int Dir, const QByteArray &Folder, const QByteArray &Temp)
+{
+    if (RemoveTemp(Dir, Temp))
+        return {};
+    const int err = errno;
+    const QByteArray path = Folder + '/' + Temp;
+    {
+        TLeftTemps &left = LeftTemps();
+        std::lock_guard lock(left.Mutex);
+        left.Left << TLeftTemp{path, Folder.isEmpty() ? QByteArray("/") : Folder};
+    }
+    ScheduleLeftTemps();
+    const QString name = QFile::decodeName(path);
+    return QStringLiteral("the temporary file \"%1\" could not be removed (%2), and Tarvix removes it as soon as the "
+                          "drive lets it")
+        .arg(Native(name), WriteFailureReason(err, name));
 }
 
 // ---- Writes left to the system until a run's end ----
@@ -556,6 +706,8 @@ QString TFileWriteRun::Finish()
         }
     }
     failedFolder_.clear();
+    // A run reports only after its failed writes' temporaries are tried once more.
+    RetryLeftTemps();
     return FlushFolders(failedFolder_);
 }
 
@@ -616,6 +768,7 @@ QString WriteFileWhole(const QString &FileName, const QByteArray &Bytes, TWriteT
     // Every call here counts on a network drive: one look at the target tells whether it is there,
     // a link, a folder, whose and what it may be, and a run's files take no more than that, the
     // temporary's creation, one write, its close and the rename, all in a folder opened once.
+    RetryLeftTemps();
     const TRunState run = CurrentRun();
     // A run names its files in its folder: no call is spent asking the system where that is.
     QString target = run.Deferring && QDir::isRelativePath(FileName)
@@ -717,8 +870,10 @@ QString WriteFileWhole(const QString &FileName, const QByteArray &Bytes, TWriteT
     if (ok && !(renamed = RenameOver(dir->Fd(), temp->Name(), name)))
         err = errno;
     if (!ok || !renamed) {
-        ::unlinkat(dir->Fd(), temp->Name().constData(), 0);
-        return ok ? RenameFailureReason(err, *dir, name, target) : WriteFailureReason(err, target);
+        const QByteArray path = QFile::encodeName(target);
+        const QString left = DropTemp(dir->Fd(), path.left(path.lastIndexOf('/')), temp->Name());
+        const QString reason = ok ? RenameFailureReason(err, *dir, name, target) : WriteFailureReason(err, target);
+        return left.isEmpty() ? reason : reason + QStringLiteral("; ") + left;
     }
     if (deferred)
         NoteWrittenFile(QFile::encodeName(QFileInfo(target).absolutePath()), QFile::encodeName(target));
@@ -746,7 +901,8 @@ QString FolderWriteProblem(const QString &Folder)
         return err == EEXIST ? NamesTakenReason(path) : WriteFailureReason(err, path + QStringLiteral("/file"));
     }
     ::close(fd);
-    ::unlinkat(dir.Fd(), name->Name().constData(), 0);
+    // A file made can be written there: one the drive keeps a moment goes later.
+    DropTemp(dir.Fd(), QFile::encodeName(path), name->Name());
     return QString();
 }
 

@@ -91,6 +91,14 @@ public:
     // The folder the drive serves, as its server has it: files made here are made there directly
     // (two names differing only in case, on a drive that folds case).
     QString SourcePath() const { return root_.filePath(QStringLiteral("src")); }
+    // A file named Name (in any of its folders) held as another client holds one open on a share:
+    // a rename over it or of it, and its removal, fail with Error ("EEXIST", "EIO", "EBUSY",
+    // "EACCES"), as the share answers; until Unhold.
+    void Hold(const QString &Name, const QByteArray &Error) const { control("hold " + QFile::encodeName(Name) + ' ' + Error); }
+    void Unhold() const { control("unhold"); }
+    // The next Count removals fail with EIO, as from a share whose connection a timed-out request
+    // broke (Count < 0: every one until FailUnlinks(0)).
+    void FailUnlinks(int Count) const { control("fail-unlink " + QByteArray::number(Count)); }
     // Milliseconds per call from now on.
     void SetDelay(double Ms) const { control("delay " + QByteArray::number(Ms)); }
     // The calls that reached the drive since the last ResetCalls (or the start).
@@ -101,7 +109,8 @@ public:
         return f.open(QIODevice::ReadOnly) ? f.readLine().trimmed().split(' ').value(1).toLongLong() : -1;
     }
 
-    // The calls of one operation since the last ResetCalls ("busy": those the SMB rule refused).
+    // The calls of one operation since the last ResetCalls ("busy": those the SMB rule refused,
+    // "held": those a held file refused).
     qint64 Calls(const QByteArray &Operation) const
     {
         QFile f(FilePath(QStringLiteral(".slowfs-ctl")));

@@ -31,6 +31,12 @@ Control file MOUNTPOINT/.slowfs-ctl (not listed, not delayed, not counted, reach
     write "restore"  calls work again (a drive dropped or vanished has closed its open files)
     write "reset"    the counters start again from 0
     write "delay N"  N milliseconds per call from now on
+    write "hold NAME ERR"  a file named NAME (in any folder; without case where names fold) is held
+                     as another client holds a file open on a share: a rename over it or of it, and
+                     its removal, fail with the error ERR (EEXIST, EIO, EBUSY, EACCES ...)
+    write "unhold"   every file held is let go
+    write "fail-unlink N"  the next N removals fail with EIO, as a share's connection that a
+                     timed-out request broke answers (N < 0: every one until "fail-unlink 0")
     read             "calls N" on the first line, then "<operation> N" per operation called
                      ("busy N": the calls the SMB rule refused)
 """
@@ -70,6 +76,10 @@ class SlowFS(Operations):
         self.counts = {}
         self.mutex = threading.Lock()
         self.ctl_reply = b''
+        # Names held as by another client -> the error a rename or removal meets.
+        self.held = {}
+        self.unlink_fails = 0
+        self.fold_names = False
 
     def _full(self, path):
         return os.path.join(self.root, path.lstrip('/'))
@@ -94,6 +104,18 @@ class SlowFS(Operations):
             self.handles[fh] = path
             self.open_files[path] = self.open_files.get(path, 0) + 1
         return fh
+
+    def _held_key(self, name):
+        name = os.path.basename(name.rstrip('/'))
+        return name.casefold() if self.fold_names else name
+
+    def _refuse_if_held(self, *paths):
+        with self.mutex:
+            for p in paths:
+                err = self.held.get(self._held_key(p))
+                if err:
+                    self.counts['held'] = self.counts.get('held', 0) + 1
+                    raise FuseOSError(err)
 
     def _refuse_if_open(self, *paths):
         if not self.smb:
@@ -138,6 +160,13 @@ class SlowFS(Operations):
                 self.counts = {}
             elif words[:1] == ['delay'] and len(words) > 1:
                 self.delay = float(words[1]) / 1000.0
+            elif words[:1] == ['hold'] and len(words) > 1:
+                err = getattr(errno, words[2]) if len(words) > 2 else errno.EEXIST
+                self.held[self._held_key(words[1])] = err
+            elif words[:1] == ['unhold']:
+                self.held = {}
+            elif words[:1] == ['fail-unlink'] and len(words) > 1:
+                self.unlink_fails = int(words[1])
         return len(data)
 
     def _ctl_getxattr(self, name, position=0):
@@ -192,6 +221,13 @@ class SlowFS(Operations):
                                              'f_frsize', 'f_namemax')}
 
     def unlink(self, path):
+        with self.mutex:
+            failing = self.unlink_fails != 0
+            if self.unlink_fails > 0:
+                self.unlink_fails -= 1
+        if failing:
+            raise FuseOSError(errno.EIO)
+        self._refuse_if_held(path)
         self._refuse_if_open(path)
         return os.unlink(self._full(path))
 
@@ -199,6 +235,7 @@ class SlowFS(Operations):
         return os.symlink(target, self._full(name))
 
     def rename(self, old, new):
+        self._refuse_if_held(old, new)
         self._refuse_if_open(old, new)
         return os.rename(self._full(old), self._full(new))
 
@@ -258,6 +295,7 @@ class ShareFS(SlowFS):
     def __init__(self, *args, fold_case=False, **kwargs):
         super().__init__(*args, **kwargs)
         self.fold_case = fold_case
+        self.fold_names = fold_case
         self.generation = 0
         self.coarse = 0.0
 

@@ -490,6 +490,66 @@ TEST(FileWrite, ARunClearsItsFolderAndFinishesItsFilesAtOnce)
     EXPECT_EQ(Read(dir.filePath(QStringLiteral("Sim3.txt"))), QByteArray("3"));
 }
 
+// A file a share holds for another program (a rename over it refused as the share refuses it:
+// EEXIST, EBUSY or EACCES, whoever owns the file) keeps its bytes, and the reason names the file as
+// one another program may have open, never its owner. A rename that fails with EIO after a
+// timeout leaves no temporary: a removal the drive fails a moment is tried again within the
+// write, and one it fails on is named and done once the drive lets it.
+TEST(FileWrite, AFileHeldOnAShareKeepsItsBytesAndLeavesNoTemporary)
+{
+    TSlowFolder share(QStringLiteral(TARVIX_TEST_DATA "/../common/slowfs.py"), 0, true);
+    if (!share.Mounted())
+        GTEST_SKIP() << share.WhyNot().toStdString();
+    const QString file = share.FilePath(QStringLiteral("plot1.txt"));
+    ASSERT_EQ(WriteFileWhole(file, "theirs"), QString());
+    const QString held = QStringLiteral("the file \"%1\" could not be replaced: another program may have it open (on a "
+                                        "network drive, a file open elsewhere cannot be replaced until it is closed there)")
+                             .arg(file);
+    const QString failed = QStringLiteral("the disk reported an error");
+    const struct
+    {
+        const char *Error;
+        int FailedRemovals;
+        QString Reason;
+    } cases[] = {{"EEXIST", 0, held}, {"EBUSY", 0, held}, {"EACCES", 0, held}, {"EIO", 3, failed}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Error);
+        share.Hold(QStringLiteral("plot1.txt"), c.Error);
+        share.FailUnlinks(c.FailedRemovals);
+        EXPECT_EQ(WriteFileWhole(file, "mine"), c.Reason);
+        EXPECT_EQ(Read(file), QByteArray("theirs"));
+        EXPECT_EQ(Entries(share.Path()), QStringList{QStringLiteral("plot1.txt")});
+    }
+
+    // The drive fails every removal: the reason names the temporary it keeps.
+    share.FailUnlinks(-1);
+    const QString reason = WriteFileWhole(file, "mine");
+    const QStringList kept = Entries(share.Path()).filter(QStringLiteral(".tarvix-"));
+    ASSERT_EQ(kept.size(), 1) << reason.toStdString();
+    EXPECT_EQ(reason, failed + QStringLiteral("; the temporary file \"%1\" could not be removed (%2), and Tarvix "
+                                              "removes it as soon as the drive lets it")
+                                   .arg(share.FilePath(kept[0]), failed));
+    // Back: the program removes it while it runs, with no other write.
+    share.FailUnlinks(0);
+    share.Unhold();
+    QDeadlineTimer deadline(10000);
+    while (Entries(share.Path()).size() > 1 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(Entries(share.Path()), QStringList{QStringLiteral("plot1.txt")});
+    EXPECT_EQ(WriteFileWhole(file, "mine"), QString());
+    EXPECT_EQ(Read(file), QByteArray("mine"));
+
+    // In a run, the temporary is tried again as it ends, before it reports.
+    share.Hold(QStringLiteral("plot1.txt"), "EIO");
+    share.FailUnlinks(-1);
+    TFileWriteRun run(share.Path());
+    EXPECT_TRUE(WriteFileWhole(file, "run", TWriteTarget::OwnOutput).startsWith(failed + QStringLiteral("; the temporary")));
+    share.FailUnlinks(0);
+    EXPECT_EQ(run.Finish(), QString());
+    EXPECT_EQ(Entries(share.Path()), QStringList{QStringLiteral("plot1.txt")});
+    EXPECT_EQ(Read(file), QByteArray("mine"));
+}
+
 // The one flush at a run's end tells of a drive that went away: it never passes for success.
 TEST(FileWrite, ARunsFlushTellsOfADriveThatWentAway)
 {

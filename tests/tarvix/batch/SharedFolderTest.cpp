@@ -1035,9 +1035,11 @@ TEST_F(SharedFolder, AMatrixOpenElsewhereOnAShareIsReplacedOnceLetGo)
         ASSERT_GE(fd, 0);
         const QStringList messages = saveSims("7");
         ::close(fd);
-        EXPECT_EQ(messages, QStringList{"Error saving simulation...Aborting.\n\"" + QDir::toNativeSeparators(lab.filePath("Sim2.txt")) +
-                                        "\" was not written: another program has the file open, and its drive lets no "
-                                        "open file be replaced."});
+        const QString sim2Path = QDir::toNativeSeparators(lab.filePath("Sim2.txt"));
+        EXPECT_EQ(messages, QStringList{"Error saving simulation...Aborting.\n\"" + sim2Path + "\" was not written: the file \"" +
+                                        sim2Path + "\" could not be replaced: another program may have it open (on a "
+                                        "network drive, a file open elsewhere cannot be replaced until it is closed "
+                                        "there)."});
     }
     for (const QString &name : lab.entryList(QDir::Files | QDir::Hidden))
         EXPECT_FALSE(IsWriteTemporaryName(name)) << name.toStdString();
