@@ -11,12 +11,16 @@
 #include "workspace/TarvixMain.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
+#include <dirent.h>
 #include <functional>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -119,14 +123,27 @@ TSimFileClash TTarvix::SimFilesClash(const QStringList &Files, int32_t Iteration
         return Sim >= 1 && Sim <= Iterations && (Subset == 0 || Subsets);
     };
     // The run's names that lead to a file already, by that file's place: a link, or a name in
-    // other letters where the folder ignores their case, leads to a file of another name.
+    // other letters where the folder ignores their case, leads to a file of another name. A plain
+    // file of the folder is one of Files under another name only where one of them has several
+    // names or is a link; else only the folder's links need a look, which on a share costs a
+    // request each (a run saving over its last run's files would look at every one).
+    const bool severalNames = std::any_of(Files.begin(), Files.end(), [](const QString &File) {
+        struct stat st {};
+        return !File.isEmpty() && ::lstat(QFile::encodeName(File).constData(), &st) == 0 &&
+               (S_ISLNK(st.st_mode) || st.st_nlink > 1);
+    });
     QHash<TFilePlace, QString> existing;
-    for (const QString &entry : here.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        int32_t sim = 0, subset = 0;
-        if (!SimNumbers(entry, Names, sim, subset) || !written(sim, subset))
-            continue;
-        if (const std::optional<TFilePlace> place = PlaceOf(here.filePath(entry)))
-            existing.insert(*place, SimFileName(sim, subset));
+    if (DIR *dir = ::opendir(QFile::encodeName(here.path()).constData())) {
+        while (const dirent *entry = ::readdir(dir)) {
+            int32_t sim = 0, subset = 0;
+            const QString name = QFile::decodeName(entry->d_name);
+            if (entry->d_type == DT_DIR || (entry->d_type == DT_REG && !severalNames) ||
+                !SimNumbers(name, Names, sim, subset) || !written(sim, subset))
+                continue;
+            if (const std::optional<TFilePlace> place = PlaceOf(here.filePath(name)))
+                existing.insert(*place, SimFileName(sim, subset));
+        }
+        ::closedir(dir);
     }
     TSimFileClash clash;
     for (const QString &file : Files) {

@@ -66,14 +66,13 @@ public:
               "[global]\n  client min protocol = SMB2\n  workgroup = TARVIX\n  disable netbios = yes\n");
         write(QStringLiteral("home/.smb/smbnetfs.conf"), "smb_query_browsers false\nshow_hidden_hosts true\n");
 
-        // Each in a session of its own: smbd ends its process group as it stops.
-        for (QProcess *p : {&server_, &client_})
-            p->setChildProcessModifier([] { ::setsid(); });
+        // smbd makes a session of its own, as it ends its process group when it stops.
+        client_.setChildProcessModifier([] { ::setsid(); });
         server_.setProcessChannelMode(QProcess::MergedChannels);
         server_.setStandardOutputFile(root.filePath(QStringLiteral("server.out")));
         server_.start(QStringLiteral("/usr/bin/unshare"),
                       {QStringLiteral("-n"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
-                       ip + QStringLiteral(" link set lo up && exec /usr/sbin/smbd --foreground --no-process-group -s ") +
+                       ip + QStringLiteral(" link set lo up && exec /usr/sbin/smbd --foreground -s ") +
                            root.filePath(QStringLiteral("smb.conf"))});
         QDeadlineTimer deadline(20000);
         if (!server_.waitForStarted(20000)) {
@@ -85,7 +84,8 @@ public:
         while (!deadline.hasExpired() && server_.state() == QProcess::Running && !listening(tcp))
             QThread::msleep(20);
         if (!listening(tcp)) {
-            why_ = QStringLiteral("smbd did not listen: ") + log(QStringLiteral("server.out"));
+            why_ = QStringLiteral("smbd did not listen: ") + log(QStringLiteral("server.out")) + QLatin1Char(' ') +
+                   log(QStringLiteral("smbd.log"));
             return;
         }
         netns_ = QStringLiteral("--net=/proc/%1/ns/net").arg(server_.processId());

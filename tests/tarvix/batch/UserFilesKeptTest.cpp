@@ -10,6 +10,7 @@
 #include <QMap>
 #include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -115,6 +116,8 @@ TEST_F(UserFilesKept, ARunDoesNotWriteItsSimulatedMatricesOverTheOpenMatrix)
         bool Refused;
         // The simulated files the run writes when it goes ahead.
         QStringList Written;
+        // Link is a second name of File, not a link to it.
+        bool Hard = false;
     };
     const QStringList coFiles{"Sim1.txt", "Sim2.txt"};
     const QStringList levelFiles{"Sim1_1.txt", "Sim2_1.txt"};
@@ -126,6 +129,9 @@ TEST_F(UserFilesKept, ARunDoesNotWriteItsSimulatedMatricesOverTheOpenMatrix)
         // A link under a simulated file's name leads the run's write to the data.
         {"co-occurrence", Tarvix->CoOccurrence1, CoOccurrenceOpts, CoOccurrence, kPresences, "mine.txt", "Sim2.txt",
          true, {}},
+        // So does a second name of the data's file.
+        {"co-occurrence", Tarvix->CoOccurrence1, CoOccurrenceOpts, CoOccurrence, kPresences, "mine.txt", "Sim2.txt",
+         true, {}, true},
         // Names the run does not write: past its iterations, a level file of an analysis without
         // levels, and other letters on a file system that tells them apart.
         {"co-occurrence", Tarvix->CoOccurrence1, CoOccurrenceOpts, CoOccurrence, kPresences, "Sim3.txt", "", false, coFiles},
@@ -140,7 +146,10 @@ TEST_F(UserFilesKept, ARunDoesNotWriteItsSimulatedMatricesOverTheOpenMatrix)
         SCOPED_TRACE(std::string(c.Analysis) + " on " + c.File.toStdString());
         EmptyFolder();
         Write(c.File, c.Data);
-        if (!c.Link.isEmpty()) ASSERT_TRUE(QFile::link(Path(c.File), Path(c.Link)));
+        if (!c.Link.isEmpty() && c.Hard)
+            ASSERT_EQ(::link(QFile::encodeName(Path(c.File)).constData(), QFile::encodeName(Path(c.Link)).constData()), 0);
+        else if (!c.Link.isEmpty())
+            ASSERT_TRUE(QFile::link(Path(c.File), Path(c.Link)));
         Open(c.File);
         const QMap<QString, QByteArray> before = Files(dir.path());
         const QStringList messages = RunCommand(c.Item, c.Opts, c.Results, true);
