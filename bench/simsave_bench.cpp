@@ -325,7 +325,7 @@ void Print(TTimesReporter::TValues &Times, TTimesReporter::TValues &Counters)
                 "  iterations on a 2 ms drive 34 s saving (9.7 s with plain writes); 5,000 matrices locally 3.2 to 6.1 s\n"
                 "  added (0.8 to 1.4 s with plain writes). The aim: at most 8 calls a file, at most 1.5 s added locally;\n"
                 "  on the share at most 1.5 x the time of the temporary-and-rename loop, also where a look at a name\n"
-                "  costs less than making a file.\n");
+                "  costs less than making a file, and on a real Samba share, where it was reported at 1.93 to 2.04 x.\n");
 }
 
 }  // namespace

@@ -396,11 +396,10 @@ QString OthersEntryReason(const struct stat &Entry, TFolder &Folder, const QStri
 // A file the drive would not let be replaced although the folder may be written: on a share, the
 // common cause is another program that has it open there (a workbook in a spreadsheet, a viewer),
 // whoever the file's owner is.
-QString HeldFileReason(const QString &Path)
+QString HeldFileReason()
 {
-    return QStringLiteral("the file \"%1\" could not be replaced: another program may have it open (on a network "
-                          "drive, a file open elsewhere cannot be replaced until it is closed there)")
-        .arg(Native(Path));
+    return QStringLiteral("the file could not be replaced, as another program may have it open (on a network drive, a "
+                          "file open elsewhere cannot be replaced until it is closed there)");
 }
 
 // Why the rename over Name failed with Errno. A share answers a file held open elsewhere with
@@ -417,7 +416,7 @@ QString RenameFailureReason(int Errno, TFolder &Dir, const QByteArray &Name, con
         if (S_ISDIR(st.st_mode))
             return WriteFailureReason(EISDIR, Path);
         if (held)
-            return HeldFileReason(Path);
+            return HeldFileReason();
     }
     return WriteFailureReason(Errno, Path);
 }

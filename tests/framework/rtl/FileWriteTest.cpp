@@ -502,9 +502,8 @@ TEST(FileWrite, AFileHeldOnAShareKeepsItsBytesAndLeavesNoTemporary)
         GTEST_SKIP() << share.WhyNot().toStdString();
     const QString file = share.FilePath(QStringLiteral("plot1.txt"));
     ASSERT_EQ(WriteFileWhole(file, "theirs"), QString());
-    const QString held = QStringLiteral("the file \"%1\" could not be replaced: another program may have it open (on a "
-                                        "network drive, a file open elsewhere cannot be replaced until it is closed there)")
-                             .arg(file);
+    const QString held = QStringLiteral("the file could not be replaced, as another program may have it open (on a network "
+                                        "drive, a file open elsewhere cannot be replaced until it is closed there)");
     const QString failed = QStringLiteral("the disk reported an error");
     const struct
     {

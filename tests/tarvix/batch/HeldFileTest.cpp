@@ -19,12 +19,8 @@ namespace HeldFileTest {
 
 const QByteArray kPlot = "species s1 s2 s3\r\nsp1 1 0 1\r\nsp2 0 1 1\r\nsp3 1 1 0\r\n";
 
-QString Held(const QString &Path)
-{
-    return QStringLiteral("the file \"%1\" could not be replaced: another program may have it open (on a network drive, a "
-                          "file open elsewhere cannot be replaced until it is closed there)")
-        .arg(QDir::toNativeSeparators(Path));
-}
+const QString kHeld = QStringLiteral("the file could not be replaced, as another program may have it open (on a network "
+                                     "drive, a file open elsewhere cannot be replaced until it is closed there)");
 
 QByteArray Read(const QString &Path)
 {
@@ -112,14 +108,14 @@ TEST_F(HeldFile, TheShareAnswersForAHeldFileAreToldAsHeld)
         QString Reason;
     };
     const Case cases[] = {
-        {"EEXIST", "plot1.txt", [] { return Save(); }, "Error writing file.", Held(plot)},
-        {"EACCES", "plot1.txt", [] { return Save(); }, "Error writing file.", Held(plot)},
+        {"EEXIST", "plot1.txt", [] { return Save(); }, "Error writing file.", kHeld},
+        {"EACCES", "plot1.txt", [] { return Save(); }, "Error writing file.", kHeld},
         {"EIO", "plot1.txt", [] { return Save(); }, "Error writing file.", failed},
-        {"EEXIST", "Sim2.txt", [] { return SaveSims("6"); }, "Error saving simulation...Aborting.", Held(share.FilePath("Sim2.txt"))},
-        {"EBUSY", "Sim2.txt", [] { return SaveSims("6"); }, "Error saving simulation...Aborting.", Held(share.FilePath("Sim2.txt"))},
+        {"EEXIST", "Sim2.txt", [] { return SaveSims("6"); }, "Error saving simulation...Aborting.", kHeld},
+        {"EBUSY", "Sim2.txt", [] { return SaveSims("6"); }, "Error saving simulation...Aborting.", kHeld},
         {"EIO", "Sim2.txt", [] { return SaveSims("6"); }, "Error saving simulation...Aborting.", failed},
         {"EEXIST", "BatchSummary.txt", [&] { return Batch(plot); }, "Error saving batch summary...Aborting.",
-         Held(share.FilePath("BatchSummary.txt"))},
+         kHeld},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name.toStdString() + " " + c.Error);
@@ -162,11 +158,11 @@ TEST_F(HeldFile, AFileASecondClientHoldsOnASambaShareIsToldAsHeld)
     const QByteArray sim2 = Read(onServer + "/Sim2.txt");
     ASSERT_TRUE(share.Hold("plot1.txt"));
     ASSERT_TRUE(share.Hold("Sim2.txt", true));
-    EXPECT_EQ(Save(), QStringList{WriteFailureMessage("Error writing file.", plot, Held(plot))});
+    EXPECT_EQ(Save(), QStringList{WriteFailureMessage("Error writing file.", plot, kHeld)});
     const QStringList messages = SaveSims("6");
     ASSERT_FALSE(messages.isEmpty());
     EXPECT_EQ(messages[0], WriteFailureMessage("Error saving simulation...Aborting.", share.FilePath("Sim2.txt"),
-                                               Held(share.FilePath("Sim2.txt"))));
+                                               kHeld));
     EXPECT_EQ(Read(onServer + "/plot1.txt"), kPlot);
     EXPECT_EQ(Read(onServer + "/Sim2.txt"), sim2);
     EXPECT_EQ(Temporaries(onServer), QStringList{});

@@ -1036,10 +1036,9 @@ TEST_F(SharedFolder, AMatrixOpenElsewhereOnAShareIsReplacedOnceLetGo)
         const QStringList messages = saveSims("7");
         ::close(fd);
         const QString sim2Path = QDir::toNativeSeparators(lab.filePath("Sim2.txt"));
-        EXPECT_EQ(messages, QStringList{"Error saving simulation...Aborting.\n\"" + sim2Path + "\" was not written: the file \"" +
-                                        sim2Path + "\" could not be replaced: another program may have it open (on a "
-                                        "network drive, a file open elsewhere cannot be replaced until it is closed "
-                                        "there)."});
+        EXPECT_EQ(messages, QStringList{"Error saving simulation...Aborting.\n\"" + sim2Path + "\" was not written: the file "
+                                        "could not be replaced, as another program may have it open (on a network "
+                                        "drive, a file open elsewhere cannot be replaced until it is closed there)."});
     }
     for (const QString &name : lab.entryList(QDir::Files | QDir::Hidden))
         EXPECT_FALSE(IsWriteTemporaryName(name)) << name.toStdString();
