@@ -255,11 +255,14 @@ TEST_F(ClassFolder, FileSaveOfAMatrixSwappedMeanwhileWritesOnlyTheStudentsFile)
         QFile::remove(plot);
         ASSERT_TRUE(MakeUsersFile(plot, kClassmate, "theirs", 0666));
     }
+    // The student saved the file last: its change is asked about first.
+    script.AnswerNext(mrYes);
     Tarvix->Spacedelimitedtxt1->Click();
     EXPECT_EQ(EntryOf(plot).Owner, kClassmate.Uid);
     EXPECT_EQ(EntryOf(plot).Mode, mode_t(0666));
     EXPECT_EQ(ReadFile(plot), kClassPlot);
-    EXPECT_EQ(script.Messages(), QStringList{});
+    ASSERT_EQ(script.Messages().size(), 1);
+    EXPECT_TRUE(script.Messages()[0].contains("has changed since it was opened")) << script.Messages()[0].toStdString();
     ExpectOthersUntouched();
 }
 
