@@ -463,18 +463,21 @@ bool ReadCarriedAttributes(int Fd, const char *Proc, TAttributes &Attributes)
 // Old carries besides its bytes, so that no one gains or loses the file by a save: its group
 // where the user is in it, its access list and the user's attributes, and its mode. Empty when
 // kept, otherwise why not: the save then does not go ahead.
-QString KeepWhatTheFileCarries(int Dir, const QByteArray &Name, const struct stat &Old, int Temp, const QString &Path)
+QString KeepWhatTheFileCarries(TFolder &Dir, const QByteArray &Name, const struct stat &Old, int Temp, const QString &Path)
 {
     // A new file takes the folder's group (a setgid folder's) or the user's; the old one's comes
     // back where the user is in it, and stays the folder's where not, as on any new file. The
     // change of group takes a setgid bit, which the mode gives back last.
-    [[maybe_unused]] const int grouped = ::fchown(Temp, static_cast<uid_t>(-1), Old.st_gid);
+    const struct stat *folder = Dir.Stat();
+    if (!folder || Old.st_gid != ((folder->st_mode & S_ISGID) ? folder->st_gid : ::getegid())) {
+        [[maybe_unused]] const int grouped = ::fchown(Temp, static_cast<uid_t>(-1), Old.st_gid);
+    }
     // Read through the file itself: another put at its name meanwhile gives nothing. A file of
     // the user's that the user may not read is opened only to be named.
-    int old = ::openat(Dir, Name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int old = ::openat(Dir.Fd(), Name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     char proc[48] = {};
     if (old < 0 && (errno == EACCES || errno == EPERM)) {
-        old = ::openat(Dir, Name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        old = ::openat(Dir.Fd(), Name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
         std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", old);
     }
     struct stat seen {};
@@ -903,7 +906,7 @@ QString WriteFileWhole(const QString &FileName, const QByteArray &Bytes, TWriteT
     }
     QString lost;
     bool ok = WriteAll(fd, Bytes.constData(), Bytes.size()) &&
-              (!ownFile || (lost = KeepWhatTheFileCarries(dir->Fd(), name, st, fd, target)).isEmpty()) &&
+              (!ownFile || (lost = KeepWhatTheFileCarries(*dir, name, st, fd, target)).isEmpty()) &&
               (deferred || ::fsync(fd) == 0);
     int err = errno;
     // Some network file systems tell of a write that failed (a full disk) only at the close.

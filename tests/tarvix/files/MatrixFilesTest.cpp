@@ -14,6 +14,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <tuple>
@@ -911,35 +912,39 @@ TEST_F(MatrixFiles, ASaveOverAFileChangedSinceItWasOpenedAsksFirst)
             }
             const QByteArray comma = QByteArray(mine).replace(' ', ',');
             const QByteArray written = item == Tarvix->Spacedelimitedtxt1 ? mine : comma;
-            {
+            // The save through item, the question answered by Answer where it comes; what it said.
+            const auto save = [&](std::optional<int> Answer) {
                 TUiScript script;
                 if (item == Tarvix->Commadelimitedtxt3)
                     script.FileNameNext(file);
-                script.AnswerNext(mrNo);
+                if (Answer)
+                    script.AnswerNext(*Answer);
                 item->Click();
-                EXPECT_EQ(script.Messages(), QStringList{question});
-            }
+                return script.Messages();
+            };
+            EXPECT_EQ(save(mrNo), QStringList{question});
             EXPECT_EQ(Read("both.txt"), theirs);
             EXPECT_EQ(Tarvix->MainGrid->Cells(1, 1), "0");
             EXPECT_EQ(Tarvix->MainGrid->ColCount(), 3);
             EXPECT_EQ(Tarvix->FileName, file);
-            {
-                TUiScript script;
-                if (item == Tarvix->Commadelimitedtxt3)
-                    script.FileNameNext(file);
-                script.AnswerNext(mrYes);
-                item->Click();
-                EXPECT_EQ(script.Messages(), QStringList{question});
-            }
+            EXPECT_EQ(save(mrYes), QStringList{question});
             EXPECT_EQ(Read("both.txt"), written);
-            {
-                TUiScript script;
-                if (item == Tarvix->Commadelimitedtxt3)
-                    script.FileNameNext(file);
-                item->Click();
-                EXPECT_EQ(script.Messages(), QStringList{});
-            }
+            EXPECT_EQ(save(std::nullopt), QStringList{});
             EXPECT_EQ(Read("both.txt"), written);
             ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &opened), 0);
         }
+    // Save As > Excel over the workbook it wrote, which another program then rewrote: No keeps it.
+    const QString book = Path("both.xls");
+    {
+        TUiScript script;
+        script.FileNameNext(book);
+        Tarvix->Excelxls3->Click();
+        ASSERT_EQ(script.Messages(), QStringList{});
+    }
+    Write("both.xls", "another program's");
+    TUiScript script;
+    script.FileNameNext(book).AnswerNext(mrNo);
+    Tarvix->Excelxls3->Click();
+    EXPECT_EQ(script.Messages(), QStringList{QString(question).replace(file, book)});
+    EXPECT_EQ(Read("both.xls"), "another program's");
 }
