@@ -3,6 +3,7 @@
 #include "framework/rtl/FileWrite.h"
 #include "framework/rtl/CodePage.h"
 #include "models/presence_absence/CoOccurrenceUserDefined.h"
+#include "tests/common/WindowClicks.h"
 #include "tests/tarvix/cooccurrence/Fixture.h"
 #include "tests/tarvix/workspace/MainWindowFixture.h"
 
@@ -10,7 +11,9 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QApplication>
 #include <QProcess>
+#include <QtTest/QTest>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -919,7 +922,20 @@ TEST_F(MatrixFiles, ASaveOverAFileChangedSinceItWasOpenedAsksFirst)
                     script.FileNameNext(file);
                 if (Answer)
                     script.AnswerNext(*Answer);
-                item->Click();
+                if (item == Tarvix->Spacedelimitedtxt1) {
+                    // File > Save > Space delimited, by keys: Ctrl+S opens the Save menu at its
+                    // first command, which then has the keys.
+                    Tarvix->Show();
+                    activateWindowOf(Tarvix->MainGrid->Widget());
+                    userKey(Qt::Key_S, Qt::ControlModifier);
+                    QWidget *menu = QApplication::activePopupWidget();
+                    EXPECT_NE(menu, nullptr);
+                    if (menu)
+                        QTest::keyClick(menu, Qt::Key_Return);
+                    QCoreApplication::processEvents();
+                } else {
+                    item->Click();
+                }
                 return script.Messages();
             };
             EXPECT_EQ(save(mrNo), QStringList{question});
