@@ -435,13 +435,12 @@ bool ReadSized(const std::function<ssize_t(char *, size_t)> &Read, QByteArray &I
 
 using TAttributes = QList<std::pair<QByteArray, QByteArray>>;
 
-// The carried attributes of the file open as Fd, or named through /proc by Proc where it could
-// be opened only to be named; false and errno when they could not be read. A file system that
-// keeps none has none.
-bool ReadCarriedAttributes(int Fd, const char *Proc, TAttributes &Attributes)
+// The carried attributes of the file open as Fd, or of the entry named Named where it could not
+// be opened; false and errno when they could not be read. A file system that keeps none has none.
+bool ReadCarriedAttributes(int Fd, const char *Named, TAttributes &Attributes)
 {
     QByteArray names;
-    if (!ReadSized([&](char *Buf, size_t Size) { return Proc ? ::listxattr(Proc, Buf, Size) : ::flistxattr(Fd, Buf, Size); },
+    if (!ReadSized([&](char *Buf, size_t Size) { return Named ? ::llistxattr(Named, Buf, Size) : ::flistxattr(Fd, Buf, Size); },
                    names))
         return errno == ENOTSUP || errno == ENOSYS;
     for (const QByteArray &name : names.split('\0')) {
@@ -449,11 +448,12 @@ bool ReadCarriedAttributes(int Fd, const char *Proc, TAttributes &Attributes)
             continue;
         QByteArray value;
         const auto get = [&](char *Buf, size_t Size) {
-            return Proc ? ::getxattr(Proc, name.constData(), Buf, Size) : ::fgetxattr(Fd, name.constData(), Buf, Size);
+            return Named ? ::lgetxattr(Named, name.constData(), Buf, Size) : ::fgetxattr(Fd, name.constData(), Buf, Size);
         };
+        // The user's attributes of a file the user may not read cannot be read, nor kept.
         if (ReadSized(get, value))
             Attributes.append({name, value});
-        else if (errno != ENODATA)
+        else if (errno != ENODATA && (name == kAccessList || (errno != EACCES && errno != EPERM)))
             return false;
     }
     return true;
@@ -473,24 +473,31 @@ QString KeepWhatTheFileCarries(TFolder &Dir, const QByteArray &Name, const struc
         [[maybe_unused]] const int grouped = ::fchown(Temp, static_cast<uid_t>(-1), Old.st_gid);
     }
     // Read through the file itself: another put at its name meanwhile gives nothing. A file of
-    // the user's that the user may not read is opened only to be named.
-    int old = ::openat(Dir.Fd(), Name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    char proc[48] = {};
-    if (old < 0 && (errno == EACCES || errno == EPERM)) {
-        old = ::openat(Dir.Fd(), Name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", old);
-    }
+    // the user's that the user may not read is read by its name, and looked at again after.
+    const int old = ::openat(Dir.Fd(), Name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const QByteArray named = old < 0 && (errno == EACCES || errno == EPERM) ? QFile::encodeName(Path) : QByteArray();
     struct stat seen {};
     TAttributes attributes;
-    const bool same = old >= 0 && ::fstat(old, &seen) == 0 && seen.st_dev == Old.st_dev && seen.st_ino == Old.st_ino;
-    const bool read = same && ReadCarriedAttributes(old, proc[0] ? proc : nullptr, attributes);
-    const int err = errno;
+    bool read = false, same = false;
+    int err = errno;
+    if (old >= 0) {
+        same = ::fstat(old, &seen) == 0 && seen.st_dev == Old.st_dev && seen.st_ino == Old.st_ino;
+        read = same && ReadCarriedAttributes(old, nullptr, attributes);
+        err = errno;
+    } else if (!named.isEmpty()) {
+        read = ReadCarriedAttributes(-1, named.constData(), attributes);
+        err = errno;
+        same = ::fstatat(Dir.Fd(), Name.constData(), &seen, AT_SYMLINK_NOFOLLOW) == 0 && seen.st_dev == Old.st_dev &&
+               seen.st_ino == Old.st_ino;
+        read = read && same;
+    }
     if (old >= 0)
         ::close(old);
     if (!read)
-        return same || old < 0 ? QStringLiteral("the access list of the file \"%1\" could not be read (%2)")
-                                     .arg(Native(Path), QString::fromLocal8Bit(std::strerror(err)))
-                               : ReplacedMeanwhileReason(Path);
+        return same || (old < 0 && named.isEmpty())
+                   ? QStringLiteral("the access list of the file \"%1\" could not be read (%2)")
+                         .arg(Native(Path), QString::fromLocal8Bit(std::strerror(err)))
+                   : ReplacedMeanwhileReason(Path);
     bool listed = false;
     for (const auto &[name, value] : attributes) {
         listed |= name == kAccessList;

@@ -417,7 +417,8 @@ TEST_F(ClassFolders, AClassmatesFileTheStudentMayWriteStaysTheirs)
 // is in it (the student's own group in the setgid folder, the class's in the sticky one), its
 // access list and the student's attributes, and a file without a list gets none from the
 // folder's default one. A group the student is not in gives way to the folder's, as on any new
-// file.
+// file. A file the student may write but not read keeps its list too (not the attributes,
+// which the student may not read).
 TEST_F(ClassFolders, TheStudentsOwnFileKeepsItsGroupListAndAttributes)
 {
     ASSERT_TRUE(MakeClassFolder(Folder(TClassFolder::GroupListed), TClassFolder::GroupListed));
@@ -433,7 +434,10 @@ TEST_F(ClassFolders, TheStudentsOwnFileKeepsItsGroupListAndAttributes)
                            TCase{TClassFolder::Group, kClassGroup, kClassGroup, onlyB},
                            TCase{TClassFolder::GroupListed, kStudent.Gid, kStudent.Gid, QStringLiteral("u::rw-,g::r--,o::---")},
                            TCase{TClassFolder::GroupListed, kClassGroup, kClassGroup, onlyB},
-                           TCase{TClassFolder::Sticky, kThirdClassmate.Gid, kStudent.Gid, QStringLiteral("u::rw-,g::r--,o::---")}}) {
+                           TCase{TClassFolder::Sticky, kThirdClassmate.Gid, kStudent.Gid, QStringLiteral("u::rw-,g::r--,o::---")},
+                           // A file the student may write but not read: its list is read all the same.
+                           TCase{TClassFolder::Group, kClassGroup, kClassGroup,
+                                 QStringLiteral("u::-w-,u:%1:rw-,g::---,m::rw-,o::---+").arg(kClassmate.Uid)}}) {
         SCOPED_TRACE(testing::Message() << int(c.Kind) << " " << c.Group << " " << c.List.toStdString());
         const QString file = Folder(c.Kind) + QStringLiteral("/mine.txt");
         QFile::remove(file);
@@ -445,17 +449,21 @@ TEST_F(ClassFolders, TheStudentsOwnFileKeepsItsGroupListAndAttributes)
         else
             ASSERT_TRUE(SetAccessList(file, c.List));
         ASSERT_EQ(::setxattr(name.constData(), "user.note", "plot 3", 6, 0), 0);
-        const TActAs student(kStudent);
-        EXPECT_EQ(WriteFileWhole(file, "new"), QString());
+        {
+            const TActAs student(kStudent);
+            EXPECT_EQ(WriteFileWhole(file, "new"), QString());
+        }
         EXPECT_EQ(Read(file), "new");
         struct stat st {};
         ASSERT_EQ(::stat(name.constData(), &st), 0);
         EXPECT_EQ(st.st_uid, kStudent.Uid);
         EXPECT_EQ(st.st_gid, c.Expected);
         EXPECT_EQ(AccessListOf(file), c.List);
+        // The attributes of a file the student may not read are not the student's to read.
         char note[16] = {};
-        EXPECT_EQ(::getxattr(name.constData(), "user.note", note, sizeof note), 6);
-        EXPECT_STREQ(note, "plot 3");
+        const bool readable = c.List.startsWith("u::r");
+        EXPECT_EQ(::getxattr(name.constData(), "user.note", note, sizeof note), readable ? 6 : -1);
+        EXPECT_STREQ(note, readable ? "plot 3" : "");
     }
 }
 
