@@ -411,6 +411,16 @@ TEST_F(ClassFolders, AClassmatesFileTheStudentMayWriteStaysTheirs)
             EXPECT_EQ(AccessListOf(file), list);
             EXPECT_EQ(Entries(Folder(kind)), QStringList{QStringLiteral("shared.txt")});
         }
+    // One the student may write but not read: its old bytes could not be kept meanwhile, so it
+    // is not written, and the message says so.
+    const QString blind = Folder(TClassFolder::Group) + QStringLiteral("/blind.txt");
+    ASSERT_TRUE(MakeUsersFile(blind, kClassmate, "theirs", 0622));
+    const TActAs student(kStudent);
+    EXPECT_EQ(WriteFileWhole(blind, "the student's"),
+              QStringLiteral("the file \"%1\" belongs to the user \"%2\", who has let you write it but not read it, "
+                             "and Tarvix keeps a file's old content until the new one is whole: it did not write the "
+                             "file")
+                  .arg(blind, ClassUserName(kClassmate)));
 }
 
 // The student's own file keeps what it carries besides its bytes: its group where the student

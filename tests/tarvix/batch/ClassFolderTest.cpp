@@ -344,6 +344,21 @@ TEST_F(ClassFolder, AMarkPlantedByAClassmateBlocksNoRun)
     ExpectOthersUntouched();
 }
 
+// A classmate's Sim files (mask 022) in the group folder, which the student may not write: the
+// run stops at the first, naming its owner and saying it did not replace it, and the file stays
+// the classmate's.
+TEST_F(ClassFolder, AClassmatesSimFileTheStudentMayNotWriteIsNamedWithItsOwner)
+{
+    const QString folder = ClassWork(TClassFolder::Group), sim1 = folder + "/Sim1.txt";
+    ASSERT_TRUE(MakeUsersFile(sim1, kClassmate, "theirs", 0644));
+    EXPECT_EQ(StudentSavesSims(folder + "/plot.txt", 3),
+              QStringList{"Error saving simulation...Aborting.\n\"" + sim1 + "\" was not written: the file \"" + sim1 +
+                          "\" belongs to the user \"" + ClassUserName(kClassmate) +
+                          "\", who has not let you write it, and Tarvix did not replace it."});
+    EXPECT_EQ(ReadFile(sim1), "theirs");
+    EXPECT_EQ(EntryOf(sim1).Owner, kClassmate.Uid);
+}
+
 namespace {
 
 // What a file is to the class: its owner, group and list, and which of the three may open it.
