@@ -435,23 +435,19 @@ bool ReadSized(const std::function<ssize_t(char *, size_t)> &Read, QByteArray &I
 
 using TAttributes = QList<std::pair<QByteArray, QByteArray>>;
 
-// The carried attributes of the file open as Fd, or of the entry named Named where it could not
-// be opened; false and errno when they could not be read. A file system that keeps none has none.
-bool ReadCarriedAttributes(int Fd, const char *Named, TAttributes &Attributes)
+// The carried attributes of the entry named Named, not followed should it be a link; false and
+// errno when they could not be read. A file system that keeps none has none.
+bool ReadCarriedAttributes(const char *Named, TAttributes &Attributes)
 {
     QByteArray names;
-    if (!ReadSized([&](char *Buf, size_t Size) { return Named ? ::llistxattr(Named, Buf, Size) : ::flistxattr(Fd, Buf, Size); },
-                   names))
+    if (!ReadSized([&](char *Buf, size_t Size) { return ::llistxattr(Named, Buf, Size); }, names))
         return errno == ENOTSUP || errno == ENOSYS;
     for (const QByteArray &name : names.split('\0')) {
         if (!CarriedAttribute(name))
             continue;
         QByteArray value;
-        const auto get = [&](char *Buf, size_t Size) {
-            return Named ? ::lgetxattr(Named, name.constData(), Buf, Size) : ::fgetxattr(Fd, name.constData(), Buf, Size);
-        };
         // The user's attributes of a file the user may not read cannot be read, nor kept.
-        if (ReadSized(get, value))
+        if (ReadSized([&](char *Buf, size_t Size) { return ::lgetxattr(Named, name.constData(), Buf, Size); }, value))
             Attributes.append({name, value});
         else if (errno != ENODATA && (name == kAccessList || (errno != EACCES && errno != EPERM)))
             return false;
@@ -472,32 +468,19 @@ QString KeepWhatTheFileCarries(TFolder &Dir, const QByteArray &Name, const struc
     if (!folder || Old.st_gid != ((folder->st_mode & S_ISGID) ? folder->st_gid : ::getegid())) {
         [[maybe_unused]] const int grouped = ::fchown(Temp, static_cast<uid_t>(-1), Old.st_gid);
     }
-    // Read through the file itself: another put at its name meanwhile gives nothing. A file of
-    // the user's that the user may not read is read by its name, and looked at again after.
-    const int old = ::openat(Dir.Fd(), Name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    const QByteArray named = old < 0 && (errno == EACCES || errno == EPERM) ? QFile::encodeName(Path) : QByteArray();
-    struct stat seen {};
+    // Read by its name, which costs a share no call where its files carry none; the entry there
+    // is looked at again after, so that another put at its name meanwhile gives nothing.
+    const QByteArray named = QFile::encodeName(Path);
     TAttributes attributes;
-    bool read = false, same = false;
-    int err = errno;
-    if (old >= 0) {
-        same = ::fstat(old, &seen) == 0 && seen.st_dev == Old.st_dev && seen.st_ino == Old.st_ino;
-        read = same && ReadCarriedAttributes(old, nullptr, attributes);
-        err = errno;
-    } else if (!named.isEmpty()) {
-        read = ReadCarriedAttributes(-1, named.constData(), attributes);
-        err = errno;
-        same = ::fstatat(Dir.Fd(), Name.constData(), &seen, AT_SYMLINK_NOFOLLOW) == 0 && seen.st_dev == Old.st_dev &&
-               seen.st_ino == Old.st_ino;
-        read = read && same;
-    }
-    if (old >= 0)
-        ::close(old);
+    const bool read = ReadCarriedAttributes(named.constData(), attributes);
+    const int err = errno;
+    struct stat seen {};
+    if (::fstatat(Dir.Fd(), Name.constData(), &seen, AT_SYMLINK_NOFOLLOW) != 0 || seen.st_dev != Old.st_dev ||
+        seen.st_ino != Old.st_ino)
+        return ReplacedMeanwhileReason(Path);
     if (!read)
-        return same || (old < 0 && named.isEmpty())
-                   ? QStringLiteral("the access list of the file \"%1\" could not be read (%2)")
-                         .arg(Native(Path), QString::fromLocal8Bit(std::strerror(err)))
-                   : ReplacedMeanwhileReason(Path);
+        return QStringLiteral("the access list of the file \"%1\" could not be read (%2)")
+            .arg(Native(Path), QString::fromLocal8Bit(std::strerror(err)));
     bool listed = false;
     for (const auto &[name, value] : attributes) {
         listed |= name == kAccessList;
