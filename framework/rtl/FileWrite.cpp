@@ -468,15 +468,17 @@ QString KeepWhatTheFileCarries(TFolder &Dir, const QByteArray &Name, const struc
     if (!folder || Old.st_gid != ((folder->st_mode & S_ISGID) ? folder->st_gid : ::getegid())) {
         [[maybe_unused]] const int grouped = ::fchown(Temp, static_cast<uid_t>(-1), Old.st_gid);
     }
-    // Read by its name, which costs a share no call where its files carry none; the entry there
-    // is looked at again after, so that another put at its name meanwhile gives nothing.
+    // Read by its name, which costs a share no call where its files carry none; where it carries
+    // some, the entry there is looked at again after, so that another put at its name meanwhile
+    // gives nothing.
     const QByteArray named = QFile::encodeName(Path);
     TAttributes attributes;
     const bool read = ReadCarriedAttributes(named.constData(), attributes);
     const int err = errno;
     struct stat seen {};
-    if (::fstatat(Dir.Fd(), Name.constData(), &seen, AT_SYMLINK_NOFOLLOW) != 0 || seen.st_dev != Old.st_dev ||
-        seen.st_ino != Old.st_ino)
+    if (!attributes.isEmpty() &&
+        (::fstatat(Dir.Fd(), Name.constData(), &seen, AT_SYMLINK_NOFOLLOW) != 0 || seen.st_dev != Old.st_dev ||
+         seen.st_ino != Old.st_ino))
         return ReplacedMeanwhileReason(Path);
     if (!read)
         return QStringLiteral("the access list of the file \"%1\" could not be read (%2)")
