@@ -5,11 +5,14 @@
 #include "framework/controls/Mask.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/controls/Tabs.h"
+#include "tests/common/ScreenReader.h"
 #include "tests/common/TestSupport.h"
+#include "tests/common/WindowClicks.h"
 #include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QStringList>
 #include <QTabBar>
@@ -266,6 +269,64 @@ TEST(PageControl, AHiddenPagesTabIsNotOnViewToAScreenReader)
     EXPECT_FALSE(bar->child(0)->state().selected);
     sheets[2]->SetTabVisible(true);
     EXPECT_EQ(heard(), "Input Matrix|Index|Degenerate Index|Summary");
+}
+
+// The page keys on the tabs move among the pages on view, as the tabs show them: Left and Right to
+// the tab beside (stopping at the ends), Home and End to the first and last, Ctrl+Tab and
+// Ctrl+Shift+Tab round them. A hidden page is never reached, nor told to a reader, which hears
+// each page reached as the tab list's new name.
+TEST(PageControl, ThePageKeysReachOnlyTheTabsOnViewAndEachPageIsTold)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 720, 200);
+    auto *pages = new TPageControl(&form);
+    pages->SetParent(&form);
+    pages->SetAlign(alClient);
+    int changes = 0;
+    pages->OnChange = [&](TObject *) { ++changes; };
+    std::vector<TTabSheet *> sheets;
+    for (const char *caption : {"Input Matrix", "Index", "Degenerate Index", "Summary", "Time"}) {
+        sheets.push_back(new TTabSheet(&form));
+        sheets.back()->SetPageControl(pages);
+        sheets.back()->SetCaption(caption);
+    }
+    sheets[2]->SetTabVisible(false);
+    form.Show();
+    activateWindowOf(form.Widget());
+    pages->SetFocus();
+    ASSERT_EQ(QApplication::focusWidget(), pages->Tabs()->tabBar());
+    TScreenReader reader;
+    QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(pages->Tabs()->tabBar());
+    ASSERT_EQ(reader.Say(bar), "Input Matrix");
+    const struct
+    {
+        Qt::Key Key;
+        Qt::KeyboardModifiers Mods;
+        int Times;
+        const char *Reached;
+    } steps[] = {
+        {Qt::Key_Right, Qt::NoModifier, 4, "Index|Summary|Time|Time"},
+        {Qt::Key_Left, Qt::NoModifier, 4, "Summary|Index|Input Matrix|Input Matrix"},
+        {Qt::Key_End, Qt::NoModifier, 1, "Time"},
+        {Qt::Key_Home, Qt::NoModifier, 1, "Input Matrix"},
+        {Qt::Key_Tab, Qt::ControlModifier, 4, "Index|Summary|Time|Input Matrix"},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 3, "Time|Summary|Index"},
+    };
+    for (const auto &step : steps) {
+        QStringList reached, heard;
+        for (int i = 0; i < step.Times; ++i) {
+            userKey(step.Key, step.Mods);
+            reached << pages->ActivePage()->Caption();
+            heard << reader.Say(bar);
+        }
+        EXPECT_EQ(reached.join('|').toStdString(), step.Reached) << QKeySequence(step.Key).toString().toStdString();
+        EXPECT_EQ(heard, reached) << "a page change the reader was not told";
+        EXPECT_EQ(QApplication::focusWidget(), pages->Tabs()->tabBar());
+    }
+    for (const TScreenReader::TEvent &e : reader.Events())
+        EXPECT_NE(e.Name, "Degenerate Index") << "the hidden page was told";
+    // Each change of page, and no key that stays, is the user's change.
+    EXPECT_EQ(changes, 15);
 }
 
 // A tab set changed out of sight comes into view as one changed in view: the same texts, the
