@@ -34,6 +34,24 @@ uint64_t readerTurn = 1;
 QString titleText(TCustomGrid *G, bool Column, int Index);
 int toldTitleCount(const TCustomGrid *G);
 
+// Tells a listening reader that the current cell of G has the focus, while G's window has it.
+void tellFocus(const TCustomGrid *G)
+{
+    QWidget *w = G ? G->Widget() : nullptr;
+    if (!ReaderListens() || !w || !w->hasFocus())
+        return;
+    QAccessibleEvent focus(w, QAccessible::Focus);
+    // The cell's index among the table's children.
+    focus.setChild(G->Row() * G->ColCount() + G->Col());
+    TellReader(&focus);
+}
+
+// Whether the grid's cells are being filled: its window's redraw is off meanwhile (WM_SETREDRAW).
+bool settling(const QWidget *Area)
+{
+    return Area && !Area->updatesEnabled();
+}
+
 // What a cell and a header share: a part of the grid's table with no children of its own.
 class TGridPartAccessible : public QAccessibleInterface
 {
@@ -52,12 +70,26 @@ public:
     // Told to a reader as gone, just before it is deleted: the bridge to the accessibility bus
     // tells only of a valid object, and a cell past a shrunk edge would not be.
     void SetGone() { gone_ = true; }
+    // Whether the name differs from the one last given out (or none was): a reader is told of a
+    // change only.
+    bool Renamed() const
+    {
+        const std::optional<QString> before = givenName_;
+        return !before || *before != text(QAccessible::Name);
+    }
 
 protected:
     TCustomGrid *grid() const { return TCustomGrid::OfWidget(area_); }
+    // The name as given out, kept.
+    QString given(const QString &Name) const
+    {
+        givenName_ = Name;
+        return Name;
+    }
 
     QPointer<QWidget> area_;
     bool gone_ = false;
+    mutable std::optional<QString> givenName_;
 };
 
 class TGridCellAccessible : public TGridPartAccessible, public QAccessibleTableCellInterface
@@ -76,7 +108,7 @@ public:
         TCustomGrid *g = grid();
         if (t != QAccessible::Name || gone_ || !isValid())
             return QString();
-        return g->AccessibleCellText(col_, row_);
+        return given(g->AccessibleCellText(col_, row_));
     }
 
     QRect rect() const override
@@ -168,7 +200,7 @@ public:
     }
     QString text(QAccessible::Text t) const override
     {
-        return t == QAccessible::Name && !gone_ && isValid() ? titleText(grid(), column_, index_) : QString();
+        return t == QAccessible::Name && !gone_ && isValid() ? given(titleText(grid(), column_, index_)) : QString();
     }
     // Over the title cells it joins; a told title covers no cell.
     QRect rect() const override
@@ -381,6 +413,8 @@ public:
         }
         resetTimer_->start(kResetDelayMs);
     }
+    // Whether a new table is still to be told (with the focus after it).
+    bool ResetPending() const { return resetTimer_ && resetTimer_->isActive(); }
 
     // The texts of rows Row1..Row2 changed (of column Col, or of every column when Col < 0). The
     // reader hears of the changes a turn made (until the program next waits for input) as it ends:
@@ -491,11 +525,18 @@ private:
         if (qint64(cells_.size() + titles_.size()) > keepUpTo_)
             keepShown();
     }
+    // A new table is told once its cells stand, and the reader, whose current cell went with the
+    // old one, is given the current cell of the new one.
     void tellReset() const
     {
+        if (settling(widget())) {
+            resetTimer_->start(kResetDelayMs);
+            return;
+        }
         if (ReaderListens()) {
             QAccessibleTableModelChangeEvent reset(widget(), QAccessibleTableModelChangeEvent::ModelReset);
             TellReader(&reset);
+            tellFocus(grid());
         }
     }
     // Lets go of the cells and headers that do not show, but the current cell and its headers,
@@ -562,8 +603,9 @@ private:
     static void tell(const std::vector<QAccessible::Id> &Ids)
     {
         for (QAccessible::Id id : Ids)
-            if (QAccessibleInterface *i = QAccessible::accessibleInterface(id)) {
-                QAccessibleEvent renamed(i, QAccessible::NameChanged);
+            if (auto *part = dynamic_cast<TGridPartAccessible *>(QAccessible::accessibleInterface(id));
+                part && part->Renamed()) {
+                QAccessibleEvent renamed(part, QAccessible::NameChanged);
                 TellReader(&renamed);
             }
     }
@@ -633,12 +675,6 @@ QAccessibleInterface *GridAccessibleFactory(const QString &, QObject *Object)
     return area && TCustomGrid::OfWidget(area) ? new TGridAccessible(area) : nullptr;
 }
 
-// The index of a cell among the table's children.
-int CellChild(const TCustomGrid *G, const TGridCoord &Cell)
-{
-    return Cell.Y * G->ColCount() + Cell.X;
-}
-
 // The titles a grid was told of, kept with its window.
 const char *const kTitleCols = "tarvixAccessibleTitleCols";
 const char *const kTitleRows = "tarvixAccessibleTitleRows";
@@ -680,6 +716,24 @@ TGridAccessible *readTable(const TCustomGrid *G)
 {
     QWidget *w = ReaderListens() && G ? G->Widget() : nullptr;
     return w ? dynamic_cast<TGridAccessible *>(QAccessible::queryAccessibleInterface(w)) : nullptr;
+}
+
+// Tells the current cell of W's grid after DelayMs, once the cells stand: not while they are being
+// filled (a file opened as the window took the focus, the window answering meanwhile), and not
+// before a new table still to be told, which tells it after itself.
+void tellFocusSettled(QWidget *W, int DelayMs)
+{
+    QTimer::singleShot(DelayMs, W, [W] {
+        TCustomGrid *g = TCustomGrid::OfWidget(W);
+        if (!g)
+            return;
+        if (const TGridAccessible *table = readTable(g); table && table->ResetPending())
+            return;
+        if (settling(W))
+            tellFocusSettled(W, 10);
+        else
+            tellFocus(g);
+    });
 }
 
 } // namespace
@@ -754,12 +808,7 @@ QString TCustomGrid::AccessibleCellName(int ACol, int ARow)
 
 void TCustomGrid::accessibleFocusCurrent()
 {
-    QWidget *w = Widget();
-    if (!ReaderListens() || !w || !w->hasFocus())
-        return;
-    QAccessibleEvent focus(w, QAccessible::Focus);
-    focus.setChild(CellChild(this, current_));
-    TellReader(&focus);
+    tellFocus(this);
 }
 
 void TCustomGrid::accessibleFocusEntered()
@@ -770,10 +819,7 @@ void TCustomGrid::accessibleFocusEntered()
     if (const TGridAccessible *table = readTable(this))
         table->retellName();
     // Qt reports the window's own focus after its focus-in event.
-    QTimer::singleShot(0, w, [w] {
-        if (TCustomGrid *g = OfWidget(w))
-            g->accessibleFocusCurrent();
-    });
+    tellFocusSettled(w, 0);
 }
 
 void TCustomGrid::accessibleCurrentMoved(const TGridCoord &Old)
