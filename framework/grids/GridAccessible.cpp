@@ -46,12 +46,6 @@ void tellFocus(const TCustomGrid *G)
     TellReader(&focus);
 }
 
-// Whether the grid's cells are being filled: its window's redraw is off meanwhile (WM_SETREDRAW).
-bool settling(const QWidget *Area)
-{
-    return Area && !Area->updatesEnabled();
-}
-
 // What a cell and a header share: a part of the grid's table with no children of its own.
 class TGridPartAccessible : public QAccessibleInterface
 {
@@ -525,14 +519,10 @@ private:
         if (qint64(cells_.size() + titles_.size()) > keepUpTo_)
             keepShown();
     }
-    // A new table is told once its cells stand, and the reader, whose current cell went with the
-    // old one, is given the current cell of the new one.
+    // The reader, whose current cell went with the old table, is given the current cell of the new
+    // one.
     void tellReset() const
     {
-        if (settling(widget())) {
-            resetTimer_->start(kResetDelayMs);
-            return;
-        }
         if (ReaderListens()) {
             QAccessibleTableModelChangeEvent reset(widget(), QAccessibleTableModelChangeEvent::ModelReset);
             TellReader(&reset);
@@ -718,24 +708,6 @@ TGridAccessible *readTable(const TCustomGrid *G)
     return w ? dynamic_cast<TGridAccessible *>(QAccessible::queryAccessibleInterface(w)) : nullptr;
 }
 
-// Tells the current cell of W's grid after DelayMs, once the cells stand: not while they are being
-// filled (a file opened as the window took the focus, the window answering meanwhile), and not
-// before a new table still to be told, which tells it after itself.
-void tellFocusSettled(QWidget *W, int DelayMs)
-{
-    QTimer::singleShot(DelayMs, W, [W] {
-        TCustomGrid *g = TCustomGrid::OfWidget(W);
-        if (!g)
-            return;
-        if (const TGridAccessible *table = readTable(g); table && table->ResetPending())
-            return;
-        if (settling(W))
-            tellFocusSettled(W, 10);
-        else
-            tellFocus(g);
-    });
-}
-
 } // namespace
 
 void SetAccessibleTitles(TCustomGrid *Grid, int Cols, int Rows)
@@ -818,8 +790,14 @@ void TCustomGrid::accessibleFocusEntered()
         return;
     if (const TGridAccessible *table = readTable(this))
         table->retellName();
-    // Qt reports the window's own focus after its focus-in event.
-    tellFocusSettled(w, 0);
+    // Qt reports the window's own focus after its focus-in event. A new table still to be told
+    // tells the focus after itself.
+    QTimer::singleShot(0, w, [w] {
+        TCustomGrid *g = OfWidget(w);
+        const TGridAccessible *table = g ? readTable(g) : nullptr;
+        if (g && !(table && table->ResetPending()))
+            g->accessibleFocusCurrent();
+    });
 }
 
 void TCustomGrid::accessibleCurrentMoved(const TGridCoord &Old)

@@ -1,7 +1,6 @@
 // What a screen reader hears change in the main window: a cell typed over is heard with its new
 // value when the user comes back to it, and the window with its new title after another file is
 // opened or the matrix is saved under another name.
-#include "framework/controls/Activation.h"
 #include "framework/controls/UiSeam.h"
 #include "tests/common/AccessibleGrid.h"
 #include "tests/common/ScreenReader.h"
@@ -247,49 +246,6 @@ TEST_F(HeardChanges, AfterEachCommandThatReshapesTheMatrixTheCurrentCellIsToldAg
         EXPECT_EQ(told->Name, g->Cells(g->Col(), g->Row()));
         EXPECT_EQ(reader.SayFocus(), g->Cells(g->Col(), g->Row()));
     }
-}
-
-// File > Open: as the file dialog closes, the keys come back to the main window while the file is
-// still read. The reader is told the window's and the table's new name before the focus comes back
-// to a cell: at each cell's focus it would say the new file's name.
-TEST_F(HeardChanges, AFileOpenedIsNamedBeforeTheFocusComesBackToACell)
-{
-    TProStringGrid *g = Tarvix->MainGrid;
-    g->SetFocus();
-    TScreenReader reader;
-    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(Tarvix->Widget());
-    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(g->Widget());
-    reader.Say(window);
-    reader.Say(table);
-    reader.SayFocus();
-    QStringList heardAtFocus;
-    const int listener = AddReaderListener([&](QAccessibleEvent *E) {
-        QAccessibleInterface *i = E->accessibleInterface();
-        if (E->type() == QAccessible::Focus && i && i->tableCellInterface())
-            heardAtFocus << reader.Say(window) + " | " + reader.Say(table);
-    });
-    // The dialog's window takes the keys while it shows.
-    TForm dialog(nullptr);
-    dialog.Show();
-    activateWindowOf(dialog.Widget());
-    ASSERT_FALSE(g->Widget()->hasFocus());
-    {
-        TUiScript script;
-        script.FileNameNext(Write("big.txt", BigMatrix(1000, 200, 4)));
-        script.OnRecord = [&dialog](const TUiRecord &) {
-            dialog.Hide();
-            ReturnKeysTo(Tarvix->Widget());
-        };
-        Tarvix->Spacedelimitedtext1->Click();
-    }
-    ASSERT_TRUE(Tarvix->Caption().endsWith("big.txt"));
-    ASSERT_TRUE(g->Widget()->hasFocus());
-    for (int i = 0; i < 100 && heardAtFocus.isEmpty(); ++i)
-        QTest::qWait(10);
-    RemoveReaderListener(listener);
-    ASSERT_FALSE(heardAtFocus.isEmpty()) << "no cell was given the focus";
-    for (const QString &heard : heardAtFocus)
-        EXPECT_EQ(heard, Tarvix->Caption() + " | " + Tarvix->Caption().trimmed());
 }
 
 // Page Down and Page Up: the view scrolls before the reader is told the new cell, which is on
