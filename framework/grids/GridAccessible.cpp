@@ -17,6 +17,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <climits>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -35,16 +36,7 @@ QString titleText(TCustomGrid *G, bool Column, int Index);
 int toldTitleCount(const TCustomGrid *G);
 
 // Tells a listening reader that the current cell of G has the focus, while G's window has it.
-void tellFocus(const TCustomGrid *G)
-{
-    QWidget *w = G ? G->Widget() : nullptr;
-    if (!ReaderListens() || !w || !w->hasFocus())
-        return;
-    QAccessibleEvent focus(w, QAccessible::Focus);
-    // The cell's index among the table's children.
-    focus.setChild(G->Row() * G->ColCount() + G->Col());
-    TellReader(&focus);
-}
+void tellFocus(const TCustomGrid *G);
 
 // What a cell and a header share: a part of the grid's table with no children of its own.
 class TGridPartAccessible : public QAccessibleInterface
@@ -409,6 +401,15 @@ public:
     }
     // Whether a new table is still to be told (with the focus after it).
     bool ResetPending() const { return resetTimer_ && resetTimer_->isActive(); }
+    // The reader is told the focus is on cell (Col, Row). It asks for the cell and its headers, and
+    // then for their names, and may lag behind the keys: what it was given for the last few cells
+    // it landed on is kept, on view or not.
+    void Landed(int Col, int Row) const
+    {
+        if (landed_.size() == kKeptLandings)
+            landed_.pop_front();
+        landed_.push_back({Col, Row});
+    }
 
     // The texts of rows Row1..Row2 changed (of column Col, or of every column when Col < 0). The
     // reader hears of the changes a turn made (until the program next waits for input) as it ends:
@@ -529,8 +530,9 @@ private:
             tellFocus(grid());
         }
     }
-    // Lets go of the cells and headers that do not show, but the current cell and its headers,
-    // and keeps up to twice as many as are left before it looks again.
+    // Lets go of the cells and headers that do not show, but the current cell's and those of the
+    // rows (and columns) the reader last landed on, and keeps up to twice as many as are left
+    // before it looks again.
     void keepShown() const
     {
         const TCustomGrid *g = grid();
@@ -542,16 +544,23 @@ private:
         const auto shownCol = [g](int C) {
             return C < g->FixedCols() || C == g->Col() || (C >= g->LeftCol() && C <= g->LeftCol() + g->VisibleColCount());
         };
+        const auto landedRow = [this](int R) {
+            return std::any_of(landed_.begin(), landed_.end(), [R](const TGridCoord &L) { return L.Y == R; });
+        };
+        const auto landedCol = [this](int C) {
+            return std::any_of(landed_.begin(), landed_.end(), [C](const TGridCoord &L) { return L.X == C; });
+        };
         std::vector<QAccessible::Id> gone;
         for (auto it = cells_.begin(); it != cells_.end();)
-            if (shownRow(it->first.first) && shownCol(it->first.second)) {
+            if ((shownRow(it->first.first) && shownCol(it->first.second)) || landedRow(it->first.first)) {
                 ++it;
             } else {
                 gone.push_back(it->second);
                 it = cells_.erase(it);
             }
         for (auto it = titles_.begin(); it != titles_.end();)
-            if (it->first.first ? shownCol(it->first.second) : shownRow(it->first.second)) {
+            if (it->first.first ? shownCol(it->first.second) || landedCol(it->first.second)
+                                : shownRow(it->first.second) || landedRow(it->first.second)) {
                 ++it;
             } else {
                 gone.push_back(it->second);
@@ -637,6 +646,9 @@ private:
     mutable std::unique_ptr<QTimer> resetTimer_;
     mutable bool turnEnding_ = false;
     mutable qint64 keepUpTo_ = kFewCells;
+    // The cells the reader was last told it landed on, the latest last.
+    static constexpr size_t kKeptLandings = 8;
+    mutable std::deque<TGridCoord> landed_;
 };
 
 // The header of this cell's column (Column) or row: one header over the title cells there (it
@@ -706,6 +718,19 @@ TGridAccessible *readTable(const TCustomGrid *G)
 {
     QWidget *w = ReaderListens() && G ? G->Widget() : nullptr;
     return w ? dynamic_cast<TGridAccessible *>(QAccessible::queryAccessibleInterface(w)) : nullptr;
+}
+
+void tellFocus(const TCustomGrid *G)
+{
+    QWidget *w = G ? G->Widget() : nullptr;
+    if (!ReaderListens() || !w || !w->hasFocus())
+        return;
+    if (const TGridAccessible *table = readTable(G))
+        table->Landed(G->Col(), G->Row());
+    QAccessibleEvent focus(w, QAccessible::Focus);
+    // The cell's index among the table's children.
+    focus.setChild(G->Row() * G->ColCount() + G->Col());
+    TellReader(&focus);
 }
 
 } // namespace

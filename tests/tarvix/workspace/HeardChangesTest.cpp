@@ -7,6 +7,8 @@
 #include "tests/common/WindowClicks.h"
 #include "tests/tarvix/workspace/MainWindowFixture.h"
 #include <QApplication>
+#include <QList>
+#include <QPair>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -264,6 +266,37 @@ TEST_F(HeardChanges, APageKeyTellsACellOnScreenWithItsHeadersNamed)
     for (const TFocusLandings::TLanding &l : landings.Landings) {
         EXPECT_FALSE(l.OffScreen) << "row " << l.Row;
         EXPECT_EQ(l.Headers, g->Cells(0, l.Row) + " / " + g->Cells(l.Col, 0));
+    }
+}
+
+// A reader that lags behind the keys asks for a header's name after the user has paged on and it
+// has read other cells meanwhile, past the few hundred the table keeps of those off view: the header
+// it was given as it landed is still there, named.
+TEST_F(HeardChanges, AHeaderGivenAtALandingIsNamedWhenAskedLate)
+{
+    Open("long.txt", BigMatrix(600, 8, 6));
+    TProStringGrid *g = Tarvix->MainGrid;
+    activateWindowOf(g->Widget());
+    g->SetFocus();
+    TScreenReader reader;
+    QList<QPair<int, QAccessible::Id>> given;
+    const int listener = AddReaderListener([&given](QAccessibleEvent *E) {
+        QAccessibleInterface *cell = E->type() == QAccessible::Focus ? E->accessibleInterface() : nullptr;
+        if (QAccessibleTableCellInterface *c = cell ? cell->tableCellInterface() : nullptr)
+            given.append({c->rowIndex(), QAccessible::uniqueId(c->rowHeaderCells().first())});
+    });
+    userKey(Qt::Key_PageDown);
+    userKey(Qt::Key_PageDown);
+    RemoveReaderListener(listener);
+    ASSERT_EQ(given.size(), 2);
+    QAccessibleTableInterface *table = QAccessible::queryAccessibleInterface(g->Widget())->tableInterface();
+    for (int r = 300; r < 600; ++r)
+        reader.Say(table->cellAt(r, 3));
+    QApplication::processEvents();
+    for (const auto &[row, id] : given) {
+        QAccessibleInterface *header = QAccessible::accessibleInterface(id);
+        ASSERT_NE(header, nullptr) << "the header of row " << row << " was let go before its name was asked";
+        EXPECT_EQ(header->text(QAccessible::Name), g->Cells(0, row));
     }
 }
 
