@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
+#include <initializer_list>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -135,6 +136,25 @@ QStringList TabStops(TForm &Form, bool Back, int Presses)
     return stops;
 }
 
+// A form filled by a page control with a page for each caption.
+struct TPagesForm
+{
+    TForm form{nullptr};
+    TPageControl *pages = new TPageControl(&form);
+    std::vector<TTabSheet *> sheets;
+    explicit TPagesForm(std::initializer_list<const char *> Captions)
+    {
+        form.SetBounds(0, 0, 720, 200);
+        pages->SetParent(&form);
+        pages->SetAlign(alClient);
+        for (const char *caption : Captions) {
+            sheets.push_back(new TTabSheet(&form));
+            sheets.back()->SetPageControl(pages);
+            sheets.back()->SetCaption(caption);
+        }
+    }
+};
+
 }  // namespace comctrlstest
 
 // A page control shows one page at a time: what lies on another is not Showing and cannot take
@@ -231,19 +251,11 @@ TEST(PageControl, TabsChangedWhileTheWindowIsHiddenShowWhenItShows)
 // page; the current tab is the selected one.
 TEST(PageControl, AHiddenPagesTabIsNotOnViewToAScreenReader)
 {
-    TForm form(nullptr);
-    form.SetBounds(0, 0, 720, 200);
-    auto *pages = new TPageControl(&form);
-    pages->SetParent(&form);
-    pages->SetAlign(alClient);
-    std::vector<TTabSheet *> sheets;
-    for (const char *caption : {"Input Matrix", "&Index", "Degenerate Index", "Summary"}) {
-        sheets.push_back(new TTabSheet(&form));
-        sheets.back()->SetPageControl(pages);
-        sheets.back()->SetCaption(caption);
-    }
+    comctrlstest::TPagesForm f({"Input Matrix", "&Index", "Degenerate Index", "Summary"});
+    TPageControl *pages = f.pages;
+    const std::vector<TTabSheet *> &sheets = f.sheets;
     sheets[2]->SetTabVisible(false);
-    form.Show();
+    f.form.Show();
     QCoreApplication::processEvents();
     QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(pages->Tabs()->tabBar());
     ASSERT_NE(bar, nullptr);
@@ -277,22 +289,13 @@ TEST(PageControl, AHiddenPagesTabIsNotOnViewToAScreenReader)
 // each page reached as the tab list's new name.
 TEST(PageControl, ThePageKeysReachOnlyTheTabsOnViewAndEachPageIsTold)
 {
-    TForm form(nullptr);
-    form.SetBounds(0, 0, 720, 200);
-    auto *pages = new TPageControl(&form);
-    pages->SetParent(&form);
-    pages->SetAlign(alClient);
+    comctrlstest::TPagesForm f({"Input Matrix", "Index", "Degenerate Index", "Summary", "Time"});
+    TPageControl *pages = f.pages;
     int changes = 0;
     pages->OnChange = [&](TObject *) { ++changes; };
-    std::vector<TTabSheet *> sheets;
-    for (const char *caption : {"Input Matrix", "Index", "Degenerate Index", "Summary", "Time"}) {
-        sheets.push_back(new TTabSheet(&form));
-        sheets.back()->SetPageControl(pages);
-        sheets.back()->SetCaption(caption);
-    }
-    sheets[2]->SetTabVisible(false);
-    form.Show();
-    activateWindowOf(form.Widget());
+    f.sheets[2]->SetTabVisible(false);
+    f.form.Show();
+    activateWindowOf(f.form.Widget());
     pages->SetFocus();
     ASSERT_EQ(QApplication::focusWidget(), pages->Tabs()->tabBar());
     TScreenReader reader;

@@ -34,6 +34,16 @@ protected:
         script.FileNameNext(Write(Name, Text));
         Tarvix->Spacedelimitedtext1->Click();
     }
+
+    // The matrix of a file opened, its grid taking the keys.
+    TProStringGrid *OpenFocused(const QString &Name, const QByteArray &Text)
+    {
+        Open(Name, Text);
+        TProStringGrid *g = Tarvix->MainGrid;
+        activateWindowOf(g->Widget());
+        g->SetFocus();
+        return g;
+    }
 };
 
 TEST_F(HeardChanges, ATypedCellIsHeardWithItsNewValueOnReturn)
@@ -186,10 +196,7 @@ std::optional<TScreenReader::TEvent> CellFocusToldAfterNewTable(const TScreenRea
 // the cell it stood on is gone with the old table.
 TEST_F(HeardChanges, AfterEachCommandThatReshapesTheMatrixTheCurrentCellIsToldAgain)
 {
-    Open("oblong.txt", BigMatrix(30, 25, 3));
-    TProStringGrid *g = Tarvix->MainGrid;
-    activateWindowOf(g->Widget());
-    g->SetFocus();
+    TProStringGrid *g = OpenFocused("oblong.txt", BigMatrix(30, 25, 3));
     g->SetCol(21);
     g->SetRow(21);
     QAccessibleInterface *table = QAccessible::queryAccessibleInterface(g->Widget());
@@ -254,10 +261,7 @@ TEST_F(HeardChanges, AfterEachCommandThatReshapesTheMatrixTheCurrentCellIsToldAg
 // screen as it is told; its row and column headers, asked at once, are named.
 TEST_F(HeardChanges, APageKeyTellsACellOnScreenWithItsHeadersNamed)
 {
-    Open("long.txt", BigMatrix(300, 8, 5));
-    TProStringGrid *g = Tarvix->MainGrid;
-    activateWindowOf(g->Widget());
-    g->SetFocus();
+    TProStringGrid *g = OpenFocused("long.txt", BigMatrix(300, 8, 5));
     TFocusLandings landings;
     for (const Qt::Key key : {Qt::Key_PageDown, Qt::Key_PageUp})
         for (int i = 0; i < 6; ++i)
@@ -274,10 +278,7 @@ TEST_F(HeardChanges, APageKeyTellsACellOnScreenWithItsHeadersNamed)
 // it was given as it landed is still there, named.
 TEST_F(HeardChanges, AHeaderGivenAtALandingIsNamedWhenAskedLate)
 {
-    Open("long.txt", BigMatrix(600, 8, 6));
-    TProStringGrid *g = Tarvix->MainGrid;
-    activateWindowOf(g->Widget());
-    g->SetFocus();
+    TProStringGrid *g = OpenFocused("long.txt", BigMatrix(600, 8, 6));
     TScreenReader reader;
     QList<QPair<int, QAccessible::Id>> given;
     const int listener = AddReaderListener([&given](QAccessibleEvent *E) {
