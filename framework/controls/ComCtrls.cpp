@@ -1,12 +1,16 @@
 #include "framework/controls/ComCtrls.h"
 #include "framework/controls/Accessibility.h"
 #include <QApplication>
+#include <QInputDevice>
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QSlider>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QWheelEvent>
 #include <algorithm>
+#include <cstdlib>
 
 // ---------------------------------------------------------------------------------------------
 // TTabSheet
@@ -73,9 +77,9 @@ void TTabSheet::ApplyText(const QString &v)
 
 namespace {
 
-// Qt's own tab bar moves by the arrows onto hidden tabs too: this one moves among the tabs on view
-// (and enabled), Left and Right to the tab beside without wrapping, Home and End to the first and
-// last, as a click would choose them.
+// Qt's own tab bar moves by the arrows and the wheel onto hidden tabs too: this one moves among the
+// tabs on view (and enabled), Left and Right to the tab beside without wrapping, Home and End to the
+// first and last, as a click would choose them.
 class TPageTabBar : public QTabBar
 {
 protected:
@@ -99,7 +103,29 @@ protected:
         e->accept();
     }
 
+    // A notch of the wheel over the tabs moves to the tab on view beside; a touch pad's pixels
+    // scroll the strip, as Qt's do.
+    void wheelEvent(QWheelEvent *e) override
+    {
+        const QPoint d = e->angleDelta();
+        const int delta = std::abs(d.y()) >= std::abs(d.x()) ? d.y() : d.x();
+        if (e->device()->capabilities().testFlag(QInputDevice::Capability::PixelScroll) || delta == 0 ||
+            !style()->styleHint(QStyle::SH_TabBar_AllowWheelScrolling, nullptr, this)) {
+            QTabBar::wheelEvent(e);
+            return;
+        }
+        wheel_ += delta;
+        if (std::abs(wheel_) >= QWheelEvent::DefaultDeltasPerStep) {
+            const int step = wheel_ > 0 ? -1 : 1;
+            wheel_ = 0;
+            if (const int to = seek(currentIndex() + step, step); to >= 0)
+                setCurrentIndex(to);
+        }
+        e->accept();
+    }
+
 private:
+    int wheel_ = 0;
     // The first tab on view from From on, by Step.
     int seek(int From, int Step) const
     {

@@ -18,6 +18,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QTest>
 #include <functional>
 #include <initializer_list>
@@ -330,6 +331,31 @@ TEST(PageControl, ThePageKeysReachOnlyTheTabsOnViewAndEachPageIsTold)
         EXPECT_NE(e.Name, "Degenerate Index") << "the hidden page was told";
     // Each change of page, and no key that stays, is the user's change.
     EXPECT_EQ(changes, 15);
+}
+
+// A notch of the wheel over the tabs moves to the tab on view beside, past a hidden one.
+TEST(PageControl, TheWheelOverTheTabsReachesOnlyTheTabsOnView)
+{
+    comctrlstest::TPagesForm f({"Input Matrix", "Index", "Degenerate Index", "Summary"});
+    f.sheets[2]->SetTabVisible(false);
+    f.form.Show();
+    activateWindowOf(f.form.Widget());
+    f.pages->SetActivePage(f.sheets[1]);
+    QTabBar *tabs = f.pages->Tabs()->tabBar();
+    const auto notch = [tabs](int Delta) {
+        const QPoint at = tabs->tabRect(tabs->currentIndex()).center();
+        const QPoint global = tabs->mapToGlobal(at);
+        QWidget *under = QApplication::widgetAt(global);
+        ASSERT_EQ(under, tabs);
+        QWheelEvent wheel(at, global, QPoint(), QPoint(0, Delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(under, &wheel);
+    };
+    QStringList reached;
+    for (const int delta : {-120, -120, 120, 120, 120}) {
+        notch(delta);
+        reached << f.pages->ActivePage()->Caption();
+    }
+    EXPECT_EQ(reached, QStringList({"Summary", "Summary", "Index", "Input Matrix", "Input Matrix"}));
 }
 
 // A tab set changed out of sight comes into view as one changed in view: the same texts, the
