@@ -84,7 +84,7 @@ std::optional<QStringList> TypeName(TFileDialog &Dialog, const QString &Text, QS
     EXPECT_EQ(static_cast<QLineEdit *>(edit)->text(), Text);
     userKeyAsSent(Qt::Key_Return);
     // A box answered Yes closes at its button's click, a moment after the key.
-    QTest::qWaitFor([&] { return !answered || !answered->isVisible(); }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !answered || !answered->isVisible(); }, 5000)) << "the box stays";
     const bool accepted = Dialog.result() == QDialog::Accepted;
     if (Dialog.isVisible())
         Dialog.reject();
@@ -665,9 +665,10 @@ TEST(QtDialogs, TheListSortsNamesWithoutCaseInEveryLocale)
         TFileDialog &dialog = open.Dialog();
         ASSERT_TRUE(QTest::qWaitFor([&] { return open.Listed(); }, 20000));
         const QStringList names = ListedNames(dialog);
-        if (locale == QLocale::c())
+        if (locale == QLocale::c()) {
             EXPECT_EQ(names, QStringList({"'single'.txt", "-dash.txt", "a\"b c.txt", "Data.txt", "data.txt", "LLL.txt"}))
                 << names.join(", ").toStdString();
+        }
         const QStringList letters{names.indexOf("Data.txt") >= 0 ? names.mid(names.indexOf("Data.txt"), 3) : QStringList()};
         EXPECT_EQ(letters, QStringList({"Data.txt", "data.txt", "LLL.txt"})) << names.join(", ").toStdString();
         // The four columns fit the dialog's first width: the date is not cut off.
@@ -752,15 +753,18 @@ TEST(QtDialogs, ASlashOrAHomeTypedNamesAFolder)
         QStringList warnings;
         const auto chosen = TypeName(dialog, c.Typed, warnings);
         EXPECT_EQ(chosen.has_value(), c.Chosen.has_value());
-        if (chosen && c.Chosen)
+        if (chosen && c.Chosen) {
             EXPECT_EQ(*chosen, QStringList{*c.Chosen});
-        if (c.Warning.isEmpty())
+        }
+        if (c.Warning.isEmpty()) {
             EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
-        else
+        } else {
             EXPECT_TRUE(warnings.size() == 1 && QString(warnings[0]).remove(QChar(0x200B)).contains(c.Warning))
                 << warnings.join('\n').toStdString();
-        if (!c.Into.isEmpty())
+        }
+        if (!c.Into.isEmpty()) {
             EXPECT_EQ(dialog.Directory().absolutePath(), QDir(c.Into).absolutePath());
+        }
         EXPECT_FALSE(QFileInfo::exists(dir.filePath(".txt")));
     }
 }
