@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 TChangeDirectory *ChangeDirectory = nullptr;
 
 TChangeDirectory::TChangeDirectory(TComponent *AOwner) : TForm(AOwner)
@@ -47,11 +50,17 @@ TChangeDirectory::TChangeDirectory(TComponent *AOwner) : TForm(AOwner)
     DirectoryListBox1->OnChange = [this](TObject *Sender) { DirectoryListBox1Change(Sender); };
     Button1->OnClick = [this](TObject *Sender) { Button1Click(Sender); };
     OnShow = [this](TObject *Sender) { FormShow(Sender); };
+    OnClose = [this](TObject *Sender, TCloseAction &Action) { FormClose(Sender, Action); };
 }
 
 void TChangeDirectory::FormShow(TObject *)
 {
     const QString here = GetCurrentDir();
+    taken_ = false;
+    openedOn_ = here;
+    if (openedFolder_ >= 0)
+        ::close(openedFolder_);
+    openedFolder_ = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     // A working folder whose path the system cannot give has no place in the list: it starts at
     // home, which becomes the working folder only when the user chooses it.
     QString shown = here.isEmpty() ? QDir::homePath() : here;
@@ -101,5 +110,31 @@ void TChangeDirectory::Button1Click(TObject *)
 {
     // At once: line by line, a folder of many files would take long.
     Tarvix->Memo1->Lines()->SetText(FileListBox1->Items()->Text());
+    taken_ = true;
     Close();
+}
+
+void TChangeDirectory::FormClose(TObject *, TCloseAction &)
+{
+    const TOnExit closed([this] {
+        if (openedFolder_ >= 0)
+            ::close(openedFolder_);
+        openedFolder_ = -1;
+    });
+    if (taken_)
+        return;
+    if (openedOn_.isEmpty()) {
+        // A folder deeper than a path can name is gone back to by itself.
+        if (openedFolder_ >= 0 && ::fchdir(openedFolder_) == 0)
+            GetCurrentDir();
+        return;
+    }
+    if (GetCurrentDir() == openedOn_)
+        return;
+    try {
+        SetCurrentDir(openedOn_);
+    } catch (const Exception &e) {
+        // Gone meanwhile: the user is told, and works on in the folder last chosen.
+        ShowMessage(e.Message());
+    }
 }

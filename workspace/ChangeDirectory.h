@@ -24,9 +24,17 @@ public:
     void DirectoryListBox1Change(TObject *Sender);
     // Copies the listed files into the main window's batch list and closes.
     void Button1Click(TObject *Sender);
+    // Closed any other way (Esc, the close box): the working folder is again the one the dialog
+    // opened on, whatever folder the user went into.
+    void FormClose(TObject *Sender, TCloseAction &Action);
 
 private:
     bool showing_ = false;
+    bool taken_ = false;
+    // The working folder as the dialog opened: its path, and the folder itself (a path the
+    // system cannot give has none).
+    QString openedOn_;
+    int openedFolder_ = -1;
 };
 
 extern TChangeDirectory *ChangeDirectory;

@@ -1,6 +1,7 @@
 // Matrix text files: the space- and comma-delimited writers, the batch reader and the File
 // menu's open and save commands for text.
 #include "framework/controls/Dialogs.h"
+#include "framework/rtl/FileRead.h"
 #include "framework/rtl/FileWrite.h"
 #include "framework/rtl/Streams.h"
 #include "framework/rtl/Strings.h"
@@ -10,11 +11,16 @@
 #include "workspace/TarvixMain.h"
 #include "workspace/WeightsTable.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <limits>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -438,6 +444,7 @@ void OpenDelimited(TTarvix *T, QChar Delimiter)
         return;
     ReadTextMatrix(T, bytes, Delimiter, ExtractFileName(chosen), [T, &chosen] {
         T->FileName = chosen;
+        T->noteMatrixFile(chosen);
         T->SetCaption(QStringLiteral("Tarvix Professional: ") + ExpandFileName(T->FileName));
     });
 }
@@ -454,14 +461,16 @@ void SaveWithDialog(TTarvix *T, bool (TTarvix::*Writer)(TStringGrid *, const QSt
         const QString chosen = T->SaveDialog1->FileName();
         bool written = false;
         try {
-            written = (T->*Writer)(T->MainGrid, chosen);
+            written = T->mayReplaceMatrixFile(chosen) && (T->*Writer)(T->MainGrid, chosen);
         } catch (const Exception &) {
             ShowMessage(QStringLiteral("Error saving file."));
         }
         // The matrix takes the name of a file that holds it, never of one that could not be
         // written: the summaries and the next direct save go by this name.
-        if (written)
+        if (written) {
             T->FileName = chosen;
+            T->noteMatrixFile(chosen);
+        }
         T->SetCaption(QStringLiteral("Tarvix Professional ") + T->FileName);
     }
 }
@@ -513,7 +522,8 @@ void TTarvix::Spacedelimitedtxt1Click(TObject *Sender)
         return;
     }
     try {
-        SaveGridToFile(MainGrid, FileName);
+        if (mayReplaceMatrixFile(FileName) && SaveGridToFile(MainGrid, FileName))
+            noteMatrixFile(FileName);
     } catch (const Exception &) {
         ShowMessage(QStringLiteral("Error saving file."));
     }
@@ -521,6 +531,45 @@ void TTarvix::Spacedelimitedtxt1Click(TObject *Sender)
 }
 
 void TTarvix::Space1Click(TObject *Sender) { Spacedelimitedtxt1Click(Sender); }
+
+namespace {
+
+// What the file Path holds now; Path empty where it is no file that can be read.
+TTarvix::TFileStamp StampOf(const QString &Path)
+{
+    TTarvix::TFileStamp stamp;
+    QByteArray bytes;
+    struct stat st {};
+    // Read before its time is taken: a change meanwhile shows as one at the next save.
+    if (!ReadRegularFile(Path, std::numeric_limits<int64_t>::max(), bytes).isEmpty() ||
+        ::stat(QFile::encodeName(Path).constData(), &st) != 0)
+        return stamp;
+    stamp.Path = Path;
+    stamp.Size = st.st_size;
+    stamp.Time = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.Hash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    return stamp;
+}
+
+}  // namespace
+
+void TTarvix::noteMatrixFile(const QString &Path) { fileStamp_ = StampOf(ExpandFileName(Path)); }
+
+bool TTarvix::mayReplaceMatrixFile(const QString &Path)
+{
+    const QString path = ExpandFileName(Path);
+    if (fileStamp_.Path.isEmpty() || path != fileStamp_.Path)
+        return true;
+    // A file gone, or one that is no longer a file to read, holds nothing of the user's to lose.
+    const TFileStamp now = StampOf(path);
+    if (now.Path.isEmpty() ||
+        (now.Size == fileStamp_.Size && now.Time == fileStamp_.Time && now.Hash == fileStamp_.Hash))
+        return true;
+    return MessageDlg(QStringLiteral("The file \"%1\" has changed since it was opened or last saved in Tarvix. Do "
+                                     "you want to replace it?")
+                          .arg(QDir::toNativeSeparators(path)),
+                      mtConfirmation, TMsgDlgButtons{mbYes, mbNo}) == mrYes;
+}
 
 void TTarvix::Save3Click(TObject *) { SaveWithDialog(this, &TTarvix::SaveGridToFile); }
 

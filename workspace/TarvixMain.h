@@ -9,6 +9,7 @@
 #include "grid/core/base/ProGrid.h"
 #include "workspace/MatrixSnapshot.h"
 #include "workspace/TarvixTypes.h"
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -193,6 +194,19 @@ public:
     void Save3Click(TObject *Sender);
     void Commadelimitedtxt2Click(TObject *Sender);
     void Commadelimitedtxt3Click(TObject *Sender);
+    // What a file held when Tarvix read or wrote it: its size, time and a hash of its bytes.
+    struct TFileStamp
+    {
+        QString Path;
+        qint64 Size = -1;
+        qint64 Time = 0;
+        QByteArray Hash;
+    };
+    // Keeps what Path holds now, the matrix's file just read or written.
+    void noteMatrixFile(const QString &Path);
+    // Whether a save may go over Path: where it is the matrix's file and another program has
+    // changed it since Tarvix read or wrote it, the user is asked first (No: false).
+    bool mayReplaceMatrixFile(const QString &Path);
 
     // ---- Workbook import and export ----
     void eXcelxls1Click(TObject *Sender);
@@ -204,6 +218,8 @@ public:
 private:
     // FileName as the last workbook import or export left it: text is never written over it.
     QString workbookFileName_;
+    // The matrix's file as Tarvix last read or wrote it.
+    TFileStamp fileStamp_;
 
     void buildMenus();
     // The default 6 x 6 matrix; Random fills the data cells with 0/1, otherwise with "0".

@@ -154,6 +154,7 @@ void TTarvix::eXcelxls1Click(TObject *)
         return;
     FileName = chosen;
     workbookFileName_ = chosen;
+    noteMatrixFile(chosen);
     SetCaption(QStringLiteral("Tarvix Professional: ") + ExtractFileName(FileName));
     FitTitles();
 }
@@ -161,13 +162,14 @@ void TTarvix::eXcelxls1Click(TObject *)
 void TTarvix::Excelxls2Click(TObject *)
 {
     const std::optional<QString> name = AskWorkbookName(SaveDialog1);
-    if (!name)
+    if (!name || !mayReplaceMatrixFile(*name))
         return;
     // The matrix is named after the workbook only once the workbook holds it.
     if (!WriteWorkbook(ProGridExcelIO1, *name))
         return;
     FileName = *name;
     workbookFileName_ = *name;
+    noteMatrixFile(*name);
     // The caption names the file the matrix was last saved as, as after a text save.
     showFileCaption();
 }

@@ -277,12 +277,19 @@ void TellReader(QAccessibleEvent *Event)
         entry.second(Event);
 }
 
+void TellNameChanged(QWidget *W)
+{
+    if (!W || !ReaderListens() || !W->accessibleName().isEmpty())
+        return;
+    QAccessibleEvent renamed(W, QAccessible::NameChanged);
+    TellReader(&renamed);
+}
+
 void TellWindowRenamed(QWidget *Window)
 {
     if (!ReaderListens() || !Window->accessibleName().isEmpty())
         return;
-    QAccessibleEvent renamed(Window, QAccessible::NameChanged);
-    TellReader(&renamed);
+    TellNameChanged(Window);
     for (QAbstractScrollArea *area : Window->findChildren<QAbstractScrollArea *>())
         if (area->accessibleName().isEmpty())
             if (QAccessibleInterface *i = QAccessible::queryAccessibleInterface(area); i && i->role() == QAccessible::Table) {

@@ -28,6 +28,9 @@ using TReaderListener = std::function<void(QAccessibleEvent *Event)>;
 // Tells a listening reader that a window's title changed, and with it the name of each table in it
 // that has none of its own (such a table is named by a caption around it).
 void TellWindowRenamed(QWidget *Window);
+// Tells a listening reader that W's name changed, where W has none of its own and is named by what
+// it shows (a page control's tabs by the page on view).
+void TellNameChanged(QWidget *W);
 int AddReaderListener(TReaderListener Listener);
 void RemoveReaderListener(int Key);
 // Names every control under Root that takes the focus and has no name yet: by the label that

@@ -17,6 +17,11 @@ QWidget *KeyWindow();
 // on windows already gone (a menu that closed as the dialog opened): a focus that passes to a
 // hidden window, or to none, is given back to it meanwhile.
 void ReturnKeysTo(QWidget *Window);
+// After a dialog that asked for the command in hand closed: its pop-ups are closed now, and the keys
+// go back to Window once the program next waits for input, so that the focus comes back after the
+// command acted on the answer (a file read, the window renamed by it) and a screen reader hears the
+// window as it is then.
+void ReturnKeysAfterCommand(QWidget *Window);
 
 // Before a window that has the keyboard focus closes: the window under it is given the focus at
 // once by the program itself (as a window may give it to another of its program), so that the

@@ -1,10 +1,16 @@
 #include "framework/controls/ComCtrls.h"
+#include "framework/controls/Accessibility.h"
 #include <QApplication>
+#include <QInputDevice>
+#include <QKeyEvent>
 #include <QProgressBar>
 #include <QSlider>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QWheelEvent>
 #include <algorithm>
+#include <cstdlib>
 
 // ---------------------------------------------------------------------------------------------
 // TTabSheet
@@ -69,11 +75,82 @@ void TTabSheet::ApplyText(const QString &v)
 // ---------------------------------------------------------------------------------------------
 // TPageControl
 
-TPageControl::TPageControl(TComponent *AOwner) : TWinControl(AOwner, new QTabWidget)
+namespace {
+
+// Qt's own tab bar moves by the arrows and the wheel onto hidden tabs too: this one moves among the
+// tabs on view (and enabled), Left and Right to the tab beside without wrapping, Home and End to the
+// first and last, as a click would choose them.
+class TPageTabBar : public QTabBar
+{
+protected:
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        const bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        const bool forward = (e->key() == Qt::Key_Right) != isRightToLeft();
+        int to;
+        if (plain && (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right))
+            to = seek(currentIndex() + (forward ? 1 : -1), forward ? 1 : -1);
+        else if (plain && e->key() == Qt::Key_Home)
+            to = seek(0, 1);
+        else if (plain && e->key() == Qt::Key_End)
+            to = seek(count() - 1, -1);
+        else {
+            QTabBar::keyPressEvent(e);
+            return;
+        }
+        if (to >= 0)
+            setCurrentIndex(to);
+        e->accept();
+    }
+
+    // A notch of the wheel over the tabs moves to the tab on view beside; a touch pad's pixels
+    // scroll the strip, as Qt's do.
+    void wheelEvent(QWheelEvent *e) override
+    {
+        const QPoint d = e->angleDelta();
+        const int delta = std::abs(d.y()) >= std::abs(d.x()) ? d.y() : d.x();
+        if (e->device()->capabilities().testFlag(QInputDevice::Capability::PixelScroll) || delta == 0 ||
+            !style()->styleHint(QStyle::SH_TabBar_AllowWheelScrolling, nullptr, this)) {
+            QTabBar::wheelEvent(e);
+            return;
+        }
+        wheel_ += delta;
+        if (std::abs(wheel_) >= QWheelEvent::DefaultDeltasPerStep) {
+            const int step = wheel_ > 0 ? -1 : 1;
+            wheel_ = 0;
+            if (const int to = seek(currentIndex() + step, step); to >= 0)
+                setCurrentIndex(to);
+        }
+        e->accept();
+    }
+
+private:
+    int wheel_ = 0;
+    // The first tab on view from From on, by Step.
+    int seek(int From, int Step) const
+    {
+        for (int i = From; i >= 0 && i < count(); i += Step)
+            if (isTabVisible(i) && isTabEnabled(i))
+                return i;
+        return -1;
+    }
+};
+
+class TPageTabWidget : public QTabWidget
+{
+public:
+    TPageTabWidget() { setTabBar(new TPageTabBar); }
+};
+
+}  // namespace
+
+TPageControl::TPageControl(TComponent *AOwner) : TWinControl(AOwner, new TPageTabWidget)
 {
     SetTabStop(true);
     SetBounds(0, 0, 289, 193);
     QObject::connect(Tabs(), &QTabWidget::currentChanged, SignalContext(), [this](int) {
+        // The tab list is named by the page on view; a reader keeps the name it heard.
+        TellNameChanged(Tabs()->tabBar());
         if (!switching_)
             SafeCall(this, [this] { Change(); });
     });

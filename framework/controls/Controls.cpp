@@ -1526,6 +1526,15 @@ void ReturnKeysTo(QWidget *Window)
     QTimer::singleShot(kSettleMs, guard, [guard] { guard->deleteLater(); });
 }
 
+void ReturnKeysAfterCommand(QWidget *Window)
+{
+    closeStrayPopups();
+    QTimer::singleShot(0, qApp, [w = QPointer<QWidget>(Window)] {
+        if (w)
+            ReturnKeysTo(w);
+    });
+}
+
 LRESULT SendMessage(HWND Handle, UINT Msg, WPARAM WParam, LPARAM LParam)
 {
     TWinControl *c = FindControl(Handle);

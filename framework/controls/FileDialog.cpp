@@ -6,8 +6,11 @@
 
 #include <QComboBox>
 #include <QCompleter>
+#include <QDateTime>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,13 +19,21 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeView>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <functional>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -45,20 +56,38 @@ std::vector<TTypeFilter> TypeFilters(const QString &Filter)
             if (mask == QLatin1String("*.*"))
                 mask = QStringLiteral("*");
         }
-        out.push_back({parts[i] + QStringLiteral(" (") + masks.join(QLatin1Char(' ')) + QLatin1Char(')'), masks});
+        // Shown as the program names it: its name holds its patterns where it wants them seen.
+        out.push_back({parts[i], masks});
     }
     return out;
 }
 
-// Completes a name in the folder listed, typed alone or after the folder's path.
+// Completes a name in the folder listed, typed alone or after the folder's path. Return while its
+// list shows acts on the name typed (Typed), unless the user moved to a completion in the list,
+// which it then takes.
 class TNameCompleter : public QCompleter
 {
 public:
-    TNameCompleter(TFolderModel *Model, QObject *Parent) : QCompleter(Model, Parent), model_(Model)
+    TNameCompleter(TFolderModel *Model, QObject *Parent, std::function<void()> Typed)
+        : QCompleter(Model, Parent), model_(Model), typed_(std::move(Typed))
     {
         setCompletionColumn(TFolderModel::NameColumn);
         setCaseSensitivity(Qt::CaseSensitive);
         setModelSorting(QCompleter::UnsortedModel);
+    }
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        // (The type first: asking for the list makes it, which sends events here.)
+        if (Event->type() == QEvent::KeyPress && Watched == popup() && popup()->isVisible()) {
+            const auto *key = static_cast<QKeyEvent *>(Event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                !popup()->selectionModel()->hasSelection()) {
+                popup()->hide();
+                typed_();
+                return true;
+            }
+        }
+        return QCompleter::eventFilter(Watched, Event);
     }
     QStringList splitPath(const QString &Path) const override
     {
@@ -70,6 +99,7 @@ public:
 
 private:
     TFolderModel *model_;
+    std::function<void()> typed_;
     mutable QString lead_;
 };
 
@@ -90,6 +120,26 @@ QString MissingName(const QString &Path)
 {
     const QFileInfo info(Path);
     return info.dir().exists() ? info.fileName() : QDir::toNativeSeparators(info.absoluteFilePath());
+}
+
+// Text typed with a home in front: "~" and "~/..." the user's own, "~name" and "~name/..." that
+// user's. Empty when it names no home.
+QString FromHome(const QString &Text)
+{
+    if (!Text.startsWith(QLatin1Char('~')))
+        return QString();
+    const qsizetype slash = Text.indexOf(QLatin1Char('/'));
+    const QString user = Text.mid(1, slash < 0 ? -1 : slash - 1);
+    QString home;
+    if (user.isEmpty()) {
+        home = QDir::homePath();
+    } else {
+        const passwd *entry = ::getpwnam(QFile::encodeName(user).constData());
+        if (!entry || !entry->pw_dir || !*entry->pw_dir)
+            return QString();
+        home = QFile::decodeName(entry->pw_dir);
+    }
+    return slash < 0 ? home : home + Text.mid(slash);
 }
 
 }  // namespace
@@ -134,7 +184,6 @@ TFileDialog::TFileDialog(const TFileDialogRequest &Request, QWidget *Parent)
     tree_->setAllColumnsShowFocus(true);
     tree_->header()->setSortIndicator(TFolderModel::NameColumn, Qt::AscendingOrder);
     tree_->setSortingEnabled(true);
-    tree_->header()->resizeSection(TFolderModel::NameColumn, 240);
     for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(list_), static_cast<QAbstractItemView *>(tree_)}) {
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         view->setSelectionMode(multi_ ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
@@ -146,10 +195,19 @@ TFileDialog::TFileDialog(const TFileDialogRequest &Request, QWidget *Parent)
     views_ = new QStackedWidget(this);
     views_->addWidget(list_);
     views_->addWidget(tree_);
+    // Said over the empty list where a folder may be written in but not listed.
+    unlisted_ = new QLabel(this);
+    unlisted_->setObjectName(QStringLiteral("unlistedLabel"));
+    unlisted_->setAlignment(Qt::AlignCenter);
+    unlisted_->setWordWrap(true);
+    unlisted_->setMargin(fontMetrics().height());
+    unlisted_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    unlisted_->hide();
 
     name_ = new QLineEdit(this);
     name_->setObjectName(QStringLiteral("fileNameEdit"));
-    name_->setCompleter(new TNameCompleter(model_, name_));
+    auto *completer = new TNameCompleter(model_, name_, [this] { accept(); });
+    name_->setCompleter(completer);
     types_ = new QComboBox(this);
     types_->setObjectName(QStringLiteral("fileTypeCombo"));
     ok_ = new QPushButton(save_ ? tr("&Save") : tr("&Open"), this);
@@ -171,6 +229,7 @@ TFileDialog::TFileDialog(const TFileDialogRequest &Request, QWidget *Parent)
     grid->addWidget(lookInLabel, 0, 0);
     grid->addLayout(top, 0, 1, 1, 2);
     grid->addWidget(views_, 1, 0, 1, 3);
+    grid->addWidget(unlisted_, 1, 0, 1, 3);
     grid->addWidget(nameLabel, 2, 0);
     grid->addWidget(name_, 2, 1);
     grid->addWidget(ok_, 2, 2);
@@ -201,7 +260,8 @@ TFileDialog::TFileDialog(const TFileDialogRequest &Request, QWidget *Parent)
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TFileDialog::takeMarked);
     // What the user types stays as typed; the list marks the file it names.
     connect(name_, &QLineEdit::textChanged, this, &TFileDialog::markTyped);
-    connect(model_, &TFolderModel::Listed, this, [this] {
+    connect(model_, &TFolderModel::Listed, this, [this, completer] {
+        completer->setCaseSensitivity(model_->NameCase());
         markTyped();
         QAbstractItemView *view = views_->currentWidget() == tree_ ? static_cast<QAbstractItemView *>(tree_) : list_;
         if (!view->currentIndex().isValid() && model_->rowCount() > 0) {
@@ -211,6 +271,17 @@ TFileDialog::TFileDialog(const TFileDialogRequest &Request, QWidget *Parent)
         }
     });
     connect(model_, &TFolderModel::ListingFailed, this, [this](const QString &Folder, const QString &Reason) {
+        // A folder the user may go into but not list (a hand-in folder): the dialog stays there,
+        // says so in place of the list, and takes a typed name.
+        if (Folder == model_->Folder() && ::faccessat(AT_FDCWD, QFile::encodeName(Folder).constData(), X_OK, AT_EACCESS) == 0) {
+            const QString text = tr("This folder's files cannot be listed: %1.\nType the name of a file.").arg(Reason);
+            unlisted_->setText(text);
+            unlisted_->setAccessibleName(text);
+            for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(list_), static_cast<QAbstractItemView *>(tree_)})
+                view->setAccessibleDescription(text);
+            unlisted_->show();
+            return;
+        }
         warn(QStringLiteral("%1\n%2.").arg(Folder, Reason), QMessageBox::Ok, QMessageBox::Ok);
         if (Folder == model_->Folder() && !backs_.isEmpty())
             goTo(backs_.takeLast(), false);
@@ -248,6 +319,36 @@ QSize TFileDialog::sizeHint() const
     return QDialog::sizeHint().expandedTo(QSize(fontMetrics().averageCharWidth() * 90, fontMetrics().height() * 26));
 }
 
+void TFileDialog::showEvent(QShowEvent *Event)
+{
+    QDialog::showEvent(Event);
+    if (!columnsFitted_) {
+        columnsFitted_ = true;
+        fitColumns();
+    }
+}
+
+void TFileDialog::fitColumns()
+{
+    // The size, type and date as wide as their texts commonly are, the name the rest, so that the
+    // four columns fit the dialog's first width.
+    QHeaderView *header = tree_->header();
+    const QFontMetrics fm(tree_->font());
+    const int pad = fm.averageCharWidth() * 3;
+    const auto fit = [&](int Column, const QString &Sample) {
+        const int width = std::max(header->sectionSizeHint(Column), fm.horizontalAdvance(Sample) + pad);
+        header->resizeSection(Column, width);
+        return width;
+    };
+    const QString date = QLocale::system().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 59)), QLocale::ShortFormat);
+    const int others = fit(TFolderModel::SizeColumn, QLocale::system().formattedDataSize(1023 * 1024 + 900)) +
+                       fit(TFolderModel::TypeColumn, tr("plain text document")) + fit(TFolderModel::DateColumn, date);
+    // Room kept for the scroll bar a long list brings.
+    const int bar = tree_->verticalScrollBar()->isVisible() ? 0 : style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree_);
+    const int room = tree_->viewport()->width() - bar - others;
+    header->resizeSection(TFolderModel::NameColumn, std::max(room, fm.averageCharWidth() * 16));
+}
+
 QDir TFileDialog::Directory() const
 {
     return QDir(model_->Folder());
@@ -266,6 +367,9 @@ void TFileDialog::goTo(const QString &Folder, bool Remember)
         forwards_.clear();
     }
     model_->SetFolder(folder);
+    unlisted_->hide();
+    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(list_), static_cast<QAbstractItemView *>(tree_)})
+        view->setAccessibleDescription(QString());
     // The folder and those above it, as the look-in list shows them.
     lookIn_->clear();
     for (QDir d(folder);;) {
@@ -406,9 +510,9 @@ void TFileDialog::accept()
         model_->SetNameFilters(text.split(QLatin1Char(' '), Qt::SkipEmptyParts));
         return;
     }
-    // A name from the home folder.
-    if (text == QLatin1String("~") || text.startsWith(QLatin1String("~/")))
-        return void(choose(QDir::homePath() + text.mid(1)));
+    // A name from a home folder.
+    if (const QString home = FromHome(text); !home.isEmpty())
+        return void(choose(home));
     // Several names in quotes, each a file of the folder.
     if (multi_ && text.contains(QLatin1Char('"'))) {
         QStringList paths;
@@ -439,10 +543,17 @@ bool TFileDialog::choose(const QString &Path)
         name_->clear();
         return false;
     }
+    // A name ending in a slash names a folder, never a file without a name.
+    if (path.endsWith(QLatin1Char('/'))) {
+        warn(tr("%1\nDirectory not found.\nPlease verify the correct directory name was given.").arg(name_->text()),
+             QMessageBox::Ok, QMessageBox::Ok);
+        return false;
+    }
     const QString file = QFileInfo(path).fileName();
     if (save_) {
         if (!suffix_.isEmpty() && !file.contains(QLatin1Char('.')))
             path += QLatin1Char('.') + suffix_;
+        path = listedName(path);
         if (overwritePrompt_ && QFileInfo::exists(path) &&
             warn(tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName()),
                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
@@ -450,6 +561,7 @@ bool TFileDialog::choose(const QString &Path)
     } else {
         if (!QFileInfo::exists(path) && !suffix_.isEmpty() && !file.contains(QLatin1Char('.')))
             path += QLatin1Char('.') + suffix_;
+        path = listedName(path);
         if (!QFileInfo::exists(path)) {
             warn(tr("%1\nFile not found.\nPlease verify the correct file name was given.").arg(MissingName(path)),
                  QMessageBox::Ok, QMessageBox::Ok);
@@ -459,6 +571,19 @@ bool TFileDialog::choose(const QString &Path)
     chosen_ = {path};
     QDialog::accept();
     return true;
+}
+
+QString TFileDialog::listedName(const QString &Path) const
+{
+    // In a folder that ignores case, a name typed in other letters is the file listed: its name is
+    // the one chosen, and the one a question about replacing it shows.
+    if (model_->NameCase() != Qt::CaseInsensitive)
+        return Path;
+    const QFileInfo info(Path);
+    if (QDir::cleanPath(info.absolutePath()) != QDir::cleanPath(model_->Folder()))
+        return Path;
+    const int row = model_->RowOf(info.fileName());
+    return row < 0 || model_->IsFolder(row) ? Path : model_->FilePath(row);
 }
 
 QMessageBox::StandardButton TFileDialog::warn(const QString &Text, QMessageBox::StandardButtons Buttons,

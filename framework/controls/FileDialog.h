@@ -16,6 +16,7 @@
 #include <QStringList>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QListView;
 class QPushButton;
@@ -40,6 +41,7 @@ protected:
     void accept() override;
     void done(int Result) override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
+    void showEvent(QShowEvent *Event) override;
 
 private:
     void goTo(const QString &Folder, bool Remember);
@@ -47,10 +49,12 @@ private:
     void forward();
     void up();
     void showDetails(bool Details);
+    void fitColumns();
     void activate(const QModelIndex &Index);
     void markTyped();
     void takeMarked();
     bool choose(const QString &Path);
+    QString listedName(const QString &Path) const;
     QMessageBox::StandardButton warn(const QString &Text, QMessageBox::StandardButtons Buttons,
                                      QMessageBox::StandardButton Default);
 
@@ -59,10 +63,12 @@ private:
     QStringList chosen_;
     QStringList backs_, forwards_;
     bool marking_ = false;
+    bool columnsFitted_ = false;
     TFolderModel *model_;
     QComboBox *lookIn_, *types_;
     QToolButton *back_, *forward_, *up_, *listMode_, *detailMode_;
     QStackedWidget *views_;
+    QLabel *unlisted_;
     QListView *list_;
     QTreeView *tree_;
     QLineEdit *name_;

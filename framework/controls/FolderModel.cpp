@@ -1,4 +1,5 @@
 #include "framework/controls/FolderModel.h"
+#include "framework/rtl/NameCase.h"
 
 #include <QCollator>
 #include <QFile>
@@ -6,6 +7,7 @@
 #include <QLocale>
 #include <QMetaObject>
 #include <QMimeType>
+#include <QSet>
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
@@ -41,6 +43,25 @@ QString NumbersPadded(const QString &Name)
         }
     }
     return out;
+}
+
+// How the folder of Entries compares names: two listed names that differ only in case tell a
+// folder that does not ignore it, with no call to the drive; else one name with letters is looked
+// at in other letters (FolderNameCase), two calls whatever the number of files.
+Qt::CaseSensitivity ListedNameCase(const QString &Folder, const std::vector<TFolderModel::TEntry> &Entries)
+{
+    QSet<QString> folded;
+    folded.reserve(qsizetype(Entries.size()));
+    const TFolderModel::TEntry *probe = nullptr;
+    for (const TFolderModel::TEntry &e : Entries) {
+        const QString key = e.Name.toCaseFolded();
+        if (folded.contains(key))
+            return Qt::CaseSensitive;
+        folded.insert(key);
+        if (!probe && (e.Name.toUpper() != e.Name || e.Name.toLower() != e.Name))
+            probe = &e;
+    }
+    return probe ? FolderNameCase(Folder, probe->Name) : Qt::CaseSensitive;
 }
 
 }  // namespace
@@ -98,9 +119,10 @@ struct TFolderModel::TShared
             }
             if (job.Entry == SIZE_MAX && job.Files.empty()) {
                 QString error;
-                std::vector<TEntry> entries = List(job.Path, error);
-                Self->Post([job, entries = std::move(entries), error](TFolderModel *Model) mutable {
-                    Model->takeListing(job.Generation, job.Path, std::move(entries), error);
+                Qt::CaseSensitivity nameCase = Qt::CaseSensitive;
+                std::vector<TEntry> entries = List(job.Path, error, nameCase);
+                Self->Post([job, entries = std::move(entries), error, nameCase](TFolderModel *Model) mutable {
+                    Model->takeListing(job.Generation, job.Path, std::move(entries), error, nameCase);
                 });
             } else {
                 if (job.Files.empty())
@@ -120,8 +142,9 @@ struct TFolderModel::TShared
         }
     }
 
-    // The folder's visible entries, folders first, then by name as a person reads numbers in them.
-    static std::vector<TEntry> List(const QString &Folder, QString &Error)
+    // The folder's visible entries, folders first, then by name as a person reads numbers in them,
+    // and how the folder compares names.
+    static std::vector<TEntry> List(const QString &Folder, QString &Error, Qt::CaseSensitivity &Case)
     {
         std::vector<TEntry> entries;
         DIR *dir = ::opendir(QFile::encodeName(Folder).constData());
@@ -171,18 +194,30 @@ struct TFolderModel::TShared
             if (look(i, AT_SYMLINK_NOFOLLOW) && uncounted > 0)
                 --uncounted;
         }
-        // A link to a folder is a folder to go into; the links are few.
+        // A link to a folder is a folder to go into; the links are few. One that leads nowhere
+        // names no file to open or to write through: it is left out, as the system's dialogs do.
+        std::vector<bool> dangling(entries.size());
         for (size_t i : links)
-            look(i, 0);
+            if (!look(i, 0) && entries[i].Details != 2)
+                dangling[i] = true;
         ::closedir(dir);
+        if (!links.empty()) {
+            size_t kept = 0;
+            for (size_t i = 0; i < entries.size(); ++i)
+                if (!dangling[i])
+                    entries[kept++] = std::move(entries[i]);
+            entries.resize(kept);
+        }
+        Case = ListedNameCase(Folder, entries);
 
+        // Without case in every locale: the collator's own setting does nothing in the C locale.
         QCollator collator;
         collator.setNumericMode(true);
         collator.setCaseSensitivity(Qt::CaseInsensitive);
         std::vector<std::pair<QCollatorSortKey, size_t>> keys;
         keys.reserve(entries.size());
         for (size_t i = 0; i < entries.size(); ++i)
-            keys.emplace_back(collator.sortKey(NumbersPadded(entries[i].Name)), i);
+            keys.emplace_back(collator.sortKey(NumbersPadded(entries[i].Name).toCaseFolded()), i);
         std::stable_sort(keys.begin(), keys.end(), [&](const auto &A, const auto &B) {
             const bool a = entries[A.second].Folder, b = entries[B.second].Folder;
             if (a != b)
@@ -219,6 +254,7 @@ void TFolderModel::SetFolder(const QString &Folder)
     beginResetModel();
     folder_ = Folder;
     listed_ = false;
+    nameCase_ = Qt::CaseSensitive;
     entries_.clear();
     shown_.clear();
     ++generation_;
@@ -231,7 +267,7 @@ void TFolderModel::SetFolder(const QString &Folder)
 }
 
 void TFolderModel::takeListing(quint64 Generation, const QString &Folder, std::vector<TEntry> Entries,
-                               const QString &Error)
+                               const QString &Error, Qt::CaseSensitivity Case)
 {
     if (Generation != generation_)
         return;
@@ -242,6 +278,7 @@ void TFolderModel::takeListing(quint64 Generation, const QString &Folder, std::v
     beginResetModel();
     entries_ = std::move(Entries);
     listed_ = true;
+    nameCase_ = Case;
     refilter();
     endResetModel();
     // An order by size or date chosen in the folder before asks for this folder's details too.
@@ -318,20 +355,17 @@ void TFolderModel::sort(int Column, Qt::SortOrder Order)
 void TFolderModel::SetNameFilters(const QStringList &Patterns)
 {
     beginResetModel();
-    filters_.clear();
-    for (const QString &pattern : Patterns)
-        if (pattern != QLatin1String("*"))
-            filters_.push_back(QRegularExpression::fromWildcard(pattern, Qt::CaseSensitive));
-        else {
-            filters_.clear();
-            break;
-        }
+    patterns_ = Patterns.contains(QStringLiteral("*")) ? QStringList() : Patterns;
     refilter();
     endResetModel();
 }
 
 void TFolderModel::refilter()
 {
+    // A pattern matches a name as the folder compares names.
+    filters_.clear();
+    for (const QString &pattern : patterns_)
+        filters_.push_back(QRegularExpression::fromWildcard(pattern, nameCase_));
     shown_.clear();
     const auto shows = [&](const TEntry &E) {
         return E.Folder || filters_.empty() ||
@@ -383,6 +417,11 @@ int TFolderModel::RowOf(const QString &Name) const
     for (size_t r = 0; r < shown_.size(); ++r)
         if (entries_[shown_[r]].Name == Name)
             return int(r);
+    // In a folder that ignores case, the file listed under that name in other letters.
+    if (nameCase_ == Qt::CaseInsensitive)
+        for (size_t r = 0; r < shown_.size(); ++r)
+            if (entries_[shown_[r]].Name.compare(Name, Qt::CaseInsensitive) == 0)
+                return int(r);
     return -1;
 }
 

@@ -32,8 +32,11 @@ public:
     void SetFolder(const QString &Folder);
     const QString &Folder() const { return folder_; }
     bool IsListed() const { return listed_; }
-    // Wildcard patterns ("*.txt"): a file that matches none is left out. Folders always show.
+    // Wildcard patterns ("*.txt"): a file that matches none is left out. Folders always show. A
+    // pattern matches a name as the folder compares names: without case where it ignores case.
     void SetNameFilters(const QStringList &Patterns);
+    // Whether the folder listed ignores case in names, learnt as it was listed.
+    Qt::CaseSensitivity NameCase() const { return nameCase_; }
     // Sorted by name, folders first, as listed; by size (folders first), type or date once every
     // file's details are read, which only this asks for.
     void sort(int Column, Qt::SortOrder Order = Qt::AscendingOrder) override;
@@ -41,7 +44,7 @@ public:
     QString FileName(int Row) const;
     QString FilePath(int Row) const;
     bool IsFolder(int Row) const;
-    // The row listing Name, or -1.
+    // The row listing Name (or, in a folder that ignores case, Name in other letters), or -1.
     int RowOf(const QString &Name) const;
 
     int rowCount(const QModelIndex &Parent = QModelIndex()) const override;
@@ -66,7 +69,8 @@ signals:
     void ListingFailed(const QString &Folder, const QString &Reason);
 
 private:
-    void takeListing(quint64 Generation, const QString &Folder, std::vector<TEntry> Entries, const QString &Error);
+    void takeListing(quint64 Generation, const QString &Folder, std::vector<TEntry> Entries, const QString &Error,
+                     Qt::CaseSensitivity Case);
     struct TDetails
     {
         size_t Entry;
@@ -89,7 +93,9 @@ private:
     std::vector<TEntry> entries_;
     // The entries shown, in order: indexes into entries_.
     std::vector<size_t> shown_;
+    QStringList patterns_;
     std::vector<QRegularExpression> filters_;
+    Qt::CaseSensitivity nameCase_ = Qt::CaseSensitive;
     QMimeDatabase mimes_;
     mutable QHash<QString, QIcon> icons_;
 };

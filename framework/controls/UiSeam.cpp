@@ -185,7 +185,7 @@ std::optional<QStringList> UiFileDialog(const TFileDialogRequest &Request)
         TFileDialog dialog(Request, keys);
         PlaceDialog(&dialog);
         const int answer = dialog.exec();
-        ReturnKeysTo(keys);
+        ReturnKeysAfterCommand(keys);
         if (const QStringList chosen = dialog.Chosen(); answer == QDialog::Accepted && !chosen.isEmpty())
             result = chosen;
     }

@@ -17,6 +17,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <climits>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -33,6 +34,9 @@ uint64_t readerTurn = 1;
 
 QString titleText(TCustomGrid *G, bool Column, int Index);
 int toldTitleCount(const TCustomGrid *G);
+
+// Tells a listening reader that the current cell of G has the focus, while G's window has it.
+void tellFocus(const TCustomGrid *G);
 
 // What a cell and a header share: a part of the grid's table with no children of its own.
 class TGridPartAccessible : public QAccessibleInterface
@@ -52,12 +56,26 @@ public:
     // Told to a reader as gone, just before it is deleted: the bridge to the accessibility bus
     // tells only of a valid object, and a cell past a shrunk edge would not be.
     void SetGone() { gone_ = true; }
+    // Whether the name differs from the one last given out (or none was): a reader is told of a
+    // change only.
+    bool Renamed() const
+    {
+        const std::optional<QString> before = givenName_;
+        return !before || *before != text(QAccessible::Name);
+    }
 
 protected:
     TCustomGrid *grid() const { return TCustomGrid::OfWidget(area_); }
+    // The name as given out, kept.
+    QString given(const QString &Name) const
+    {
+        givenName_ = Name;
+        return Name;
+    }
 
     QPointer<QWidget> area_;
     bool gone_ = false;
+    mutable std::optional<QString> givenName_;
 };
 
 class TGridCellAccessible : public TGridPartAccessible, public QAccessibleTableCellInterface
@@ -76,7 +94,7 @@ public:
         TCustomGrid *g = grid();
         if (t != QAccessible::Name || gone_ || !isValid())
             return QString();
-        return g->AccessibleCellText(col_, row_);
+        return given(g->AccessibleCellText(col_, row_));
     }
 
     QRect rect() const override
@@ -168,7 +186,7 @@ public:
     }
     QString text(QAccessible::Text t) const override
     {
-        return t == QAccessible::Name && !gone_ && isValid() ? titleText(grid(), column_, index_) : QString();
+        return t == QAccessible::Name && !gone_ && isValid() ? given(titleText(grid(), column_, index_)) : QString();
     }
     // Over the title cells it joins; a told title covers no cell.
     QRect rect() const override
@@ -381,6 +399,17 @@ public:
         }
         resetTimer_->start(kResetDelayMs);
     }
+    // Whether a new table is still to be told (with the focus after it).
+    bool ResetPending() const { return resetTimer_ && resetTimer_->isActive(); }
+    // The reader is told the focus is on cell (Col, Row). It asks for the cell and its headers, and
+    // then for their names, and may lag behind the keys: what it was given for the last few cells
+    // it landed on is kept, on view or not.
+    void Landed(int Col, int Row) const
+    {
+        if (landed_.size() == kKeptLandings)
+            landed_.pop_front();
+        landed_.push_back({Col, Row});
+    }
 
     // The texts of rows Row1..Row2 changed (of column Col, or of every column when Col < 0). The
     // reader hears of the changes a turn made (until the program next waits for input) as it ends:
@@ -491,15 +520,19 @@ private:
         if (qint64(cells_.size() + titles_.size()) > keepUpTo_)
             keepShown();
     }
+    // The reader, whose current cell went with the old table, is given the current cell of the new
+    // one.
     void tellReset() const
     {
         if (ReaderListens()) {
             QAccessibleTableModelChangeEvent reset(widget(), QAccessibleTableModelChangeEvent::ModelReset);
             TellReader(&reset);
+            tellFocus(grid());
         }
     }
-    // Lets go of the cells and headers that do not show, but the current cell and its headers,
-    // and keeps up to twice as many as are left before it looks again.
+    // Lets go of the cells and headers that do not show, but the current cell's and those of the
+    // rows (and columns) the reader last landed on, and keeps up to twice as many as are left
+    // before it looks again.
     void keepShown() const
     {
         const TCustomGrid *g = grid();
@@ -511,16 +544,23 @@ private:
         const auto shownCol = [g](int C) {
             return C < g->FixedCols() || C == g->Col() || (C >= g->LeftCol() && C <= g->LeftCol() + g->VisibleColCount());
         };
+        const auto landedRow = [this](int R) {
+            return std::any_of(landed_.begin(), landed_.end(), [R](const TGridCoord &L) { return L.Y == R; });
+        };
+        const auto landedCol = [this](int C) {
+            return std::any_of(landed_.begin(), landed_.end(), [C](const TGridCoord &L) { return L.X == C; });
+        };
         std::vector<QAccessible::Id> gone;
         for (auto it = cells_.begin(); it != cells_.end();)
-            if (shownRow(it->first.first) && shownCol(it->first.second)) {
+            if ((shownRow(it->first.first) && shownCol(it->first.second)) || landedRow(it->first.first)) {
                 ++it;
             } else {
                 gone.push_back(it->second);
                 it = cells_.erase(it);
             }
         for (auto it = titles_.begin(); it != titles_.end();)
-            if (it->first.first ? shownCol(it->first.second) : shownRow(it->first.second)) {
+            if (it->first.first ? shownCol(it->first.second) || landedCol(it->first.second)
+                                : shownRow(it->first.second) || landedRow(it->first.second)) {
                 ++it;
             } else {
                 gone.push_back(it->second);
@@ -562,8 +602,9 @@ private:
     static void tell(const std::vector<QAccessible::Id> &Ids)
     {
         for (QAccessible::Id id : Ids)
-            if (QAccessibleInterface *i = QAccessible::accessibleInterface(id)) {
-                QAccessibleEvent renamed(i, QAccessible::NameChanged);
+            if (auto *part = dynamic_cast<TGridPartAccessible *>(QAccessible::accessibleInterface(id));
+                part && part->Renamed()) {
+                QAccessibleEvent renamed(part, QAccessible::NameChanged);
                 TellReader(&renamed);
             }
     }
@@ -605,6 +646,9 @@ private:
     mutable std::unique_ptr<QTimer> resetTimer_;
     mutable bool turnEnding_ = false;
     mutable qint64 keepUpTo_ = kFewCells;
+    // The cells the reader was last told it landed on, the latest last.
+    static constexpr size_t kKeptLandings = 8;
+    mutable std::deque<TGridCoord> landed_;
 };
 
 // The header of this cell's column (Column) or row: one header over the title cells there (it
@@ -631,12 +675,6 @@ QAccessibleInterface *GridAccessibleFactory(const QString &, QObject *Object)
 {
     auto *area = qobject_cast<QAbstractScrollArea *>(Object);
     return area && TCustomGrid::OfWidget(area) ? new TGridAccessible(area) : nullptr;
-}
-
-// The index of a cell among the table's children.
-int CellChild(const TCustomGrid *G, const TGridCoord &Cell)
-{
-    return Cell.Y * G->ColCount() + Cell.X;
 }
 
 // The titles a grid was told of, kept with its window.
@@ -680,6 +718,19 @@ TGridAccessible *readTable(const TCustomGrid *G)
 {
     QWidget *w = ReaderListens() && G ? G->Widget() : nullptr;
     return w ? dynamic_cast<TGridAccessible *>(QAccessible::queryAccessibleInterface(w)) : nullptr;
+}
+
+void tellFocus(const TCustomGrid *G)
+{
+    QWidget *w = G ? G->Widget() : nullptr;
+    if (!ReaderListens() || !w || !w->hasFocus())
+        return;
+    if (const TGridAccessible *table = readTable(G))
+        table->Landed(G->Col(), G->Row());
+    QAccessibleEvent focus(w, QAccessible::Focus);
+    // The cell's index among the table's children.
+    focus.setChild(G->Row() * G->ColCount() + G->Col());
+    TellReader(&focus);
 }
 
 } // namespace
@@ -754,12 +805,7 @@ QString TCustomGrid::AccessibleCellName(int ACol, int ARow)
 
 void TCustomGrid::accessibleFocusCurrent()
 {
-    QWidget *w = Widget();
-    if (!ReaderListens() || !w || !w->hasFocus())
-        return;
-    QAccessibleEvent focus(w, QAccessible::Focus);
-    focus.setChild(CellChild(this, current_));
-    TellReader(&focus);
+    tellFocus(this);
 }
 
 void TCustomGrid::accessibleFocusEntered()
@@ -769,9 +815,12 @@ void TCustomGrid::accessibleFocusEntered()
         return;
     if (const TGridAccessible *table = readTable(this))
         table->retellName();
-    // Qt reports the window's own focus after its focus-in event.
+    // Qt reports the window's own focus after its focus-in event. A new table still to be told
+    // tells the focus after itself.
     QTimer::singleShot(0, w, [w] {
-        if (TCustomGrid *g = OfWidget(w))
+        TCustomGrid *g = OfWidget(w);
+        const TGridAccessible *table = g ? readTable(g) : nullptr;
+        if (g && !(table && table->ResetPending()))
             g->accessibleFocusCurrent();
     });
 }

@@ -26,6 +26,7 @@
 #include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 
@@ -66,25 +67,6 @@ void IgnoreFileSizeSignal()
         return true;
     }();
     (void)once;
-}
-
-// The user's file-creation mask, read where the system tells it: setting it to ask would leave
-// another thread's new file open to all for a moment. A run asks once for all its files.
-mode_t UserMask()
-{
-    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
-    char buf[4096];
-    const ssize_t n = fd < 0 ? -1 : ::read(fd, buf, sizeof buf - 1);
-    if (fd >= 0)
-        ::close(fd);
-    if (n > 0) {
-        buf[n] = 0;
-        if (const char *line = std::strstr(buf, "\nUmask:"))
-            return static_cast<mode_t>(std::strtoul(line + 7, nullptr, 8));
-    }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
 }
 
 bool WriteAll(int Fd, const char *Data, qint64 Size)
@@ -558,6 +540,198 @@ QString DropTemp(int Dir, const QByteArray &Folder, const QByteArray &Temp)
         .arg(Native(name), WriteFailureReason(err, name));
 }
 
+// Why another user's file, which the user may not write, is not replaced: put in its place by
+// a rename, the user's file would take the name from its owner.
+QString OthersReadOnlyReason(const struct stat &Entry, const QString &Path)
+{
+    return QStringLiteral("the file \"%1\" belongs to the user \"%2\", who has not let you write it, and Tarvix did "
+                          "not replace it")
+        .arg(Native(Path), UserName(Entry.st_uid));
+}
+
+QString ReplacedMeanwhileReason(const QString &Path)
+{
+    return QStringLiteral("the file \"%1\" was replaced by another while Tarvix saved it").arg(Native(Path));
+}
+
+// ---- What a file carries besides its bytes ----
+
+constexpr char kAccessList[] = "system.posix_acl_access";
+
+// The attributes that go with a file's content to the file put in its place: its access list
+// and the user's own (a tag, a note). The system's and the security modules' are not the
+// user's to set.
+bool CarriedAttribute(const QByteArray &Name) { return Name == kAccessList || Name.startsWith("user."); }
+
+// Reads a list or a value whose size may change between the question and the reading.
+bool ReadSized(const std::function<ssize_t(char *, size_t)> &Read, QByteArray &Into)
+{
+    for (int tries = 0; tries < 8; ++tries) {
+        const ssize_t size = Read(nullptr, 0);
+        if (size < 0)
+            return false;
+        Into.resize(size);
+        const ssize_t n = size == 0 ? 0 : Read(Into.data(), size_t(size));
+        if (n >= 0) {
+            Into.truncate(n);
+            return true;
+        }
+        if (errno != ERANGE)
+            return false;
+    }
+    return false;
+}
+
+using TAttributes = QList<std::pair<QByteArray, QByteArray>>;
+
+// The carried attributes of the entry named Named, not followed should it be a link; false and
+// errno when they could not be read. A file system that keeps none has none.
+bool ReadCarriedAttributes(const char *Named, TAttributes &Attributes)
+{
+    QByteArray names;
+    if (!ReadSized([&](char *Buf, size_t Size) { return ::llistxattr(Named, Buf, Size); }, names))
+        return errno == ENOTSUP || errno == ENOSYS;
+    for (const QByteArray &name : names.split('\0')) {
+        if (!CarriedAttribute(name))
+            continue;
+        QByteArray value;
+        // The user's attributes of a file the user may not read cannot be read, nor kept.
+        if (ReadSized([&](char *Buf, size_t Size) { return ::lgetxattr(Named, name.constData(), Buf, Size); }, value))
+            Attributes.append({name, value});
+        else if (errno != ENODATA && (name == kAccessList || (errno != EACCES && errno != EPERM)))
+            return false;
+    }
+    return true;
+}
+
+// Gives Temp, about to take the place of the user's own file Old (Name in the folder Dir), what
+// Old carries besides its bytes, so that no one gains or loses the file by a save: its group
+// where the user is in it, its access list and the user's attributes, and its mode. Empty when
+// kept, otherwise why not: the save then does not go ahead.
+QString KeepWhatTheFileCarries(TFolder &Dir, const QByteArray &Name, const struct stat &Old, int Temp, const QString &Path)
+{
+    // A new file takes the folder's group (a setgid folder's) or the user's; the old one's comes
+    // back where the user is in it, and stays the folder's where not, as on any new file. The
+    // change of group takes a setgid bit, which the mode gives back last.
+    const struct stat *folder = Dir.Stat();
+    if (!folder || Old.st_gid != ((folder->st_mode & S_ISGID) ? folder->st_gid : ::getegid())) {
+        [[maybe_unused]] const int grouped = ::fchown(Temp, static_cast<uid_t>(-1), Old.st_gid);
+    }
+    // Read by its name, which costs a share no call where its files carry none; where it carries
+    // some, the entry there is looked at again after, so that another put at its name meanwhile
+    // gives nothing.
+    const QByteArray named = QFile::encodeName(Path);
+    TAttributes attributes;
+    const bool read = ReadCarriedAttributes(named.constData(), attributes);
+    const int err = errno;
+    struct stat seen {};
+    if (!attributes.isEmpty() &&
+        (::fstatat(Dir.Fd(), Name.constData(), &seen, AT_SYMLINK_NOFOLLOW) != 0 || seen.st_dev != Old.st_dev ||
+         seen.st_ino != Old.st_ino))
+        return ReplacedMeanwhileReason(Path);
+    if (!read)
+        return QStringLiteral("the access list of the file \"%1\" could not be read (%2)")
+            .arg(Native(Path), QString::fromLocal8Bit(std::strerror(err)));
+    bool listed = false;
+    for (const auto &[name, value] : attributes) {
+        listed |= name == kAccessList;
+        if (::fsetxattr(Temp, name.constData(), value.constData(), size_t(value.size()), 0) != 0)
+            return QStringLiteral("the new file could not be given the %1 of \"%2\" (%3)")
+                .arg(name == kAccessList ? QStringLiteral("access list")
+                                         : QStringLiteral("attribute \"%1\"").arg(QString::fromUtf8(name)),
+                     Native(Path), QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    // A folder's default list gave the new file one: a file that had none keeps none.
+    if (!listed && ::fremovexattr(Temp, kAccessList) != 0 && errno != ENODATA && errno != ENOTSUP && errno != ENOSYS)
+        return QStringLiteral("the new file could not be given the access list of \"%1\" (%2)")
+            .arg(Native(Path), QString::fromLocal8Bit(std::strerror(errno)));
+    if (::fchmod(Temp, Old.st_mode & 07777) != 0)
+        return WriteFailureReason(errno, Path);
+    return {};
+}
+
+// ---- Writing into another user's file ----
+
+bool ReadAll(int Fd, QByteArray &Bytes)
+{
+    Bytes.clear();
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(Fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        Bytes.append(buf, n);
+    }
+}
+
+// Bytes as the whole of the file open as Fd, on the disk.
+bool Overwrite(int Fd, const QByteArray &Bytes)
+{
+    return ::lseek(Fd, 0, SEEK_SET) == 0 && WriteAll(Fd, Bytes.constData(), Bytes.size()) &&
+           ::ftruncate(Fd, Bytes.size()) == 0 && ::fsync(Fd) == 0;
+}
+
+// Writes Bytes into Old, another user's file the user may write (Name in the folder Dir): put
+// in its place by a rename, the file would be the user's, taken from its owner. Its owner,
+// group, mode and list stay. Its old bytes are kept beside it in a temporary of the program's,
+// on the disk, until the new ones are, and are written back should the write fail; where that
+// fails too, the temporary stays as the file's name followed by "~".
+QString WriteIntoOthersFile(int Dir, const QByteArray &Name, const struct stat &Old, const QByteArray &Bytes,
+                            const QString &Path)
+{
+    const int fd = ::openat(Dir, Name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 && (errno == EACCES || errno == EPERM))
+        return QStringLiteral("the file \"%1\" belongs to the user \"%2\", who has let you write it but not read "
+                              "it, and Tarvix keeps a file's old content until the new one is whole: it did not "
+                              "write the file")
+            .arg(Native(Path), UserName(Old.st_uid));
+    if (fd < 0)
+        return WriteFailureReason(errno, Path);
+    struct stat st {};
+    QByteArray before;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != Old.st_dev || st.st_ino != Old.st_ino) {
+        ::close(fd);
+        return ReplacedMeanwhileReason(Path);
+    }
+    if (!ReadAll(fd, before)) {
+        const int err = errno;
+        ::close(fd);
+        return WriteFailureReason(err, Path);
+    }
+    std::optional<TTempName> keep;
+    const int backup = CreateTemp(Dir, 0600, keep);
+    bool kept = backup >= 0 && WriteAll(backup, before.constData(), before.size()) && ::fsync(backup) == 0;
+    int err = errno;
+    if (backup >= 0 && ::close(backup) != 0 && kept) {
+        kept = false;
+        err = errno;
+    }
+    if (!kept) {
+        if (backup >= 0)
+            ::unlinkat(Dir, keep->Name().constData(), 0);
+        ::close(fd);
+        return err == EEXIST && backup < 0 ? NamesTakenReason(QFileInfo(Path).absolutePath())
+                                           : WriteFailureReason(err, Path);
+    }
+    const bool written = Overwrite(fd, Bytes);
+    err = errno;
+    const bool restored = written || Overwrite(fd, before);
+    ::close(fd);
+    if (restored) {
+        ::unlinkat(Dir, keep->Name().constData(), 0);
+        return written ? QString() : WriteFailureReason(err, Path);
+    }
+    const QByteArray aside = Name + '~';
+    const bool named = ::renameat2(Dir, keep->Name().constData(), Dir, aside.constData(), RENAME_NOREPLACE) == 0;
+    return QStringLiteral("%1, and its old content could not be written back: it is kept in \"%2\"")
+        .arg(WriteFailureReason(err, Path),
+             Native(QFileInfo(Path).absolutePath() + QLatin1Char('/') + QFile::decodeName(named ? aside : keep->Name())));
+}
+
 // ---- Writes left to the system until a run's end ----
 
 // The outermost run's folder: a name without a folder is one of its files. Opened, looked at
@@ -573,7 +747,6 @@ struct TRunState
     // name was not there needs no look before it is put in place.
     QSet<QByteArray> Seen;
     bool Listed = false;
-    mode_t Mask = 0;
 };
 
 struct TDeferred
@@ -605,6 +778,15 @@ void NoteWrittenFile(const QByteArray &Folder, const QByteArray &File)
     TDeferred &d = Deferred();
     std::lock_guard lock(d.Mutex);
     d.Folders.insert(Folder, File);
+}
+
+// Target holds Bytes now: a run flushes its folder at its end, and the hook hears of it.
+void TellWritten(const QString &Target, const QByteArray &Bytes, bool Deferred)
+{
+    if (Deferred)
+        NoteWrittenFile(QFile::encodeName(QFileInfo(Target).absolutePath()), QFile::encodeName(Target));
+    if (WrittenHook())
+        WrittenHook()(Target, Bytes);
 }
 
 // Why the flush of Folder failed with Errno, in the user's words.
@@ -680,7 +862,7 @@ TFileWriteRun::TFileWriteRun(const QString &Folder)
     TDeferred &d = Deferred();
     std::lock_guard lock(d.Mutex);
     if (d.Runs++ == 0) {
-        d.Run = {true, folder_, name, fd, st, std::move(seen), listed, UserMask()};
+        d.Run = {true, folder_, name, fd, st, std::move(seen), listed};
     } else if (fd >= 0) {
         ::close(fd);
     }
@@ -830,35 +1012,46 @@ QString WriteFileWhole(const QString &FileName, const QByteArray &Bytes, TWriteT
     const uid_t me = exists ? ::geteuid() : 0;
     if (exists && S_ISDIR(st.st_mode))
         return WriteFailureReason(EISDIR, target);
+    const bool ownFile = exists && S_ISREG(st.st_mode) && st.st_uid == me;
+    const bool writable = exists && S_ISREG(st.st_mode) &&
+                          (me == 0 || (ownFile ? (st.st_mode & S_IWUSR) != 0
+                                               : (st.st_mode & S_IWOTH) != 0 ||
+                                                     ::faccessat(dir->Fd(), name.constData(), W_OK, AT_EACCESS) == 0));
+    // Another user's file the user may write is written into, so that it stays its owner's; one
+    // linked there from elsewhere as well is replaced, its other names keeping it.
+    const bool inPlace = writable && !ownFile && st.st_nlink == 1;
     // Another user's entry in a folder that lets only its owner replace it: said so, not tried.
-    if (exists && st.st_uid != me)
+    if (exists && st.st_uid != me && !inPlace)
         if (const QString others = OthersEntryReason(st, *dir, target); !others.isEmpty())
             return others;
-    // The user's own file keeps its mode; any other entry, another user's file, a link, a pipe, a
-    // file linked there from elsewhere, gives the new file nothing: it takes what the user's mask
-    // leaves of rw-rw-rw-.
-    const bool ownFile = exists && S_ISREG(st.st_mode) && st.st_uid == me;
-    if (exists && S_ISREG(st.st_mode)) {
-        const bool writable = me == 0 || (ownFile ? (st.st_mode & S_IWUSR) != 0
-                                                  : (st.st_mode & S_IWOTH) != 0 ||
-                                                        ::faccessat(dir->Fd(), name.constData(), W_OK, AT_EACCESS) == 0);
-        if (!writable)
-            return QStringLiteral("the file \"%1\" is read-only").arg(Native(target));
-    }
-    const mode_t mask = run.Deferring ? run.Mask : UserMask();
-    const mode_t mode = ownFile ? (st.st_mode & 07777) : (0666 & ~mask);
+    if (exists && S_ISREG(st.st_mode) && !writable)
+        return ownFile ? QStringLiteral("the file \"%1\" is read-only").arg(Native(target))
+                       : OthersReadOnlyReason(st, target);
     const bool deferred = run.Deferring;
     // A run cleaned its folder as it began; a single save cleans the folder it saves in.
     if (!deferred)
         RemoveStaleTemps(dir->Fd());
+    if (inPlace) {
+        const QString reason = WriteIntoOthersFile(dir->Fd(), name, st, Bytes, target);
+        if (reason.isEmpty())
+            TellWritten(target, Bytes, deferred);
+        return reason;
+    }
+    // A new file gets what any program's new file gets in the folder: the system applies the
+    // user's mask, or the folder's default access list in its place. The user's own file (any
+    // other entry, a link, a pipe, another's file linked there from elsewhere, gives nothing)
+    // keeps what it carries, below; its new file is the user's alone meanwhile.
+    const mode_t mode = ownFile ? 0600 : 0666;
     std::optional<TTempName> temp;
     const int fd = CreateTemp(dir->Fd(), mode, temp);
     if (fd < 0) {
         const int err = errno;
         return err == EEXIST ? NamesTakenReason(QFileInfo(target).absolutePath()) : WriteFailureReason(err, target);
     }
+    QString lost;
     bool ok = WriteAll(fd, Bytes.constData(), Bytes.size()) &&
-              ((mode & ~mask) == mode || ::fchmod(fd, mode) == 0) && (deferred || ::fsync(fd) == 0);
+              (!ownFile || (lost = KeepWhatTheFileCarries(*dir, name, st, fd, target)).isEmpty()) &&
+              (deferred || ::fsync(fd) == 0);
     int err = errno;
     // Some network file systems tell of a write that failed (a full disk) only at the close.
     if (::close(fd) != 0 && ok) {
@@ -871,13 +1064,11 @@ QString WriteFileWhole(const QString &FileName, const QByteArray &Bytes, TWriteT
     if (!ok || !renamed) {
         const QByteArray path = QFile::encodeName(target);
         const QString left = DropTemp(dir->Fd(), path.left(path.lastIndexOf('/')), temp->Name());
-        const QString reason = ok ? RenameFailureReason(err, *dir, name, target) : WriteFailureReason(err, target);
+        const QString reason =
+            !lost.isEmpty() ? lost : ok ? RenameFailureReason(err, *dir, name, target) : WriteFailureReason(err, target);
         return left.isEmpty() ? reason : reason + QStringLiteral("; ") + left;
     }
-    if (deferred)
-        NoteWrittenFile(QFile::encodeName(QFileInfo(target).absolutePath()), QFile::encodeName(target));
-    if (WrittenHook())
-        WrittenHook()(target, Bytes);
+    TellWritten(target, Bytes, deferred);
     return QString();
 }
 

@@ -28,10 +28,12 @@ private:
 // link not followed is replaced by the new file.
 enum class TWriteTarget { UserFile, OwnOutput };
 
-// Writes Bytes as FileName whole, or not at all. The user's own file keeps its permissions; a
-// new file, or one put in place of another user's (or of a link, a pipe), takes those the
-// user's mask gives. Returns an empty string when written, otherwise why not; the old file then
-// stays as it was and nothing is left beside it. The bytes reach the disk before the call
+// Writes Bytes as FileName whole, or not at all. The user's own file keeps its group, access
+// list, attributes and mode; a new file, or one put in place of a link or a pipe, gets what any
+// program's new file gets in the folder (the user's mask, or the folder's default list).
+// Another user's file the user may write is written into, staying its owner's, its old bytes
+// kept beside it until the new ones are on the disk. Returns an empty string when written,
+// otherwise why not; the old file then stays as it was and nothing is left beside it. The bytes reach the disk before the call
 // returns, unless a TFileWriteRun is under way. It first removes the temporaries that writers of
 // this program killed meanwhile left in the folder (the user's own, and no other file).
 QString WriteFileWhole(const QString &FileName, const QByteArray &Bytes, TWriteTarget Target = TWriteTarget::UserFile);

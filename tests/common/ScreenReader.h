@@ -98,6 +98,43 @@ private:
     QList<TEvent> events_;
 };
 
+// What a reader hears as each cell of a table is given the focus: at once, as a reader asks, the
+// cell's first row and column headers, as "<row header> / <column header>" ("<none>" for none),
+// and whether the cell said it was off screen.
+class TFocusLandings
+{
+public:
+    struct TLanding
+    {
+        int Row, Col;
+        QString Headers;
+        bool OffScreen;
+    };
+
+    TFocusLandings() : key_(AddReaderListener([this](QAccessibleEvent *E) { landed(E); })) {}
+    ~TFocusLandings() { RemoveReaderListener(key_); }
+    TFocusLandings(const TFocusLandings &) = delete;
+    TFocusLandings &operator=(const TFocusLandings &) = delete;
+
+    QList<TLanding> Landings;
+
+private:
+    void landed(QAccessibleEvent *E)
+    {
+        QAccessibleInterface *cell = E->type() == QAccessible::Focus ? E->accessibleInterface() : nullptr;
+        QAccessibleTableCellInterface *c = cell ? cell->tableCellInterface() : nullptr;
+        if (!c)
+            return;
+        const auto first = [](const QList<QAccessibleInterface *> &Heads) {
+            return Heads.isEmpty() ? QStringLiteral("<none>") : Heads.first()->text(QAccessible::Name);
+        };
+        Landings.append({c->rowIndex(), c->columnIndex(), first(c->rowHeaderCells()) + " / " + first(c->columnHeaderCells()),
+                         bool(cell->state().offscreen)});
+    }
+
+    int key_;
+};
+
 // What a reader says of a grid's cell as the user clicks it, types Typed over it, leaves it (Up)
 // and comes back (Down), and the new names it was told of the cell meanwhile.
 struct TRetypedCell

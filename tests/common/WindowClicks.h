@@ -43,6 +43,16 @@ inline void userKey(Qt::Key Key, Qt::KeyboardModifiers Mods = Qt::NoModifier)
     QCoreApplication::processEvents();
 }
 
+// A key as the window system delivers it while a pop-up shows (a name field's completions): to the
+// pop-up, which holds the keyboard; else to the widget that has the focus.
+inline void userKeyAsSent(Qt::Key Key, Qt::KeyboardModifiers Mods = Qt::NoModifier)
+{
+    QWidget *to = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::focusWidget();
+    ASSERT_NE(to, nullptr) << "no widget has the keyboard focus";
+    QTest::keyClick(to, Key, Mods);
+    QCoreApplication::processEvents();
+}
+
 // Keys typed one by one, each to the widget that has the keyboard focus as it comes (a key may
 // open an editor that takes the next ones).
 inline void userTypes(const QString &Text)

@@ -5,18 +5,23 @@
 #include "framework/controls/Mask.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/controls/Tabs.h"
+#include "tests/common/ScreenReader.h"
 #include "tests/common/TestSupport.h"
+#include "tests/common/WindowClicks.h"
 #include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QStringList>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QTest>
 #include <functional>
+#include <initializer_list>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -132,6 +137,25 @@ QStringList TabStops(TForm &Form, bool Back, int Presses)
     return stops;
 }
 
+// A form filled by a page control with a page for each caption.
+struct TPagesForm
+{
+    TForm form{nullptr};
+    TPageControl *pages = new TPageControl(&form);
+    std::vector<TTabSheet *> sheets;
+    explicit TPagesForm(std::initializer_list<const char *> Captions)
+    {
+        form.SetBounds(0, 0, 720, 200);
+        pages->SetParent(&form);
+        pages->SetAlign(alClient);
+        for (const char *caption : Captions) {
+            sheets.push_back(new TTabSheet(&form));
+            sheets.back()->SetPageControl(pages);
+            sheets.back()->SetCaption(caption);
+        }
+    }
+};
+
 }  // namespace comctrlstest
 
 // A page control shows one page at a time: what lies on another is not Showing and cannot take
@@ -228,19 +252,11 @@ TEST(PageControl, TabsChangedWhileTheWindowIsHiddenShowWhenItShows)
 // page; the current tab is the selected one.
 TEST(PageControl, AHiddenPagesTabIsNotOnViewToAScreenReader)
 {
-    TForm form(nullptr);
-    form.SetBounds(0, 0, 720, 200);
-    auto *pages = new TPageControl(&form);
-    pages->SetParent(&form);
-    pages->SetAlign(alClient);
-    std::vector<TTabSheet *> sheets;
-    for (const char *caption : {"Input Matrix", "&Index", "Degenerate Index", "Summary"}) {
-        sheets.push_back(new TTabSheet(&form));
-        sheets.back()->SetPageControl(pages);
-        sheets.back()->SetCaption(caption);
-    }
+    comctrlstest::TPagesForm f({"Input Matrix", "&Index", "Degenerate Index", "Summary"});
+    TPageControl *pages = f.pages;
+    const std::vector<TTabSheet *> &sheets = f.sheets;
     sheets[2]->SetTabVisible(false);
-    form.Show();
+    f.form.Show();
     QCoreApplication::processEvents();
     QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(pages->Tabs()->tabBar());
     ASSERT_NE(bar, nullptr);
@@ -266,6 +282,80 @@ TEST(PageControl, AHiddenPagesTabIsNotOnViewToAScreenReader)
     EXPECT_FALSE(bar->child(0)->state().selected);
     sheets[2]->SetTabVisible(true);
     EXPECT_EQ(heard(), "Input Matrix|Index|Degenerate Index|Summary");
+}
+
+// The page keys on the tabs move among the pages on view, as the tabs show them: Left and Right to
+// the tab beside (stopping at the ends), Home and End to the first and last, Ctrl+Tab and
+// Ctrl+Shift+Tab round them. A hidden page is never reached, nor told to a reader, which hears
+// each page reached as the tab list's new name.
+TEST(PageControl, ThePageKeysReachOnlyTheTabsOnViewAndEachPageIsTold)
+{
+    comctrlstest::TPagesForm f({"Input Matrix", "Index", "Degenerate Index", "Summary", "Time"});
+    TPageControl *pages = f.pages;
+    int changes = 0;
+    pages->OnChange = [&](TObject *) { ++changes; };
+    f.sheets[2]->SetTabVisible(false);
+    f.form.Show();
+    activateWindowOf(f.form.Widget());
+    pages->SetFocus();
+    ASSERT_EQ(QApplication::focusWidget(), pages->Tabs()->tabBar());
+    TScreenReader reader;
+    QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(pages->Tabs()->tabBar());
+    ASSERT_EQ(reader.Say(bar), "Input Matrix");
+    const struct
+    {
+        Qt::Key Key;
+        Qt::KeyboardModifiers Mods;
+        int Times;
+        const char *Reached;
+    } steps[] = {
+        {Qt::Key_Right, Qt::NoModifier, 4, "Index|Summary|Time|Time"},
+        {Qt::Key_Left, Qt::NoModifier, 4, "Summary|Index|Input Matrix|Input Matrix"},
+        {Qt::Key_End, Qt::NoModifier, 1, "Time"},
+        {Qt::Key_Home, Qt::NoModifier, 1, "Input Matrix"},
+        {Qt::Key_Tab, Qt::ControlModifier, 4, "Index|Summary|Time|Input Matrix"},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 3, "Time|Summary|Index"},
+    };
+    for (const auto &step : steps) {
+        QStringList reached, heard;
+        for (int i = 0; i < step.Times; ++i) {
+            userKey(step.Key, step.Mods);
+            reached << pages->ActivePage()->Caption();
+            heard << reader.Say(bar);
+        }
+        EXPECT_EQ(reached.join('|').toStdString(), step.Reached) << QKeySequence(step.Key).toString().toStdString();
+        EXPECT_EQ(heard, reached) << "a page change the reader was not told";
+        EXPECT_EQ(QApplication::focusWidget(), pages->Tabs()->tabBar());
+    }
+    for (const TScreenReader::TEvent &e : reader.Events())
+        EXPECT_NE(e.Name, "Degenerate Index") << "the hidden page was told";
+    // Each change of page, and no key that stays, is the user's change.
+    EXPECT_EQ(changes, 15);
+}
+
+// A notch of the wheel over the tabs moves to the tab on view beside, past a hidden one.
+TEST(PageControl, TheWheelOverTheTabsReachesOnlyTheTabsOnView)
+{
+    comctrlstest::TPagesForm f({"Input Matrix", "Index", "Degenerate Index", "Summary"});
+    f.sheets[2]->SetTabVisible(false);
+    f.form.Show();
+    activateWindowOf(f.form.Widget());
+    f.pages->SetActivePage(f.sheets[1]);
+    QTabBar *tabs = f.pages->Tabs()->tabBar();
+    const auto notch = [tabs](int Delta) {
+        const QPoint at = tabs->tabRect(tabs->currentIndex()).center();
+        const QPoint global = tabs->mapToGlobal(at);
+        QWidget *under = QApplication::widgetAt(global);
+        ASSERT_EQ(under, tabs);
+        QWheelEvent wheel(at, global, QPoint(), QPoint(0, Delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(under, &wheel);
+    };
+    QStringList reached;
+    for (const int delta : {-120, -120, 120, 120, 120}) {
+        notch(delta);
+        reached << f.pages->ActivePage()->Caption();
+    }
+    EXPECT_EQ(reached, QStringList({"Summary", "Summary", "Index", "Input Matrix", "Input Matrix"}));
 }
 
 // A tab set changed out of sight comes into view as one changed in view: the same texts, the

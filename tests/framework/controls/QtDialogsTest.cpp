@@ -5,12 +5,14 @@
 #include "framework/controls/QtDialogs.h"
 #include "tests/common/SlowFolder.h"
 #include "tests/common/TestSupport.h"
+#include "tests/common/TwoUsers.h"
 #include "tests/common/WindowClicks.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -28,26 +31,38 @@
 #include <QTreeView>
 #include <functional>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
 
 namespace {
 
-// Types Text and Return into the focused control of Dialog, as a user does, and gives what the
-// dialog chose (nothing when it was not accepted). A warning box the dialog shows meanwhile is
-// recorded in Warnings and closed.
-std::optional<QStringList> TypeName(TFileDialog &Dialog, const QString &Text, QStringList &Warnings)
+// Types Text and one Return into the focused control of Dialog, as a user does (the Return to the
+// name's completions where they show), and gives what the dialog chose (nothing when it was not
+// accepted). A box the dialog shows meanwhile is recorded in Warnings and answered with Answer by
+// its key (Yes), or closed.
+std::optional<QStringList> TypeName(TFileDialog &Dialog, const QString &Text, QStringList &Warnings,
+                                    QMessageBox::StandardButton Answer = QMessageBox::NoButton)
 {
     Dialog.open();
     Dialog.activateWindow();
     QApplication::processEvents();
     QTimer closer;
+    QPointer<QMessageBox> answered;
     QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); box && box != answered) {
             // What it shows: selected whole, a text read as markup would give its words alone.
             if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
                 label->setSelection(0, int(label->text().size()));
                 Warnings << label->selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
             }
-            box->reject();
+            if (Answer == QMessageBox::Yes) {
+                // Y, to the button that has the focus, as the box's keys go.
+                QWidget *focus = QApplication::focusWidget();
+                QTest::keyClick(focus && box->isAncestorOf(focus) ? focus : box, Qt::Key_Y);
+                answered = box;
+            } else {
+                box->reject();
+            }
         }
     });
     closer.start(5);
@@ -58,20 +73,18 @@ std::optional<QStringList> TypeName(TFileDialog &Dialog, const QString &Text, QS
     QTest::keyClicks(edit, Text);
     QApplication::processEvents();
     // The list marks the file the name names, not one Qt reads into its quotes.
-    if (QFileInfo::exists(Dialog.Directory().filePath(Text))) {
+    if (const int row = Dialog.Model()->RowOf(Text); row >= 0) {
         const auto *view = Dialog.findChild<QAbstractItemView *>(QStringLiteral("listView"));
         QStringList marked;
         for (const QModelIndex &i : view ? view->selectionModel()->selectedIndexes() : QModelIndexList())
             if (i.column() == 0)
                 marked << i.data().toString();
-        EXPECT_EQ(marked, QStringList{Text});
+        EXPECT_EQ(marked, QStringList{Dialog.Model()->FileName(row)});
     }
     EXPECT_EQ(static_cast<QLineEdit *>(edit)->text(), Text);
-    // The name completion's list, when it opened, closes at Escape without closing the dialog.
-    if (QWidget *popup = QApplication::activePopupWidget())
-        QTest::keyClick(popup, Qt::Key_Escape);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QApplication::processEvents();
+    userKeyAsSent(Qt::Key_Return);
+    // A box answered Yes closes at its button's click, a moment after the key.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !answered || !answered->isVisible(); }, 5000)) << "the box stays";
     const bool accepted = Dialog.result() == QDialog::Accepted;
     if (Dialog.isVisible())
         Dialog.reject();
@@ -555,5 +568,303 @@ TEST(QtDialogs, AMessageShowsNamesAsWrittenWithinTheScreen)
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &box, Qt::Key_Return);
         EXPECT_EQ(box.clickedButton(), ok);
         box.hide();
+    }
+}
+
+namespace {
+
+TFileDialogRequest TextFileRequest(const QString &Folder, bool Save)
+{
+    TFileDialogRequest request;
+    request.Save = Save;
+    request.OverwritePrompt = Save;
+    request.Title = Save ? QStringLiteral("Select a file name.") : QStringLiteral("Select an ASCII file to open.");
+    request.Filter = QStringLiteral("Text files(*.txt)|*.txt|All files(*.*)|*.*");
+    request.FilterIndex = 1;
+    request.InitialDir = Folder;
+    request.DefaultExt = QStringLiteral("txt");
+    return request;
+}
+
+// The names the list shows, in order.
+QStringList ListedNames(TFileDialog &Dialog)
+{
+    const auto *view = Dialog.findChild<QAbstractItemView *>(QStringLiteral("treeView"));
+    QStringList out;
+    for (int r = 0; view && r < view->model()->rowCount(); ++r)
+        out << view->model()->index(r, 0).data().toString();
+    return out;
+}
+
+bool MakeFiles(const QString &Folder, const QStringList &Names)
+{
+    for (const QString &name : Names) {
+        QFile f(QDir(Folder).filePath(name));
+        if (!f.open(QIODevice::WriteOnly))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// One Return acts on the name typed while the list of its completions shows: it opens the file, a
+// whole path too, and saves over a file once the question is answered Yes.
+TEST(QtDialogs, OneReturnActsOnTheNameTypedWhileItsCompletionsShow)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(MakeFiles(dir.path(), {"meadow.txt", "meadow2.txt", "marsh.txt"}));
+    const struct
+    {
+        const char *Case;
+        bool Save;
+        QString Typed;
+        QString Chosen;
+        QStringList Asked;
+    } cases[] = {
+        {"open, the name", false, "meadow.txt", dir.filePath("meadow.txt"), {}},
+        {"open, the whole path", false, dir.filePath("meadow.txt"), dir.filePath("meadow.txt"), {}},
+        {"save over it", true, "meadow.txt", dir.filePath("meadow.txt"), {"meadow.txt already exists.\nDo you want to replace it?"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Case);
+        TFileDialog dialog(TextFileRequest(dir.path(), c.Save), nullptr);
+        bool listed = false;
+        QObject::connect(dialog.Model(), &TFolderModel::Listed, &dialog, [&] { listed = true; });
+        dialog.open();
+        activateWindowOf(&dialog);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return listed; }, 20000));
+        // The completions show as the name is typed, and the Return goes to them.
+        bool shown = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] { shown |= QApplication::activePopupWidget() != nullptr; });
+        watch.start(1);
+        QStringList asked;
+        const auto chosen = TypeName(dialog, c.Typed, asked, QMessageBox::Yes);
+        EXPECT_TRUE(shown) << "no completions showed";
+        EXPECT_EQ(asked, c.Asked);
+        ASSERT_TRUE(chosen.has_value()) << "the dialog is still open";
+        EXPECT_EQ(*chosen, QStringList{c.Chosen});
+    }
+}
+
+// The list sorts names without their case in the C locale too, and leaves out a link that leads
+// nowhere; the details view opens with its four columns in view.
+TEST(QtDialogs, TheListSortsNamesWithoutCaseInEveryLocale)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(MakeFiles(dir.path(), {"'single'.txt", "-dash.txt", "Data.txt", "LLL.txt", "a\"b c.txt", "data.txt"}));
+    ASSERT_TRUE(QFile::link(dir.filePath("gone.txt"), dir.filePath("dangle.txt")));
+    const QLocale before;
+    for (const QLocale &locale : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        TOpenDialogOn open(dir.path(), 1);
+        TFileDialog &dialog = open.Dialog();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return open.Listed(); }, 20000));
+        const QStringList names = ListedNames(dialog);
+        if (locale == QLocale::c()) {
+            EXPECT_EQ(names, QStringList({"'single'.txt", "-dash.txt", "a\"b c.txt", "Data.txt", "data.txt", "LLL.txt"}))
+                << names.join(", ").toStdString();
+        }
+        const QStringList letters{names.indexOf("Data.txt") >= 0 ? names.mid(names.indexOf("Data.txt"), 3) : QStringList()};
+        EXPECT_EQ(letters, QStringList({"Data.txt", "data.txt", "LLL.txt"})) << names.join(", ").toStdString();
+        // The four columns fit the dialog's first width: the date is not cut off.
+        auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+        ASSERT_TRUE(view && view->isVisible());
+        QHeaderView *header = view->header();
+        const int dateEnd = header->sectionViewportPosition(TFolderModel::DateColumn) + header->sectionSize(TFolderModel::DateColumn);
+        EXPECT_LE(dateEnd, view->viewport()->width());
+        EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view->model()->index(0, TFolderModel::DateColumn).data().toString().isEmpty(); }, 20000));
+        const QString date = view->model()->index(0, TFolderModel::DateColumn).data().toString();
+        EXPECT_LE(view->fontMetrics().horizontalAdvance(date), header->sectionSize(TFolderModel::DateColumn)) << date.toStdString();
+        dialog.reject();
+    }
+    QLocale::setDefault(before);
+}
+
+// Each type of file reads as the program names it, on the screen and to a screen reader.
+TEST(QtDialogs, EachFilterReadsAsTheProgramNamesIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TOpenDialogOn open(dir.path(), 1);
+    auto *types = open.Dialog().findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+    ASSERT_TRUE(types);
+    QStringList shown;
+    for (int i = 0; i < types->count(); ++i)
+        shown << types->itemText(i);
+    EXPECT_EQ(shown, QStringList({"Text files(*.txt)", "All files(*.*)"}));
+    QAccessibleInterface *read = QAccessible::queryAccessibleInterface(types);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->text(QAccessible::Value), "Text files(*.txt)");
+    open.Dialog().reject();
+}
+
+// A name ending in a slash names a folder: the dialog goes into it, or says it is not there naming
+// what was typed; it never makes a file of an empty name. "~name" is that user's home.
+TEST(QtDialogs, ASlashOrAHomeTypedNamesAFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("zones")));
+    // Another user's home that holds a file, as the system's user list has it.
+    QString user, home, file;
+    ::setpwent();
+    while (const passwd *entry = ::getpwent()) {
+        if (entry->pw_uid == ::geteuid() || !entry->pw_dir)
+            continue;
+        const QDir at(QFile::decodeName(entry->pw_dir));
+        const QStringList files = at.exists() && !at.isRoot() ? at.entryList(QDir::Files | QDir::Readable, QDir::Name) : QStringList();
+        if (!files.isEmpty()) {
+            user = QString::fromLocal8Bit(entry->pw_name);
+            home = at.absolutePath();
+            file = files.first();
+            break;
+        }
+    }
+    ::endpwent();
+    ASSERT_FALSE(user.isEmpty()) << "no other user's home holds a file here";
+    const struct
+    {
+        const char *Case;
+        bool Save;
+        QString Typed;
+        std::optional<QString> Chosen;
+        QString Into, Warning;
+    } cases[] = {
+        {"save, a folder that is not there", true, "newdir2/", {}, {}, "newdir2/\nDirectory not found."},
+        {"open, a folder that is not there", false, "newdir2/", {}, {}, "newdir2/\nDirectory not found."},
+        {"save, a file's name with a slash", true, "a.txt/", {}, {}, "a.txt/\nDirectory not found."},
+        {"save, a folder that is there", true, "zones/", {}, dir.filePath("zones"), {}},
+        {"open, the user's home", false, "~/", {}, QDir::homePath(), {}},
+        {"open, no such user", false, "~nosuchuser9/x.txt", {}, {}, dir.filePath("~nosuchuser9/x.txt") + "\nFile not found."},
+        {"open, another user's home", false, "~" + user + "/", {}, home, {}},
+        {"open, a file of another user's home", false, "~" + user + "/" + file, QDir(home).filePath(file), {}, {}},
+        {"save, a file in another user's home", true, "~" + user + "/tarvix-new", QDir(home).filePath("tarvix-new.txt"), {}, {}},
+    };
+    ASSERT_TRUE(MakeFiles(dir.path(), {"a.txt"}));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Case);
+        TFileDialog dialog(TextFileRequest(dir.path(), c.Save), nullptr);
+        QStringList warnings;
+        const auto chosen = TypeName(dialog, c.Typed, warnings);
+        EXPECT_EQ(chosen.has_value(), c.Chosen.has_value());
+        if (chosen && c.Chosen) {
+            EXPECT_EQ(*chosen, QStringList{*c.Chosen});
+        }
+        if (c.Warning.isEmpty()) {
+            EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+        } else {
+            EXPECT_TRUE(warnings.size() == 1 && QString(warnings[0]).remove(QChar(0x200B)).contains(c.Warning))
+                << warnings.join('\n').toStdString();
+        }
+        if (!c.Into.isEmpty()) {
+            EXPECT_EQ(dialog.Directory().absolutePath(), QDir(c.Into).absolutePath());
+        }
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(".txt")));
+    }
+}
+
+// A hand-in folder (1733: the user may write there but not list it): no box to answer, the dialog
+// says in place of its list that the folder cannot be listed, and a name typed is taken at once.
+TEST(QtDialogs, AFolderThatMayNotBeListedTakesATypedName)
+{
+    if (!CanActAsOthers())
+        GTEST_SKIP() << "needs root to act as an ordinary user";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    const QString drop = dir.filePath(QStringLiteral("drop"));
+    ASSERT_TRUE(QDir().mkdir(drop));
+    ASSERT_EQ(::chmod(QFile::encodeName(drop).constData(), 01733), 0);
+    ASSERT_TRUE(MakeUsersFile(QDir(drop).filePath("mine.txt"), kStudent, "x\r\n", 0600));
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save ? "save" : "open");
+        TActAs student(kStudent);
+        ASSERT_TRUE(student.Acting());
+        TFileDialog dialog(TextFileRequest(drop, save), nullptr);
+        // A box over the dialog is the fault: it is noted and closed, so that nothing waits.
+        QStringList boxes;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                boxes << box->text();
+                box->reject();
+            }
+        });
+        watch.start(5);
+        dialog.open();
+        activateWindowOf(&dialog);
+        auto *label = dialog.findChild<QLabel *>(QStringLiteral("unlistedLabel"));
+        ASSERT_TRUE(label);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return label->isVisible() || !boxes.isEmpty(); }, 20000));
+        QTest::qWait(50);
+        watch.stop();
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+        ASSERT_TRUE(label->isVisible());
+        EXPECT_EQ(QApplication::activeModalWidget(), &dialog);
+        QAccessibleInterface *read = QAccessible::queryAccessibleInterface(label);
+        ASSERT_TRUE(read);
+        EXPECT_TRUE(read->text(QAccessible::Name).startsWith("This folder's files cannot be listed: ")) << read->text(QAccessible::Name).toStdString();
+        EXPECT_EQ(dialog.Directory().absolutePath(), drop);
+        QStringList asked;
+        const auto chosen = TypeName(dialog, save ? "new" : "mine.txt", asked);
+        EXPECT_TRUE(asked.isEmpty()) << asked.join('\n').toStdString();
+        ASSERT_TRUE(chosen.has_value());
+        EXPECT_EQ(*chosen, QStringList{QDir(drop).filePath(save ? "new.txt" : "mine.txt")});
+    }
+}
+
+// On a drive that ignores case, as a share does, "Text files" lists B.TXT and c.Txt beside a.txt,
+// and b.txt typed is B.TXT: opened by its name, and named by the question before a save replaces
+// it. A folder that tells case apart lists a.txt alone, as before.
+TEST(QtDialogs, TheFiltersSeeNamesAsTheFolderComparesThem)
+{
+    qputenv("SLOWFS_FOLD_CASE", "1");
+    TSlowFolder drive(QStringLiteral(TARVIX_TEST_DATA "/../common/slowfs.py"), 0);
+    qunsetenv("SLOWFS_FOLD_CASE");
+    if (!drive.Mounted())
+        GTEST_SKIP() << drive.WhyNot().toStdString();
+    QTemporaryDir plain;
+    ASSERT_TRUE(plain.isValid());
+    for (const QString &folder : {drive.SourcePath(), plain.path()})
+        ASSERT_TRUE(MakeFiles(folder, {"a.txt", "B.TXT", "c.Txt", "d.csv"}));
+    const struct
+    {
+        const char *Case;
+        QString Folder;
+        QStringList Listed;
+        QString Opened;
+    } cases[] = {
+        {"a drive that ignores case", drive.Path(), {"a.txt", "B.TXT", "c.Txt"}, drive.FilePath("B.TXT")},
+        {"a folder that tells case apart", plain.path(), {"a.txt"}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Case);
+        TOpenDialogOn open(c.Folder, 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return open.Listed(); }, 20000));
+        EXPECT_EQ(ListedNames(open.Dialog()), c.Listed);
+        QStringList warnings;
+        const auto chosen = TypeName(open.Dialog(), "b.txt", warnings);
+        if (c.Opened.isEmpty()) {
+            EXPECT_FALSE(chosen.has_value());
+            continue;
+        }
+        ASSERT_TRUE(chosen.has_value()) << warnings.join('\n').toStdString();
+        EXPECT_EQ(*chosen, QStringList{c.Opened});
+        TFileDialog saving(TextFileRequest(c.Folder, true), nullptr);
+        bool listed = false;
+        QObject::connect(saving.Model(), &TFolderModel::Listed, &saving, [&] { listed = true; });
+        saving.open();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return listed; }, 20000));
+        QStringList asked;
+        const auto saved = TypeName(saving, "b.txt", asked, QMessageBox::Yes);
+        EXPECT_EQ(asked, QStringList{"B.TXT already exists.\nDo you want to replace it?"});
+        ASSERT_TRUE(saved.has_value());
+        EXPECT_EQ(*saved, QStringList{c.Opened});
     }
 }

@@ -270,7 +270,9 @@ protected:
     QString Thesis() const { return Home() + QStringLiteral("/thesis.txt"); }
     QString Folder(TClassFolder Kind) const
     {
-        return root.filePath(Kind == TClassFolder::Group ? QStringLiteral("group") : QStringLiteral("sticky"));
+        return root.filePath(Kind == TClassFolder::Group    ? QStringLiteral("group")
+                             : Kind == TClassFolder::Sticky ? QStringLiteral("sticky")
+                                                            : QStringLiteral("listed"));
     }
     // The thesis as the student left it: bytes, owner and mode.
     void ExpectThesisUntouched() const
@@ -353,21 +355,20 @@ TEST_F(ClassFolders, TheStudentsOwnLinkIsFollowedAndTheirFileKeepsItsMode)
     ExpectStudentsOwn(link, "output");
 }
 
-// What the classmate left at the name (a file open to all, a pipe, a file linked there from the
-// classmate's folder) gives the student's new file nothing: it is the student's alone, as the
-// mask says. The classmate's file stays as it was.
+// What the classmate left at the name (a pipe, a file linked there from the classmate's folder)
+// gives the student's new file nothing: it is the student's alone, as the mask says. The
+// classmate's file stays as it was.
 TEST_F(ClassFolders, ANewFileTakesTheMaskNotTheModeOfWhatItReplaces)
 {
     const QString folder = Folder(TClassFolder::Group), theirs = Theirs() + QStringLiteral("/data.txt");
     ASSERT_TRUE(MakeUsersFile(theirs, kClassmate, "theirs", 0666));
     {
         const TActAs classmate(kClassmate, 0);
-        ASSERT_TRUE(MakeUsersFile(folder + QStringLiteral("/Sim3.txt"), kClassmate, "open to all", 0666));
         ASSERT_EQ(::mkfifo(QFile::encodeName(folder + QStringLiteral("/Sim4.txt")).constData(), 0666), 0);
         ASSERT_EQ(::link(QFile::encodeName(theirs).constData(), QFile::encodeName(folder + QStringLiteral("/Sim5.txt")).constData()), 0);
     }
     const TActAs student(kStudent);
-    for (const char *name : {"Sim3.txt", "Sim4.txt", "Sim5.txt"})
+    for (const char *name : {"Sim4.txt", "Sim5.txt"})
         for (const TWriteTarget target : {TWriteTarget::UserFile, TWriteTarget::OwnOutput}) {
             SCOPED_TRACE(name);
             EXPECT_EQ(WriteFileWhole(folder + '/' + name, name, target), QString());
@@ -375,6 +376,105 @@ TEST_F(ClassFolders, ANewFileTakesTheMaskNotTheModeOfWhatItReplaces)
         }
     EXPECT_EQ(Read(theirs), "theirs");
     EXPECT_EQ(EntryOf(theirs).Mode, mode_t(0666));
+}
+
+// A classmate's file the student may write (in the group folder and in the sticky one, where
+// it could not be replaced) is written into: it stays the classmate's, with its group, mode and
+// list, for a file the user names and for the program's own alike, and nothing is left beside
+// it. A write that fails midway (a file-size limit) puts the old bytes back.
+TEST_F(ClassFolders, AClassmatesFileTheStudentMayWriteStaysTheirs)
+{
+    for (const TClassFolder kind : {TClassFolder::Group, TClassFolder::Sticky})
+        for (const TWriteTarget target : {TWriteTarget::UserFile, TWriteTarget::OwnOutput}) {
+            SCOPED_TRACE(testing::Message() << "sticky " << (kind == TClassFolder::Sticky) << ", own output "
+                                            << (target == TWriteTarget::OwnOutput));
+            const QString file = Folder(kind) + QStringLiteral("/shared.txt");
+            QFile::remove(file);
+            ASSERT_TRUE(MakeUsersFile(file, kClassmate, "theirs", 0664));
+            ASSERT_EQ(::chown(QFile::encodeName(file).constData(), kClassmate.Uid, kClassGroup), 0);
+            ASSERT_TRUE(SetAccessList(file, QStringLiteral("u::rw-,u:%1:r--,g::rw-,m::rw-,o::r--").arg(kThirdClassmate.Uid)));
+            const QString list = AccessListOf(file);
+            const TActAs student(kStudent);
+            EXPECT_EQ(WriteFileWhole(file, "the student's", target), QString());
+            EXPECT_EQ(Read(file), "the student's");
+            {
+                TFileSizeLimit limit(16 * 1024);
+                EXPECT_EQ(WriteFileWhole(file, QByteArray(64 * 1024, 'x'), target),
+                          QStringLiteral("the file is larger than the system lets this program write"));
+            }
+            EXPECT_EQ(Read(file), "the student's");
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+            EXPECT_EQ(st.st_uid, kClassmate.Uid);
+            EXPECT_EQ(st.st_gid, kClassGroup);
+            EXPECT_EQ(st.st_mode & 07777, mode_t(0664));
+            EXPECT_EQ(AccessListOf(file), list);
+            EXPECT_EQ(Entries(Folder(kind)), QStringList{QStringLiteral("shared.txt")});
+        }
+    // One the student may write but not read: its old bytes could not be kept meanwhile, so it
+    // is not written, and the message says so.
+    const QString blind = Folder(TClassFolder::Group) + QStringLiteral("/blind.txt");
+    ASSERT_TRUE(MakeUsersFile(blind, kClassmate, "theirs", 0622));
+    const TActAs student(kStudent);
+    EXPECT_EQ(WriteFileWhole(blind, "the student's"),
+              QStringLiteral("the file \"%1\" belongs to the user \"%2\", who has let you write it but not read it, "
+                             "and Tarvix keeps a file's old content until the new one is whole: it did not write the "
+                             "file")
+                  .arg(blind, ClassUserName(kClassmate)));
+}
+
+// The student's own file keeps what it carries besides its bytes: its group where the student
+// is in it (the student's own group in the setgid folder, the class's in the sticky one), its
+// access list and the student's attributes, and a file without a list gets none from the
+// folder's default one. A group the student is not in gives way to the folder's, as on any new
+// file. A file the student may write but not read keeps its list too (not the attributes,
+// which the student may not read).
+TEST_F(ClassFolders, TheStudentsOwnFileKeepsItsGroupListAndAttributes)
+{
+    ASSERT_TRUE(MakeClassFolder(Folder(TClassFolder::GroupListed), TClassFolder::GroupListed));
+    struct TCase
+    {
+        TClassFolder Kind;
+        gid_t Group, Expected;
+        QString List;
+    };
+    const QString onlyB = QStringLiteral("u::rw-,u:%1:rw-,g::---,m::rw-,o::---+").arg(kClassmate.Uid);
+    for (const TCase &c : {TCase{TClassFolder::Group, kStudent.Gid, kStudent.Gid, QStringLiteral("u::rw-,g::r--,o::---")},
+                           TCase{TClassFolder::Sticky, kClassGroup, kClassGroup, QStringLiteral("u::rw-,g::rw-,o::---")},
+                           TCase{TClassFolder::Group, kClassGroup, kClassGroup, onlyB},
+                           TCase{TClassFolder::GroupListed, kStudent.Gid, kStudent.Gid, QStringLiteral("u::rw-,g::r--,o::---")},
+                           TCase{TClassFolder::GroupListed, kClassGroup, kClassGroup, onlyB},
+                           TCase{TClassFolder::Sticky, kThirdClassmate.Gid, kStudent.Gid, QStringLiteral("u::rw-,g::r--,o::---")},
+                           // A file the student may write but not read: its list is read all the same.
+                           TCase{TClassFolder::Group, kClassGroup, kClassGroup,
+                                 QStringLiteral("u::-w-,u:%1:rw-,g::---,m::rw-,o::---+").arg(kClassmate.Uid)}}) {
+        SCOPED_TRACE(testing::Message() << int(c.Kind) << " " << c.Group << " " << c.List.toStdString());
+        const QString file = Folder(c.Kind) + QStringLiteral("/mine.txt");
+        QFile::remove(file);
+        const QByteArray name = QFile::encodeName(file);
+        ASSERT_TRUE(MakeUsersFile(file, kStudent, "old", 0640));
+        ASSERT_EQ(::chown(name.constData(), kStudent.Uid, c.Group), 0);
+        if (c.List.endsWith('+'))
+            ASSERT_TRUE(SetAccessList(file, c.List.chopped(1)));
+        else
+            ASSERT_TRUE(SetAccessList(file, c.List));
+        ASSERT_EQ(::setxattr(name.constData(), "user.note", "plot 3", 6, 0), 0);
+        {
+            const TActAs student(kStudent);
+            EXPECT_EQ(WriteFileWhole(file, "new"), QString());
+        }
+        EXPECT_EQ(Read(file), "new");
+        struct stat st {};
+        ASSERT_EQ(::stat(name.constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, kStudent.Uid);
+        EXPECT_EQ(st.st_gid, c.Expected);
+        EXPECT_EQ(AccessListOf(file), c.List);
+        // The attributes of a file the student may not read are not the student's to read.
+        char note[16] = {};
+        const bool readable = c.List.startsWith("u::r");
+        EXPECT_EQ(::getxattr(name.constData(), "user.note", note, sizeof note), readable ? 6 : -1);
+        EXPECT_STREQ(note, readable ? "plot 3" : "");
+    }
 }
 
 // A save removes no file but the program's own temporaries whose writers are gone, and only the
@@ -423,6 +523,7 @@ TEST_F(ClassFolders, ARefusalNamesTheTrueCause)
     {
         const TActAs classmate(kClassmate);
         ASSERT_TRUE(MakeUsersFile(folder + QStringLiteral("/Sim1.txt"), kClassmate, "theirs", 0644));
+        ASSERT_TRUE(MakeUsersFile(Folder(TClassFolder::Group) + QStringLiteral("/Sim1.txt"), kClassmate, "theirs", 0644));
         ASSERT_TRUE(QFile::link(folder + QStringLiteral("/nowhere.txt"), folder + QStringLiteral("/Sim2.txt")));
     }
     const TActAs student(kStudent);
@@ -431,6 +532,14 @@ TEST_F(ClassFolders, ARefusalNamesTheTrueCause)
     EXPECT_EQ(WriteFileWhole(folder + QStringLiteral("/Sim2.txt"), "2", TWriteTarget::OwnOutput),
               Sticky(QStringLiteral("the link"), folder + QStringLiteral("/Sim2.txt")));
     EXPECT_EQ(Read(folder + QStringLiteral("/Sim1.txt")), "theirs");
+    // In the group folder the classmate's file could be replaced, but would then be taken from
+    // its owner, who has not let the student write it.
+    const QString group = Folder(TClassFolder::Group) + QStringLiteral("/Sim1.txt");
+    EXPECT_EQ(WriteFileWhole(group, "1", TWriteTarget::OwnOutput),
+              QStringLiteral("the file \"%1\" belongs to the user \"%2\", who has not let you write it, and Tarvix did "
+                             "not replace it")
+                  .arg(group, ClassUserName(kClassmate)));
+    EXPECT_EQ(Read(group), "theirs");
 
     // The name of the temporary a write makes, seen as it is made; the classmate then takes the
     // next 400 names.

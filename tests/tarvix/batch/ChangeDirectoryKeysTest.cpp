@@ -209,3 +209,43 @@ TEST_F(ChangeDirectoryKeys, AWorkingFolderTheUserMayNotOpenIsNamedAndTheDialogOp
     EXPECT_EQ(script.Messages(), QStringList{"Cannot change to the folder \"" + top + "/theirs\": there is no permission to open it."});
     EXPECT_EQ(QDir::currentPath(), top + "/theirs");
 }
+
+// Into a folder and one inside it by the list, then Esc: the batch folder, the caption and the
+// list stay as they were. The same way and Return on the folder shown (OK) takes it.
+TEST_F(ChangeDirectoryKeys, EscKeepsTheBatchFolderAndOkTakesTheOneShown)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath("lab/w2"));
+    Write("lab/w2/x.txt", "x\r\n");
+    Write("top.txt", "t\r\n");
+    const QString top = QDir(dir.path()).canonicalPath();
+    const QString w2 = QDir(Path("lab/w2")).canonicalPath();
+    const auto intoW2 = [&](TDirectoryListBox *list) {
+        for (const char *folder : {"lab", "w2"}) {
+            userKey(Qt::Key_Down);
+            ASSERT_EQ(list->Items()->Get(list->ItemIndex()), QString::fromUtf8(folder));
+            userKey(Qt::Key_Return);
+        }
+        ASSERT_EQ(list->Directory(), w2);
+    };
+    OnTheFolderList([&](TDirectoryListBox *list) {
+        ASSERT_NO_FATAL_FAILURE(intoW2(list));
+        userKey(Qt::Key_Escape);
+        EXPECT_TRUE(!ChangeDirectory->Visible() || ChangeDirectory->ModalResult() != mrNone) << "Esc left the dialog open";
+    });
+    EXPECT_EQ(QDir::currentPath(), top);
+    EXPECT_EQ(Tarvix->Caption(), "Tarvix Professional Batch processing..." + top);
+    EXPECT_EQ(Tarvix->Memo1->Lines()->ToStringList(), QStringList{"top.txt"});
+
+    TDirectoryListBox *list = ChangeDirectory->DirectoryListBox1;
+    WhileShown(ChangeDirectory, [] { userKey(Qt::Key_D, Qt::ControlModifier); }, [&] {
+        activateWindowOf(ChangeDirectory->Widget());
+        for (int i = 0; i < 4 && QApplication::focusWidget() != list->Widget(); ++i)
+            userKey(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), list->Widget());
+        ASSERT_NO_FATAL_FAILURE(intoW2(list));
+        userKey(Qt::Key_Return);
+    });
+    EXPECT_EQ(QDir::currentPath(), w2);
+    EXPECT_EQ(Tarvix->Caption(), "Tarvix Professional Batch processing..." + w2);
+    EXPECT_EQ(Tarvix->Memo1->Lines()->ToStringList(), QStringList{"x.txt"});
+}

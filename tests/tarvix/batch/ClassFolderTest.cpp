@@ -4,6 +4,7 @@
 // and what the classmate planted never stops a run with a false message.
 #include "framework/controls/UiSeam.h"
 #include "framework/rtl/FileWrite.h"
+#include "tests/common/AccessLists.h"
 #include "tests/common/DiskLimits.h"
 #include "tests/common/TwoUsers.h"
 #include "tests/tarvix/batch/BatchFixture.h"
@@ -17,6 +18,8 @@
 #include <QSysInfo>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -144,9 +147,10 @@ protected:
 }  // namespace
 
 // The classmate's links at the run's names, to the student's thesis and to a file of the
-// classmate's, and the classmate's file open to all: the run writes through none of them. In the
-// group folder its matrices take their places, the student's alone; in the sticky folder the run
-// stops at the first, naming the link and why.
+// classmate's: the run writes through none of them. In the group folder its matrices take their
+// places, the student's alone, and the classmate's file open to all stays the classmate's, the
+// run's matrix written into it; in the sticky folder the run stops at the first, naming the link
+// and why.
 TEST_F(ClassFolder, ASavingRunWritesThroughNoLinkOfAClassmate)
 {
     for (const TClassFolder kind : {TClassFolder::Group, TClassFolder::Sticky}) {
@@ -159,8 +163,11 @@ TEST_F(ClassFolder, ASavingRunWritesThroughNoLinkOfAClassmate)
         ExpectOthersUntouched();
         if (kind == TClassFolder::Group) {
             EXPECT_EQ(messages, QStringList{});
-            for (int i = 1; i <= 5; ++i)
+            for (int i : {1, 2, 4, 5})
                 ExpectStudentsOwn(folder + QStringLiteral("/Sim%1.txt").arg(i));
+            EXPECT_EQ(EntryOf(folder + "/Sim3.txt").Owner, kClassmate.Uid);
+            EXPECT_EQ(EntryOf(folder + "/Sim3.txt").Mode, mode_t(0666));
+            EXPECT_TRUE(ReadFile(folder + "/Sim3.txt").startsWith("species")) << ReadFile(folder + "/Sim3.txt").toStdString();
         } else {
             const QString sim1 = folder + "/Sim1.txt";
             EXPECT_EQ(messages, QStringList{"Error saving simulation...Aborting.\n\"" + sim1 + "\" was not written: " +
@@ -229,8 +236,9 @@ TEST_F(ClassFolder, ABatchWritesItsSummariesThroughNoLink)
 }
 
 // File > Save of a matrix the classmate replaced, after it was opened, by a link to the
-// student's other file, or by a file open to all: the student's matrix takes the name, the
-// student's alone, and the other file stays as it was.
+// student's other file: the student's matrix takes the name, the student's alone, and the other
+// file stays as it was. Replaced by a file of the classmate's open to all, it is written into
+// and stays the classmate's.
 TEST_F(ClassFolder, FileSaveOfAMatrixSwappedMeanwhileWritesOnlyTheStudentsFile)
 {
     const QString folder = ClassWork(TClassFolder::Group), plot = folder + "/plot.txt";
@@ -247,10 +255,14 @@ TEST_F(ClassFolder, FileSaveOfAMatrixSwappedMeanwhileWritesOnlyTheStudentsFile)
         QFile::remove(plot);
         ASSERT_TRUE(MakeUsersFile(plot, kClassmate, "theirs", 0666));
     }
+    // The student saved the file last: its change is asked about first.
+    script.AnswerNext(mrYes);
     Tarvix->Spacedelimitedtxt1->Click();
-    ExpectStudentsOwn(plot);
+    EXPECT_EQ(EntryOf(plot).Owner, kClassmate.Uid);
+    EXPECT_EQ(EntryOf(plot).Mode, mode_t(0666));
     EXPECT_EQ(ReadFile(plot), kClassPlot);
-    EXPECT_EQ(script.Messages(), QStringList{});
+    ASSERT_EQ(script.Messages().size(), 1);
+    EXPECT_TRUE(script.Messages()[0].contains("has changed since it was opened")) << script.Messages()[0].toStdString();
     ExpectOthersUntouched();
 }
 
@@ -330,4 +342,178 @@ TEST_F(ClassFolder, AMarkPlantedByAClassmateBlocksNoRun)
     sleeper.kill();
     sleeper.waitForFinished();
     ExpectOthersUntouched();
+}
+
+// A classmate's Sim files (mask 022) in the group folder, which the student may not write: the
+// run stops at the first, naming its owner and saying it did not replace it, and the file stays
+// the classmate's.
+TEST_F(ClassFolder, AClassmatesSimFileTheStudentMayNotWriteIsNamedWithItsOwner)
+{
+    const QString folder = ClassWork(TClassFolder::Group), sim1 = folder + "/Sim1.txt";
+    ASSERT_TRUE(MakeUsersFile(sim1, kClassmate, "theirs", 0644));
+    EXPECT_EQ(StudentSavesSims(folder + "/plot.txt", 3),
+              QStringList{"Error saving simulation...Aborting.\n\"" + sim1 + "\" was not written: the file \"" + sim1 +
+                          "\" belongs to the user \"" + ClassUserName(kClassmate) +
+                          "\", who has not let you write it, and Tarvix did not replace it."});
+    EXPECT_EQ(ReadFile(sim1), "theirs");
+    EXPECT_EQ(EntryOf(sim1).Owner, kClassmate.Uid);
+}
+
+namespace {
+
+// What a file is to the class: its owner, group and list, and which of the three may open it.
+struct TFileFace
+{
+    uid_t Owner = 0;
+    gid_t Group = 0;
+    QString List;
+    QString Readers;
+    bool operator==(const TFileFace &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &Out, const TFileFace &F)
+{
+    return Out << F.Owner << ":" << F.Group << " " << F.List.toStdString() << " read by " << F.Readers.toStdString();
+}
+
+TFileFace FaceOf(const QString &Path)
+{
+    const QByteArray name = QFile::encodeName(Path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0)
+        return {};
+    TFileFace face{st.st_uid, st.st_gid, AccessListOf(Path), {}};
+    for (const auto &[who, user] : {std::pair{"student", kStudent}, {"classmate", kClassmate}, {"third", kThirdClassmate}}) {
+        const TActAs as(user);
+        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::close(fd);
+            face.Readers += QString(face.Readers.isEmpty() ? "" : " ") + who;
+        }
+    }
+    return face;
+}
+
+// What a new file the student makes with any program's plain open(O_CREAT, 0666) is there.
+TFileFace PlainNewFileIn(const QString &Folder, mode_t Mask)
+{
+    const QString path = Folder + "/plain-new.txt";
+    {
+        const TActAs student(kStudent, Mask);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        EXPECT_GE(fd, 0);
+        ::close(fd);
+    }
+    const TFileFace face = FaceOf(path);
+    QFile::remove(path);
+    return face;
+}
+
+enum class TSaveBy { Save, SaveAsText, SaveAsExcel, SimFile };
+
+}  // namespace
+
+// The student (mask 077, or 022) saves in the class's folders: each file already there keeps its
+// owner, group, list and so its readers, whether it is the student's own (their group's, the
+// class's, or shared with one classmate alone) or a classmate's the student may write; a new
+// one is what any program's new file is there, the folder's default list included. By File >
+// Save, Save As > Comma delimited, Save As > Excel and a saving run's Sim file.
+TEST_F(ClassFolder, ASaveKeepsWhoMayReadTheFileAndANewFileIsWhatTheFolderGivesAnyProgram)
+{
+    struct TBefore
+    {
+        TClassUser Owner;
+        gid_t Group;
+        QString List;  // an access list, or a mode as its list ("u::rw-,g::r--,o::---")
+    };
+    struct TRow
+    {
+        const char *What;
+        TClassFolder Kind;
+        TSaveBy By;
+        const char *Name;
+        std::optional<TBefore> Before;
+        mode_t Mask = 077;
+    };
+    const QString onlyB = QStringLiteral("u::rw-,u:%1:rw-,g::---,m::rw-,o::---").arg(kClassmate.Uid);
+    const std::optional<TBefore> none;
+    const TRow rows[] = {
+        {"own group's file in the setgid folder", TClassFolder::Group, TSaveBy::Save, "private.txt",
+         TBefore{kStudent, kStudent.Gid, "u::rw-,g::r--,o::---"}},
+        {"class's file in the sticky folder", TClassFolder::Sticky, TSaveBy::Save, "class.txt",
+         TBefore{kStudent, kClassGroup, "u::rw-,g::rw-,o::---"}},
+        {"file shared with one classmate", TClassFolder::Group, TSaveBy::Save, "onlyb.txt",
+         TBefore{kStudent, kClassGroup, onlyB}},
+        {"classmate's file", TClassFolder::Group, TSaveBy::Save, "shared.txt",
+         TBefore{kClassmate, kClassGroup, "u::rw-,g::rw-,o::r--"}},
+        {"classmate's file, mask 002", TClassFolder::Group, TSaveBy::Save, "shared2.txt",
+         TBefore{kClassmate, kClassGroup, "u::rw-,g::rw-,o::r--"}, 002},
+        {"own group's workbook", TClassFolder::Group, TSaveBy::SaveAsExcel, "private.xls",
+         TBefore{kStudent, kStudent.Gid, "u::rw-,g::r--,o::---"}},
+        {"class's Sim file in the sticky folder", TClassFolder::Sticky, TSaveBy::SimFile, "Sim1.txt",
+         TBefore{kStudent, kClassGroup, "u::rw-,g::rw-,o::---"}},
+        {"new text, default list", TClassFolder::GroupListed, TSaveBy::SaveAsText, "new.txt", none},
+        {"new text, default list, mask 022", TClassFolder::GroupListed, TSaveBy::SaveAsText, "new22.txt", none, 022},
+        {"new workbook, default list", TClassFolder::GroupListed, TSaveBy::SaveAsExcel, "new.xls", none},
+        {"new Sim file, default list", TClassFolder::GroupListed, TSaveBy::SimFile, "Sim1.txt", none},
+        {"new text, setgid folder", TClassFolder::Group, TSaveBy::SaveAsText, "new.txt", none},
+        {"new Sim file, sticky folder", TClassFolder::Sticky, TSaveBy::SimFile, "Sim1.txt", none, 022},
+    };
+    for (const TRow &row : rows) {
+        SCOPED_TRACE(row.What);
+        const QString folder = Folder(row.Kind == TClassFolder::Sticky ? TClassFolder::Sticky : TClassFolder::Group) +
+                               (row.Kind == TClassFolder::GroupListed ? "-listed" : "");
+        ASSERT_TRUE(MakeClassFolder(folder, row.Kind));
+        ASSERT_TRUE(MakeUsersFile(folder + "/plot.txt", kStudent, kClassPlot, 0600));
+        ASSERT_TRUE(QDir::setCurrent(folder));
+        const QString file = folder + '/' + row.Name;
+        QFile::remove(file);
+        TFileFace expected = PlainNewFileIn(folder, row.Mask);
+        if (row.Before) {
+            ASSERT_TRUE(MakeUsersFile(file, row.Before->Owner, row.By == TSaveBy::SaveAsExcel ? "old" : kClassPlot, 0600));
+            const QByteArray name = QFile::encodeName(file);
+            ASSERT_EQ(::chown(name.constData(), row.Before->Owner.Uid, row.Before->Group), 0);
+            ::removexattr(name.constData(), "system.posix_acl_access");
+            ASSERT_TRUE(SetAccessList(file, row.Before->List));
+            expected = FaceOf(file);
+        }
+        // Who may read a file shared with one classmate: that classmate, not the third.
+        if (QString(row.Name) == "onlyb.txt")
+            EXPECT_EQ(expected.Readers, "student classmate");
+        QStringList messages;
+        {
+            const TActAs student(kStudent, row.Mask);
+            TUiScript script;
+            switch (row.By) {
+            case TSaveBy::Save:
+                script.FileNameNext(file);
+                Tarvix->Spacedelimitedtext1->Click();
+                Tarvix->Spacedelimitedtxt1->Click();
+                break;
+            case TSaveBy::SaveAsText:
+                script.FileNameNext(file);
+                Tarvix->Commadelimitedtxt3->Click();
+                break;
+            case TSaveBy::SaveAsExcel:
+                script.FileNameNext(file);
+                if (row.Before)
+                    script.AnswerNext(mrYes);
+                Tarvix->Excelxls3->Click();
+                break;
+            case TSaveBy::SimFile:
+                Tarvix->FileName = folder + "/plot.txt";
+                Tarvix->OpenBatchFile();
+                RunCoOccurrence(1, "5", true);
+                break;
+            }
+            messages = script.Messages();
+        }
+        if (row.By == TSaveBy::SaveAsExcel && row.Before)
+            ASSERT_EQ(messages.size(), 1);
+        else
+            EXPECT_EQ(messages, QStringList{});
+        EXPECT_NE(ReadFile(file), row.By == TSaveBy::SaveAsExcel && row.Before ? "old" : "<missing>");
+        EXPECT_EQ(FaceOf(file), expected);
+        QDir::setCurrent(dir.path());
+    }
 }

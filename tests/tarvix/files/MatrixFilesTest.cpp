@@ -3,6 +3,7 @@
 #include "framework/rtl/FileWrite.h"
 #include "framework/rtl/CodePage.h"
 #include "models/presence_absence/CoOccurrenceUserDefined.h"
+#include "tests/common/WindowClicks.h"
 #include "tests/tarvix/cooccurrence/Fixture.h"
 #include "tests/tarvix/workspace/MainWindowFixture.h"
 
@@ -10,9 +11,16 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QApplication>
+#include <QProcess>
+#include <QtTest/QTest>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <tuple>
 
 namespace {
 
@@ -872,4 +880,87 @@ TEST_F(FailedTextSaves, KeepTheMatrixNameForCaptionSummaryAndTheNextSave)
         });
     });
     EXPECT_EQ(Lines(CoOccurrence->Memo1).value(0), "Input file = " + sipoo);
+}
+
+// Another program rewrites the open matrix's file (other cells; then the same length with its
+// time put back, which only its bytes tell): the direct save and a Save As over that file ask
+// first, naming it. No keeps both the file and the matrix; Yes replaces the file; a file Tarvix
+// wrote last is saved again without a question.
+TEST_F(MatrixFiles, ASaveOverAFileChangedSinceItWasOpenedAsksFirst)
+{
+    const QString file = Write("both.txt", "species s1 s2\r\nsp1 1 0\r\nsp2 0 1\r\n");
+    {
+        TUiScript script;
+        script.FileNameNext(file);
+        Tarvix->Spacedelimitedtext1->Click();
+    }
+    Tarvix->MainGrid->SetCells(1, 1, "0");
+    const QString question = "The file \"" + file + "\" has changed since it was opened or last saved in Tarvix. Do you "
+                                                     "want to replace it?";
+    const QByteArray mine = "species s1 s2\r\nsp1 0 0\r\nsp2 0 1\r\n";
+    struct stat opened {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &opened), 0);
+    const QByteArray sameLength = "species s1 s2\r\nsp1 1 1\r\nsp2 1 1\r\n";
+    for (const auto &[what, theirs, keepTime] :
+         {std::tuple{"other cells", QByteArray("species s1 s2 s3\r\nsp1 1 1 1\r\nsp2 1 0 1\r\n"), false},
+          std::tuple{"same length, time put back", sameLength, true}})
+        for (TMenuItem *item : {Tarvix->Spacedelimitedtxt1, Tarvix->Commadelimitedtxt3}) {
+            SCOPED_TRACE(testing::Message() << what << ", " << item->Name().toStdString());
+            QProcess other;
+            other.start("sh", {"-c", "printf '%s' \"$1\" > \"$2\"", "sh", QString::fromLatin1(theirs), file});
+            ASSERT_TRUE(other.waitForFinished());
+            if (keepTime) {
+                const timespec times[2] = {opened.st_atim, opened.st_mtim};
+                ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
+            }
+            const QByteArray comma = QByteArray(mine).replace(' ', ',');
+            const QByteArray written = item == Tarvix->Spacedelimitedtxt1 ? mine : comma;
+            // The save through item, the question answered by Answer where it comes; what it said.
+            const auto save = [&](std::optional<int> Answer) {
+                TUiScript script;
+                if (item == Tarvix->Commadelimitedtxt3)
+                    script.FileNameNext(file);
+                if (Answer)
+                    script.AnswerNext(*Answer);
+                if (item == Tarvix->Spacedelimitedtxt1) {
+                    // File > Save > Space delimited, by keys: Ctrl+S opens the Save menu at its
+                    // first command, which then has the keys.
+                    Tarvix->Show();
+                    activateWindowOf(Tarvix->MainGrid->Widget());
+                    userKey(Qt::Key_S, Qt::ControlModifier);
+                    QWidget *menu = QApplication::activePopupWidget();
+                    EXPECT_NE(menu, nullptr);
+                    if (menu)
+                        QTest::keyClick(menu, Qt::Key_Return);
+                    QCoreApplication::processEvents();
+                } else {
+                    item->Click();
+                }
+                return script.Messages();
+            };
+            EXPECT_EQ(save(mrNo), QStringList{question});
+            EXPECT_EQ(Read("both.txt"), theirs);
+            EXPECT_EQ(Tarvix->MainGrid->Cells(1, 1), "0");
+            EXPECT_EQ(Tarvix->MainGrid->ColCount(), 3);
+            EXPECT_EQ(Tarvix->FileName, file);
+            EXPECT_EQ(save(mrYes), QStringList{question});
+            EXPECT_EQ(Read("both.txt"), written);
+            EXPECT_EQ(save(std::nullopt), QStringList{});
+            EXPECT_EQ(Read("both.txt"), written);
+            ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &opened), 0);
+        }
+    // Save As > Excel over the workbook it wrote, which another program then rewrote: No keeps it.
+    const QString book = Path("both.xls");
+    {
+        TUiScript script;
+        script.FileNameNext(book);
+        Tarvix->Excelxls3->Click();
+        ASSERT_EQ(script.Messages(), QStringList{});
+    }
+    Write("both.xls", "another program's");
+    TUiScript script;
+    script.FileNameNext(book).AnswerNext(mrNo);
+    Tarvix->Excelxls3->Click();
+    EXPECT_EQ(script.Messages(), QStringList{QString(question).replace(file, book)});
+    EXPECT_EQ(Read("both.xls"), "another program's");
 }

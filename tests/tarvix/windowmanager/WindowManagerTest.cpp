@@ -33,6 +33,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -41,6 +42,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
@@ -536,16 +538,31 @@ TEST_F(UnderOpenbox, TheKeysReachTheGridAfterAStatusOrProgressWindowCloses)
 }
 
 // File > Open through the file dialog as a user goes through it (the name typed, its list of
-// completions open, Return), again and again: each time the main window is the active one again, the
-// grid takes the keys and its table's focused cell, the one a screen reader is told of, is the cell
-// each arrow moves to.
+// completions open, Return), again and again, each time another file: each time the main window is
+// the active one again, the grid takes the keys and its table's focused cell, the one a screen
+// reader is told of, is the cell each arrow moves to. The focus comes back to the grid only once
+// the window bears the new file's name, so that a reader hears the window by it.
 TEST_F(UnderOpenbox, AfterFileOpenTheGridTakesTheKeysAndTellsTheReader)
 {
-    const QString file = Write(QStringLiteral("meadow.txt"),
-                               "species site1 site2 site3\r\nAgrostol 1 0 3\r\nPoa 0 1 2\r\nCarex 4 0 1\r\n");
+    const QString files[] = {
+        Write(QStringLiteral("meadow.txt"), "species site1 site2 site3\r\nAgrostol 1 0 3\r\nPoa 0 1 2\r\nCarex 4 0 1\r\n"),
+        Write(QStringLiteral("dune.txt"), "species a b c\r\nCladstel 1 0 1\r\nPleuschr 0 1 1\r\nCarex 2 0 1\r\n")};
     ShowFramed(Tarvix);
     Tarvix->MainGrid->SetFocus();
     Settle();
+    // The window's caption each time the grid took the focus.
+    struct TFocusCaptions : QObject
+    {
+        QStringList Captions;
+        bool eventFilter(QObject *, QEvent *Event) override
+        {
+            if (Event->type() == QEvent::FocusIn)
+                Captions << Tarvix->Caption();
+            return false;
+        }
+    } focusCaptions;
+    Tarvix->MainGrid->Widget()->installEventFilter(&focusCaptions);
+    QString file;
     QTimer typist;
     typist.setInterval(20);
     QObject::connect(&typist, &QTimer::timeout, [&] {
@@ -559,11 +576,16 @@ TEST_F(UnderOpenbox, AfterFileOpenTheGridTakesTheKeysAndTellsTheReader)
     });
     for (int round = 1; round <= 4; ++round) {
         SCOPED_TRACE(round);
+        file = files[round % 2];
+        focusCaptions.Captions.clear();
         typist.start();
         Tarvix->Spacedelimitedtext1Click(nullptr);
         Settle();
         EXPECT_EQ(Tarvix->FileName, file);
         ExpectKeysReachTheGrid("File > Open");
+        EXPECT_FALSE(focusCaptions.Captions.isEmpty());
+        for (const QString &caption : focusCaptions.Captions)
+            EXPECT_TRUE(caption.endsWith(file)) << "the grid took the focus back under " << caption.toStdString();
         TProStringGrid *g = Tarvix->MainGrid;
         userKey(Qt::Key_Right);
         QAccessibleInterface *table = QAccessible::queryAccessibleInterface(g->Widget());
@@ -572,6 +594,7 @@ TEST_F(UnderOpenbox, AfterFileOpenTheGridTakesTheKeysAndTellsTheReader)
         EXPECT_TRUE(cell->state().focused);
         EXPECT_EQ(cell->text(QAccessible::Name), g->Cells(g->Col(), g->Row()));
     }
+    Tarvix->MainGrid->Widget()->removeEventFilter(&focusCaptions);
 }
 
 // Each kind of window shown modally belongs to the window it shows over: a dialog, a sizeable

@@ -2,13 +2,17 @@
 // value when the user comes back to it, and the window with its new title after another file is
 // opened or the matrix is saved under another name.
 #include "framework/controls/UiSeam.h"
+#include "tests/common/AccessibleGrid.h"
 #include "tests/common/ScreenReader.h"
 #include "tests/common/WindowClicks.h"
 #include "tests/tarvix/workspace/MainWindowFixture.h"
 #include <QApplication>
+#include <QList>
+#include <QPair>
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace HeardChangesTest {
@@ -29,6 +33,16 @@ protected:
         TUiScript script;
         script.FileNameNext(Write(Name, Text));
         Tarvix->Spacedelimitedtext1->Click();
+    }
+
+    // The matrix of a file opened, its grid taking the keys.
+    TProStringGrid *OpenFocused(const QString &Name, const QByteArray &Text)
+    {
+        Open(Name, Text);
+        TProStringGrid *g = Tarvix->MainGrid;
+        activateWindowOf(g->Widget());
+        g->SetFocus();
+        return g;
     }
 };
 
@@ -161,6 +175,153 @@ TEST_F(HeardChanges, AWholeMatrixChangeIsToldOnceAsANewTable)
     ASSERT_EQ(g->RowCount(), 11);
     EXPECT_EQ(QAccessible::accessibleInterface(far), nullptr) << "a cell past the new edge is gone";
     EXPECT_EQ(table->tableInterface()->cellAt(1300, 200), nullptr);
+}
+
+// Waits up to a second for the reader to be told of a new table and then that a cell of it has the
+// focus; that cell's event.
+std::optional<TScreenReader::TEvent> CellFocusToldAfterNewTable(const TScreenReader &Reader)
+{
+    for (int i = 0; i < 100; ++i) {
+        const QList<TScreenReader::TEvent> &events = Reader.Events();
+        for (auto it = events.rbegin(); it != events.rend() && it->Type != QAccessible::TableModelChanged; ++it)
+            if (it->Type == QAccessible::Focus && it->Cell && Reader.Count(QAccessible::TableModelChanged) > 0)
+                return *it;
+        QTest::qWait(10);
+    }
+    return std::nullopt;
+}
+
+// After each command that changes the matrix's shape or its titles, by its key or through the menu
+// by keys, the reader is given the focus again on the current cell of the new table, a live one:
+// the cell it stood on is gone with the old table.
+TEST_F(HeardChanges, AfterEachCommandThatReshapesTheMatrixTheCurrentCellIsToldAgain)
+{
+    TProStringGrid *g = OpenFocused("oblong.txt", BigMatrix(30, 25, 3));
+    g->SetCol(21);
+    g->SetRow(21);
+    QAccessibleInterface *table = QAccessible::queryAccessibleInterface(g->Widget());
+    const auto ctrl = [](Qt::Key Key) { return [Key] { userKey(Key, Qt::ControlModifier); }; };
+    // Alt+E, then the item's letter to the menu that opened, which holds the keys.
+    const auto menu = [](Qt::Key Key) {
+        return [Key] {
+            userKey(Qt::Key_E, Qt::AltModifier);
+            QWidget *open = QApplication::activePopupWidget();
+            ASSERT_NE(open, nullptr) << "Alt+E opened no menu";
+            QTest::keyClick(open, Key);
+            QCoreApplication::processEvents();
+        };
+    };
+    const auto resize = [menu] {
+        QTimer::singleShot(5, [] {
+            TarvixRedoMatrix->Edit1->SetText("25");
+            TarvixRedoMatrix->Edit2->SetText("24");
+            TarvixRedoMatrix->Button1->Click();
+        });
+        menu(Qt::Key_M)();
+    };
+    const struct
+    {
+        const char *Command;
+        std::function<void()> Do;
+    } commands[] = {
+        {"Ctrl+T", ctrl(Qt::Key_T)},
+        {"Ctrl+T again", ctrl(Qt::Key_T)},
+        {"Ctrl+R", ctrl(Qt::Key_R)},
+        {"Ctrl+R again", ctrl(Qt::Key_R)},
+        {"Ctrl+C", ctrl(Qt::Key_C)},
+        {"Ctrl+C again", ctrl(Qt::Key_C)},
+        {"Edit > Transpose matrix", menu(Qt::Key_T)},
+        {"Edit > lock Row titles", menu(Qt::Key_R)},
+        {"Edit > lock Column titles", menu(Qt::Key_C)},
+        {"Edit > Resize matrix", resize},
+    };
+    TScreenReader reader;
+    reader.SayFocus();
+    for (const auto &c : commands) {
+        SCOPED_TRACE(c.Command);
+        reader.Forget();
+        const QString shape = QStringLiteral("%1 x %2, %3 %4").arg(g->ColCount()).arg(g->RowCount())
+                                  .arg(g->FixedCols()).arg(g->FixedRows());
+        c.Do();
+        ASSERT_NE(QStringLiteral("%1 x %2, %3 %4").arg(g->ColCount()).arg(g->RowCount()).arg(g->FixedCols())
+                      .arg(g->FixedRows()), shape) << "the command did not run";
+        ASSERT_EQ(QApplication::focusWidget(), g->Widget());
+        const std::optional<TScreenReader::TEvent> told = CellFocusToldAfterNewTable(reader);
+        ASSERT_TRUE(told.has_value()) << "no cell of the new table was given the focus";
+        QAccessibleInterface *cell = QAccessible::accessibleInterface(told->Object);
+        ASSERT_NE(cell, nullptr) << "the cell told is gone";
+        EXPECT_FALSE(cell->state().invalid);
+        EXPECT_EQ(cell, table->focusChild());
+        EXPECT_EQ(told->Name, g->Cells(g->Col(), g->Row()));
+        EXPECT_EQ(reader.SayFocus(), g->Cells(g->Col(), g->Row()));
+    }
+}
+
+// Page Down and Page Up: the view scrolls before the reader is told the new cell, which is on
+// screen as it is told; its row and column headers, asked at once, are named.
+TEST_F(HeardChanges, APageKeyTellsACellOnScreenWithItsHeadersNamed)
+{
+    TProStringGrid *g = OpenFocused("long.txt", BigMatrix(300, 8, 5));
+    TFocusLandings landings;
+    for (const Qt::Key key : {Qt::Key_PageDown, Qt::Key_PageUp})
+        for (int i = 0; i < 6; ++i)
+            userKey(key);
+    ASSERT_EQ(landings.Landings.size(), 12);
+    for (const TFocusLandings::TLanding &l : landings.Landings) {
+        EXPECT_FALSE(l.OffScreen) << "row " << l.Row;
+        EXPECT_EQ(l.Headers, g->Cells(0, l.Row) + " / " + g->Cells(l.Col, 0));
+    }
+}
+
+// A reader that lags behind the keys asks for a header's name after the user has paged on and it
+// has read other cells meanwhile, past the few hundred the table keeps of those off view: the header
+// it was given as it landed is still there, named.
+TEST_F(HeardChanges, AHeaderGivenAtALandingIsNamedWhenAskedLate)
+{
+    TProStringGrid *g = OpenFocused("long.txt", BigMatrix(600, 8, 6));
+    TScreenReader reader;
+    QList<QPair<int, QAccessible::Id>> given;
+    const int listener = AddReaderListener([&given](QAccessibleEvent *E) {
+        QAccessibleInterface *cell = E->type() == QAccessible::Focus ? E->accessibleInterface() : nullptr;
+        if (QAccessibleTableCellInterface *c = cell ? cell->tableCellInterface() : nullptr)
+            given.append({c->rowIndex(), QAccessible::uniqueId(c->rowHeaderCells().first())});
+    });
+    userKey(Qt::Key_PageDown);
+    userKey(Qt::Key_PageDown);
+    RemoveReaderListener(listener);
+    ASSERT_EQ(given.size(), 2);
+    QAccessibleTableInterface *table = QAccessible::queryAccessibleInterface(g->Widget())->tableInterface();
+    for (int r = 300; r < 600; ++r)
+        reader.Say(table->cellAt(r, 3));
+    QApplication::processEvents();
+    for (const auto &[row, id] : given) {
+        QAccessibleInterface *header = QAccessible::accessibleInterface(id);
+        ASSERT_NE(header, nullptr) << "the header of row " << row << " was let go before its name was asked";
+        EXPECT_EQ(header->text(QAccessible::Name), g->Cells(0, row));
+    }
+}
+
+// Keys typed into a cell's editor tell no header again: a reader is told of names that changed.
+TEST_F(HeardChanges, TypingInACellTellsNoUnchangedHeader)
+{
+    TProStringGrid *g = Tarvix->MainGrid;
+    TScreenReader reader;
+    activateWindowOf(g->Widget());
+    const TRect r = g->CellRect(2, 2);
+    windowClick(g->ClientWidget(), QPoint(r.Left + 5, r.Top + 5));
+    // The reader reads the cell with its headers as it lands on it.
+    ASSERT_EQ(AccessibleCellTitles(g->Widget(), 2, 2), "Poa / site2");
+    reader.Forget();
+    userTypes("456");
+    ASSERT_TRUE(g->EditorMode());
+    userKey(Qt::Key_Return);
+    QTest::qWait(20);
+    EXPECT_EQ(g->Cells(2, 2), "456");
+    for (const TScreenReader::TEvent &e : reader.Events()) {
+        QAccessibleInterface *i = e.Type == QAccessible::NameChanged ? QAccessible::accessibleInterface(e.Object) : nullptr;
+        EXPECT_FALSE(i && (i->role() == QAccessible::RowHeader || i->role() == QAccessible::ColumnHeader))
+            << "a header told again with its name " << e.Name.toStdString();
+    }
 }
 
 } // namespace HeardChangesTest
