@@ -588,6 +588,17 @@ using TAttributes = QList<std::pair<QByteArray, QByteArray>>;
 // errno when they could not be read. A file system that keeps none has none.
 bool ReadCarriedAttributes(const char *Named, TAttributes &Attributes)
 {
+    // Where the file system keeps none of the user's attributes, the access list alone is asked
+    // for, by its name: the listing is not, which a share's FUSE client (smbnetfs) answers with an
+    // I/O error, dropping its connection for a while.
+    if (::lgetxattr(Named, "user.tarvix", nullptr, 0) < 0 && (errno == ENOTSUP || errno == ENOSYS)) {
+        QByteArray value;
+        if (ReadSized([&](char *Buf, size_t Size) { return ::lgetxattr(Named, kAccessList, Buf, Size); }, value)) {
+            Attributes.append({kAccessList, value});
+            return true;
+        }
+        return errno == ENOTSUP || errno == ENOSYS || errno == ENODATA;
+    }
     QByteArray names;
     if (!ReadSized([&](char *Buf, size_t Size) { return ::llistxattr(Named, Buf, Size); }, names))
         return errno == ENOTSUP || errno == ENOSYS;

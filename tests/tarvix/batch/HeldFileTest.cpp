@@ -142,7 +142,8 @@ TEST_F(HeldFile, TheShareAnswersForAHeldFileAreToldAsHeld)
 // A real Samba share, the file held by a second SMB client with a share mode that denies
 // writing, as a spreadsheet holds a workbook (the server's own answer reaching the program
 // through the SMB client): File > Save and a run saving simulated matrices tell the file as held,
-// keep its bytes and leave no temporary; let go, the same save replaces it.
+// keep its bytes and leave no temporary; let go, the same save replaces it (what the user's file
+// carries is read without listing its attributes, which the client answers with an I/O error).
 TEST_F(HeldFile, AFileASecondClientHoldsOnASambaShareIsToldAsHeld)
 {
     TSambaShare share(QStringLiteral(TARVIX_TEST_DATA "/../common/smbhold.py"));
