@@ -19,6 +19,8 @@
 #include <csignal>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utime.h>
 
 namespace FileWriteTest {
@@ -421,6 +423,71 @@ TEST_F(ClassFolders, AClassmatesFileTheStudentMayWriteStaysTheirs)
                              "and Tarvix keeps a file's old content until the new one is whole: it did not write the "
                              "file")
                   .arg(blind, ClassUserName(kClassmate)));
+}
+
+// A classmate's file whose old content cannot be written back after a failed write keeps it in
+// "<name>~" beside it, and so does one whose writer is killed midway through the new content
+// (SIGKILL as the write passes a file-size limit): no later save, of another file or of that
+// one, removes the copy, and the file takes the next save whole.
+TEST_F(ClassFolders, AClassmatesFileWrittenHalfKeepsItsOldContentBesideIt)
+{
+    const QString folder = Folder(TClassFolder::Group);
+    const QString file = folder + QStringLiteral("/shared.txt");
+    const QString kept = file + QLatin1Char('~');
+    const QByteArray before(32 * 1024, 'o'), after(64 * 1024, 'n');
+    const auto plant = [&] {
+        QFile::remove(file);
+        QFile::remove(kept);
+        ASSERT_TRUE(MakeUsersFile(file, kClassmate, before, 0664));
+        ASSERT_EQ(::chown(QFile::encodeName(file).constData(), kClassmate.Uid, kClassGroup), 0);
+    };
+    const auto expectKept = [&] {
+        EXPECT_TRUE(Read(kept) == before) << "the old content is not kept whole in " << kept.toStdString();
+        const TEntry e = EntryOf(kept);
+        EXPECT_TRUE(e.Plain);
+        EXPECT_EQ(e.Owner, kStudent.Uid);
+        EXPECT_EQ(e.Mode, mode_t(0600));
+        EXPECT_EQ(EntryOf(file).Owner, kClassmate.Uid);
+    };
+    // The program's writers ignore the size signal from their first write on.
+    ASSERT_EQ(FolderWriteProblem(folder), QString());
+
+    // The write stops at 48 KiB, and the disk then takes no more than 16 KiB of any file.
+    plant();
+    {
+        const TActAs student(kStudent);
+        const TFileSizeLimitThen limit(48 * 1024, [] { TFileSizeLimitThen::LowerTo(16 * 1024); });
+        EXPECT_EQ(WriteFileWhole(file, after),
+                  QStringLiteral("the file is larger than the system lets this program write, and its old content "
+                                 "could not be written back: it is kept in \"%1\"")
+                      .arg(kept));
+    }
+    expectKept();
+
+    plant();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const TActAs student(kStudent);
+        const TFileSizeLimitThen limit(48 * 1024, [] { ::kill(::getpid(), SIGKILL); });
+        WriteFileWhole(file, after);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer was not killed midway";
+    EXPECT_TRUE(Read(file) == QByteArray(48 * 1024, 'n')) << "the writer was not killed midway";
+    expectKept();
+    {
+        const TActAs student(kStudent);
+        ASSERT_EQ(WriteFileWhole(folder + QStringLiteral("/other.txt"), "other"), QString());
+        expectKept();
+        ASSERT_EQ(WriteFileWhole(file, after), QString());
+    }
+    expectKept();
+    EXPECT_TRUE(Read(file) == after);
+    EXPECT_EQ(Entries(folder), (QStringList{QStringLiteral("other.txt"), QStringLiteral("shared.txt"),
+                                            QStringLiteral("shared.txt~")}));
 }
 
 // The student's own file keeps what it carries besides its bytes: its group where the student
