@@ -127,6 +127,7 @@ public:
             s.invisible = true;
             s.offscreen = true;
         }
+        givenOffView_ = bool(s.offscreen);
         if (row_ < g->FixedRows() || col_ < g->FixedCols())
             return s;
         s.focusable = true;
@@ -157,6 +158,13 @@ public:
     }
     QList<QAccessibleInterface *> columnHeaderCells() const override;
     QList<QAccessibleInterface *> rowHeaderCells() const override;
+    // Given out as off view (a reader lagging behind the keys read it there) and on view now: a
+    // reader keeps the states it read until told they changed.
+    bool CameOnView() const
+    {
+        const TCustomGrid *g = grid();
+        return givenOffView_.value_or(false) && !gone_ && isValid() && !g->CellRect(col_, row_).IsEmpty();
+    }
     int columnIndex() const override { return col_; }
     int rowIndex() const override { return row_; }
     int columnExtent() const override { return 1; }
@@ -167,6 +175,7 @@ private:
     QList<QAccessibleInterface *> titleCells(bool Column) const;
 
     int row_, col_;
+    mutable std::optional<bool> givenOffView_;
 };
 
 // The one header a reader hears over a column (row) whose titles are several cells, or a title the
@@ -409,6 +418,19 @@ public:
         if (landed_.size() == kKeptLandings)
             landed_.pop_front();
         landed_.push_back({Col, Row});
+        // A reader keeps the states it read of a cell (off view, as one lagging behind the keys
+        // reads it) until told they changed, and the bus tells no change of view: the cell landed
+        // on is made anew, with an id of its own (taken while the old one is still held), and the
+        // one read off view is told gone.
+        const auto held = cells_.find({Row, Col});
+        auto *cell = held == cells_.end() ? nullptr
+                                          : dynamic_cast<TGridCellAccessible *>(QAccessible::accessibleInterface(held->second));
+        if (cell && cell->CameOnView()) {
+            const QAccessible::Id old = held->second;
+            held->second = QAccessible::registerAccessibleInterface(new TGridCellAccessible(widget(), Row, Col));
+            ++readerTurn;
+            letGo({old}, true);
+        }
     }
 
     // The texts of rows Row1..Row2 changed (of column Col, or of every column when Col < 0). The

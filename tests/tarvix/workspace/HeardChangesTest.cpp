@@ -273,6 +273,37 @@ TEST_F(HeardChanges, APageKeyTellsACellOnScreenWithItsHeadersNamed)
     }
 }
 
+// A reader that lags behind the keys reads a cell once the view has left it, and keeps the states it
+// read until told they changed: as the focus lands on that cell again, on view, it holds it on view.
+TEST_F(HeardChanges, ACellReadOffViewIsHeldOnViewAsTheFocusLandsOnItAgain)
+{
+    TProStringGrid *g = OpenFocused("long.txt", BigMatrix(300, 8, 7));
+    TScreenReader reader;
+    QAccessibleTableInterface *table = QAccessible::queryAccessibleInterface(g->Widget())->tableInterface();
+    const auto pages = [](Qt::Key Key) {
+        for (int i = 0; i < 4; ++i)
+            userKey(Key);
+    };
+    pages(Qt::Key_PageDown);
+    const int row = g->Row(), col = g->Col();
+    pages(Qt::Key_PageUp);
+    ASSERT_TRUE(reader.Kept(table->cellAt(row, col)).offscreen);
+    reader.Forget();
+    pages(Qt::Key_PageDown);
+    ASSERT_EQ(g->Row(), row);
+    QAccessibleInterface *landed = nullptr;
+    for (const TScreenReader::TEvent &e : reader.Events())
+        if (e.Type == QAccessible::Focus)
+            landed = QAccessible::accessibleInterface(e.Object);
+    ASSERT_NE(landed, nullptr);
+    ASSERT_EQ(landed->tableCellInterface()->rowIndex(), row);
+    const QAccessible::State held = reader.Kept(landed);
+    EXPECT_TRUE(held.focused);
+    EXPECT_FALSE(held.offscreen);
+    EXPECT_FALSE(held.invisible);
+    EXPECT_EQ(reader.Say(landed), g->Cells(col, row));
+}
+
 // A reader that lags behind the keys asks for a header's name after the user has paged on and it
 // has read other cells meanwhile, past the few hundred the table keeps of those off view: the header
 // it was given as it landed is still there, named.
