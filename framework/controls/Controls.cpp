@@ -1568,7 +1568,8 @@ void ReturnKeysAfterCommand(QWidget *Window)
         return;
     }
     command->keysBackTo_ = Window;
-    if (Window && !command->heldFocus_)
+    // A window still active kept its focus through the dialog: nothing comes back to it.
+    if (Window && !command->heldFocus_ && QApplication::activeWindow() != Window)
         if (QWidget *had = Window->focusWidget(); had && had != Window) {
             command->heldFocus_ = had;
             Window->setFocus(Qt::OtherFocusReason);

@@ -420,8 +420,7 @@ public:
         landed_.push_back({Col, Row});
         // A reader keeps the states it read of a cell (off view, as one lagging behind the keys
         // reads it) until told they changed, and the bus tells no change of view: the cell landed
-        // on is made anew, with an id of its own (taken while the old one is still held), and the
-        // one read off view is told gone.
+        // on is made anew, under an id of its own, and the one read off view is told gone.
         const auto held = cells_.find({Row, Col});
         auto *cell = held == cells_.end() ? nullptr
                                           : dynamic_cast<TGridCellAccessible *>(QAccessible::accessibleInterface(held->second));
