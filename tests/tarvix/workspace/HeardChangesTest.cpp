@@ -332,6 +332,37 @@ TEST_F(HeardChanges, AHeaderGivenAtALandingIsNamedWhenAskedLate)
     }
 }
 
+// A reader far behind the keys asks for the header of a row it landed on long ago, off view now,
+// in the turn the table lets go of what it holds off view: the header it was just given is still
+// there when it asks for its name.
+TEST_F(HeardChanges, AHeaderJustGivenIsNamedWhenAskedForFarBehindTheKeys)
+{
+    TProStringGrid *g = OpenFocused("long.txt", BigMatrix(600, 8, 8));
+    TScreenReader reader;
+    QList<int> rows;
+    const int listener = AddReaderListener([&rows](QAccessibleEvent *E) {
+        QAccessibleInterface *cell = E->type() == QAccessible::Focus ? E->accessibleInterface() : nullptr;
+        if (QAccessibleTableCellInterface *c = cell ? cell->tableCellInterface() : nullptr)
+            rows.append(c->rowIndex());
+    });
+    for (int i = 0; i < 12; ++i)
+        userKey(Qt::Key_PageDown);
+    RemoveReaderListener(listener);
+    ASSERT_EQ(rows.size(), 12);
+    QAccessibleTableInterface *table = QAccessible::queryAccessibleInterface(g->Widget())->tableInterface();
+    // What it read meanwhile of the cells off view, past the few hundred the table keeps.
+    for (int r = 400; r < 600; ++r)
+        for (int c = 2; c < 4; ++c)
+            reader.Say(table->cellAt(r, c));
+    const QList<QAccessibleInterface *> heads = table->cellAt(rows.first(), 2)->tableCellInterface()->rowHeaderCells();
+    ASSERT_EQ(heads.size(), 1);
+    const QAccessible::Id header = QAccessible::uniqueId(heads.first());
+    QApplication::processEvents();
+    QAccessibleInterface *asked = QAccessible::accessibleInterface(header);
+    ASSERT_NE(asked, nullptr) << "the header of row " << rows.first() << " was let go as soon as it was given";
+    EXPECT_EQ(asked->text(QAccessible::Name), g->Cells(0, rows.first()));
+}
+
 // Keys typed into a cell's editor tell no header again: a reader is told of names that changed.
 TEST_F(HeardChanges, TypingInACellTellsNoUnchangedHeader)
 {
