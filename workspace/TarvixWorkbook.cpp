@@ -149,14 +149,17 @@ void TTarvix::eXcelxls1Click(TObject *)
         before.Restore();
         ShowMessage(refused);
     }
-    CloseExcelStatus();
-    if (!imported)
+    if (!imported) {
+        CloseExcelStatus();
         return;
+    }
     FileName = chosen;
     workbookFileName_ = chosen;
     noteMatrixFile(chosen);
     SetCaption(QStringLiteral("Tarvix Professional: ") + ExtractFileName(FileName));
     FitTitles();
+    // Named before the status window goes, as the keys may come back to the window as it goes.
+    CloseExcelStatus();
 }
 
 void TTarvix::Excelxls2Click(TObject *)

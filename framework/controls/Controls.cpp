@@ -692,6 +692,7 @@ void TControl::WMPaint(TMessage &Message)
 
 void TControl::Click()
 {
+    const TCommandInHand command;
     if (OnClick)
         OnClick(this);
 }
@@ -1526,13 +1527,53 @@ void ReturnKeysTo(QWidget *Window)
     QTimer::singleShot(kSettleMs, guard, [guard] { guard->deleteLater(); });
 }
 
+namespace {
+
+TCommandInHand *innermostCommand = nullptr;
+
+// Held gets the focus of Window back unless another control took it meanwhile.
+void returnKeysSoon(QWidget *Window, QWidget *Held)
+{
+    QTimer::singleShot(0, qApp, [w = QPointer<QWidget>(Window), held = QPointer<QWidget>(Held)] {
+        if (!w)
+            return;
+        if (held && w->focusWidget() == w && held->window() == w && held->isVisible() && held->isEnabled())
+            held->setFocus(Qt::OtherFocusReason);
+        ReturnKeysTo(w);
+    });
+}
+
+} // namespace
+
+TCommandInHand::TCommandInHand() : outer_(innermostCommand)
+{
+    innermostCommand = this;
+}
+
+TCommandInHand::~TCommandInHand()
+{
+    innermostCommand = outer_;
+    // Not left to an outer command: one that lets the window answer may run on for long.
+    if (keysBackTo_)
+        returnKeysSoon(keysBackTo_, heldFocus_);
+}
+
 void ReturnKeysAfterCommand(QWidget *Window)
 {
     closeStrayPopups();
-    QTimer::singleShot(0, qApp, [w = QPointer<QWidget>(Window)] {
-        if (w)
-            ReturnKeysTo(w);
-    });
+    Window = Window ? Window->window() : nullptr;
+    TCommandInHand *command = innermostCommand;
+    if (!command) {
+        returnKeysSoon(Window, nullptr);
+        return;
+    }
+    command->keysBackTo_ = Window;
+    // A window still active kept its focus through the dialog: nothing comes back to it.
+    if (Window && !command->heldFocus_ && QApplication::activeWindow() != Window)
+        if (QWidget *had = Window->focusWidget(); had && had != Window) {
+            command->heldFocus_ = had;
+            Window->setFocus(Qt::OtherFocusReason);
+        }
 }
 
 LRESULT SendMessage(HWND Handle, UINT Msg, WPARAM WParam, LPARAM LParam)

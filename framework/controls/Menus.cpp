@@ -1,4 +1,5 @@
 #include "framework/controls/Menus.h"
+#include "framework/controls/Activation.h"
 #include "framework/controls/Controls.h"
 #include <QAction>
 #include <QMenu>
@@ -315,6 +316,7 @@ void TMenuItem::Click()
         return;
     if (autoCheck_)
         SetChecked(!checked_);
+    const TCommandInHand command;
     if (OnClick)
         OnClick(this);
 }

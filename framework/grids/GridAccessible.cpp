@@ -56,6 +56,10 @@ public:
     // Told to a reader as gone, just before it is deleted: the bridge to the accessibility bus
     // tells only of a valid object, and a cell past a shrunk edge would not be.
     void SetGone() { gone_ = true; }
+    // Handed to a reader in the table's turn Turn: a reader asks for the name of what it was given
+    // in a later turn.
+    void Given(uint64_t Turn) const { givenInTurn_ = Turn; }
+    uint64_t GivenInTurn() const { return givenInTurn_; }
     // Whether the name differs from the one last given out (or none was): a reader is told of a
     // change only.
     bool Renamed() const
@@ -76,6 +80,7 @@ protected:
     QPointer<QWidget> area_;
     bool gone_ = false;
     mutable std::optional<QString> givenName_;
+    mutable uint64_t givenInTurn_ = 0;
 };
 
 class TGridCellAccessible : public TGridPartAccessible, public QAccessibleTableCellInterface
@@ -127,6 +132,7 @@ public:
             s.invisible = true;
             s.offscreen = true;
         }
+        givenOffView_ = bool(s.offscreen);
         if (row_ < g->FixedRows() || col_ < g->FixedCols())
             return s;
         s.focusable = true;
@@ -157,6 +163,13 @@ public:
     }
     QList<QAccessibleInterface *> columnHeaderCells() const override;
     QList<QAccessibleInterface *> rowHeaderCells() const override;
+    // Given out as off view (a reader lagging behind the keys read it there) and on view now: a
+    // reader keeps the states it read until told they changed.
+    bool CameOnView() const
+    {
+        const TCustomGrid *g = grid();
+        return givenOffView_.value_or(false) && !gone_ && isValid() && !g->CellRect(col_, row_).IsEmpty();
+    }
     int columnIndex() const override { return col_; }
     int rowIndex() const override { return row_; }
     int columnExtent() const override { return 1; }
@@ -167,6 +180,7 @@ private:
     QList<QAccessibleInterface *> titleCells(bool Column) const;
 
     int row_, col_;
+    mutable std::optional<bool> givenOffView_;
 };
 
 // The one header a reader hears over a column (row) whose titles are several cells, or a title the
@@ -297,7 +311,7 @@ public:
             return nullptr;
         freshSession();
         QAccessibleInterface *cell =
-            madeOnce(cells_, std::pair{row, column}, [&] { return new TGridCellAccessible(widget(), row, column); });
+            madeOnce(cells_, std::pair{row, column}, turns_, [&] { return new TGridCellAccessible(widget(), row, column); });
         keepFew();
         return cell;
     }
@@ -305,7 +319,7 @@ public:
     QAccessibleInterface *titleAt(bool Column, int Index) const
     {
         freshSession();
-        QAccessibleInterface *title = madeOnce(titles_, std::pair{Column, Index},
+        QAccessibleInterface *title = madeOnce(titles_, std::pair{Column, Index}, turns_,
                                                [&] { return new TGridTitleAccessible(widget(), Column, Index); });
         keepFew();
         return title;
@@ -409,6 +423,20 @@ public:
         if (landed_.size() == kKeptLandings)
             landed_.pop_front();
         landed_.push_back({Col, Row});
+        // A reader keeps the states it read of a cell (off view, as one lagging behind the keys
+        // reads it) until told they changed, and the bus tells no change of view: the cell landed
+        // on is made anew, under an id of its own, and the one read off view is told gone.
+        const auto held = cells_.find({Row, Col});
+        auto *cell = held == cells_.end() ? nullptr
+                                          : dynamic_cast<TGridCellAccessible *>(QAccessible::accessibleInterface(held->second));
+        if (cell && cell->CameOnView()) {
+            const QAccessible::Id old = held->second;
+            auto *fresh = new TGridCellAccessible(widget(), Row, Col);
+            fresh->Given(turns_);
+            held->second = QAccessible::registerAccessibleInterface(fresh);
+            ++readerTurn;
+            letGo({old}, true);
+        }
     }
 
     // The texts of rows Row1..Row2 changed (of column Col, or of every column when Col < 0). The
@@ -484,12 +512,9 @@ private:
         }
     }
     // A reader on the bus asks for every cell it passes; the table keeps what it made beyond a few
-    // only until the turn ends (an interface in use is never taken from under its caller).
-    void keepFew() const
-    {
-        if (qint64(cells_.size() + titles_.size()) > keepUpTo_)
-            endTurnLater();
-    }
+    // only until a turn after the one that handed it out ends (an interface in use is never taken
+    // from under its caller, nor one whose name the reader is still to ask for).
+    void keepFew() const { endTurnLater(); }
     void endTurnLater() const
     {
         if (turnEnding_)
@@ -502,6 +527,7 @@ private:
     }
     void endTurn() const
     {
+        const uint64_t ending = turns_++;
         ++readerTurn;
         turnEnding_ = false;
         changedInTurn_ = 0;
@@ -518,7 +544,7 @@ private:
             tell(told);
         }
         if (qint64(cells_.size() + titles_.size()) > keepUpTo_)
-            keepShown();
+            keepShown(ending);
     }
     // The reader, whose current cell went with the old table, is given the current cell of the new
     // one.
@@ -530,10 +556,11 @@ private:
             tellFocus(grid());
         }
     }
-    // Lets go of the cells and headers that do not show, but the current cell's and those of the
-    // rows (and columns) the reader last landed on, and keeps up to twice as many as are left
-    // before it looks again.
-    void keepShown() const
+    // Lets go of the cells and headers that do not show, but the current cell's, those of the
+    // rows (and columns) the reader last landed on and those handed out in the turn Ending (a
+    // reader far behind the keys asks for a header and then, in a later turn, for its name), and
+    // keeps up to twice as many as are left before it looks again.
+    void keepShown(uint64_t Ending) const
     {
         const TCustomGrid *g = grid();
         if (!g)
@@ -550,17 +577,23 @@ private:
         const auto landedCol = [this](int C) {
             return std::any_of(landed_.begin(), landed_.end(), [C](const TGridCoord &L) { return L.X == C; });
         };
+        const auto givenNow = [Ending](QAccessible::Id Id) {
+            const auto *part = dynamic_cast<const TGridPartAccessible *>(QAccessible::accessibleInterface(Id));
+            return part && part->GivenInTurn() == Ending;
+        };
         std::vector<QAccessible::Id> gone;
         for (auto it = cells_.begin(); it != cells_.end();)
-            if ((shownRow(it->first.first) && shownCol(it->first.second)) || landedRow(it->first.first)) {
+            if ((shownRow(it->first.first) && shownCol(it->first.second)) || landedRow(it->first.first) ||
+                givenNow(it->second)) {
                 ++it;
             } else {
                 gone.push_back(it->second);
                 it = cells_.erase(it);
             }
         for (auto it = titles_.begin(); it != titles_.end();)
-            if (it->first.first ? shownCol(it->first.second) || landedCol(it->first.second)
-                                : shownRow(it->first.second) || landedRow(it->first.second)) {
+            if ((it->first.first ? shownCol(it->first.second) || landedCol(it->first.second)
+                                 : shownRow(it->first.second) || landedRow(it->first.second)) ||
+                givenNow(it->second)) {
                 ++it;
             } else {
                 gone.push_back(it->second);
@@ -570,14 +603,18 @@ private:
         keepUpTo_ = std::max<qint64>(kFewCells, 2 * qint64(cells_.size() + titles_.size()));
     }
 
-    // The interface kept under Key in Known, else a new one from Make, kept there.
+    // The interface kept under Key in Known, else a new one from Make, kept there; handed out in
+    // the table's turn Turn.
     template <typename Key, typename Make>
-    static QAccessibleInterface *madeOnce(std::map<Key, QAccessible::Id> &Known, const Key &K, Make &&M)
+    static QAccessibleInterface *madeOnce(std::map<Key, QAccessible::Id> &Known, const Key &K, uint64_t Turn, Make &&M)
     {
         if (auto it = Known.find(K); it != Known.end())
-            if (QAccessibleInterface *known = QAccessible::accessibleInterface(it->second))
+            if (auto *known = dynamic_cast<TGridPartAccessible *>(QAccessible::accessibleInterface(it->second))) {
+                known->Given(Turn);
                 return known;
-        QAccessibleInterface *made = M();
+            }
+        auto *made = M();
+        made->Given(Turn);
         Known[K] = QAccessible::registerAccessibleInterface(made);
         ++readerTurn;
         return made;
@@ -645,6 +682,8 @@ private:
     mutable std::vector<TChange> changesInTurn_;
     mutable std::unique_ptr<QTimer> resetTimer_;
     mutable bool turnEnding_ = false;
+    // How many of the table's turns have ended.
+    mutable uint64_t turns_ = 0;
     mutable qint64 keepUpTo_ = kFewCells;
     // The cells the reader was last told it landed on, the latest last.
     static constexpr size_t kKeptLandings = 8;

@@ -32,8 +32,10 @@ enum class TWriteTarget { UserFile, OwnOutput };
 // list, attributes and mode; a new file, or one put in place of a link or a pipe, gets what any
 // program's new file gets in the folder (the user's mask, or the folder's default list).
 // Another user's file the user may write is written into, staying its owner's, its old bytes
-// kept beside it until the new ones are on the disk. Returns an empty string when written,
-// otherwise why not; the old file then stays as it was and nothing is left beside it. The bytes reach the disk before the call
+// kept beside it as "<name>~" (or "<name>.~2~" and on, never over another file) until the new
+// ones are on the disk; a write cut off there, by a failure or a kill, leaves that copy for the
+// user, and no later save removes it. Returns an empty string when written, otherwise why not;
+// the old file then stays as it was and nothing is left beside it. The bytes reach the disk before the call
 // returns, unless a TFileWriteRun is under way. It first removes the temporaries that writers of
 // this program killed meanwhile left in the folder (the user's own, and no other file).
 QString WriteFileWhole(const QString &FileName, const QByteArray &Bytes, TWriteTarget Target = TWriteTarget::UserFile);

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <optional>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -36,6 +37,48 @@ public:
     TFileSizeLimit &operator=(const TFileSizeLimit &) = delete;
 
 private:
+    rlimit old_{};
+};
+
+// Every file written in the scope stops at Bytes, and a write past it runs Then, in the signal
+// the system sends for it (only calls safe in a signal handler): a writer killed there, or a
+// disk that fails its writer from then on. The program's writers ignore that signal from their
+// first write on: make one before the scope begins.
+class TFileSizeLimitThen
+{
+public:
+    TFileSizeLimitThen(rlim_t Bytes, void (*Then)())
+    {
+        then_ = Then;
+        struct sigaction act {};
+        act.sa_handler = [](int) { then_(); };
+        ::sigemptyset(&act.sa_mask);
+        ::sigaction(SIGXFSZ, &act, &oldAction_);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit l = old_;
+        l.rlim_cur = Bytes;
+        setrlimit(RLIMIT_FSIZE, &l);
+    }
+    ~TFileSizeLimitThen()
+    {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        ::sigaction(SIGXFSZ, &oldAction_, nullptr);
+    }
+    TFileSizeLimitThen(const TFileSizeLimitThen &) = delete;
+    TFileSizeLimitThen &operator=(const TFileSizeLimitThen &) = delete;
+
+    // For a Then: every file stops at Bytes from now on.
+    static void LowerTo(rlim_t Bytes)
+    {
+        rlimit l{};
+        getrlimit(RLIMIT_FSIZE, &l);
+        l.rlim_cur = Bytes;
+        setrlimit(RLIMIT_FSIZE, &l);
+    }
+
+private:
+    static inline void (*then_)() = nullptr;
+    struct sigaction oldAction_ {};
     rlimit old_{};
 };
 

@@ -2,7 +2,8 @@
 // A screen reader as the accessibility bus serves one: registered for every change the program
 // tells a reader, it keeps the name it heard of each object and hears a new one only when an event
 // tells it the name changed, and forgets an object it is told is gone. A name asked for the first
-// time is read from the object.
+// time is read from the object. So are the states, kept alike: the bus tells a change of focus,
+// and of being on screen only by a show or hide.
 #include "framework/controls/Accessibility.h"
 #include "framework/grids/Grids.h"
 #include "tests/common/WindowClicks.h"
@@ -42,6 +43,14 @@ public:
         return names_[id];
     }
     QString Say(QWidget *W) { return Say(QAccessible::queryAccessibleInterface(W)); }
+    // The states the reader holds for I.
+    QAccessible::State Kept(QAccessibleInterface *I)
+    {
+        const QAccessible::Id id = QAccessible::uniqueId(I);
+        if (!states_.contains(id))
+            states_[id] = I->state();
+        return states_[id];
+    }
     // The focus widget's focused object: a grid's current cell, else the widget.
     QString SayFocus()
     {
@@ -89,12 +98,23 @@ private:
         events_.append({E->type(), id, name, i->tableCellInterface() != nullptr});
         if (E->type() == QAccessible::NameChanged)
             names_[id] = name;
-        else if (E->type() == QAccessible::ObjectDestroyed)
+        else if (E->type() == QAccessible::ObjectDestroyed) {
             names_.remove(id);
+            states_.remove(id);
+        }
+        if (auto kept = states_.find(id); kept != states_.end()) {
+            if (E->type() == QAccessible::Focus ||
+                (E->type() == QAccessible::StateChanged &&
+                 static_cast<QAccessibleStateChangeEvent *>(E)->changedStates().focused))
+                kept->focused = i->state().focused;
+            else if (E->type() == QAccessible::ObjectShow || E->type() == QAccessible::ObjectHide)
+                kept->offscreen = E->type() == QAccessible::ObjectHide;
+        }
     }
 
     int key_;
     QMap<QAccessible::Id, QString> names_;
+    QMap<QAccessible::Id, QAccessible::State> states_;
     QList<TEvent> events_;
 };
 

@@ -19,6 +19,8 @@
 #include <csignal>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utime.h>
 
 namespace FileWriteTest {
@@ -423,6 +425,71 @@ TEST_F(ClassFolders, AClassmatesFileTheStudentMayWriteStaysTheirs)
                   .arg(blind, ClassUserName(kClassmate)));
 }
 
+// A classmate's file whose old content cannot be written back after a failed write keeps it in
+// "<name>~" beside it, and so does one whose writer is killed midway through the new content
+// (SIGKILL as the write passes a file-size limit): no later save, of another file or of that
+// one, removes the copy, and the file takes the next save whole.
+TEST_F(ClassFolders, AClassmatesFileWrittenHalfKeepsItsOldContentBesideIt)
+{
+    const QString folder = Folder(TClassFolder::Group);
+    const QString file = folder + QStringLiteral("/shared.txt");
+    const QString kept = file + QLatin1Char('~');
+    const QByteArray before(32 * 1024, 'o'), after(64 * 1024, 'n');
+    const auto plant = [&] {
+        QFile::remove(file);
+        QFile::remove(kept);
+        ASSERT_TRUE(MakeUsersFile(file, kClassmate, before, 0664));
+        ASSERT_EQ(::chown(QFile::encodeName(file).constData(), kClassmate.Uid, kClassGroup), 0);
+    };
+    const auto expectKept = [&] {
+        EXPECT_TRUE(Read(kept) == before) << "the old content is not kept whole in " << kept.toStdString();
+        const TEntry e = EntryOf(kept);
+        EXPECT_TRUE(e.Plain);
+        EXPECT_EQ(e.Owner, kStudent.Uid);
+        EXPECT_EQ(e.Mode, mode_t(0600));
+        EXPECT_EQ(EntryOf(file).Owner, kClassmate.Uid);
+    };
+    // The program's writers ignore the size signal from their first write on.
+    ASSERT_EQ(FolderWriteProblem(folder), QString());
+
+    // The write stops at 48 KiB, and the disk then takes no more than 16 KiB of any file.
+    plant();
+    {
+        const TActAs student(kStudent);
+        const TFileSizeLimitThen limit(48 * 1024, [] { TFileSizeLimitThen::LowerTo(16 * 1024); });
+        EXPECT_EQ(WriteFileWhole(file, after),
+                  QStringLiteral("the file is larger than the system lets this program write, and its old content "
+                                 "could not be written back: it is kept in \"%1\"")
+                      .arg(kept));
+    }
+    expectKept();
+
+    plant();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const TActAs student(kStudent);
+        const TFileSizeLimitThen limit(48 * 1024, [] { ::kill(::getpid(), SIGKILL); });
+        WriteFileWhole(file, after);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer was not killed midway";
+    EXPECT_TRUE(Read(file) == QByteArray(48 * 1024, 'n')) << "the writer was not killed midway";
+    expectKept();
+    {
+        const TActAs student(kStudent);
+        ASSERT_EQ(WriteFileWhole(folder + QStringLiteral("/other.txt"), "other"), QString());
+        expectKept();
+        ASSERT_EQ(WriteFileWhole(file, after), QString());
+    }
+    expectKept();
+    EXPECT_TRUE(Read(file) == after);
+    EXPECT_EQ(Entries(folder), (QStringList{QStringLiteral("other.txt"), QStringLiteral("shared.txt"),
+                                            QStringLiteral("shared.txt~")}));
+}
+
 // The student's own file keeps what it carries besides its bytes: its group where the student
 // is in it (the student's own group in the setgid folder, the class's in the sticky one), its
 // access list and the student's attributes, and a file without a list gets none from the
@@ -671,6 +738,35 @@ TEST(FileWrite, ARunsFlushTellsOfADriveThatWentAway)
     EXPECT_EQ(run.FailedFolder(), drive.Path());
     drive.Restore();
     EXPECT_EQ(Read(drive.Path() + QStringLiteral("/Sim1.txt")), QByteArray("1"));
+}
+
+// A drive that renames only by replacing (the test drive, as many shares) keeps the old content
+// of another user's file written into under its own name by a link: gone once the file is
+// whole, there when it could not be written back, and after the next save there.
+TEST(FileWrite, ADriveWithoutASafeRenameKeepsTheOldContentByALink)
+{
+    if (!CanActAsOthers())
+        GTEST_SKIP() << "another user's file needs the test to run as root";
+    TSlowFolder drive(QStringLiteral(TARVIX_TEST_DATA "/../common/slowfs.py"), 0, true);
+    if (!drive.Mounted())
+        GTEST_SKIP() << drive.WhyNot().toStdString();
+    const QString file = drive.FilePath(QStringLiteral("shared.txt"));
+    const QByteArray before(32 * 1024, 'o');
+    ASSERT_TRUE(MakeUsersFile(file, kClassmate, before, 0664));
+    ASSERT_EQ(WriteFileWhole(file, before), QString());
+    EXPECT_EQ(EntryOf(file).Owner, kClassmate.Uid);
+    EXPECT_EQ(Entries(drive.Path()), QStringList{QStringLiteral("shared.txt")});
+    {
+        const TFileSizeLimitThen limit(48 * 1024, [] { TFileSizeLimitThen::LowerTo(16 * 1024); });
+        EXPECT_EQ(WriteFileWhole(file, QByteArray(64 * 1024, 'n')),
+                  QStringLiteral("the file is larger than the system lets this program write, and its old content "
+                                 "could not be written back: it is kept in \"%1~\"")
+                      .arg(file));
+    }
+    ASSERT_EQ(WriteFileWhole(drive.FilePath(QStringLiteral("other.txt")), "other"), QString());
+    EXPECT_TRUE(Read(file + QLatin1Char('~')) == before);
+    EXPECT_EQ(Entries(drive.Path()), (QStringList{QStringLiteral("other.txt"), QStringLiteral("shared.txt"),
+                                                  QStringLiteral("shared.txt~")}));
 }
 
 }  // namespace FileWriteTest

@@ -18,6 +18,7 @@
 #include "framework/controls/FileDialog.h"
 #include "framework/controls/Menus.h"
 #include "framework/controls/UiSeam.h"
+#include "gridio/ProGridExcelIO.h"
 #include "models/macroecology/MacroecologyMain.h"
 #include "models/macroecology/MacroecologyOpts.h"
 #include "models/macroecology/MacroecologyUserDefined.h"
@@ -35,6 +36,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -537,31 +539,63 @@ TEST_F(UnderOpenbox, TheKeysReachTheGridAfterAStatusOrProgressWindowCloses)
     EXPECT_TRUE(QFile::exists(book));
 }
 
-// File > Open through the file dialog as a user goes through it (the name typed, its list of
-// completions open, Return), again and again, each time another file: each time the main window is
-// the active one again, the grid takes the keys and its table's focused cell, the one a screen
-// reader is told of, is the cell each arrow moves to. The focus comes back to the grid only once
-// the window bears the new file's name, so that a reader hears the window by it.
+// File > Open of a text matrix and of a workbook through the file dialog as a user goes through it
+// (the name typed, its list of completions open, Return), again and again, each time another file:
+// each time the main window is the active one again, the grid takes the keys and its table's focused
+// cell, the one a screen reader is told of, is the cell each arrow moves to. The focus comes back to
+// the grid only once the window, and the table named by it, bear the new file's name, so that a
+// reader hears the window by it, even where the window answers during the import (a status window
+// whose bar follows the rows read).
 TEST_F(UnderOpenbox, AfterFileOpenTheGridTakesTheKeysAndTellsTheReader)
 {
-    const QString files[] = {
-        Write(QStringLiteral("meadow.txt"), "species site1 site2 site3\r\nAgrostol 1 0 3\r\nPoa 0 1 2\r\nCarex 4 0 1\r\n"),
-        Write(QStringLiteral("dune.txt"), "species a b c\r\nCladstel 1 0 1\r\nPleuschr 0 1 1\r\nCarex 2 0 1\r\n")};
-    ShowFramed(Tarvix);
-    Tarvix->MainGrid->SetFocus();
-    Settle();
-    // The window's caption each time the grid took the focus.
-    struct TFocusCaptions : QObject
+    TProStringGrid *g = Tarvix->MainGrid;
+    const auto book = [&](const char *Name, const QStringList &Rows) {
+        g->SetRowCount(Rows.size());
+        g->SetColCount(4);
+        for (int r = 0; r < Rows.size(); ++r)
+            for (int c = 0; c < 4; ++c)
+                g->SetCells(c, r, Rows[r].split(QLatin1Char(' '))[c]);
+        EXPECT_TRUE(WriteWorkbook(Tarvix->ProGridExcelIO1, Path(QString::fromLatin1(Name))));
+        return Path(QString::fromLatin1(Name));
+    };
+    const struct
     {
-        QStringList Captions;
-        bool eventFilter(QObject *, QEvent *Event) override
+        const char *Name;
+        TMenuItem *Open;
+        QString Files[2];
+    } commands[] = {
+        {"Space delimited",
+         Tarvix->Spacedelimitedtext1,
+         {Write(QStringLiteral("meadow.txt"), "species site1 site2 site3\r\nAgrostol 1 0 3\r\nPoa 0 1 2\r\nCarex 4 0 1\r\n"),
+          Write(QStringLiteral("dune.txt"), "species a b c\r\nCladstel 1 0 1\r\nPleuschr 0 1 1\r\nCarex 2 0 1\r\n")}},
+        {"Excel",
+         Tarvix->eXcelxls1,
+         {book("fen.xls", {"species s1 s2 s3", "Sphagnum 1 0 2", "Carex 0 3 1"}),
+          book("heath.xls", {"species h1 h2 h3", "Calluna 2 1 0", "Erica 0 1 1", "Empetrum 1 1 0"})}},
+    };
+    Tarvix->ProGridExcelIO1->OnProgress = [](TObject *, int, int, int Row, int Rows) {
+        Excelstatus->ProgressBar1->SetMax(Rows);
+        Excelstatus->ProgressBar1->SetPosition(Row);
+        Application->ProcessMessages();
+    };
+    ShowFramed(Tarvix);
+    g->SetFocus();
+    Settle();
+    // The window's caption and the table's name each time the grid took the focus.
+    struct TFocusNames : QObject
+    {
+        QStringList Names;
+        bool eventFilter(QObject *Object, QEvent *Event) override
         {
-            if (Event->type() == QEvent::FocusIn)
-                Captions << Tarvix->Caption();
+            if (Event->type() == QEvent::FocusIn) {
+                Names << Tarvix->Caption();
+                if (QAccessibleInterface *table = QAccessible::queryAccessibleInterface(Object))
+                    Names << table->text(QAccessible::Name);
+            }
             return false;
         }
-    } focusCaptions;
-    Tarvix->MainGrid->Widget()->installEventFilter(&focusCaptions);
+    } focusNames;
+    g->Widget()->installEventFilter(&focusNames);
     QString file;
     QTimer typist;
     typist.setInterval(20);
@@ -574,27 +608,29 @@ TEST_F(UnderOpenbox, AfterFileOpenTheGridTakesTheKeysAndTellsTheReader)
         WaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 1000);
         userKey(Qt::Key_Return);
     });
-    for (int round = 1; round <= 4; ++round) {
-        SCOPED_TRACE(round);
-        file = files[round % 2];
-        focusCaptions.Captions.clear();
-        typist.start();
-        Tarvix->Spacedelimitedtext1Click(nullptr);
-        Settle();
-        EXPECT_EQ(Tarvix->FileName, file);
-        ExpectKeysReachTheGrid("File > Open");
-        EXPECT_FALSE(focusCaptions.Captions.isEmpty());
-        for (const QString &caption : focusCaptions.Captions)
-            EXPECT_TRUE(caption.endsWith(file)) << "the grid took the focus back under " << caption.toStdString();
-        TProStringGrid *g = Tarvix->MainGrid;
-        userKey(Qt::Key_Right);
-        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(g->Widget());
-        QAccessibleInterface *cell = table ? table->focusChild() : nullptr;
-        ASSERT_NE(cell, nullptr);
-        EXPECT_TRUE(cell->state().focused);
-        EXPECT_EQ(cell->text(QAccessible::Name), g->Cells(g->Col(), g->Row()));
-    }
-    Tarvix->MainGrid->Widget()->removeEventFilter(&focusCaptions);
+    for (const auto &command : commands)
+        for (int round = 1; round <= 4; ++round) {
+            SCOPED_TRACE(testing::Message() << command.Name << ", " << round);
+            file = command.Files[round % 2];
+            focusNames.Names.clear();
+            typist.start();
+            command.Open->Click();
+            Settle();
+            EXPECT_EQ(Tarvix->FileName, file);
+            ExpectKeysReachTheGrid("File > Open");
+            EXPECT_FALSE(focusNames.Names.isEmpty());
+            for (const QString &name : focusNames.Names)
+                EXPECT_TRUE(name.endsWith(QFileInfo(file).fileName()))
+                    << "the grid took the focus back under " << name.toStdString();
+            userKey(Qt::Key_Right);
+            QAccessibleInterface *table = QAccessible::queryAccessibleInterface(g->Widget());
+            QAccessibleInterface *cell = table ? table->focusChild() : nullptr;
+            ASSERT_NE(cell, nullptr);
+            EXPECT_TRUE(cell->state().focused);
+            EXPECT_EQ(cell->text(QAccessible::Name), g->Cells(g->Col(), g->Row()));
+        }
+    g->Widget()->removeEventFilter(&focusNames);
+    Tarvix->ProGridExcelIO1->OnProgress = nullptr;
 }
 
 // Each kind of window shown modally belongs to the window it shows over: a dialog, a sizeable

@@ -273,6 +273,37 @@ TEST_F(HeardChanges, APageKeyTellsACellOnScreenWithItsHeadersNamed)
     }
 }
 
+// A reader that lags behind the keys reads a cell once the view has left it, and keeps the states it
+// read until told they changed: as the focus lands on that cell again, on view, it holds it on view.
+TEST_F(HeardChanges, ACellReadOffViewIsHeldOnViewAsTheFocusLandsOnItAgain)
+{
+    TProStringGrid *g = OpenFocused("long.txt", BigMatrix(300, 8, 7));
+    TScreenReader reader;
+    QAccessibleTableInterface *table = QAccessible::queryAccessibleInterface(g->Widget())->tableInterface();
+    const auto pages = [](Qt::Key Key) {
+        for (int i = 0; i < 4; ++i)
+            userKey(Key);
+    };
+    pages(Qt::Key_PageDown);
+    const int row = g->Row(), col = g->Col();
+    pages(Qt::Key_PageUp);
+    ASSERT_TRUE(reader.Kept(table->cellAt(row, col)).offscreen);
+    reader.Forget();
+    pages(Qt::Key_PageDown);
+    ASSERT_EQ(g->Row(), row);
+    QAccessibleInterface *landed = nullptr;
+    for (const TScreenReader::TEvent &e : reader.Events())
+        if (e.Type == QAccessible::Focus)
+            landed = QAccessible::accessibleInterface(e.Object);
+    ASSERT_NE(landed, nullptr);
+    ASSERT_EQ(landed->tableCellInterface()->rowIndex(), row);
+    const QAccessible::State held = reader.Kept(landed);
+    EXPECT_TRUE(held.focused);
+    EXPECT_FALSE(held.offscreen);
+    EXPECT_FALSE(held.invisible);
+    EXPECT_EQ(reader.Say(landed), g->Cells(col, row));
+}
+
 // A reader that lags behind the keys asks for a header's name after the user has paged on and it
 // has read other cells meanwhile, past the few hundred the table keeps of those off view: the header
 // it was given as it landed is still there, named.
@@ -299,6 +330,37 @@ TEST_F(HeardChanges, AHeaderGivenAtALandingIsNamedWhenAskedLate)
         ASSERT_NE(header, nullptr) << "the header of row " << row << " was let go before its name was asked";
         EXPECT_EQ(header->text(QAccessible::Name), g->Cells(0, row));
     }
+}
+
+// A reader far behind the keys asks for the header of a row it landed on long ago, off view now,
+// in the turn the table lets go of what it holds off view: the header it was just given is still
+// there when it asks for its name.
+TEST_F(HeardChanges, AHeaderJustGivenIsNamedWhenAskedForFarBehindTheKeys)
+{
+    TProStringGrid *g = OpenFocused("long.txt", BigMatrix(600, 8, 8));
+    TScreenReader reader;
+    QList<int> rows;
+    const int listener = AddReaderListener([&rows](QAccessibleEvent *E) {
+        QAccessibleInterface *cell = E->type() == QAccessible::Focus ? E->accessibleInterface() : nullptr;
+        if (QAccessibleTableCellInterface *c = cell ? cell->tableCellInterface() : nullptr)
+            rows.append(c->rowIndex());
+    });
+    for (int i = 0; i < 12; ++i)
+        userKey(Qt::Key_PageDown);
+    RemoveReaderListener(listener);
+    ASSERT_EQ(rows.size(), 12);
+    QAccessibleTableInterface *table = QAccessible::queryAccessibleInterface(g->Widget())->tableInterface();
+    // What it read meanwhile of the cells off view, past the few hundred the table keeps.
+    for (int r = 400; r < 600; ++r)
+        for (int c = 2; c < 4; ++c)
+            reader.Say(table->cellAt(r, c));
+    const QList<QAccessibleInterface *> heads = table->cellAt(rows.first(), 2)->tableCellInterface()->rowHeaderCells();
+    ASSERT_EQ(heads.size(), 1);
+    const QAccessible::Id header = QAccessible::uniqueId(heads.first());
+    QApplication::processEvents();
+    QAccessibleInterface *asked = QAccessible::accessibleInterface(header);
+    ASSERT_NE(asked, nullptr) << "the header of row " << rows.first() << " was let go as soon as it was given";
+    EXPECT_EQ(asked->text(QAccessible::Name), g->Cells(0, rows.first()));
 }
 
 // Keys typed into a cell's editor tell no header again: a reader is told of names that changed.
