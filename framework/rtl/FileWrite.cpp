@@ -1,8 +1,8 @@
 #include "framework/rtl/FileWrite.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -445,7 +445,8 @@ bool RemovedAlready(int Errno, int Dir)
 // with errno when the drive keeps it.
 bool RemoveTemp(int Dir, const QByteArray &Temp)
 {
-    const qint64 start = QDateTime::currentMSecsSinceEpoch();
+    QElapsedTimer waited;
+    waited.start();
     for (int wait = 10;; wait *= 2) {
         if (::unlinkat(Dir, Temp.constData(), 0) == 0)
             return true;
@@ -454,7 +455,7 @@ bool RemoveTemp(int Dir, const QByteArray &Temp)
             return true;
         // Each try may itself wait for the drive: a drive that takes long to answer is not
         // waited for many times.
-        if (wait > 640 || QDateTime::currentMSecsSinceEpoch() - start > 2000) {
+        if (wait > 640 || waited.elapsed() > 2000) {
             errno = err;
             return false;
         }
