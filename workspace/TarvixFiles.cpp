@@ -442,9 +442,9 @@ void OpenDelimited(TTarvix *T, QChar Delimiter)
     TMemoryStream bytes;
     if (!ReadMatrixBytes(chosen, ExtractFileName(chosen), bytes))
         return;
-    ReadTextMatrix(T, bytes, Delimiter, ExtractFileName(chosen), [T, &chosen] {
+    ReadTextMatrix(T, bytes, Delimiter, ExtractFileName(chosen), [T, &chosen, &bytes] {
         T->FileName = chosen;
-        T->noteMatrixFile(chosen);
+        T->noteMatrixFile(chosen, &bytes.Bytes());
         T->SetCaption(QStringLiteral("Tarvix Professional: ") + ExpandFileName(T->FileName));
     });
 }
@@ -534,16 +534,19 @@ void TTarvix::Space1Click(TObject *Sender) { Spacedelimitedtxt1Click(Sender); }
 
 namespace {
 
-// What the file Path holds now; Path empty where it is no file that can be read.
-TTarvix::TFileStamp StampOf(const QString &Path)
+// What the file Path holds now (Read: its bytes, just read); Path empty where it is no file that
+// can be read.
+TTarvix::TFileStamp StampOf(const QString &Path, const QByteArray *Read = nullptr)
 {
     TTarvix::TFileStamp stamp;
     QByteArray bytes;
     struct stat st {};
     // Read before its time is taken: a change meanwhile shows as one at the next save.
-    if (!ReadRegularFile(Path, std::numeric_limits<int64_t>::max(), bytes).isEmpty() ||
+    if ((!Read && !ReadRegularFile(Path, std::numeric_limits<int64_t>::max(), bytes).isEmpty()) ||
         ::stat(QFile::encodeName(Path).constData(), &st) != 0)
         return stamp;
+    if (Read)
+        bytes = *Read;
     stamp.Path = Path;
     stamp.Size = st.st_size;
     stamp.Time = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
@@ -553,7 +556,10 @@ TTarvix::TFileStamp StampOf(const QString &Path)
 
 }  // namespace
 
-void TTarvix::noteMatrixFile(const QString &Path) { fileStamp_ = StampOf(ExpandFileName(Path)); }
+void TTarvix::noteMatrixFile(const QString &Path, const QByteArray *Read)
+{
+    fileStamp_ = StampOf(ExpandFileName(Path), Read);
+}
 
 bool TTarvix::mayReplaceMatrixFile(const QString &Path)
 {

@@ -202,8 +202,9 @@ public:
         qint64 Time = 0;
         QByteArray Hash;
     };
-    // Keeps what Path holds now, the matrix's file just read or written.
-    void noteMatrixFile(const QString &Path);
+    // Keeps what Path holds now, the matrix's file just read (Read: the bytes read, which then
+    // need no second reading) or written.
+    void noteMatrixFile(const QString &Path, const QByteArray *Read = nullptr);
     // Whether a save may go over Path: where it is the matrix's file and another program has
     // changed it since Tarvix read or wrote it, the user is asked first (No: false).
     bool mayReplaceMatrixFile(const QString &Path);
