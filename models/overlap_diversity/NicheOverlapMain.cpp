@@ -120,16 +120,12 @@ bool TNicheOverlap::Init()
 void TNicheOverlap::Run()
 {
     StampStart();
-    if (!Init()) {
-        ShowMessage(QStringLiteral("Initialization failed."));
-        Tarvix->InterruptFlag = true;
-        return;
-    }
+    // Every refusal says what is wrong in its own box: one box for one refusal.
+    if (!Init()) return;
     StandardizeMatrix();
     ImplementResourceState();
     if (const QString refusal = Sims.InfiniteUse_Test(*Tarvix->MainGrid); !refusal.isEmpty()) {
         ShowMessage(refusal);
-        ShowMessage(QStringLiteral("Initialization failed."));
         Tarvix->InterruptFlag = true;
         return;
     }

@@ -45,6 +45,7 @@ public:
     std::vector<double> SimMeans, SimVariances;
 
     void Run();
+    // The checks and the seed; a refusal shows its message and sets the stop request.
     bool Init();
     void Calculate_Row_Pairs();
     // The refusal of a data cell that is no number, empty when every cell was read.

@@ -245,6 +245,35 @@ TEST_F(Analyze, BatchWritesARowAndMatricesPerFile)
     EXPECT_FALSE(Progress->Visible());
 }
 
+// A file with a species that uses no resource stops the batch with one message, which names the
+// file; the rows of the files before it stay, and no file after it is read.
+TEST_F(Analyze, ASpeciesWithoutUseStopsTheBatchWithOneMessage)
+{
+    const QByteArray good = "species s1 s2\r\nsp1 1 0\r\nsp2 2 1\r\n";
+    Write("good.txt", good);
+    Write("bad.txt", "species s1 s2\r\nsp1 1 0\r\nsp2 0 0\r\nsp3 1 1\r\n");
+    Write("after.txt", good);
+    Tarvix->Batch1->Click();
+    ASSERT_TRUE(Tarvix->BatchSwitch);
+    Tarvix->Memo1->Lines()->SetText("good.txt\r\nbad.txt\r\nafter.txt");
+    TUiScript ui;
+    Start([] {
+        NicheOverlapOpts->IterationsEdit->SetText("3");
+        NicheOverlapOpts->RandomSeedEdit->SetText("1");
+    });
+    EXPECT_EQ(ui.Messages(), QStringList({Path("bad.txt") + ": Species \"sp2\" uses no resource state (its row total "
+                                                            "is not above 0). Aborting simulation."}));
+    EXPECT_TRUE(Tarvix->InterruptFlag);
+    EXPECT_EQ(Column(Tarvix->BatchGrid, 0), QStringList({"FileName", "good.txt"}));
+    const QList<QByteArray> summary = Read("BatchSummary.txt").split('\n');
+    ASSERT_EQ(summary.size(), 3);  // two lines and the end
+    EXPECT_TRUE(summary[1].startsWith("good.txt ")) << summary[1].toStdString();
+    EXPECT_TRUE(QFile::exists("Summarygood.txt"));
+    EXPECT_FALSE(QFile::exists("Summarybad.txt"));
+    EXPECT_FALSE(QFile::exists("Summaryafter.txt"));
+    EXPECT_FALSE(Progress->Visible());
+}
+
 // A state marked "x" (one the species cannot use) stays "x" in every matrix a run saves, so that a
 // saved matrix poses its data's problem: it opens with its marks, and a batch over the files draws
 // the data's null model. Under Relaxed niche breadth the draws depend on the marks alone, so the

@@ -54,8 +54,7 @@ TEST_F(Run, BadInputStopsBeforeTheSimulation)
         TUiScript ui;
         RunAnalysis();
         EXPECT_EQ(ui.Messages(), QStringList({"The species of row 3 uses no resource state (its row total is not above "
-                                              "0). Aborting simulation.",
-                                              "Initialization failed."}));
+                                              "0). Aborting simulation."}));
     }
     for (const Case &c : cases) {
         SetMatrix(c.rows);
@@ -63,7 +62,8 @@ TEST_F(Run, BadInputStopsBeforeTheSimulation)
         Tarvix->InterruptFlag = false;
         TUiScript ui;
         RunAnalysis();
-        EXPECT_EQ(ui.Messages(), c.messages + QStringList("Initialization failed.")) << c.name;
+        // One box for one refusal: it says what is wrong.
+        EXPECT_EQ(ui.Messages(), c.messages) << c.name;
         EXPECT_TRUE(Tarvix->InterruptFlag) << c.name;
         EXPECT_FALSE(Progress->Visible()) << c.name;
         EXPECT_TRUE(Lines(w()->Memo1).isEmpty()) << c.name;
@@ -308,8 +308,7 @@ TEST_F(Run, AWeightThatMakesAUseInfiniteStopsTheRun)
     TUiScript ui;
     RunAnalysis();
     EXPECT_EQ(ui.Messages(), QStringList({"Species \"sp1\", resource state \"s3\": the use divided by the state's "
-                                          "weight is too large to compute. Aborting simulation.",
-                                          "Initialization failed."}));
+                                          "weight is too large to compute. Aborting simulation."}));
     EXPECT_TRUE(Tarvix->InterruptFlag);
     EXPECT_FALSE(Progress->Visible());
     EXPECT_TRUE(Summary().isEmpty());
@@ -501,8 +500,7 @@ TEST_F(Run, UsesAreReadInFullOrRefusedByTheirCell)
         RunAnalysis();
         EXPECT_EQ(ui.Messages(), QStringList({QStringLiteral("Data cell is not a number: row \"sp2\", column \"s3\", "
                                                              "text \"%1\". Aborting simulation.")
-                                                  .arg(QLatin1String(text)),
-                                              QStringLiteral("Initialization failed.")}));
+                                                  .arg(QLatin1String(text))}));
         EXPECT_TRUE(Tarvix->InterruptFlag);
         EXPECT_FALSE(Progress->Visible());
         EXPECT_TRUE(Summary().isEmpty());

@@ -165,7 +165,7 @@ TEST_F(IterationRanges, EveryWindowTakesTheRangeItsHelpPageStates)
         {"species overlap", Tarvix->SpeciesOverlap1, SpeciesOverlapOpts, SpeciesOverlap, "speciesoverlap.html", true,
          5, 99999, {}, aboveZero},
         {"niche overlap", Tarvix->NicheOverlap1, NicheOverlapOpts, NicheOverlap, "niche.html", false, 5, 99999, {},
-         {QStringLiteral("Iterations must be between 1 and 1,000,000."), QStringLiteral("Initialization failed.")}},
+         {QStringLiteral("Iterations must be between 1 and 1,000,000.")}},
         {"size overlap", Tarvix->SizeOverlap1, SizeOverlapOpts, SizeOverlap, "size.html", false, 5, 29999,
          {QStringLiteral("Iterations must be < 30000."),
           QStringLiteral("Initialization failed. Check iterations and random seed.")},
