@@ -403,6 +403,44 @@ bool TWeightsEditor::AskWeightsFileName()
     return SaveDialog1->Execute();
 }
 
+void TWeightsEditor::FitNames(TStringGrid *Grid)
+{
+    // Room for the text margins the grid draws on either side, and its line.
+    constexpr int margins = 8;
+    Grid->Canvas()->Font()->Assign(Grid->Font());
+    int width = Grid->DefaultColWidth();
+    for (int r = 0; r < Grid->RowCount(); ++r)
+        width = std::max(width, Grid->Canvas()->TextWidth(Grid->Cells(0, r)) + margins);
+    Grid->SetColWidths(0, width);
+}
+
+void TWeightsEditor::BuildWeightsTable(TStringGrid *Grid, const QString &Title, const QStringList &Names)
+{
+    // A file read before may have left more columns, and its names fixed.
+    Grid->SetColCount(2);
+    Grid->SetFixedCols(0);
+    Grid->SetRowCount(static_cast<int>(Names.size()) + 1);
+    Grid->SetCells(0, 0, Title);
+    Grid->SetCells(1, 0, QStringLiteral("Weights"));
+    for (int r = 1; r < Grid->RowCount(); ++r) {
+        Grid->SetCells(0, r, Names[r - 1]);
+        Grid->SetCells(1, r, QStringLiteral("1.0"));
+    }
+    if (Grid->RowCount() > 1) Grid->SetFixedRows(1);
+    FitNames(Grid);
+}
+
+bool TWeightsEditor::SaveWeightsTable(TStringGrid *Grid)
+{
+    if (!AskWeightsFileName()) return false;
+    try {
+        return Tarvix->SaveGridToFile(Grid, SaveDialog1->FileName());
+    } catch (const Exception &) {
+        ShowMessage(QStringLiteral("Error saving file."));
+    }
+    return false;
+}
+
 void TWeightsEditor::Help1Click(TObject *)
 {
     try {

@@ -220,6 +220,8 @@ public:
     // data file; a run calls it before it reads them, as the show does: the weights of one file's
     // species and sites mean nothing for another's.
     void FollowDataFile();
+    // Widens the name column of a table to its longest name, so that no name is cut.
+    static void FitNames(TStringGrid *Grid);
 
 protected:
     // Named, captioned and sized, centred on the screen.
@@ -233,4 +235,13 @@ protected:
     bool ReadWeightsFile(QByteArray &Bytes);
     // Asks for the file to save the weights in ("weights.txt" offered); false when cancelled.
     bool AskWeightsFileName();
+    // Grid as it is first built, whatever a file read into it before: the title row (Title,
+    // "Weights") fixed, then one row per name with the weight "1.0", in two columns, the names
+    // not fixed and wide enough to be read.
+    static void BuildWeightsTable(TStringGrid *Grid, const QString &Title, const QStringList &Names);
+    // Grid into a file the user names, written as every table of the program is (a name that
+    // holds a blank or a quote quoted, UTF-8 where a character has no place in Windows-1252), so
+    // that it opens again as the same names and weights; false when nothing was written (after
+    // "Error writing file." with the reason, or "Error saving file.").
+    bool SaveWeightsTable(TStringGrid *Grid);
 };

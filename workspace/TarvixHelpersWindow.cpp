@@ -253,6 +253,11 @@ void ReadWeightsTable(const QByteArray &Bytes, TStringGrid *Grid)
     TStringList lines;
     lines.SetText(TEncoding::DecodeFileText(Bytes));
 
+    // The grid keeps cells beyond its counts: a table read before would show again where a line
+    // of this file has fewer cells than the first.
+    const TGridCoord stored = Grid->StoredCellExtent();
+    for (const TGridCoord &cell : Grid->StoredCellsIn(0, 0, stored.X - 1, stored.Y - 1))
+        Grid->SetCells(cell.X, cell.Y, QString());
     Grid->SetFixedRows(0);
     Grid->SetFixedCols(0);
     Grid->SetRowCount(1);

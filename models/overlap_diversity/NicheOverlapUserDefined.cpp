@@ -2,13 +2,29 @@
 #include "models/overlap_diversity/NicheOverlapUserDefined.h"
 #include "framework/controls/Dialogs.h"
 #include "framework/grids/GridAccessible.h"
-#include "framework/rtl/CodePage.h"
-#include "framework/rtl/FileWrite.h"
+#include "framework/rtl/Streams.h"
+#include "framework/rtl/Strings.h"
 #include "framework/rtl/SysUtils.h"
 #include "workspace/TarvixMain.h"
 #include "workspace/WeightsTable.h"
 
+#include <QByteArray>
+#include <QStringList>
+
 TNicheOverlapUserDefined *NicheOverlapUserDefined = nullptr;
+
+namespace {
+
+bool EveryLineEndsWithABlank(const QByteArray &Bytes)
+{
+    TStringList lines;
+    lines.SetText(TEncoding::DecodeFileText(Bytes));
+    for (int i = 0; i < lines.Count(); ++i)
+        if (!lines.Strings(i).endsWith(QLatin1Char(' '))) return false;
+    return lines.Count() > 0;
+}
+
+} // namespace
 
 TNicheOverlapUserDefined::TNicheOverlapUserDefined(TComponent *AOwner)
     // Wide enough for the whole menu bar.
@@ -32,20 +48,15 @@ void TNicheOverlapUserDefined::FormShow(TObject *)
 {
     FollowDataFile();
     SetCaption(QStringLiteral("Edit sites weights"));
+    FitNames(SitesWeightsGrid);
 }
 
 void TNicheOverlapUserDefined::SetColumns()
 {
     TProStringGrid *main = Tarvix->MainGrid;
-    TStringGrid *g = SitesWeightsGrid;
-    g->SetRowCount(main->ColCount());
-    for (int r = 1; r < g->RowCount(); ++r) {
-        g->SetCells(1, r, QStringLiteral("1.0"));
-        g->SetCells(0, r, main->Cells(r, 0));
-    }
-    g->SetCells(0, 0, QStringLiteral("Sites"));
-    g->SetCells(1, 0, QStringLiteral("Weights"));
-    if (g->RowCount() > 1) g->SetFixedRows(1);
+    QStringList names;
+    for (int c = 1; c < main->ColCount(); ++c) names << main->Cells(c, 0);
+    BuildWeightsTable(SitesWeightsGrid, QStringLiteral("Sites"), names);
 }
 
 void TNicheOverlapUserDefined::RebuildTables() { SetColumns(); }
@@ -60,49 +71,35 @@ std::vector<double> TNicheOverlapUserDefined::Weights() const
 void TNicheOverlapUserDefined::OpenWeightsFile()
 {
     QByteArray bytes;
-    if (!ReadWeightsFile(bytes)) return;
+    if (ReadWeightsFile(bytes)) ReadWeights(bytes);
+}
+
+void TNicheOverlapUserDefined::ReadWeights(const QByteArray &Bytes)
+{
     TStringGrid *g = SitesWeightsGrid;
-    ReadWeightsTable(bytes, g);
-    // This dialog ends every line with a space: the empty cells after it are no column of the
-    // table, or each save and open would add one.
+    ReadWeightsTable(Bytes, g);
+    // Files saved here before ended every line with a space: the empty cells after it are no
+    // column of the table. (A line written now never ends so: an empty last cell is written as
+    // "", and a name with a blank is quoted.)
     const auto lastColumnEmpty = [g] {
         for (int r = 0; r < g->RowCount(); ++r)
             if (!g->Cells(g->ColCount() - 1, r).isEmpty()) return false;
         return true;
     };
-    if (g->ColCount() > 2 && lastColumnEmpty()) g->SetColCount(g->ColCount() - 1);
-    TProStringGrid *main = Tarvix->MainGrid;
+    if (g->ColCount() > 1 && EveryLineEndsWithABlank(Bytes) && lastColumnEmpty()) g->SetColCount(g->ColCount() - 1);
     // Weights are matched to the resource states by position only.
-    if (g->RowCount() != main->ColCount()) {
+    if (g->RowCount() != Tarvix->MainGrid->ColCount()) {
         ShowMessage(QStringLiteral("Weights row count must = MainGrid col count."));
-        // The two columns of the default table, so that no cell of the refused file stays in view.
-        g->SetColCount(2);
+        // The default table, so that no cell of the refused file stays in view.
         SetColumns();
+        return;
     }
     if (g->ColCount() > 1) g->SetFixedCols(1);
     if (g->RowCount() > 1) g->SetFixedRows(1);
+    FitNames(g);
 }
 
-bool TNicheOverlapUserDefined::SaveWeightsFile()
-{
-    if (!AskWeightsFileName()) return false;
-    try {
-        QByteArray text;
-        for (int r = 0; r < SitesWeightsGrid->RowCount(); ++r) {
-            for (int c = 0; c < SitesWeightsGrid->ColCount(); ++c)
-                text += StringToAnsi(SitesWeightsGrid->Cells(c, r)) + ' ';
-            text += "\r\n";
-        }
-        // The old file stays until the new one is complete.
-        const QString reason = WriteFileWhole(SaveDialog1->FileName(), text);
-        if (reason.isEmpty())
-            return true;
-        ShowWriteFailure(QStringLiteral("Error writing file."), SaveDialog1->FileName(), reason);
-    } catch (const Exception &) {
-        ShowMessage(QStringLiteral("Error saving file."));
-    }
-    return false;
-}
+bool TNicheOverlapUserDefined::SaveWeightsFile() { return SaveWeightsTable(SitesWeightsGrid); }
 
 bool TNicheOverlapUserDefined::TestUserDefined() { return CheckWeightsTable(SitesWeightsGrid); }
 

@@ -5,6 +5,7 @@
 #include "framework/grids/Grids.h"
 #include "workspace/ResultsForms.h"
 
+#include <QByteArray>
 #include <QString>
 #include <vector>
 
@@ -27,7 +28,10 @@ public:
     void SetColumns();
     void RebuildTables() override;
     void OpenWeightsFile();
-    // Every cell followed by one space, CR LF after every row; false when nothing was written.
+    // The table from the bytes of a weights file: one of another length than the main grid has
+    // columns is refused, for the default table.
+    void ReadWeights(const QByteArray &Bytes);
+    // As the program writes every table; false when nothing was written.
     bool SaveWeightsFile();
     bool TestUserDefined();
     // Column 1 of rows 1.. read as reals: the weight of resource state 1, 2, ...

@@ -7,13 +7,10 @@
 #include "workspace/WeightsTable.h"
 
 #include <QStringList>
-#include <algorithm>
 
 TCoOccurrenceUserDefined *CoOccurrenceUserDefined = nullptr;
 
 namespace {
-
-const QString kDefaultWeight = QStringLiteral("1.0");
 
 void InitWeightsGrid(TStringGrid *G, TForm *Owner, const char *Name)
 {
@@ -64,42 +61,21 @@ void TCoOccurrenceUserDefined::RebuildTables()
     SetColumns();
 }
 
-void TCoOccurrenceUserDefined::FitNames(TStringGrid *Grid)
-{
-    // Room for the text margins the grid draws on either side, and its line.
-    constexpr int margins = 8;
-    Grid->Canvas()->Font()->Assign(Grid->Font());
-    int width = Grid->DefaultColWidth();
-    for (int r = 0; r < Grid->RowCount(); ++r)
-        width = std::max(width, Grid->Canvas()->TextWidth(Grid->Cells(0, r)) + margins);
-    Grid->SetColWidths(0, width);
-}
-
 void TCoOccurrenceUserDefined::SetDefaults()
 {
     TProStringGrid *main = Tarvix->MainGrid;
-    TStringGrid *g = SpeciesWeightsGrid;
-    g->SetRowCount(main->RowCount());
-    for (int r = 1; r < g->RowCount(); ++r) {
-        g->SetCells(1, r, kDefaultWeight);
-        g->SetCells(0, r, main->Cells(0, r));
-    }
-    g->SetCells(0, 0, QStringLiteral("Species"));
-    g->SetCells(1, 0, QStringLiteral("Weights"));
+    QStringList names;
+    for (int r = 1; r < main->RowCount(); ++r) names << main->Cells(0, r);
+    BuildWeightsTable(SpeciesWeightsGrid, QStringLiteral("Species"), names);
     SetCaption(QStringLiteral("Edit species weights"));
 }
 
 void TCoOccurrenceUserDefined::SetColumns()
 {
     TProStringGrid *main = Tarvix->MainGrid;
-    TStringGrid *g = SitesWeightsGrid;
-    g->SetRowCount(main->ColCount());
-    for (int r = 1; r < g->RowCount(); ++r) {
-        g->SetCells(1, r, kDefaultWeight);
-        g->SetCells(0, r, main->Cells(r, 0));
-    }
-    g->SetCells(0, 0, QStringLiteral("Sites"));
-    g->SetCells(1, 0, QStringLiteral("Weights"));
+    QStringList names;
+    for (int c = 1; c < main->ColCount(); ++c) names << main->Cells(c, 0);
+    BuildWeightsTable(SitesWeightsGrid, QStringLiteral("Sites"), names);
     SetCaption(QStringLiteral("Edit site weights"));
 }
 
@@ -115,31 +91,21 @@ void TCoOccurrenceUserDefined::OpenWeightsFile(TStringGrid *Grid)
 
     TProStringGrid *main = Tarvix->MainGrid;
     // A table of another length cannot be matched to the data by position. It goes back to the
-    // two columns of the default table, so no cells of the refused file stay in view.
+    // default table, so no cells of the refused file stay in view.
     if (Grid == SitesWeightsGrid) {
         if (Grid->RowCount() != main->ColCount()) {
             ShowMessage(QStringLiteral("Weights row count must = MainGrid col count."));
-            Grid->SetColCount(2);
             SetColumns();
         }
     } else if (Grid->RowCount() != main->RowCount()) {
         ShowMessage(QStringLiteral("Weights row count must = MainGrid row count."));
-        Grid->SetColCount(2);
         SetDefaults();
     }
     if (Grid->RowCount() > 1) Grid->SetFixedRows(1);
     FitNames(Grid);
 }
 
-void TCoOccurrenceUserDefined::SaveWeightsFile(TStringGrid *Grid)
-{
-    if (!AskWeightsFileName()) return;
-    try {
-        Tarvix->SaveGridToFile(Grid, SaveDialog1->FileName());
-    } catch (const Exception &) {
-        ShowMessage(QStringLiteral("Error saving file."));
-    }
-}
+void TCoOccurrenceUserDefined::SaveWeightsFile(TStringGrid *Grid) { SaveWeightsTable(Grid); }
 
 bool TCoOccurrenceUserDefined::TestUserDefined(TStringGrid *Grid) { return CheckWeightsTable(Grid); }
 
@@ -151,7 +117,6 @@ void TCoOccurrenceUserDefined::ResetDefaults1Click(TObject *)
 {
     if (ActiveGrid() == SitesWeightsGrid) SetColumns();
     else SetDefaults();
-    FitNames(ActiveGrid());
 }
 
 void TCoOccurrenceUserDefined::UseNewWeights1Click(TObject *)

@@ -120,32 +120,41 @@ TEST_F(Options, WeightsAreReadAsANamedTable)
     EXPECT_EQ(heard, "3.5");
 }
 
-TEST_F(Options, WeightsFileSavesWithTrailingSpacesAndReadsBackUnchanged)
+TEST_F(Options, WeightsFileIsWrittenAsEveryTableAndReadsBackUnchanged)
 {
+    // A file saved here before, every cell followed by a space, reads as the same two columns.
+    Write("before.txt", "Sites Weights \r\ns1 1.0 \r\ns2 2.5 \r\n");
     TUiScript ui;
     ui.FileNameNext(Path("weights.txt")).FileNameNext(Path("weights.txt")).FileNameNext(Path("again.txt"));
-    Edit([] {
+    ui.FileNameNext(Path("before.txt"));
+    QStringList before;
+    int beforeColumns = 0;
+    Edit([&] {
         sites()->SetCells(1, 2, "2.5");
         u()->SaveWeights1->Click();
         sites()->SetCells(1, 1, "7");
         u()->OpenWeights1->Click();
         u()->SaveWeights1->Click();
+        sites()->SetCells(1, 1, "7");
+        u()->OpenWeights1->Click();
+        before = Column(sites(), 1);
+        beforeColumns = sites()->ColCount();
     });
-    const QByteArray expected("Sites Weights \r\ns1 1.0 \r\ns2 2.5 \r\n");
+    const QByteArray expected("Sites Weights\r\ns1 1.0\r\ns2 2.5\r\n");
     EXPECT_EQ(Read("weights.txt"), expected);
     EXPECT_EQ(Read("again.txt"), expected);
-    EXPECT_EQ(Column(sites(), 1), QStringList({"Weights", "1.0", "2.5"}));
-    EXPECT_EQ(sites()->ColCount(), 2);
+    EXPECT_EQ(before, QStringList({"Weights", "1.0", "2.5"}));
+    EXPECT_EQ(beforeColumns, 2);
     EXPECT_EQ(sites()->FixedRows(), 1);
     EXPECT_EQ(sites()->FixedCols(), 1);
     EXPECT_TRUE(ui.Messages().isEmpty()) << ui.Messages().join("|").toStdString();
     EXPECT_EQ(ui.RecordsOf(TUiKind::SaveFile).at(0).Text, "Select a file name.");
     EXPECT_EQ(ui.RecordsOf(TUiKind::OpenFile).at(0).Text, "Select an ASCII file to open.");
 
-    // The co-occurrence editor's reader sees the trailing cells as a third column.
+    // The co-occurrence editor's reader takes the file as the same table.
     TStringGrid g(nullptr);
     ReadWeightsTable(expected, &g);
-    EXPECT_EQ(g.ColCount(), 3);
+    EXPECT_EQ(g.ColCount(), 2);
     EXPECT_EQ(Column(&g, 1), QStringList({"Weights", "1.0", "2.5"}));
 }
 

@@ -56,7 +56,7 @@ TEST_F(TypedValue, WeightsEditorsCheckAndSaveTheWeightOnScreen)
         // Line 2 of the saved file once the cell holds 2.
         QByteArray SavedLine;
     };
-    const Case cases[] = {{NicheOverlapUserDefined, NicheOverlapUserDefined->SitesWeightsGrid, "s2 2 \r"},
+    const Case cases[] = {{NicheOverlapUserDefined, NicheOverlapUserDefined->SitesWeightsGrid, "s2 2\r"},
                           {CoOccurrenceUserDefined, CoOccurrenceUserDefined->SpeciesWeightsGrid, "sp2 2\r"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Editor->Name().toStdString());
