@@ -107,7 +107,7 @@ bool TOpenDialog::Execute()
     // not in the working directory that a command may have changed since. The working folder by
     // its path alone: on a drive that went away it is still named, where the dialog says why it
     // cannot be listed.
-    req.InitialDir = initialDir_.isEmpty() ? WorkingFolder() : initialDir_;
+    req.InitialDir = initialDir_.isEmpty() ? WorkingFolderAsReached() : initialDir_;
     req.FileName = fileName_;
     req.DefaultExt = defaultExt_;
     req.OverwritePrompt = options_.Contains(ofOverwritePrompt);

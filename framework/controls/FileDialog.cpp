@@ -334,7 +334,7 @@ TFileDialog::TFileDialog(const TFileDialogRequest &Request, QWidget *Parent)
     // A file name with its folder (the one a dialog chose last time) keeps that folder. Nothing
     // is asked of the drive here: the listing tells whether the folder is there, and where it is
     // not, the dialog goes to the working folder.
-    fallback_ = WorkingFolder();
+    fallback_ = WorkingFolderAsReached();
     QString start = Request.InitialDir.isEmpty() ? fallback_ : Request.InitialDir;
     if (!Request.FileName.isEmpty()) {
         const QFileInfo named(QDir(start).filePath(Request.FileName));

@@ -71,7 +71,7 @@ Qt::CaseSensitivity ListedNameCase(const QString &Folder, const std::vector<TFol
 // The thread that reads one folder for the model, and what it shares with it: a folder's own, so
 // that another folder is read at once, by a thread of its own, whatever this one waits for. Left
 // (the model went to another folder, or away), it makes no call after the one under way and ends.
-struct TFolderModel::TShared
+struct TFolderModel::TShared : std::enable_shared_from_this<TFolderModel::TShared>
 {
     explicit TShared(const QString &Folder) : Path(Folder) {}
 
@@ -109,13 +109,19 @@ struct TFolderModel::TShared
         Wake.notify_one();
     }
 
-    // Hands Work to the model's thread, unless the model left.
+    // Hands Work to the model's thread, unless the model left, also while it was on its way.
     template <class F> void Post(F Work)
     {
         std::lock_guard lock(Mutex);
         if (Owner)
-            QMetaObject::invokeMethod(Owner, [owner = Owner, Work = std::move(Work)]() mutable { Work(owner); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                Owner,
+                [owner = Owner, self = weak_from_this(), Work = std::move(Work)]() mutable {
+                    const std::shared_ptr<TShared> alive = self.lock();
+                    if (alive && owner->shared_ == alive && !alive->Left)
+                        Work(owner);
+                },
+                Qt::QueuedConnection);
     }
 
     static void Run(std::shared_ptr<TShared> Self)
@@ -352,11 +358,18 @@ void TFolderModel::takeDetails(const std::vector<TDetails> &Details)
     }
 }
 
+bool TFolderModel::ordered(const TEntry &Entry) const
+{
+    // By size, folders go first by their names: their details are not needed.
+    return sortColumn_ == DateColumn || (sortColumn_ == SizeColumn && !Entry.Folder);
+}
+
 void TFolderModel::readAllDetails()
 {
-    // Only the files not asked for yet: those a view asked for come first anyway.
-    for (size_t i = 0; i < entries_.size(); ++i)
-        if (entries_[i].Details == 0) {
+    // Only the rows the filters let through, and those not asked for yet: those a view asked for
+    // come first anyway.
+    for (size_t i : passed_)
+        if (entries_[i].Details == 0 && ordered(entries_[i])) {
             entries_[i].Details = 4;
             shared_->Ask(i, folder_ + QLatin1Char('/') + entries_[i].Name, false);
         }
@@ -364,12 +377,16 @@ void TFolderModel::readAllDetails()
 
 void TFolderModel::tellReading()
 {
-    qsizetype left = 0;
+    qsizetype left = 0, total = 0;
     if (listed_ && (sortColumn_ == SizeColumn || sortColumn_ == DateColumn))
-        left = std::count_if(entries_.begin(), entries_.end(), [](const TEntry &E) { return E.Details < 2 || E.Details == 4; });
+        for (size_t i : passed_)
+            if (ordered(entries_[i])) {
+                ++total;
+                left += entries_[i].Details < 2 || entries_[i].Details == 4;
+            }
     if (left != detailsLeft_ || left != 0) {
         detailsLeft_ = left;
-        emit ReadingDetails(left, qsizetype(entries_.size()));
+        emit ReadingDetails(left, total);
     }
 }
 
@@ -413,6 +430,9 @@ void TFolderModel::SetNameFilters(const QStringList &Patterns)
     patterns_ = Patterns.contains(QStringLiteral("*")) ? QStringList() : Patterns;
     refilter();
     endResetModel();
+    // Rows the filters let through now may want their details for the order.
+    if (listed_ && (sortColumn_ == SizeColumn || sortColumn_ == DateColumn))
+        sort(sortColumn_, order_);
 }
 
 void TFolderModel::refilter()

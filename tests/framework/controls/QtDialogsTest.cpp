@@ -4,6 +4,8 @@
 #include "framework/controls/FileDialog.h"
 #include "framework/controls/FolderModel.h"
 #include "framework/controls/QtDialogs.h"
+#include "framework/rtl/FileRead.h"
+#include "tests/common/SambaShare.h"
 #include "tests/common/SlowFolder.h"
 #include "tests/common/TestSupport.h"
 #include "tests/common/TwoUsers.h"
@@ -33,6 +35,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -1112,6 +1115,11 @@ TEST(QtDialogs, AnOpenWhoseWorkingFolderWentAwayNamesItAndWhy)
     const QString before = QDir::currentPath(), big = drive.FilePath("big");
     ASSERT_TRUE(QDir::setCurrent(big));
     drive.Drop("ENOTCONN");
+    // A look at it fails, as it does once anything looks: the system then no longer gives the
+    // working folder's path (getcwd: No such file or directory).
+    struct stat st {};
+    EXPECT_NE(::stat(QFile::encodeName(big).constData(), &st), 0);
+    EXPECT_EQ(WorkingFolder(), "") << "the system still gives the working folder: the case is not made";
     {
         TUiScript script;
         script.CancelNext();
@@ -1184,4 +1192,34 @@ TEST(QtDialogs, ASaveLooksTheNameTypedUpOnce)
         EXPECT_EQ(*chosen, QStringList{drive.FilePath(c.Typed)});
         EXPECT_EQ(drive.Calls(), once);
     }
+}
+
+// On a real share whose server stopped, a folder typed is said to be out of reach with the reason
+// the system gives for it, and the list shows no rows of it.
+TEST(QtDialogs, AFolderOnAShareWhoseServerStoppedIsSaidToBeOutOfReach)
+{
+    TSambaShare share(QStringLiteral(TARVIX_TEST_DATA "/../common/smbhold.py"));
+    if (!share.Started())
+        GTEST_SKIP() << share.WhyNot().toStdString();
+    ASSERT_TRUE(QDir(share.SourcePath()).mkdir("big"));
+    ASSERT_TRUE(MakeFiles(QDir(share.SourcePath()).filePath("big"), {"a.txt", "b.txt"}));
+    const QString big = share.FilePath("big");
+    TOpenDialogOn open(big, 1);
+    TFileDialog &dialog = open.Dialog();
+    activateWindowOf(&dialog);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return open.Listed(); }, 30000));
+    EXPECT_EQ(ListedNames(dialog), QStringList({"a.txt", "b.txt"}));
+    share.StopServer();
+    // What the system says of the folder now.
+    struct stat st {};
+    ASSERT_NE(::stat(QFile::encodeName(big).constData(), &st), 0);
+    const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+    TBoxesNoted boxes;
+    userKey(Qt::Key_N, Qt::AltModifier);
+    userTypes(big + "/");
+    userKeyAsSent(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.Texts().isEmpty(); }, 60000));
+    EXPECT_EQ(boxes.Texts(), QStringList{"The folder \"" + big + "\" cannot be reached: " + reason + "."});
+    EXPECT_EQ(ListedNames(dialog), QStringList());
+    dialog.reject();
 }
