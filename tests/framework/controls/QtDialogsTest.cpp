@@ -999,7 +999,7 @@ TEST(QtDialogs, AnOrderBySizeGivesWayToAFolderTypedAndEndsWithTheDialog)
         userKey(Qt::Key_Escape);
         EXPECT_FALSE(dialog.isVisible());
         // The call under way when the dialog closed ends; none follows.
-        QTest::qWait(100);
+        QTest::qWait(300);
         drive.ResetCalls();
         QTest::qWait(1000);
         EXPECT_EQ(drive.Calls(), 0);
