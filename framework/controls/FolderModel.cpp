@@ -20,6 +20,7 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -84,11 +85,11 @@ struct TFolderModel::TShared : std::enable_shared_from_this<TFolderModel::TShare
     TFolderModel *Owner = nullptr;
     std::atomic<bool> Left{false};
 
-    void Ask(size_t Entry, QString Path, bool ForView)
+    void Ask(size_t Entry, QString File, bool ForView)
     {
         {
             std::lock_guard lock(Mutex);
-            (ForView ? Asked : Wanted).emplace_back(Entry, std::move(Path));
+            (ForView ? Asked : Wanted).emplace_back(Entry, std::move(File));
         }
         Wake.notify_one();
     }
@@ -141,6 +142,8 @@ struct TFolderModel::TShared : std::enable_shared_from_this<TFolderModel::TShare
         // Then the details asked for, one file a call; those an order wants go to the model in
         // batches, a few times a second, so that it sorts as they come.
         std::vector<TDetails> batch;
+        // A file a view asked for while an order wanted it is read once.
+        std::unordered_set<size_t> read;
         QElapsedTimer sinceSent;
         sinceSent.start();
         const auto send = [&] {
@@ -167,6 +170,8 @@ struct TFolderModel::TShared : std::enable_shared_from_this<TFolderModel::TShare
                 file = std::move(from.front());
                 from.pop_front();
             }
+            if (!read.insert(file.first).second)
+                continue;
             struct stat st {};
             const bool found = ::stat(QFile::encodeName(file.second).constData(), &st) == 0;
             batch.push_back({file.first, found, found && S_ISDIR(st.st_mode), qint64(st.st_size),

@@ -46,8 +46,6 @@ public:
     // size or date reads the details of every file, the rows on view first, and sorts them as they
     // come (ReadingDetails tells how far): the files not read yet follow in name order.
     void sort(int Column, Qt::SortOrder Order = Qt::AscendingOrder) override;
-    // The files whose details an order by size or date still waits for.
-    qsizetype DetailsLeft() const { return detailsLeft_; }
 
     QString FileName(int Row) const;
     QString FilePath(int Row) const;
