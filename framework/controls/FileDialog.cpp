@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QLocale>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -35,13 +36,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <fcntl.h>
 #include <functional>
 #include <mutex>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "framework/controls/FileDialog.h"
 #include "framework/controls/FolderModel.h"
 #include "framework/controls/QtDialogs.h"
+#include "framework/controls/UiSeam.h"
 #include "framework/rtl/FileRead.h"
 #include "tests/common/SambaShare.h"
 #include "tests/common/SlowFolder.h"
