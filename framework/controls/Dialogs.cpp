@@ -1,6 +1,7 @@
 #include "framework/controls/Dialogs.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/UiSeam.h"
+#include "framework/rtl/FileRead.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
@@ -103,8 +104,10 @@ bool TOpenDialog::Execute()
     req.Filter = filter_;
     req.FilterIndex = filterIndex_;
     // Named always: a dialog left to choose its own folder starts in the last one it showed,
-    // not in the working directory that a command may have changed since.
-    req.InitialDir = initialDir_.isEmpty() ? QDir::currentPath() : initialDir_;
+    // not in the working directory that a command may have changed since. The working folder by
+    // its path alone: on a drive that went away it is still named, where the dialog says why it
+    // cannot be listed.
+    req.InitialDir = initialDir_.isEmpty() ? WorkingFolderAsReached() : initialDir_;
     req.FileName = fileName_;
     req.DefaultExt = defaultExt_;
     req.OverwritePrompt = options_.Contains(ofOverwritePrompt);

@@ -3,6 +3,7 @@
 #include "framework/controls/FolderModel.h"
 #include "framework/controls/QtDialogs.h"
 #include "framework/controls/WindowTitle.h"
+#include "framework/rtl/FileRead.h"
 
 #include <QComboBox>
 #include <QCompleter>
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QLocale>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -30,10 +32,15 @@
 #include <QTreeView>
 
 #include <algorithm>
-#include <fcntl.h>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
 #include <functional>
+#include <mutex>
 #include <pwd.h>
-#include <unistd.h>
+#include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -116,10 +123,31 @@ QToolButton *ToolButton(QWidget *Parent, QStyle::StandardPixmap Icon, const QStr
 
 // A file not found, as its warning names it: by its name in a folder that is there, else whole, so
 // that a slash typed in a name shows the path it made and not a tail the user never typed.
-QString MissingName(const QString &Path)
+QString MissingName(const QString &Path, bool FolderThere)
 {
     const QFileInfo info(Path);
-    return info.dir().exists() ? info.fileName() : QDir::toNativeSeparators(info.absoluteFilePath());
+    return FolderThere ? info.fileName() : QDir::toNativeSeparators(info.absoluteFilePath());
+}
+
+// The system's words for Error.
+QString SystemReason(int Error)
+{
+    return QString::fromLocal8Bit(std::strerror(Error));
+}
+
+// Whether a look that failed with Error says only that the name is not there (or names no
+// folder); anything else (a drive that does not answer, a connection gone) says nothing of it.
+bool SaysMissing(int Error)
+{
+    return Error == ENOENT || Error == ENOTDIR;
+}
+
+// The folder above Folder (a clean absolute path), from its path alone: a drive that does not
+// answer is not asked.
+QString ParentOf(const QString &Folder)
+{
+    const qsizetype slash = Folder.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : Folder.left(slash);
 }
 
 // Text typed with a home in front: "~" and "~/..." the user's own, "~name" and "~name/..." that
@@ -203,6 +231,11 @@ TFileDialog::TFileDialog(const TFileDialogRequest &Request, QWidget *Parent)
     unlisted_->setMargin(fontMetrics().height());
     unlisted_->setAttribute(Qt::WA_TransparentForMouseEvents);
     unlisted_->hide();
+    // Said under the list while an order by size or date waits for the files' details.
+    sortNote_ = new QLabel(this);
+    sortNote_->setObjectName(QStringLiteral("sortNote"));
+    sortNote_->setWordWrap(true);
+    sortNote_->hide();
 
     name_ = new QLineEdit(this);
     name_->setObjectName(QStringLiteral("fileNameEdit"));
@@ -230,12 +263,13 @@ TFileDialog::TFileDialog(const TFileDialogRequest &Request, QWidget *Parent)
     grid->addLayout(top, 0, 1, 1, 2);
     grid->addWidget(views_, 1, 0, 1, 3);
     grid->addWidget(unlisted_, 1, 0, 1, 3);
-    grid->addWidget(nameLabel, 2, 0);
-    grid->addWidget(name_, 2, 1);
-    grid->addWidget(ok_, 2, 2);
-    grid->addWidget(typesLabel, 3, 0);
-    grid->addWidget(types_, 3, 1);
-    grid->addWidget(cancel, 3, 2);
+    grid->addWidget(sortNote_, 2, 0, 1, 3);
+    grid->addWidget(nameLabel, 3, 0);
+    grid->addWidget(name_, 3, 1);
+    grid->addWidget(ok_, 3, 2);
+    grid->addWidget(typesLabel, 4, 0);
+    grid->addWidget(types_, 4, 1);
+    grid->addWidget(cancel, 4, 2);
     grid->setRowStretch(1, 1);
     const QList<QWidget *> order{lookIn_, back_, forward_, up_, listMode_, detailMode_, list_, tree_, name_, ok_, types_, cancel};
     for (qsizetype i = 1; i < order.size(); ++i)
@@ -258,8 +292,10 @@ TFileDialog::TFileDialog(const TFileDialogRequest &Request, QWidget *Parent)
     connect(ok_, &QPushButton::clicked, this, &TFileDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &TFileDialog::reject);
     connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TFileDialog::takeMarked);
-    // What the user types stays as typed; the list marks the file it names.
+    // What the user types stays as typed; the list marks the file it names. A name typed anew
+    // is no longer the one looked up.
     connect(name_, &QLineEdit::textChanged, this, &TFileDialog::markTyped);
+    connect(name_, &QLineEdit::textEdited, this, &TFileDialog::stopLookUp);
     connect(model_, &TFolderModel::Listed, this, [this, completer] {
         completer->setCaseSensitivity(model_->NameCase());
         markTyped();
@@ -270,21 +306,20 @@ TFileDialog::TFileDialog(const TFileDialogRequest &Request, QWidget *Parent)
             marking_ = false;
         }
     });
-    connect(model_, &TFolderModel::ListingFailed, this, [this](const QString &Folder, const QString &Reason) {
-        // A folder the user may go into but not list (a hand-in folder): the dialog stays there,
-        // says so in place of the list, and takes a typed name.
-        if (Folder == model_->Folder() && ::faccessat(AT_FDCWD, QFile::encodeName(Folder).constData(), X_OK, AT_EACCESS) == 0) {
-            const QString text = tr("This folder's files cannot be listed: %1.\nType the name of a file.").arg(Reason);
-            unlisted_->setText(text);
-            unlisted_->setAccessibleName(text);
-            for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(list_), static_cast<QAbstractItemView *>(tree_)})
-                view->setAccessibleDescription(text);
-            unlisted_->show();
+    connect(model_, &TFolderModel::ListingFailed, this, &TFileDialog::listingFailed);
+    connect(model_, &TFolderModel::ReadingDetails, this, [this](qsizetype Left, qsizetype Total) {
+        if (Left == 0) {
+            sortNote_->hide();
             return;
         }
-        warn(QStringLiteral("%1\n%2.").arg(Folder, Reason), QMessageBox::Ok, QMessageBox::Ok);
-        if (Folder == model_->Folder() && !backs_.isEmpty())
-            goTo(backs_.takeLast(), false);
+        const bool bySize = tree_->header()->sortIndicatorSection() == TFolderModel::SizeColumn;
+        const QLocale locale;
+        const QString text = (bySize ? tr("Reading the files' sizes for the order: %1 of %2 read; those not read yet are listed last.")
+                                     : tr("Reading the files' dates for the order: %1 of %2 read; those not read yet are listed last."))
+                                 .arg(locale.toString(Total - Left), locale.toString(Total));
+        sortNote_->setText(text);
+        sortNote_->setAccessibleName(text);
+        sortNote_->show();
     });
 
     for (const TTypeFilter &filter : TypeFilters(Request.Filter))
@@ -295,20 +330,20 @@ TFileDialog::TFileDialog(const TFileDialogRequest &Request, QWidget *Parent)
     model_->SetNameFilters(types_->currentData().toStringList());
     connect(types_, &QComboBox::currentIndexChanged, this, [this] { model_->SetNameFilters(types_->currentData().toStringList()); });
 
-    // A file name with its folder (the one a dialog chose last time) keeps that folder.
-    QString start = Request.InitialDir;
+    // A file name with its folder (the one a dialog chose last time) keeps that folder. Nothing
+    // is asked of the drive here: the listing tells whether the folder is there, and where it is
+    // not, the dialog goes to the working folder.
+    fallback_ = WorkingFolderAsReached();
+    QString start = Request.InitialDir.isEmpty() ? fallback_ : Request.InitialDir;
     if (!Request.FileName.isEmpty()) {
-        const QFileInfo named(start.isEmpty() ? Request.FileName : QDir(start).filePath(Request.FileName));
-        if (named.isDir()) {
-            start = named.absoluteFilePath();
-        } else {
-            start = named.absolutePath();
-            name_->setText(named.fileName());
-        }
+        const QFileInfo named(QDir(start).filePath(Request.FileName));
+        start = named.absolutePath();
+        name_->setText(named.fileName());
     }
-    if (start.isEmpty() || !QFileInfo(start).isDir())
-        start = QDir::currentPath();
-    goTo(QDir(start).absolutePath(), false);
+    if (start.isEmpty())
+        start = QStringLiteral("/");
+    startFolder_ = QDir::cleanPath(QDir(start).absolutePath());
+    goTo(startFolder_, false);
     showDetails(true);
     name_->setFocus();
 }
@@ -322,6 +357,9 @@ QSize TFileDialog::sizeHint() const
 void TFileDialog::showEvent(QShowEvent *Event)
 {
     QDialog::showEvent(Event);
+    // Shown again after it closed: its folder is read anew.
+    if (!model_->Reading())
+        goTo(model_->Folder(), false);
     if (!columnsFitted_) {
         columnsFitted_ = true;
         fitColumns();
@@ -359,29 +397,71 @@ void TFileDialog::SetDirectory(const QString &Folder)
     goTo(QDir(Folder).absolutePath(), true);
 }
 
+TFileDialog::~TFileDialog()
+{
+    stopLookUp();
+}
+
 void TFileDialog::goTo(const QString &Folder, bool Remember)
 {
+    // A name looked up for the folder left is no longer what the user asks for.
+    stopLookUp();
     const QString folder = QDir::cleanPath(Folder);
     if (Remember && !model_->Folder().isEmpty() && folder != model_->Folder()) {
         backs_ << model_->Folder();
         forwards_.clear();
     }
     model_->SetFolder(folder);
-    unlisted_->hide();
-    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(list_), static_cast<QAbstractItemView *>(tree_)})
-        view->setAccessibleDescription(QString());
-    // The folder and those above it, as the look-in list shows them.
+    showNote(QString());
+    // The folder and those above it, as the look-in list shows them, from the path alone.
     lookIn_->clear();
-    for (QDir d(folder);;) {
-        lookIn_->addItem(style()->standardIcon(QStyle::SP_DirIcon, nullptr, this), QDir::toNativeSeparators(d.absolutePath()),
-                         d.absolutePath());
-        if (!d.cdUp())
+    for (QString d = folder;; d = ParentOf(d)) {
+        lookIn_->addItem(style()->standardIcon(QStyle::SP_DirIcon, nullptr, this), QDir::toNativeSeparators(d), d);
+        if (d == QLatin1String("/") || !d.startsWith(QLatin1Char('/')))
             break;
     }
     lookIn_->setCurrentIndex(0);
     back_->setEnabled(!backs_.isEmpty());
     forward_->setEnabled(!forwards_.isEmpty());
-    up_->setEnabled(!QDir(folder).isRoot());
+    up_->setEnabled(folder != QLatin1String("/"));
+}
+
+void TFileDialog::showNote(const QString &Text)
+{
+    // In place of the list, and told to a reader by the list itself.
+    unlisted_->setText(Text);
+    unlisted_->setAccessibleName(Text);
+    unlisted_->setVisible(!Text.isEmpty());
+    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(list_), static_cast<QAbstractItemView *>(tree_)})
+        view->setAccessibleDescription(Text);
+}
+
+void TFileDialog::listingFailed(const QString &Folder, int Error, bool Enterable)
+{
+    if (Folder != model_->Folder())
+        return;
+    // A folder the user may go into but not list (a hand-in folder): the dialog stays there,
+    // says so in place of the list, and takes a typed name.
+    if (Enterable) {
+        showNote(tr("This folder's files cannot be listed: %1.\nType the name of a file.").arg(SystemReason(Error)));
+        return;
+    }
+    // A drive that does not answer: the dialog stays on the folder, its list empty, and says why
+    // where the list would be; Up, Back or a typed path go on from there.
+    if (!SaysMissing(Error) && Error != EACCES && Error != EPERM && Error != ELOOP && Error != ENAMETOOLONG) {
+        showNote(tr("The folder \"%1\" cannot be reached: %2.").arg(QDir::toNativeSeparators(Folder), SystemReason(Error)));
+        return;
+    }
+    // The folder it was to open on is not there: the working folder, as it always did.
+    if (Folder == startFolder_ && backs_.isEmpty() && SaysMissing(Error) && !fallback_.isEmpty() &&
+        QDir::cleanPath(fallback_) != Folder) {
+        startFolder_.clear();
+        goTo(QDir::cleanPath(fallback_), false);
+        return;
+    }
+    warn(QStringLiteral("%1\n%2.").arg(Folder, SystemReason(Error)), QMessageBox::Ok, QMessageBox::Ok);
+    if (Folder == model_->Folder() && !backs_.isEmpty())
+        goTo(backs_.takeLast(), false);
 }
 
 void TFileDialog::back()
@@ -402,9 +482,10 @@ void TFileDialog::forward()
 
 void TFileDialog::up()
 {
-    QDir d(model_->Folder());
-    if (d.cdUp())
-        goTo(d.absolutePath(), true);
+    // The folder above, by its path: whether it can be reached, its listing tells.
+    const QString folder = model_->Folder();
+    if (folder != QLatin1String("/"))
+        goTo(ParentOf(folder), true);
 }
 
 void TFileDialog::showDetails(bool Details)
@@ -421,7 +502,7 @@ void TFileDialog::activate(const QModelIndex &Index)
 {
     if (!Index.isValid())
         return;
-    if (model_->IsFolder(Index.row()) || QFileInfo(model_->FilePath(Index.row())).isDir()) {
+    if (model_->IsFolder(Index.row())) {
         goTo(model_->FilePath(Index.row()), true);
         return;
     }
@@ -490,8 +571,87 @@ bool TFileDialog::eventFilter(QObject *Watched, QEvent *Event)
     return QDialog::eventFilter(Watched, Event);
 }
 
+// A look-up under way: the thread fills it in, and hands it to its dialog (Owner) once that has
+// stopped waiting for it (Late); a dialog that moved on lets it go (Owner null).
+struct TFileDialog::TLookUp
+{
+    std::mutex Mutex;
+    std::condition_variable Done;
+    bool Finished = false, Late = false;
+    TFileDialog *Owner = nullptr;
+    std::vector<TLook> Found;
+    std::function<void(const std::vector<TLook> &)> Then;
+};
+
+void TFileDialog::lookUp(const QStringList &Paths, std::function<void(const std::vector<TLook> &)> Then)
+{
+    stopLookUp();
+    auto job = std::make_shared<TLookUp>();
+    job->Owner = this;
+    // Only an open warns of a name not found, naming it by its folder where that is there.
+    std::thread([job, Paths, folderToo = !save_] {
+        std::vector<TLook> found;
+        for (const QString &path : Paths) {
+            TLook look;
+            struct stat st {};
+            if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+                look.Folder = S_ISDIR(st.st_mode);
+            } else {
+                look.Error = errno;
+                // Only a name not found is named by its folder, which its warning needs.
+                if (folderToo && SaysMissing(look.Error))
+                    look.FolderThere = ::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &st) == 0;
+            }
+            found.push_back(look);
+        }
+        std::lock_guard lock(job->Mutex);
+        job->Found = std::move(found);
+        job->Finished = true;
+        if (job->Late && job->Owner)
+            QMetaObject::invokeMethod(
+                job->Owner,
+                [owner = job->Owner, job] {
+                    if (owner->lookUp_ != job)
+                        return;
+                    owner->stopLookUp();
+                    const auto then = std::move(job->Then);
+                    then(job->Found);
+                },
+                Qt::QueuedConnection);
+        job->Done.notify_all();
+    }).detach();
+    // A drive that answers at once is taken at once; one that does not shows the busy sign and
+    // leaves the keys and the window to the user.
+    std::unique_lock lock(job->Mutex);
+    if (job->Done.wait_for(lock, std::chrono::milliseconds(100), [&] { return job->Finished; })) {
+        lock.unlock();
+        Then(job->Found);
+        return;
+    }
+    job->Late = true;
+    job->Then = std::move(Then);
+    lock.unlock();
+    lookUp_ = job;
+    setCursor(Qt::BusyCursor);
+}
+
+void TFileDialog::stopLookUp()
+{
+    if (!lookUp_)
+        return;
+    {
+        std::lock_guard lock(lookUp_->Mutex);
+        lookUp_->Owner = nullptr;
+    }
+    lookUp_.reset();
+    unsetCursor();
+}
+
 void TFileDialog::accept()
 {
+    // Once for the name typed: a Return while it is looked up waits with it.
+    if (lookUp_)
+        return;
     chosen_.clear();
     const QString text = name_->text();
     const QDir here(model_->Folder());
@@ -503,74 +663,104 @@ void TFileDialog::accept()
         return;
     }
     const QString named = here.absoluteFilePath(text);
-    if (QFileInfo::exists(named))
-        return void(choose(named));
+    lookUp({named}, [this, text, named](const std::vector<TLook> &Found) { acceptLooked(text, named, Found.front()); });
+}
+
+void TFileDialog::acceptLooked(const QString &Text, const QString &Named, const TLook &Look)
+{
+    if (Look.Error == 0)
+        return choose(Named, Look);
     // A wildcard lists the files it matches.
-    if (text.contains(QLatin1Char('*')) || text.contains(QLatin1Char('?'))) {
-        model_->SetNameFilters(text.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+    if (Text.contains(QLatin1Char('*')) || Text.contains(QLatin1Char('?'))) {
+        model_->SetNameFilters(Text.split(QLatin1Char(' '), Qt::SkipEmptyParts));
         return;
     }
     // A name from a home folder.
-    if (const QString home = FromHome(text); !home.isEmpty())
-        return void(choose(home));
+    if (const QString home = FromHome(Text); !home.isEmpty())
+        return lookUp({home}, [this, home](const std::vector<TLook> &Found) { choose(home, Found.front()); });
     // Several names in quotes, each a file of the folder.
-    if (multi_ && text.contains(QLatin1Char('"'))) {
+    if (multi_ && Text.contains(QLatin1Char('"'))) {
         QStringList paths;
+        const QDir here(model_->Folder());
         const QRegularExpression quoted(QStringLiteral("\"([^\"]+)\""));
-        for (auto it = quoted.globalMatch(text); it.hasNext();) {
-            const QString path = here.absoluteFilePath(it.next().captured(1));
-            if (!QFileInfo::exists(path)) {
-                warn(tr("%1\nFile not found.\nPlease verify the correct file name was given.").arg(MissingName(path)),
-                     QMessageBox::Ok, QMessageBox::Ok);
-                return;
-            }
-            paths << path;
-        }
-        if (!paths.isEmpty()) {
-            chosen_ = paths;
-            QDialog::accept();
-            return;
-        }
+        for (auto it = quoted.globalMatch(Text); it.hasNext();)
+            paths << here.absoluteFilePath(it.next().captured(1));
+        if (!paths.isEmpty())
+            return lookUp(paths, [this, paths](const std::vector<TLook> &Found) {
+                for (qsizetype i = 0; i < paths.size(); ++i) {
+                    if (unreachable(paths[i], Found[size_t(i)], false))
+                        return;
+                    if (Found[size_t(i)].Error != 0) {
+                        warn(tr("%1\nFile not found.\nPlease verify the correct file name was given.")
+                                 .arg(MissingName(paths[i], Found[size_t(i)].FolderThere)),
+                             QMessageBox::Ok, QMessageBox::Ok);
+                        return;
+                    }
+                }
+                chosen_ = paths;
+                QDialog::accept();
+            });
     }
-    choose(named);
+    choose(Named, Look);
 }
 
-bool TFileDialog::choose(const QString &Path)
+bool TFileDialog::unreachable(const QString &Path, const TLook &Look, bool Folder)
 {
-    QString path = Path;
-    if (QFileInfo(path).isDir()) {
-        goTo(path, true);
-        name_->clear();
+    if (Look.Error == 0 || SaysMissing(Look.Error))
         return false;
+    // Said as the drive said it, never as a name not found.
+    const QString path = QDir::toNativeSeparators(Folder ? QDir::cleanPath(Path) : Path);
+    warn((Folder ? tr("The folder \"%1\" cannot be reached: %2.") : tr("\"%1\" cannot be reached: %2.")).arg(path, SystemReason(Look.Error)),
+         QMessageBox::Ok, QMessageBox::Ok);
+    // A folder named goes on view, empty, its note saying why: the folder left shows no rows
+    // that may be stale.
+    if (Folder)
+        goTo(QDir::cleanPath(Path), true);
+    return true;
+}
+
+void TFileDialog::choose(const QString &Path, const TLook &Look)
+{
+    if (Look.Error == 0 && Look.Folder) {
+        goTo(Path, true);
+        name_->clear();
+        return;
     }
+    if (unreachable(Path, Look, Path.endsWith(QLatin1Char('/'))))
+        return;
     // A name ending in a slash names a folder, never a file without a name.
-    if (path.endsWith(QLatin1Char('/'))) {
+    if (Path.endsWith(QLatin1Char('/'))) {
         warn(tr("%1\nDirectory not found.\nPlease verify the correct directory name was given.").arg(name_->text()),
              QMessageBox::Ok, QMessageBox::Ok);
-        return false;
+        return;
     }
-    const QString file = QFileInfo(path).fileName();
+    // A name without a type takes the dialog's: to save always, to open where the name alone
+    // names no file.
+    const QString file = QFileInfo(Path).fileName();
+    if (!suffix_.isEmpty() && !file.contains(QLatin1Char('.')) && (save_ || Look.Error != 0)) {
+        const QString typed = Path + QLatin1Char('.') + suffix_;
+        return lookUp({typed}, [this, typed](const std::vector<TLook> &Found) { chooseFile(typed, Found.front()); });
+    }
+    chooseFile(Path, Look);
+}
+
+void TFileDialog::chooseFile(QString Path, const TLook &Look)
+{
+    Path = listedName(Path);
+    if (unreachable(Path, Look, false))
+        return;
     if (save_) {
-        if (!suffix_.isEmpty() && !file.contains(QLatin1Char('.')))
-            path += QLatin1Char('.') + suffix_;
-        path = listedName(path);
-        if (overwritePrompt_ && QFileInfo::exists(path) &&
-            warn(tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName()),
+        if (overwritePrompt_ && Look.Error == 0 &&
+            warn(tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(Path).fileName()),
                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
-            return false;
-    } else {
-        if (!QFileInfo::exists(path) && !suffix_.isEmpty() && !file.contains(QLatin1Char('.')))
-            path += QLatin1Char('.') + suffix_;
-        path = listedName(path);
-        if (!QFileInfo::exists(path)) {
-            warn(tr("%1\nFile not found.\nPlease verify the correct file name was given.").arg(MissingName(path)),
-                 QMessageBox::Ok, QMessageBox::Ok);
-            return false;
-        }
+            return;
+    } else if (Look.Error != 0) {
+        warn(tr("%1\nFile not found.\nPlease verify the correct file name was given.").arg(MissingName(Path, Look.FolderThere)),
+             QMessageBox::Ok, QMessageBox::Ok);
+        return;
     }
-    chosen_ = {path};
+    chosen_ = {Path};
     QDialog::accept();
-    return true;
 }
 
 QString TFileDialog::listedName(const QString &Path) const
@@ -599,6 +789,10 @@ QMessageBox::StandardButton TFileDialog::warn(const QString &Text, QMessageBox::
 
 void TFileDialog::done(int Result)
 {
+    // A name still looked up is not taken once the dialog closed, and the drive is asked nothing
+    // more for it.
+    stopLookUp();
+    model_->StopReading();
     // The window under the dialog takes the keys before the dialog goes.
     if (isActiveWindow())
         GiveKeyboardFocusNow(parentWidget());

@@ -5,7 +5,8 @@
 // of listing the names (TFolderModel): Qt's reads every file's details and permissions, a dozen
 // calls per file over a network drive. A name the user types or picks is the name chosen, double
 // quotes and all; a list in quotes stays a list in a dialog that takes several files, when the
-// whole text names no file.
+// whole text names no file. A name typed is looked up once, by a thread of its own, so that a drive
+// that does not answer holds no key: the dialog shows a busy sign while it waits.
 #include "framework/controls/UiSeam.h"
 
 #include <QDialog>
@@ -14,6 +15,10 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -29,6 +34,7 @@ class TFileDialog : public QDialog
 {
 public:
     TFileDialog(const TFileDialogRequest &Request, QWidget *Parent);
+    ~TFileDialog() override;
     // The files chosen, once the dialog was accepted.
     QStringList Chosen() const { return chosen_; }
     // The folder listed.
@@ -53,7 +59,25 @@ private:
     void activate(const QModelIndex &Index);
     void markTyped();
     void takeMarked();
-    bool choose(const QString &Path);
+    // What a look at a path found: Error 0 where it is there, else the system's (errno); for a
+    // missing path, whether its folder is there.
+    struct TLook
+    {
+        int Error = 0;
+        bool Folder = false;
+        bool FolderThere = false;
+    };
+    struct TLookUp;
+    // Looks Paths up off this thread and hands what it found to Then, at once where the drive
+    // answers at once, else when it answers (a busy sign meanwhile), unless the user moved on.
+    void lookUp(const QStringList &Paths, std::function<void(const std::vector<TLook> &)> Then);
+    void stopLookUp();
+    void acceptLooked(const QString &Text, const QString &Named, const TLook &Look);
+    void choose(const QString &Path, const TLook &Look);
+    void chooseFile(QString Path, const TLook &Look);
+    bool unreachable(const QString &Path, const TLook &Look, bool Folder);
+    void listingFailed(const QString &Folder, int Error, bool Enterable);
+    void showNote(const QString &Text);
     QString listedName(const QString &Path) const;
     QMessageBox::StandardButton warn(const QString &Text, QMessageBox::StandardButtons Buttons,
                                      QMessageBox::StandardButton Default);
@@ -64,11 +88,14 @@ private:
     QStringList backs_, forwards_;
     bool marking_ = false;
     bool columnsFitted_ = false;
+    std::shared_ptr<TLookUp> lookUp_;
+    // Where the dialog goes when the folder it opens on is not there: the working folder.
+    QString startFolder_, fallback_;
     TFolderModel *model_;
     QComboBox *lookIn_, *types_;
     QToolButton *back_, *forward_, *up_, *listMode_, *detailMode_;
     QStackedWidget *views_;
-    QLabel *unlisted_;
+    QLabel *unlisted_, *sortNote_;
     QListView *list_;
     QTreeView *tree_;
     QLineEdit *name_;

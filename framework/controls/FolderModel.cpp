@@ -2,6 +2,7 @@
 #include "framework/rtl/NameCase.h"
 
 #include <QCollator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileIconProvider>
 #include <QLocale>
@@ -9,6 +10,7 @@
 #include <QMimeType>
 #include <QSet>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -18,6 +20,8 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -66,90 +70,127 @@ Qt::CaseSensitivity ListedNameCase(const QString &Folder, const std::vector<TFol
 
 }  // namespace
 
-// The thread that reads the drive, and what it shares with the model. It outlives a model whose
-// dialog closed while a call to a slow drive was still out: it then only ends.
-struct TFolderModel::TShared
+// The thread that reads one folder for the model, and what it shares with it: a folder's own, so
+// that another folder is read at once, by a thread of its own, whatever this one waits for. Left
+// (the model went to another folder, or away), it makes no call after the one under way and ends.
+struct TFolderModel::TShared : std::enable_shared_from_this<TFolderModel::TShared>
 {
-    struct TJob
-    {
-        quint64 Generation;
-        QString Path;
-        size_t Entry;  // for a file's details; SIZE_MAX for a listing
-        // Or the details of these files (entries and paths).
-        std::vector<std::pair<size_t, QString>> Files{};
-    };
+    explicit TShared(const QString &Folder) : Path(Folder) {}
 
+    const QString Path;
     std::mutex Mutex;
     std::condition_variable Wake;
-    std::deque<TJob> Jobs;
+    // The files whose details the views ask for, and those an order by size or date wants: the
+    // first go first.
+    std::deque<std::pair<size_t, QString>> Asked, Wanted;
     TFolderModel *Owner = nullptr;
+    std::atomic<bool> Left{false};
 
-    void Ask(TJob Job, bool First)
+    void Ask(size_t Entry, QString File, bool ForView)
     {
         {
             std::lock_guard lock(Mutex);
-            if (First)
-                Jobs.push_front(std::move(Job));
-            else
-                Jobs.push_back(std::move(Job));
+            (ForView ? Asked : Wanted).emplace_back(Entry, std::move(File));
+        }
+        Wake.notify_one();
+    }
+    void StopWanting()
+    {
+        std::lock_guard lock(Mutex);
+        Wanted.clear();
+    }
+    void Leave()
+    {
+        {
+            std::lock_guard lock(Mutex);
+            Owner = nullptr;
+            Asked.clear();
+            Wanted.clear();
+            Left = true;
         }
         Wake.notify_one();
     }
 
-    // Hands Work to the model's thread, unless the model is gone.
+    // Hands Work to the model's thread, unless the model left, also while it was on its way.
     template <class F> void Post(F Work)
     {
         std::lock_guard lock(Mutex);
         if (Owner)
-            QMetaObject::invokeMethod(Owner, [owner = Owner, Work = std::move(Work)]() mutable { Work(owner); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                Owner,
+                [owner = Owner, self = weak_from_this(), Work = std::move(Work)]() mutable {
+                    const std::shared_ptr<TShared> alive = self.lock();
+                    if (alive && owner->shared_ == alive && !alive->Left)
+                        Work(owner);
+                },
+                Qt::QueuedConnection);
     }
 
     static void Run(std::shared_ptr<TShared> Self)
     {
+        int error = 0;
+        bool enterable = false;
+        Qt::CaseSensitivity nameCase = Qt::CaseSensitive;
+        std::vector<TEntry> entries = Self->List(error, nameCase);
+        if (Self->Left)
+            return;
+        // A folder the user may go into but not list (a hand-in folder) takes typed names.
+        if ((error == EACCES || error == EPERM) && entries.empty())
+            enterable = ::faccessat(AT_FDCWD, QFile::encodeName(Self->Path).constData(), X_OK, AT_EACCESS) == 0;
+        Self->Post([entries = std::move(entries), error, enterable, nameCase](TFolderModel *Model) mutable {
+            Model->takeListing(std::move(entries), error, enterable, nameCase);
+        });
+        // Then the details asked for, one file a call; those an order wants go to the model in
+        // batches, a few times a second, so that it sorts as they come.
+        std::vector<TDetails> batch;
+        // A file a view asked for while an order wanted it is read once.
+        std::unordered_set<size_t> read;
+        QElapsedTimer sinceSent;
+        sinceSent.start();
+        const auto send = [&] {
+            if (!batch.empty())
+                Self->Post([batch = std::move(batch)](TFolderModel *Model) { Model->takeDetails(batch); });
+            batch.clear();
+            sinceSent.restart();
+        };
         for (;;) {
-            TJob job;
+            std::pair<size_t, QString> file;
+            bool forView = false;
             {
                 std::unique_lock lock(Self->Mutex);
-                Self->Wake.wait(lock, [&] { return !Self->Owner || !Self->Jobs.empty(); });
-                if (!Self->Owner)
-                    return;
-                job = std::move(Self->Jobs.front());
-                Self->Jobs.pop_front();
-            }
-            if (job.Entry == SIZE_MAX && job.Files.empty()) {
-                QString error;
-                Qt::CaseSensitivity nameCase = Qt::CaseSensitive;
-                std::vector<TEntry> entries = List(job.Path, error, nameCase);
-                Self->Post([job, entries = std::move(entries), error, nameCase](TFolderModel *Model) mutable {
-                    Model->takeListing(job.Generation, job.Path, std::move(entries), error, nameCase);
-                });
-            } else {
-                if (job.Files.empty())
-                    job.Files.emplace_back(job.Entry, job.Path);
-                std::vector<TDetails> details;
-                details.reserve(job.Files.size());
-                for (const auto &[entry, path] : job.Files) {
-                    struct stat st {};
-                    const bool found = ::stat(QFile::encodeName(path).constData(), &st) == 0;
-                    details.push_back({entry, found, found && S_ISDIR(st.st_mode), qint64(st.st_size),
-                                       found ? QDateTime::fromSecsSinceEpoch(st.st_mtime) : QDateTime()});
+                if (Self->Asked.empty() && Self->Wanted.empty()) {
+                    lock.unlock();
+                    send();
+                    lock.lock();
                 }
-                Self->Post([generation = job.Generation, details = std::move(details)](TFolderModel *Model) {
-                    Model->takeDetails(generation, details);
-                });
+                Self->Wake.wait(lock, [&] { return Self->Left || !Self->Asked.empty() || !Self->Wanted.empty(); });
+                if (Self->Left)
+                    return;
+                forView = !Self->Asked.empty();
+                std::deque<std::pair<size_t, QString>> &from = forView ? Self->Asked : Self->Wanted;
+                file = std::move(from.front());
+                from.pop_front();
             }
+            if (!read.insert(file.first).second)
+                continue;
+            struct stat st {};
+            const bool found = ::stat(QFile::encodeName(file.second).constData(), &st) == 0;
+            batch.push_back({file.first, found, found && S_ISDIR(st.st_mode), qint64(st.st_size),
+                             found ? QDateTime::fromSecsSinceEpoch(st.st_mtime) : QDateTime()});
+            if (forView || sinceSent.elapsed() >= 250)
+                send();
         }
     }
 
     // The folder's visible entries, folders first, then by name as a person reads numbers in them,
-    // and how the folder compares names.
-    static std::vector<TEntry> List(const QString &Folder, QString &Error, Qt::CaseSensitivity &Case)
+    // and how the folder compares names; Error is the system's where it could not be listed.
+    std::vector<TEntry> List(int &Error, Qt::CaseSensitivity &Case)
     {
+        const QString &Folder = Path;
         std::vector<TEntry> entries;
         DIR *dir = ::opendir(QFile::encodeName(Folder).constData());
         if (!dir) {
-            Error = QString::fromLocal8Bit(std::strerror(errno));
+            Error = errno;
             return entries;
         }
         // A folder's link count is 2 and one for each folder in it where the file system counts
@@ -160,6 +201,10 @@ struct TFolderModel::TShared
         std::vector<size_t> unknown, links;
         errno = 0;
         while (const dirent *e = ::readdir(dir)) {
+            if (Left) {
+                ::closedir(dir);
+                return {};
+            }
             const bool hidden = e->d_name[0] == '.';
             if (e->d_type == DT_DIR && uncounted > 0 && std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
                 --uncounted;
@@ -175,7 +220,7 @@ struct TFolderModel::TShared
             entries.push_back(std::move(entry));
         }
         if (errno)
-            Error = QString::fromLocal8Bit(std::strerror(errno));
+            Error = errno;
         const auto look = [&](size_t I, int Flags) {
             struct stat st {};
             if (::fstatat(::dirfd(dir), QFile::encodeName(entries[I].Name).constData(), &st, Flags) != 0)
@@ -189,7 +234,7 @@ struct TFolderModel::TShared
             return entries[I].Folder;
         };
         for (size_t i : unknown) {
-            if (uncounted == 0)
+            if (uncounted == 0 || Left)
                 break;
             if (look(i, AT_SYMLINK_NOFOLLOW) && uncounted > 0)
                 --uncounted;
@@ -198,9 +243,11 @@ struct TFolderModel::TShared
         // names no file to open or to write through: it is left out, as the system's dialogs do.
         std::vector<bool> dangling(entries.size());
         for (size_t i : links)
-            if (!look(i, 0) && entries[i].Details != 2)
+            if (!Left && !look(i, 0) && entries[i].Details != 2)
                 dangling[i] = true;
         ::closedir(dir);
+        if (Left)
+            return {};
         if (!links.empty()) {
             size_t kept = 0;
             for (size_t i = 0; i < entries.size(); ++i)
@@ -233,46 +280,48 @@ struct TFolderModel::TShared
     }
 };
 
-TFolderModel::TFolderModel(QObject *Parent) : QAbstractTableModel(Parent), shared_(std::make_shared<TShared>())
-{
-    shared_->Owner = this;
-    std::thread(&TShared::Run, shared_).detach();
-}
+TFolderModel::TFolderModel(QObject *Parent) : QAbstractTableModel(Parent) {}
 
 TFolderModel::~TFolderModel()
 {
-    {
-        std::lock_guard lock(shared_->Mutex);
-        shared_->Owner = nullptr;
-        shared_->Jobs.clear();
-    }
-    shared_->Wake.notify_one();
+    if (shared_)
+        shared_->Leave();
+}
+
+void TFolderModel::StopReading()
+{
+    if (shared_)
+        shared_->Leave();
+    stopped_ = true;
 }
 
 void TFolderModel::SetFolder(const QString &Folder)
 {
+    // What is still read for the folder left is of no use: its thread stops.
+    if (shared_)
+        shared_->Leave();
     beginResetModel();
     folder_ = Folder;
     listed_ = false;
     nameCase_ = Qt::CaseSensitive;
     entries_.clear();
+    passed_.clear();
     shown_.clear();
-    ++generation_;
     endResetModel();
-    {
-        std::lock_guard lock(shared_->Mutex);
-        shared_->Jobs.clear();
+    if (detailsLeft_ != 0) {
+        detailsLeft_ = 0;
+        emit ReadingDetails(0, 0);
     }
-    shared_->Ask({generation_, Folder, SIZE_MAX}, false);
+    shared_ = std::make_shared<TShared>(Folder);
+    shared_->Owner = this;
+    stopped_ = false;
+    std::thread(&TShared::Run, shared_).detach();
 }
 
-void TFolderModel::takeListing(quint64 Generation, const QString &Folder, std::vector<TEntry> Entries,
-                               const QString &Error, Qt::CaseSensitivity Case)
+void TFolderModel::takeListing(std::vector<TEntry> Entries, int Error, bool Enterable, Qt::CaseSensitivity Case)
 {
-    if (Generation != generation_)
-        return;
-    if (!Error.isEmpty() && Entries.empty()) {
-        emit ListingFailed(Folder, Error);
+    if (Error != 0 && Entries.empty()) {
+        emit ListingFailed(folder_, Error, Enterable);
         return;
     }
     beginResetModel();
@@ -281,65 +330,93 @@ void TFolderModel::takeListing(quint64 Generation, const QString &Folder, std::v
     nameCase_ = Case;
     refilter();
     endResetModel();
-    // An order by size or date chosen in the folder before asks for this folder's details too.
+    // An order by size or date chosen in the folder before reads this folder's details too.
     if (sortColumn_ == SizeColumn || sortColumn_ == DateColumn)
         sort(sortColumn_, order_);
-    emit Listed(Folder);
+    emit Listed(folder_);
 }
 
-void TFolderModel::takeDetails(quint64 Generation, const std::vector<TDetails> &Details)
+void TFolderModel::takeDetails(const std::vector<TDetails> &Details)
 {
-    if (Generation != generation_)
-        return;
     for (const TDetails &d : Details) {
         if (d.Entry >= entries_.size())
             continue;
         TEntry &entry = entries_[d.Entry];
-        entry.Details = 2;
+        // Details that could not be read are shown blank, never as a size of 0.
+        entry.Details = d.Found ? 2 : 3;
         if (d.Found) {
             entry.Folder = d.Folder;
             entry.Size = d.Size;
             entry.Modified = d.Modified;
         }
     }
-    // All of them, for an order by size or date (a folder whose other files were on view already
-    // asks for one).
-    if (Details.size() > 1 || ((sortColumn_ == SizeColumn || sortColumn_ == DateColumn) && allDetails())) {
+    if (sortColumn_ == SizeColumn || sortColumn_ == DateColumn) {
+        // The order takes in what came: the rows marked and the current one stay with their files.
         sort(sortColumn_, order_);
         return;
     }
-    const auto at = Details.empty() ? shown_.end() : std::find(shown_.begin(), shown_.end(), Details.front().Entry);
-    if (at != shown_.end()) {
-        const int row = int(at - shown_.begin());
-        emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    for (const TDetails &d : Details) {
+        const auto at = std::find(shown_.begin(), shown_.end(), d.Entry);
+        if (at != shown_.end()) {
+            const int row = int(at - shown_.begin());
+            emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+        }
     }
 }
 
-bool TFolderModel::allDetails() const
+bool TFolderModel::ordered(const TEntry &Entry) const
 {
-    return std::all_of(entries_.begin(), entries_.end(), [](const TEntry &E) { return E.Details == 2; });
+    // By size, folders go first by their names: their details are not needed.
+    return sortColumn_ == DateColumn || (sortColumn_ == SizeColumn && !Entry.Folder);
+}
+
+void TFolderModel::readAllDetails()
+{
+    // Only the rows the filters let through, and those not asked for yet: those a view asked for
+    // come first anyway.
+    for (size_t i : passed_)
+        if (entries_[i].Details == 0 && ordered(entries_[i])) {
+            entries_[i].Details = 4;
+            shared_->Ask(i, folder_ + QLatin1Char('/') + entries_[i].Name, false);
+        }
+}
+
+void TFolderModel::tellReading()
+{
+    qsizetype left = 0, total = 0;
+    if (listed_ && (sortColumn_ == SizeColumn || sortColumn_ == DateColumn))
+        for (size_t i : passed_)
+            if (ordered(entries_[i])) {
+                ++total;
+                left += entries_[i].Details < 2 || entries_[i].Details == 4;
+            }
+    if (left != detailsLeft_ || left != 0) {
+        detailsLeft_ = left;
+        emit ReadingDetails(left, total);
+    }
 }
 
 void TFolderModel::sort(int Column, Qt::SortOrder Order)
 {
+    const bool byDetails = Column == SizeColumn || Column == DateColumn;
+    if (byDetails && listed_)
+        readAllDetails();
+    if (!byDetails && shared_) {
+        // Only what the order on view needs is read: the rows a view shows.
+        shared_->StopWanting();
+        for (TEntry &e : entries_)
+            if (e.Details == 4)
+                e.Details = 0;
+    }
     sortColumn_ = Column;
     order_ = Order;
-    if ((Column == SizeColumn || Column == DateColumn) && listed_ && !allDetails()) {
-        TShared::TJob job{generation_, QString(), SIZE_MAX};
-        for (size_t i = 0; i < entries_.size(); ++i)
-            if (entries_[i].Details != 2) {
-                entries_[i].Details = 1;
-                job.Files.emplace_back(i, folder_ + QLatin1Char('/') + entries_[i].Name);
-            }
-        shared_->Ask(std::move(job), true);
-    }
     // The rows marked and the current one stay with their files.
     emit layoutAboutToBeChanged();
     const QModelIndexList before = persistentIndexList();
     std::vector<size_t> entriesBefore;
     for (const QModelIndex &i : before)
         entriesBefore.push_back(shown_[size_t(i.row())]);
-    refilter();
+    order();
     std::vector<int> rowOf(entries_.size(), -1);
     for (size_t r = 0; r < shown_.size(); ++r)
         rowOf[shown_[r]] = int(r);
@@ -350,6 +427,7 @@ void TFolderModel::sort(int Column, Qt::SortOrder Order)
     }
     changePersistentIndexList(before, after);
     emit layoutChanged();
+    tellReading();
 }
 
 void TFolderModel::SetNameFilters(const QStringList &Patterns)
@@ -358,6 +436,9 @@ void TFolderModel::SetNameFilters(const QStringList &Patterns)
     patterns_ = Patterns.contains(QStringLiteral("*")) ? QStringList() : Patterns;
     refilter();
     endResetModel();
+    // Rows the filters let through now may want their details for the order.
+    if (listed_ && (sortColumn_ == SizeColumn || sortColumn_ == DateColumn))
+        sort(sortColumn_, order_);
 }
 
 void TFolderModel::refilter()
@@ -366,7 +447,7 @@ void TFolderModel::refilter()
     filters_.clear();
     for (const QString &pattern : patterns_)
         filters_.push_back(QRegularExpression::fromWildcard(pattern, nameCase_));
-    shown_.clear();
+    passed_.clear();
     const auto shows = [&](const TEntry &E) {
         return E.Folder || filters_.empty() ||
                std::any_of(filters_.begin(), filters_.end(), [&](const QRegularExpression &R) { return R.match(E.Name).hasMatch(); });
@@ -374,11 +455,25 @@ void TFolderModel::refilter()
     // The entries are in the order of their names, folders first.
     for (size_t i = 0; i < entries_.size(); ++i)
         if (shows(entries_[i]))
-            shown_.push_back(i);
+            passed_.push_back(i);
+    order();
+}
+
+void TFolderModel::order()
+{
+    shown_ = passed_;
+    // Files whose size or date is not known (yet) follow the others in name order, whichever way
+    // the order goes.
+    const bool byDetails = sortColumn_ == SizeColumn || sortColumn_ == DateColumn;
+    auto known = shown_.end();
+    if (byDetails)
+        known = std::stable_partition(shown_.begin(), shown_.end(), [&](size_t I) {
+            return entries_[I].Details == 2 || (sortColumn_ == SizeColumn && entries_[I].Folder);
+        });
     if (sortColumn_ == SizeColumn) {
-        std::stable_sort(shown_.begin(), shown_.end(), [&](size_t A, size_t B) {
+        std::stable_sort(shown_.begin(), known, [&](size_t A, size_t B) {
             const TEntry &a = entries_[A], &b = entries_[B];
-            return a.Folder != b.Folder ? a.Folder : a.Size < b.Size;
+            return a.Folder != b.Folder ? a.Folder : !a.Folder && a.Size < b.Size;
         });
     } else if (sortColumn_ == TypeColumn) {
         QHash<size_t, QString> types;
@@ -388,12 +483,11 @@ void TFolderModel::refilter()
             return QString::compare(types[A], types[B], Qt::CaseInsensitive) < 0;
         });
     } else if (sortColumn_ == DateColumn) {
-        std::stable_sort(shown_.begin(), shown_.end(),
-                         [&](size_t A, size_t B) { return entries_[A].Modified < entries_[B].Modified; });
+        std::stable_sort(shown_.begin(), known, [&](size_t A, size_t B) { return entries_[A].Modified < entries_[B].Modified; });
     }
     // Reversed whole: the folders go last.
     if (order_ == Qt::DescendingOrder)
-        std::reverse(shown_.begin(), shown_.end());
+        std::reverse(shown_.begin(), known);
 }
 
 QString TFolderModel::FileName(int Row) const
@@ -454,9 +548,10 @@ QVariant TFolderModel::data(const QModelIndex &Index, int Role) const
     case SizeColumn:
     case DateColumn:
         // Read from the drive only now that a view shows it.
-        if (entry.Details == 0) {
+        // (Before the others an order wants.)
+        if (entry.Details == 0 || entry.Details == 4) {
             entry.Details = 1;
-            shared_->Ask({generation_, FilePath(Index.row()), at}, true);
+            shared_->Ask(at, FilePath(Index.row()), true);
         }
         if (entry.Details != 2 || (column == SizeColumn && entry.Folder))
             return QString();

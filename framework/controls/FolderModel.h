@@ -3,8 +3,10 @@
 // folder is read once by name (readdir, in a thread of its own, so a slow network drive freezes no
 // window) and sorted once, folders first; whether an entry is a folder comes from what the listing
 // tells (or, where it tells nothing, from the folder's link count, as find does). A file's size and
-// date are read only when a view shows them, one file at a time, and kept. Types and icons come
-// from names alone.
+// date are read only when a view shows them, one file at a time, and kept; an order by size or date
+// reads the others behind them, sorting as they come. What is read is read for the folder shown
+// alone: another folder, or the model's end, stops it after the call under way. Types and icons
+// come from names alone.
 #include <QAbstractTableModel>
 #include <QDateTime>
 #include <QHash>
@@ -31,14 +33,18 @@ public:
     // (Listed), until then the model is empty.
     void SetFolder(const QString &Folder);
     const QString &Folder() const { return folder_; }
+    // Nothing more is read from the drive (the dialog closed) until the folder is set again.
+    void StopReading();
+    bool Reading() const { return shared_ && !stopped_; }
     bool IsListed() const { return listed_; }
     // Wildcard patterns ("*.txt"): a file that matches none is left out. Folders always show. A
     // pattern matches a name as the folder compares names: without case where it ignores case.
     void SetNameFilters(const QStringList &Patterns);
     // Whether the folder listed ignores case in names, learnt as it was listed.
     Qt::CaseSensitivity NameCase() const { return nameCase_; }
-    // Sorted by name, folders first, as listed; by size (folders first), type or date once every
-    // file's details are read, which only this asks for.
+    // Sorted by name, folders first, as listed; by size (folders first), type or date. An order by
+    // size or date reads the details of every file, the rows on view first, and sorts them as they
+    // come (ReadingDetails tells how far): the files not read yet follow in name order.
     void sort(int Column, Qt::SortOrder Order = Qt::AscendingOrder) override;
 
     QString FileName(int Row) const;
@@ -56,7 +62,8 @@ public:
     {
         QString Name;
         bool Folder = false;
-        // Size and date: not asked, asked, known.
+        // Size and date: not asked, asked by a view, known, could not be read (shown blank), wanted
+        // by an order.
         mutable char Details = 0;
         qint64 Size = 0;
         QDateTime Modified;
@@ -65,12 +72,14 @@ public:
 
 signals:
     void Listed(const QString &Folder);
-    // The folder could not be read; Reason is the system's.
-    void ListingFailed(const QString &Folder, const QString &Reason);
+    // The folder could not be read: Error is the system's (errno); Enterable, whether it may be
+    // gone into all the same (a folder that may be written in but not listed).
+    void ListingFailed(const QString &Folder, int Error, bool Enterable);
+    // An order by size or date has Left of Total files' details still to read (0: all read).
+    void ReadingDetails(qsizetype Left, qsizetype Total);
 
 private:
-    void takeListing(quint64 Generation, const QString &Folder, std::vector<TEntry> Entries, const QString &Error,
-                     Qt::CaseSensitivity Case);
+    void takeListing(std::vector<TEntry> Entries, int Error, bool Enterable, Qt::CaseSensitivity Case);
     struct TDetails
     {
         size_t Entry;
@@ -78,9 +87,12 @@ private:
         qint64 Size;
         QDateTime Modified;
     };
-    void takeDetails(quint64 Generation, const std::vector<TDetails> &Details);
-    bool allDetails() const;
+    void takeDetails(const std::vector<TDetails> &Details);
+    bool ordered(const TEntry &Entry) const;
+    void readAllDetails();
+    void tellReading();
     void refilter();
+    void order();
     QIcon iconOf(const TEntry &Entry) const;
     QString typeOf(const TEntry &Entry) const;
 
@@ -89,10 +101,12 @@ private:
     bool listed_ = false;
     int sortColumn_ = NameColumn;
     Qt::SortOrder order_ = Qt::AscendingOrder;
-    quint64 generation_ = 0;
     std::vector<TEntry> entries_;
-    // The entries shown, in order: indexes into entries_.
-    std::vector<size_t> shown_;
+    // The entries the filters let through, in name order, and those shown, in the order chosen:
+    // indexes into entries_.
+    std::vector<size_t> passed_, shown_;
+    qsizetype detailsLeft_ = 0;
+    bool stopped_ = false;
     QStringList patterns_;
     std::vector<QRegularExpression> filters_;
     Qt::CaseSensitivity nameCase_ = Qt::CaseSensitive;

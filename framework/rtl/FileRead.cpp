@@ -288,6 +288,23 @@ QString WorkingFolder(QString *Start, QString *Reason)
     return QString();
 }
 
+QString WorkingFolderAsReached()
+{
+    if (QString here = WorkingFolder(); !here.isEmpty())
+        return here;
+    // The system keeps the path a working folder was reached by, marked as deleted once a look at
+    // it failed (which a drive gone away gives too).
+    QByteArray path(PATH_MAX, Qt::Uninitialized);
+    const ssize_t size = ::readlink("/proc/self/cwd", path.data(), size_t(path.size()));
+    if (size <= 0 || size >= path.size())
+        return QString();
+    path.truncate(size);
+    const QByteArray deleted(" (deleted)");
+    if (path.endsWith(deleted))
+        path.chop(deleted.size());
+    return path.startsWith('/') ? QFile::decodeName(path) : QString();
+}
+
 QString ReadFailureMessage(const QString &Fixed, const QString &FileName, const QString &Reason)
 {
     QString why = Reason;

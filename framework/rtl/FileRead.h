@@ -38,6 +38,10 @@ QString FolderEntryMessage(const QString &Folder, const QString &Reason);
 // allows, a folder deleted), an empty string with Start holding the beginning of its path as far
 // as it can be found (cut to a length a message shows) and Reason why, in plain words.
 QString WorkingFolder(QString *Start = nullptr, QString *Reason = nullptr);
+// The working folder's full path, also where the system can no longer give it because its drive
+// went away (its connection dropped, its server stopped) or it was deleted: the path it was
+// reached by, as the system still names it. Empty where nothing names it.
+QString WorkingFolderAsReached();
 
 // "<FileName>: <Fixed>" (such as "Error opening file."), and on a line of its own the reason as a
 // sentence.

@@ -193,6 +193,18 @@ public:
     }
     static void Settle() { QThread::msleep(3000); }
 
+    // The server stops, as a server that is shut down or crashes: the client stays mounted and its
+    // calls fail from now on. The server does not come back while this share lives.
+    void StopServer()
+    {
+        if (server_.state() == QProcess::NotRunning)
+            return;
+        server_.terminate();
+        if (!server_.waitForFinished(10000))
+            server_.kill();
+        server_.waitForFinished(5000);
+    }
+
 private:
     void write(const QString &Name, const QByteArray &Text) const
     {

@@ -78,8 +78,9 @@ public:
     const QString &Path() const { return mount_; }
     QString FilePath(const QString &Name) const { return mount_ + QLatin1Char('/') + Name; }
 
-    // Every call but those on the control file fails (EIO) until Restore.
-    void Drop() const { control("drop"); }
+    // Every call but those on the control file fails with Error (EIO, as a drive whose server
+    // stopped; ENOTCONN, as a mount whose connection dropped) until Restore.
+    void Drop(const QByteArray &Error = "EIO") const { control("drop " + Error); }
     // Every call fails as on the folder a mount leaves behind when its client died (ENOENT)
     // until Restore.
     void Vanish() const { control("vanish"); }

@@ -25,7 +25,9 @@ same (control words, below):
     write "coarse N"  times are reported to N seconds from now on (0: as the source has them)
 
 Control file MOUNTPOINT/.slowfs-ctl (not listed, not delayed, not counted, reachable while dropped):
-    write "drop"     every other call fails with EIO, as a drive that went away
+    write "drop"     every other call fails with EIO, as a drive whose server stopped
+    write "drop ERR" every other call fails with the error ERR (ENOTCONN: as a mount whose
+                     connection dropped)
     write "vanish"   every other call fails with ENOENT, as the folder a mount leaves behind
                      when its client has died
     write "restore"  calls work again (a drive dropped or vanished has closed its open files)
@@ -151,7 +153,7 @@ class SlowFS(Operations):
         words = data.decode(errors='replace').split()
         with self.mutex:
             if words[:1] == ['drop']:
-                self.dropped = errno.EIO
+                self.dropped = getattr(errno, words[1]) if len(words) > 1 else errno.EIO
             elif words[:1] == ['vanish']:
                 self.dropped = errno.ENOENT
             elif words[:1] == ['restore']:

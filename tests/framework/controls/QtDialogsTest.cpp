@@ -1,8 +1,12 @@
 // The dialogs behind the dialog seam, used by keys as a person uses them: a file name typed
 // with a double quote in it is the name chosen, and a message naming a long path shows all of it.
+#include "framework/controls/Dialogs.h"
 #include "framework/controls/FileDialog.h"
 #include "framework/controls/FolderModel.h"
 #include "framework/controls/QtDialogs.h"
+#include "framework/controls/UiSeam.h"
+#include "framework/rtl/FileRead.h"
+#include "tests/common/SambaShare.h"
 #include "tests/common/SlowFolder.h"
 #include "tests/common/TestSupport.h"
 #include "tests/common/TwoUsers.h"
@@ -14,13 +18,16 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -29,6 +36,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -83,8 +91,15 @@ std::optional<QStringList> TypeName(TFileDialog &Dialog, const QString &Text, QS
     }
     EXPECT_EQ(static_cast<QLineEdit *>(edit)->text(), Text);
     userKeyAsSent(Qt::Key_Return);
-    // A box answered Yes closes at its button's click, a moment after the key.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !answered || !answered->isVisible(); }, 5000)) << "the box stays";
+    // The name is looked up as the drive answers (the busy sign shows meanwhile); a box answered
+    // Yes closes at its button's click, a moment after the key.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QWidget *modal = QApplication::activeModalWidget();
+            return Dialog.cursor().shape() != Qt::BusyCursor && !(modal && modal->inherits("QMessageBox"));
+        },
+        5000))
+        << "the box stays";
     const bool accepted = Dialog.result() == QDialog::Accepted;
     if (Dialog.isVisible())
         Dialog.reject();
@@ -253,7 +268,8 @@ TEST(QtDialogs, AFullPathTypedWhileASlowFolderListsIsTheFileOpened)
     if (QWidget *popup = QApplication::activePopupWidget())
         QTest::keyClick(popup, Qt::Key_Escape);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QApplication::processEvents();
+    // The name is looked up as the drive answers.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 20000));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.Chosen(), QStringList{typed});
     if (dialog.isVisible())
@@ -867,4 +883,344 @@ TEST(QtDialogs, TheFiltersSeeNamesAsTheFolderComparesThem)
         ASSERT_TRUE(saved.has_value());
         EXPECT_EQ(*saved, QStringList{c.Opened});
     }
+}
+
+namespace {
+
+// The message boxes shown while it lives, their texts noted and each closed, so that nothing waits.
+class TBoxesNoted
+{
+public:
+    TBoxesNoted()
+    {
+        QObject::connect(&watch_, &QTimer::timeout, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                // (Less the breaks the box allows in a long path.)
+                texts_ << box->text().remove(QChar(0x200B));
+                box->reject();
+            }
+        });
+        watch_.start(5);
+    }
+    const QStringList &Texts() const { return texts_; }
+
+private:
+    QTimer watch_;
+    QStringList texts_;
+};
+
+// The text said in place of the dialog's list ("" where the list shows).
+QString NoteOverTheList(TFileDialog &Dialog)
+{
+    const auto *label = Dialog.findChild<QLabel *>(QStringLiteral("unlistedLabel"));
+    return label && label->isVisible() ? label->text() : QString();
+}
+
+QString SlowFs()
+{
+    return QStringLiteral(TARVIX_TEST_DATA "/../common/slowfs.py");
+}
+
+}  // namespace
+
+// An order by size on a share's folder of many files reads their sizes behind the keys, told as it
+// goes, the files read so far in order; a folder typed meanwhile is shown at once, and once the
+// dialog closes the drive is asked nothing more.
+TEST(QtDialogs, AnOrderBySizeGivesWayToAFolderTypedAndEndsWithTheDialog)
+{
+    TSlowFolder drive(SlowFs(), 0);
+    if (!drive.Mounted())
+        GTEST_SKIP() << drive.WhyNot().toStdString();
+    constexpr int kFiles = 1000;
+    const QDir source(drive.SourcePath());
+    ASSERT_TRUE(source.mkdir("big") && source.mkdir("work"));
+    // Sizes in another order than the names (1009 is prime: every size differs).
+    QHash<QString, int> sizes;
+    for (int i = 1; i <= kFiles; ++i) {
+        const QString name = QStringLiteral("plot%1.txt").arg(i);
+        QFile f(source.filePath("big/" + name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        sizes[name] = i * 37 % 1009;
+        f.write(QByteArray(sizes[name], 'x'));
+    }
+    ASSERT_TRUE(MakeFiles(source.filePath("work"), {"a.txt", "b.txt", "c.txt"}));
+    for (const bool typeAFolder : {true, false}) {
+        SCOPED_TRACE(typeAFolder ? "a folder typed, then Esc" : "Esc");
+        // Each file's details a round trip of 10 ms: 10 s for the folder.
+        drive.SetDelay(10);
+        TOpenDialogOn open(drive.FilePath("big"), 2);
+        TFileDialog &dialog = open.Dialog();
+        activateWindowOf(&dialog);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return open.Listed(); }, 60000));
+        auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+        ASSERT_TRUE(view && view->isVisible());
+        QHeaderView *header = view->header();
+        windowClick(header->viewport(), QPoint(header->sectionViewportPosition(TFolderModel::SizeColumn) + 5, header->height() / 2));
+        // Told as it goes, to a reader too.
+        auto *note = dialog.findChild<QLabel *>(QStringLiteral("sortNote"));
+        EXPECT_TRUE(note);
+        const auto noted = [&] { return note && note->isVisible() ? note->text() : QString(); };
+        const QRegularExpression told("^Reading the files' sizes for the order: ([0-9,]+) of 1,?000 read; those not read yet are listed last\\.$");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return told.match(noted()).captured(1).remove(',').toInt() >= 40; }, 3000))
+            << noted().toStdString();
+        if (QAccessibleInterface *read = note ? QAccessible::queryAccessibleInterface(note) : nullptr) {
+            EXPECT_TRUE(told.match(read->text(QAccessible::Name)).hasMatch()) << read->text(QAccessible::Name).toStdString();
+        }
+        // The files read so far come first, smallest first; the others follow with their sizes blank.
+        {
+            const QAbstractItemModel *files = view->model();
+            int lastSize = -1, known = 0;
+            bool blankSeen = false;
+            for (int r = 0; r < files->rowCount(); ++r) {
+                const bool blank = files->index(r, TFolderModel::SizeColumn).data().toString().isEmpty();
+                const int size = sizes.value(files->index(r, 0).data().toString(), -1);
+                ASSERT_GE(size, 0);
+                if (blank) {
+                    blankSeen = true;
+                    continue;
+                }
+                EXPECT_FALSE(blankSeen) << "a file read after one not read, row " << r;
+                EXPECT_GE(size, lastSize) << "row " << r;
+                lastSize = size;
+                ++known;
+            }
+            EXPECT_GE(known, 20);
+            EXPECT_TRUE(blankSeen) << "every size was read already: the drive is too quick for the test";
+        }
+        if (typeAFolder) {
+            userKey(Qt::Key_N, Qt::AltModifier);
+            ASSERT_TRUE(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+            userTypes(drive.FilePath("work") + "/");
+            userKeyAsSent(Qt::Key_Return);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return ListedNames(dialog) == QStringList({"a.txt", "b.txt", "c.txt"}); }, 3000))
+                << ListedNames(dialog).size() << " rows";
+            EXPECT_EQ(dialog.Directory().absolutePath(), drive.FilePath("work"));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return noted().isEmpty(); }, 5000)) << noted().toStdString();
+        }
+        userKey(Qt::Key_Escape);
+        EXPECT_FALSE(dialog.isVisible());
+        // The call under way when the dialog closed ends; none follows.
+        QTest::qWait(300);
+        drive.ResetCalls();
+        QTest::qWait(1000);
+        EXPECT_EQ(drive.Calls(), 0);
+    }
+}
+
+// With the share's server stopped (every call: Input/output error) or its connection dropped
+// (Transport endpoint is not connected): the details that can no longer be read are blank; a folder
+// typed is said to be out of reach, with the system's reason, and its list is empty; Up goes to the
+// folder above, says so of it too, and the one above that lists.
+TEST(QtDialogs, AFolderOnADriveThatIsDownIsSaidToBeOutOfReach)
+{
+    TSlowFolder drive(SlowFs(), 0);
+    if (!drive.Mounted())
+        GTEST_SKIP() << drive.WhyNot().toStdString();
+    const QDir source(drive.SourcePath());
+    ASSERT_TRUE(source.mkdir("big") && source.mkdir("big/zones"));
+    ASSERT_TRUE(MakeFiles(source.filePath("big"), {"a.txt", "b.txt"}));
+    const struct
+    {
+        QByteArray Error;
+        QString Reason;
+    } cases[] = {
+        {"EIO", "Input/output error"},
+        {"ENOTCONN", "Transport endpoint is not connected"},
+    };
+    const QString big = drive.FilePath("big"), mount = drive.Path();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Error.toStdString());
+        drive.Restore();
+        TOpenDialogOn open(big, 1);
+        TFileDialog &dialog = open.Dialog();
+        // The drive goes as the names come, before a row's details are read.
+        QObject::connect(dialog.Model(), &TFolderModel::Listed, &dialog, [&] { drive.Drop(c.Error); });
+        activateWindowOf(&dialog);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return open.Listed(); }, 20000));
+        EXPECT_EQ(ListedNames(dialog), QStringList({"zones", "a.txt", "b.txt"}));
+        auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+        ASSERT_TRUE(view);
+        QTest::qWait(500);
+        for (int r = 1; r < 3; ++r)
+            for (const int column : {int(TFolderModel::SizeColumn), int(TFolderModel::DateColumn)})
+                EXPECT_EQ(view->model()->index(r, column).data().toString(), "") << "row " << r << ", column " << column;
+
+        TBoxesNoted boxes;
+        userKey(Qt::Key_N, Qt::AltModifier);
+        userTypes(big + "/");
+        userKeyAsSent(Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.Texts().isEmpty(); }, 10000));
+        const QString outOfReach = "The folder \"%1\" cannot be reached: " + c.Reason + ".";
+        EXPECT_EQ(boxes.Texts(), QStringList{outOfReach.arg(big)});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return NoteOverTheList(dialog) == outOfReach.arg(big); }, 10000))
+            << NoteOverTheList(dialog).toStdString();
+        EXPECT_EQ(ListedNames(dialog), QStringList());
+        // Up, by its keys.
+        activateWindowOf(&dialog);
+        userKey(Qt::Key_Up, Qt::AltModifier);
+        EXPECT_EQ(dialog.Directory().absolutePath(), mount);
+        EXPECT_EQ(ListedNames(dialog), QStringList());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return NoteOverTheList(dialog) == outOfReach.arg(mount); }, 10000))
+            << NoteOverTheList(dialog).toStdString();
+        userKey(Qt::Key_Up, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ListedNames(dialog).contains("mnt"); }, 10000));
+        EXPECT_EQ(NoteOverTheList(dialog), "");
+        EXPECT_EQ(boxes.Texts().size(), 1) << boxes.Texts().join('\n').toStdString();
+        dialog.reject();
+    }
+    drive.Restore();
+}
+
+// A name typed on a drive whose server does not answer for 2 s is looked up behind the keys: the
+// Return is answered at once, the dialog shows its busy sign while it waits, then says why the
+// name cannot be reached.
+TEST(QtDialogs, ANameTypedOnADriveThatDoesNotAnswerHoldsNoKey)
+{
+    TSlowFolder drive(SlowFs(), 0);
+    if (!drive.Mounted())
+        GTEST_SKIP() << drive.WhyNot().toStdString();
+    ASSERT_TRUE(MakeFiles(drive.SourcePath(), {"a.txt"}));
+    TOpenDialogOn open(drive.Path(), 1);
+    TFileDialog &dialog = open.Dialog();
+    activateWindowOf(&dialog);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return open.Listed(); }, 20000));
+    QTest::qWait(200);
+    drive.SetDelay(2000);
+    drive.Drop();
+    TBoxesNoted boxes;
+    userKey(Qt::Key_N, Qt::AltModifier);
+    userTypes(QStringLiteral("a.txt"));
+    QElapsedTimer answered;
+    answered.start();
+    userKeyAsSent(Qt::Key_Return);
+    EXPECT_LT(answered.elapsed(), 1000);
+    EXPECT_EQ(dialog.cursor().shape(), Qt::BusyCursor);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !boxes.Texts().isEmpty(); }, 20000));
+    EXPECT_EQ(boxes.Texts(), QStringList{"\"" + drive.FilePath("a.txt") + "\" cannot be reached: Input/output error."});
+    EXPECT_NE(dialog.cursor().shape(), Qt::BusyCursor);
+    EXPECT_TRUE(dialog.isVisible());
+    dialog.reject();
+    drive.SetDelay(0);
+    drive.Restore();
+}
+
+// File > Open on a working folder whose drive went away starts there all the same, names it in the
+// look-in list and says in place of the list why it cannot be listed; no box without a folder.
+TEST(QtDialogs, AnOpenWhoseWorkingFolderWentAwayNamesItAndWhy)
+{
+    TSlowFolder drive(SlowFs(), 0);
+    if (!drive.Mounted())
+        GTEST_SKIP() << drive.WhyNot().toStdString();
+    ASSERT_TRUE(QDir(drive.SourcePath()).mkdir("big"));
+    const QString before = QDir::currentPath(), big = drive.FilePath("big");
+    ASSERT_TRUE(QDir::setCurrent(big));
+    drive.Drop("ENOTCONN");
+    // A look at it fails, as it does once anything looks: the system then no longer gives the
+    // working folder's path (getcwd: No such file or directory).
+    struct stat st {};
+    EXPECT_NE(::stat(QFile::encodeName(big).constData(), &st), 0);
+    EXPECT_EQ(WorkingFolder(), "") << "the system still gives the working folder: the case is not made";
+    {
+        TUiScript script;
+        script.CancelNext();
+        TOpenDialog opening(nullptr);
+        opening.SetTitle(QStringLiteral("Select an ASCII file to open."));
+        EXPECT_FALSE(opening.Execute());
+        const auto asked = script.RecordsOf(TUiKind::OpenFile);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].Folder, big);
+    }
+    {
+        TBoxesNoted boxes;
+        TFileDialog dialog(TextFileRequest(QString(), false), nullptr);
+        dialog.open();
+        activateWindowOf(&dialog);
+        const QString said = "The folder \"" + big + "\" cannot be reached: Transport endpoint is not connected.";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return NoteOverTheList(dialog) == said || !boxes.Texts().isEmpty(); }, 10000));
+        EXPECT_EQ(NoteOverTheList(dialog), said);
+        EXPECT_EQ(boxes.Texts(), QStringList());
+        const auto *lookIn = dialog.findChild<QComboBox *>(QStringLiteral("lookInCombo"));
+        ASSERT_TRUE(lookIn);
+        EXPECT_EQ(lookIn->currentText(), big);
+        dialog.reject();
+    }
+    QDir::setCurrent(before);
+    drive.Restore();
+}
+
+// A save looks the name typed up once: a new name, and one the question asks about replacing.
+TEST(QtDialogs, ASaveLooksTheNameTypedUpOnce)
+{
+    TSlowFolder drive(SlowFs(), 0);
+    if (!drive.Mounted())
+        GTEST_SKIP() << drive.WhyNot().toStdString();
+    ASSERT_TRUE(MakeFiles(drive.SourcePath(), {"data.txt", "b.txt"}));
+    const struct
+    {
+        QString Typed;
+        QStringList Asked;
+    } cases[] = {
+        {"new.txt", {}},
+        {"data.txt", {"data.txt already exists.\nDo you want to replace it?"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Typed.toStdString());
+        TFileDialog saving(TextFileRequest(drive.Path(), true), nullptr);
+        bool listed = false;
+        QObject::connect(saving.Model(), &TFolderModel::Listed, &saving, [&] { listed = true; });
+        saving.open();
+        activateWindowOf(&saving);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return listed; }, 20000));
+        // The rows' details read first: they are the list's, not the name's.
+        const QAbstractItemModel *files = saving.Model();
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return !files->index(0, TFolderModel::DateColumn).data().toString().isEmpty() &&
+                   !files->index(1, TFolderModel::DateColumn).data().toString().isEmpty();
+        }, 20000));
+        QTest::qWait(200);
+        // What one look at the name costs on this drive.
+        drive.ResetCalls();
+        struct stat st {};
+        ::stat(QFile::encodeName(drive.FilePath(c.Typed)).constData(), &st);
+        const qint64 once = drive.Calls();
+        ASSERT_GT(once, 0);
+        drive.ResetCalls();
+        QStringList asked;
+        const auto chosen = TypeName(saving, c.Typed, asked, QMessageBox::Yes);
+        EXPECT_EQ(asked, c.Asked);
+        ASSERT_TRUE(chosen.has_value());
+        EXPECT_EQ(*chosen, QStringList{drive.FilePath(c.Typed)});
+        EXPECT_EQ(drive.Calls(), once);
+    }
+}
+
+// On a real share whose server stopped, a folder typed is said to be out of reach with the reason
+// the system gives for it, and the list shows no rows of it.
+TEST(QtDialogs, AFolderOnAShareWhoseServerStoppedIsSaidToBeOutOfReach)
+{
+    TSambaShare share(QStringLiteral(TARVIX_TEST_DATA "/../common/smbhold.py"));
+    if (!share.Started())
+        GTEST_SKIP() << share.WhyNot().toStdString();
+    ASSERT_TRUE(QDir(share.SourcePath()).mkdir("big"));
+    ASSERT_TRUE(MakeFiles(QDir(share.SourcePath()).filePath("big"), {"a.txt", "b.txt"}));
+    const QString big = share.FilePath("big");
+    TOpenDialogOn open(big, 1);
+    TFileDialog &dialog = open.Dialog();
+    activateWindowOf(&dialog);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return open.Listed(); }, 30000));
+    EXPECT_EQ(ListedNames(dialog), QStringList({"a.txt", "b.txt"}));
+    share.StopServer();
+    // What the system says of the folder now.
+    struct stat st {};
+    ASSERT_NE(::stat(QFile::encodeName(big).constData(), &st), 0);
+    const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+    TBoxesNoted boxes;
+    userKey(Qt::Key_N, Qt::AltModifier);
+    userTypes(big + "/");
+    userKeyAsSent(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.Texts().isEmpty(); }, 60000));
+    EXPECT_EQ(boxes.Texts(), QStringList{"The folder \"" + big + "\" cannot be reached: " + reason + "."});
+    EXPECT_EQ(ListedNames(dialog), QStringList());
+    dialog.reject();
 }
