@@ -380,16 +380,16 @@ TEST_F(ClassFolders, ANewFileTakesTheMaskNotTheModeOfWhatItReplaces)
     EXPECT_EQ(EntryOf(theirs).Mode, mode_t(0666));
 }
 
-// A classmate's file the student may write (in the group folder and in the sticky one, where
-// it could not be replaced) is written into: it stays the classmate's, with its group, mode and
-// list, for a file the user names and for the program's own alike, and nothing is left beside
-// it. A write that fails midway (a file-size limit) puts the old bytes back.
+// A classmate's file the student may write and names (in the group folder and in the sticky
+// one, where it could not be replaced) is written into: it stays the classmate's, with its
+// group, mode and list, and nothing is left beside it. A write that fails midway (a file-size
+// limit) puts the old bytes back.
 TEST_F(ClassFolders, AClassmatesFileTheStudentMayWriteStaysTheirs)
 {
-    for (const TClassFolder kind : {TClassFolder::Group, TClassFolder::Sticky})
-        for (const TWriteTarget target : {TWriteTarget::UserFile, TWriteTarget::OwnOutput}) {
-            SCOPED_TRACE(testing::Message() << "sticky " << (kind == TClassFolder::Sticky) << ", own output "
-                                            << (target == TWriteTarget::OwnOutput));
+    const TWriteTarget target = TWriteTarget::UserFile;
+    for (const TClassFolder kind : {TClassFolder::Group, TClassFolder::Sticky}) {
+        {
+            SCOPED_TRACE(testing::Message() << "sticky " << (kind == TClassFolder::Sticky));
             const QString file = Folder(kind) + QStringLiteral("/shared.txt");
             QFile::remove(file);
             ASSERT_TRUE(MakeUsersFile(file, kClassmate, "theirs", 0664));
@@ -413,6 +413,7 @@ TEST_F(ClassFolders, AClassmatesFileTheStudentMayWriteStaysTheirs)
             EXPECT_EQ(AccessListOf(file), list);
             EXPECT_EQ(Entries(Folder(kind)), QStringList{QStringLiteral("shared.txt")});
         }
+    }
     // One the student may write but not read: its old bytes could not be kept meanwhile, so it
     // is not written, and the message says so.
     const QString blind = Folder(TClassFolder::Group) + QStringLiteral("/blind.txt");
@@ -423,6 +424,29 @@ TEST_F(ClassFolders, AClassmatesFileTheStudentMayWriteStaysTheirs)
                              "and Tarvix keeps a file's old content until the new one is whole: it did not write the "
                              "file")
                   .arg(blind, ClassUserName(kClassmate)));
+}
+
+// A run's own output never goes into a file that is not the student's: a classmate's Sim1.txt
+// open to all (666) is replaced by the student's own file under the student's mask in the group
+// folder, and refused naming its owner in the sticky one, where only its owner may replace it.
+TEST_F(ClassFolders, ARunsOwnOutputNeverGoesIntoAClassmatesFile)
+{
+    for (const TClassFolder kind : {TClassFolder::Group, TClassFolder::Sticky}) {
+        SCOPED_TRACE(testing::Message() << "sticky " << (kind == TClassFolder::Sticky));
+        const QString file = Folder(kind) + QStringLiteral("/Sim1.txt");
+        ASSERT_TRUE(MakeUsersFile(file, kClassmate, "theirs", 0666));
+        const TActAs student(kStudent);
+        if (kind == TClassFolder::Group) {
+            EXPECT_EQ(WriteFileWhole(file, "the student's", TWriteTarget::OwnOutput), QString());
+            ExpectStudentsOwn(file, "the student's");
+        } else {
+            EXPECT_EQ(WriteFileWhole(file, "the student's", TWriteTarget::OwnOutput),
+                      Sticky(QStringLiteral("the file"), file));
+            EXPECT_EQ(Read(file), "theirs");
+            EXPECT_EQ(EntryOf(file).Owner, kClassmate.Uid);
+        }
+        EXPECT_EQ(Entries(Folder(kind)), QStringList{QStringLiteral("Sim1.txt")});
+    }
 }
 
 // A classmate's file whose old content cannot be written back after a failed write keeps it in
@@ -438,16 +462,25 @@ TEST_F(ClassFolders, AClassmatesFileWrittenHalfKeepsItsOldContentBesideIt)
     const auto plant = [&] {
         QFile::remove(file);
         QFile::remove(kept);
-        ASSERT_TRUE(MakeUsersFile(file, kClassmate, before, 0664));
+        ASSERT_TRUE(MakeUsersFile(file, kClassmate, before, 0660));
         ASSERT_EQ(::chown(QFile::encodeName(file).constData(), kClassmate.Uid, kClassGroup), 0);
     };
-    const auto expectKept = [&] {
-        EXPECT_TRUE(Read(kept) == before) << "the old content is not kept whole in " << kept.toStdString();
+    // The copy holds the classmate's bytes, for those who may read the file: the classmate, the
+    // class (the file's group), and no one outside it.
+    const auto expectKept = [&](const QByteArray &Held) {
+        EXPECT_TRUE(Read(kept) == Held) << "the old content is not kept whole in " << kept.toStdString();
         const TEntry e = EntryOf(kept);
         EXPECT_TRUE(e.Plain);
         EXPECT_EQ(e.Owner, kStudent.Uid);
-        EXPECT_EQ(e.Mode, mode_t(0600));
         EXPECT_EQ(EntryOf(file).Owner, kClassmate.Uid);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(kept).constData(), &st), 0);
+        EXPECT_EQ(st.st_gid, kClassGroup);
+        EXPECT_EQ(st.st_mode & 0007, mode_t(0)) << "others may read the copy of a file they may not";
+        for (const TClassUser *reader : {&kClassmate, &kThirdClassmate}) {
+            const TActAs as(*reader);
+            EXPECT_TRUE(Read(kept) == Held) << ClassUserName(*reader).toStdString() << " may not read the copy";
+        }
     };
     // The program's writers ignore the size signal from their first write on.
     ASSERT_EQ(FolderWriteProblem(folder), QString());
@@ -462,32 +495,43 @@ TEST_F(ClassFolders, AClassmatesFileWrittenHalfKeepsItsOldContentBesideIt)
                                  "could not be written back: it is kept in \"%1\"")
                       .arg(kept));
     }
-    expectKept();
+    expectKept(before);
 
+    // Killed as the write passes 48 KiB, the file then half the new content.
+    const auto killMidway = [&] {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const TActAs student(kStudent);
+            const TFileSizeLimitThen limit(48 * 1024, [] { ::kill(::getpid(), SIGKILL); });
+            WriteFileWhole(file, after);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer was not killed midway";
+        EXPECT_TRUE(Read(file) == QByteArray(48 * 1024, 'n')) << "the writer was not killed midway";
+    };
     plant();
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const TActAs student(kStudent);
-        const TFileSizeLimitThen limit(48 * 1024, [] { ::kill(::getpid(), SIGKILL); });
-        WriteFileWhole(file, after);
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer was not killed midway";
-    EXPECT_TRUE(Read(file) == QByteArray(48 * 1024, 'n')) << "the writer was not killed midway";
-    expectKept();
+    killMidway();
+    expectKept(before);
     {
         const TActAs student(kStudent);
         ASSERT_EQ(WriteFileWhole(folder + QStringLiteral("/other.txt"), "other"), QString());
-        expectKept();
-        ASSERT_EQ(WriteFileWhole(file, after), QString());
     }
-    expectKept();
-    EXPECT_TRUE(Read(file) == after);
+    expectKept(before);
+    // A second save cut off replaces the student's copy for the file: one copy, of what the file
+    // held as that save began.
+    killMidway();
+    expectKept(QByteArray(48 * 1024, 'n'));
     EXPECT_EQ(Entries(folder), (QStringList{QStringLiteral("other.txt"), QStringLiteral("shared.txt"),
                                             QStringLiteral("shared.txt~")}));
+    {
+        const TActAs student(kStudent);
+        ASSERT_EQ(WriteFileWhole(file, after), QString());
+    }
+    EXPECT_TRUE(Read(file) == after);
+    EXPECT_EQ(Entries(folder), (QStringList{QStringLiteral("other.txt"), QStringLiteral("shared.txt")}));
 }
 
 // The student's own file keeps what it carries besides its bytes: its group where the student
