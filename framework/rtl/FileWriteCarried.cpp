@@ -115,7 +115,14 @@ QString KeepWhatTheFileCarries(TFolder &Dir, const QByteArray &Name, const struc
                      Native(Path), QString::fromLocal8Bit(std::strerror(errno)));
     }
     // A folder's default list gave the new file one: a file that had none keeps none.
-    if (!listed && ::fremovexattr(Temp, kAccessList) != 0 && errno != ENODATA && errno != ENOTSUP && errno != ENOSYS)
+    // A drive that may refuse the removal (it shows the file as another's) is asked whether there
+    // is a list at all.
+    const auto noList = [Temp] {
+        return errno == ENODATA || errno == ENOTSUP || errno == ENOSYS ||
+               (errno == EPERM && ::fgetxattr(Temp, kAccessList, nullptr, 0) < 0 &&
+                (errno == ENODATA || errno == ENOTSUP || errno == ENOSYS));
+    };
+    if (!listed && ::fremovexattr(Temp, kAccessList) != 0 && !noList())
         return QStringLiteral("the new file could not be given the access list of \"%1\" (%2)")
             .arg(Native(Path), QString::fromLocal8Bit(std::strerror(errno)));
     // A drive that shows every file with one owner and mode (a share mounted for every user)

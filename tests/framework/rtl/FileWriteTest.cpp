@@ -814,3 +814,68 @@ TEST(FileWrite, ADriveWithoutASafeRenameKeepsTheOldContentByALink)
 }
 
 }  // namespace FileWriteTest
+
+namespace FileWriteTest {
+
+// A share mounted once for every user of a lab computer shows every file as root's (0744), has no
+// links and no rename flags, and lets any user write any file. The student's saves there go as
+// on their own disk: a new file, a save over it (no copy of its old content left beside it), two
+// saving runs in one folder; a file another client holds is told as held, its bytes kept.
+TEST(FileWrite, AShareMountedForEveryUserSavesAsOnTheUsersOwnDisk)
+{
+    if (!CanActAsOthers())
+        GTEST_SKIP() << "an ordinary user's save needs the test to run as root";
+    TSlowFolder drive(QStringLiteral(TARVIX_TEST_DATA "/../common/slowfs.py"), 0, true, true);
+    if (!drive.Mounted())
+        GTEST_SKIP() << drive.WhyNot().toStdString();
+    const QString file = drive.FilePath(QStringLiteral("B.TXT"));
+    const TActAs student(kStudent, 022);
+    ASSERT_EQ(WriteFileWhole(file, "first"), QString());
+    EXPECT_EQ(WriteFileWhole(file, "second"), QString());
+    EXPECT_EQ(Read(file), "second");
+    for (int run = 0; run < 2; ++run) {
+        TFileWriteRun writes(drive.Path());
+        for (const char *sim : {"Sim1.txt", "Sim2.txt"})
+            EXPECT_EQ(WriteFileWhole(QString::fromLatin1(sim), QByteArray::number(run), TWriteTarget::OwnOutput), QString())
+                << "run " << run << ", " << sim;
+        EXPECT_EQ(writes.Finish(), QString());
+    }
+    EXPECT_EQ(Read(drive.FilePath(QStringLiteral("Sim2.txt"))), "1");
+    EXPECT_EQ(Entries(drive.Path()),
+              (QStringList{QStringLiteral("B.TXT"), QStringLiteral("Sim1.txt"), QStringLiteral("Sim2.txt")}));
+    const TEntry e = EntryOf(file);
+    EXPECT_EQ(e.Owner, uid_t(0));
+    EXPECT_EQ(e.Mode, mode_t(0744));
+
+    drive.Hold(QStringLiteral("B.TXT"), "EACCES");
+    EXPECT_EQ(WriteFileWhole(file, "third"),
+              QStringLiteral("the file could not be replaced, as another program may have it open (on a network "
+                             "drive, a file open elsewhere cannot be replaced until it is closed there)"));
+    drive.Unhold();
+    EXPECT_EQ(Read(file), "second");
+    EXPECT_EQ(Entries(drive.Path()),
+              (QStringList{QStringLiteral("B.TXT"), QStringLiteral("Sim1.txt"), QStringLiteral("Sim2.txt")}));
+}
+
+// A classmate's file on a share (whose owners it shows) that another client holds: opening it
+// for writing fails as the share's client answers (EIO), told as a file another program may have
+// open, not as a disk's error; its bytes stay and nothing is left beside it.
+TEST(FileWrite, AHeldFileWrittenInPlaceIsToldAsHeld)
+{
+    if (!CanActAsOthers())
+        GTEST_SKIP() << "another user's file needs the test to run as root";
+    TSlowFolder drive(QStringLiteral(TARVIX_TEST_DATA "/../common/slowfs.py"), 0, true);
+    if (!drive.Mounted())
+        GTEST_SKIP() << drive.WhyNot().toStdString();
+    const QString file = drive.FilePath(QStringLiteral("shared.txt"));
+    ASSERT_TRUE(MakeUsersFile(file, kClassmate, "theirs", 0666));
+    drive.HoldOpen(QStringLiteral("shared.txt"), "EIO");
+    EXPECT_EQ(WriteFileWhole(file, "the student's"),
+              QStringLiteral("the file could not be opened for writing, as another program may have it open (on a "
+                             "network drive, a file open elsewhere cannot be written until it is closed there)"));
+    drive.Unhold();
+    EXPECT_EQ(Read(file), "theirs");
+    EXPECT_EQ(Entries(drive.Path()), QStringList{QStringLiteral("shared.txt")});
+}
+
+}  // namespace FileWriteTest
