@@ -2,6 +2,7 @@
 // failure says why.
 #include "framework/rtl/FileWrite.h"
 #include "tests/common/DiskLimits.h"
+#include "tests/common/SambaShare.h"
 #include "tests/common/SlowFolder.h"
 #include "tests/common/TestSupport.h"
 #include "tests/common/TwoUsers.h"
@@ -876,6 +877,50 @@ TEST(FileWrite, AHeldFileWrittenInPlaceIsToldAsHeld)
     drive.Unhold();
     EXPECT_EQ(Read(file), "theirs");
     EXPECT_EQ(Entries(drive.Path()), QStringList{QStringLiteral("shared.txt")});
+}
+
+}  // namespace FileWriteTest
+
+namespace FileWriteTest {
+
+// The same on a real share (Samba) mounted by root for every user, the student saving as an
+// ordinary user: a new file, a save over it, two saving runs in one folder, and a file a second
+// client holds (a spreadsheet's share mode, letting others only read it) told as held.
+TEST(FileWrite, ARealShareMountedForEveryUserSavesAsTheUsersOwnDisk)
+{
+    if (!CanActAsOthers())
+        GTEST_SKIP() << "an ordinary user's save needs the test to run as root";
+    TSambaShare share(QStringLiteral(TARVIX_TEST_DATA "/../common/smbhold.py"), true);
+    if (!share.Started())
+        GTEST_SKIP() << share.WhyNot().toStdString();
+    const QString file = share.FilePath(QStringLiteral("B.TXT"));
+    const QString onServer = share.SourcePath();
+    {
+        const TActAs student(kStudent, 022);
+        ASSERT_EQ(WriteFileWhole(file, "first"), QString());
+        EXPECT_EQ(WriteFileWhole(file, "second"), QString());
+        for (int run = 0; run < 2; ++run) {
+            TFileWriteRun writes(share.Path());
+            for (const char *sim : {"Sim1.txt", "Sim2.txt"})
+                EXPECT_EQ(WriteFileWhole(QString::fromLatin1(sim), QByteArray::number(run), TWriteTarget::OwnOutput),
+                          QString())
+                    << "run " << run << ", " << sim;
+            EXPECT_EQ(writes.Finish(), QString());
+        }
+    }
+    EXPECT_EQ(Read(onServer + QStringLiteral("/B.TXT")), "second");
+    EXPECT_EQ(Read(onServer + QStringLiteral("/Sim2.txt")), "1");
+    ASSERT_TRUE(share.Hold(QStringLiteral("B.TXT")));
+    {
+        const TActAs student(kStudent, 022);
+        EXPECT_EQ(WriteFileWhole(file, "third"),
+                  QStringLiteral("the file could not be replaced, as another program may have it open (on a network "
+                                 "drive, a file open elsewhere cannot be replaced until it is closed there)"));
+    }
+    share.Release();
+    EXPECT_EQ(Read(onServer + QStringLiteral("/B.TXT")), "second");
+    EXPECT_EQ(Entries(onServer),
+              (QStringList{QStringLiteral("B.TXT"), QStringLiteral("Sim1.txt"), QStringLiteral("Sim2.txt")}));
 }
 
 }  // namespace FileWriteTest
