@@ -151,9 +151,9 @@ QString WriteFileWhole(const QString &FileName, const QByteArray &Bytes, TWriteT
     // give it another owner (below); one linked there from elsewhere as well is replaced, its
     // other names keeping it. The program's own output never goes into another user's file: it
     // replaces it where the folder lets the user.
-    bool inPlace = Target == TWriteTarget::UserFile && writable && !ownFile && st.st_nlink == 1;
+    const bool othersWritable = Target == TWriteTarget::UserFile && writable && !ownFile && st.st_nlink == 1;
     // Another user's entry in a folder that lets only its owner replace it: said so, not tried.
-    if (exists && st.st_uid != me && !inPlace)
+    if (exists && st.st_uid != me && !othersWritable)
         if (const QString others = OthersEntryReason(st, *dir, target); !others.isEmpty())
             return others;
     if (exists && S_ISREG(st.st_mode) && !writable)
@@ -168,19 +168,19 @@ QString WriteFileWhole(const QString &FileName, const QByteArray &Bytes, TWriteT
     // other entry, a link, a pipe, another's file linked there from elsewhere, gives nothing)
     // keeps what it carries, below; its new file is the user's alone meanwhile.
     std::optional<TTempName> temp;
-    const int fd = CreateTemp(dir->Fd(), ownFile || inPlace ? 0600 : 0666, temp);
+    const int fd = CreateTemp(dir->Fd(), ownFile || othersWritable ? 0600 : 0666, temp);
     if (fd < 0) {
         const int err = errno;
         return err == EEXIST ? NamesTakenReason(QFileInfo(target).absolutePath()) : WriteFailureReason(err, target);
     }
     const QByteArray folderPath = QFile::encodeName(QFileInfo(target).absolutePath());
-    if (ownFile || inPlace)
+    if (ownFile || othersWritable)
         GiveTheOldGroup(*dir, st, fd);
     // What the drive gives the new file decides, not the owner shown alone: one that shows the old
     // file's owner and group (a share mounted once for every user shows every file as one user's)
     // loses nothing by a replace, which then keeps what the file carries as the user's own does.
-    const bool othersToReplace = inPlace;
-    if (inPlace) {
+    bool inPlace = false;
+    if (othersWritable) {
         struct stat made {};
         inPlace = ::fstat(fd, &made) != 0 || made.st_uid != st.st_uid || made.st_gid != st.st_gid;
     }
@@ -196,7 +196,7 @@ QString WriteFileWhole(const QString &FileName, const QByteArray &Bytes, TWriteT
         }
         return reason;
     }
-    const bool carries = ownFile || othersToReplace;
+    const bool carries = ownFile || othersWritable;
     QString lost;
     bool ok = WriteAll(fd, Bytes.constData(), Bytes.size()) &&
               (!carries || (lost = KeepWhatTheFileCarries(*dir, name, st, fd, target)).isEmpty()) &&

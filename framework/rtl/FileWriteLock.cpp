@@ -85,17 +85,14 @@ QString TFileLock::Take(int Dir, const QByteArray &Name, struct stat &St, bool &
         if (fd < 0) {
             // A share's client answers for a file another client holds only after retrying a while.
             if (errno == EIO || errno == EBUSY || errno == ETXTBSY)
-                return HeldOpenReason();
+                return HeldFileReason();
             return {};
         }
         QElapsedTimer waited;
         waited.start();
-        bool locked = false;
-        for (int wait = 1;;) {
-            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-                locked = true;
-                break;
-            }
+        // A drive that keeps no locks (another error than "held") lets the save go on without
+        // its turn, its change still looked at through the file open.
+        for (int wait = 1; ::flock(fd, LOCK_EX | LOCK_NB) != 0;) {
             if (errno == EINTR)
                 continue;
             if (errno != EWOULDBLOCK)
@@ -110,9 +107,7 @@ QString TFileLock::Take(int Dir, const QByteArray &Name, struct stat &St, bool &
             wait = std::min(wait * 2, 20);
         }
         struct stat held {}, named {};
-        const bool here = ::fstat(fd, &held) == 0;
-        if (!locked || !here) {
-            // A drive that keeps no locks: the save goes on without its turn.
+        if (::fstat(fd, &held) != 0) {
             ::close(fd);
             return {};
         }

@@ -65,6 +65,8 @@ private:
 
 QString OthersEntryReason(const struct stat &Entry, TFolder &Folder, const QString &Path);
 QString RenameFailureReason(int Errno, TFolder &Dir, const QByteArray &Name, const QString &Path);
+// A file another program may hold open (on a share, one open elsewhere cannot be replaced).
+QString HeldFileReason();
 QString OthersReadOnlyReason(const struct stat &Entry, const QString &Path);
 QString ReplacedMeanwhileReason(const QString &Path);
 
@@ -113,9 +115,11 @@ public:
     TFileLock &operator=(const TFileLock &) = delete;
     // Opens the entry Name of the folder Dir, looked at as St, and waits its turn on it. A file
     // another save put at the name meanwhile is the one locked then: St and Exists tell what the
-    // name holds now. A file that cannot be opened, or whose drive keeps no locks, is written
-    // without a turn. Empty, or why the save does not go ahead.
+    // name holds now. A file that cannot be opened is written without a turn, as is one whose
+    // drive keeps no locks (its change still looked at through Fd). Empty, or why the save does
+    // not go ahead.
     QString Take(int Dir, const QByteArray &Name, struct stat &St, bool &Exists, const QString &Path);
+    // The file is open (and locked where its drive keeps locks).
     bool Held() const { return fd_ >= 0; }
     int Fd() const { return fd_; }
     void Release();
