@@ -40,15 +40,15 @@ bool OwnEarlierCopy(int Dir, const QByteArray &Kept)
 }
 
 // A new file Kept in the folder Dir holding Bytes, made by exclusive creation, with the rights
-// of the copy (GiveCopyRights); false and errno when it could not be.
+// of the copy (GiveCopyRights), Seen what it is; false and errno when it could not be.
 bool CreateCopy(int Dir, const QByteArray &Kept, const QByteArray &Bytes, const struct stat &Old,
-                const QByteArray &List)
+                const QByteArray &List, struct stat &Seen)
 {
     const int fd = ::openat(Dir, Kept.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
     GiveCopyRights(fd, Old, List);
-    bool ok = WriteAll(fd, Bytes.constData(), Bytes.size()) && ::fsync(fd) == 0;
+    bool ok = WriteAll(fd, Bytes.constData(), Bytes.size()) && ::fsync(fd) == 0 && ::fstat(fd, &Seen) == 0;
     int err = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -66,9 +66,10 @@ bool CreateCopy(int Dir, const QByteArray &Kept, const QByteArray &Bytes, const 
 // the name of another's file already there, and the user's own earlier copy for the file is
 // replaced, not added to. Returns that name, or empty and errno (EEXIST: every name tried was
 // taken). A drive that cannot rename without replacing makes a link instead, and one without
-// links as well a new file by exclusive creation (Before, given Old's rights and List).
+// links as well a new file by exclusive creation (Before, given Old's rights and List; Seen
+// then tells what it is).
 QByteArray NameTheKeptCopy(int Dir, const QByteArray &Temp, const QByteArray &Name, const QByteArray &Before,
-                           const struct stat &Old, const QByteArray &List)
+                           const struct stat &Old, const QByteArray &List, struct stat &Seen)
 {
     for (int tries = 0; tries < kKeptTries; ++tries) {
         const QByteArray kept = KeptName(Name, tries);
@@ -82,7 +83,7 @@ QByteArray NameTheKeptCopy(int Dir, const QByteArray &Temp, const QByteArray &Na
             }
             err = errno;
             if (err != EEXIST) {
-                if (CreateCopy(Dir, kept, Before, Old, List)) {
+                if (CreateCopy(Dir, kept, Before, Old, List, Seen)) {
                     ::unlinkat(Dir, Temp.constData(), 0);
                     return kept;
                 }
@@ -136,7 +137,7 @@ QString KeepOldContent(int Dir, const QByteArray &Name, const QByteArray &Before
         err = errno;
     }
     if (ok) {
-        Kept = NameTheKeptCopy(Dir, temp->Name(), Name, Before, Old, List);
+        Kept = NameTheKeptCopy(Dir, temp->Name(), Name, Before, Old, List, Seen);
         if (!Kept.isEmpty()) {
             SyncNames(Dir);
             return {};

@@ -108,6 +108,8 @@ public:
         control("hold-open " + QFile::encodeName(Name) + ' ' + Error);
     }
     void Unhold() const { control("unhold"); }
+    // Links fail (EPERM) until Links(true), as on a share that has none.
+    void Links(bool On) const { control(On ? "links 1" : "links 0"); }
     // The next Count removals fail with EIO, as from a share whose connection a timed-out request
     // broke (Count < 0: every one until FailUnlinks(0)).
     void FailUnlinks(int Count) const { control("fail-unlink " + QByteArray::number(Count)); }

@@ -43,6 +43,7 @@ Control file MOUNTPOINT/.slowfs-ctl (not listed, not delayed, not counted, reach
                      its removal, fail with the error ERR (EEXIST, EIO, EBUSY, EACCES ...)
     write "hold-open NAME ERR"  opening the file named NAME for writing fails with ERR (EIO: as a
                      share's client answers, after retrying a while, for a file another client holds)
+    write "links N"  N=0: a link fails (EPERM), as on a share without them; 1: links work again
     write "unhold"   every file held is let go
     write "fail-unlink N"  the next N removals fail with EIO, as a share's connection that a
                      timed-out request broke answers (N < 0: every one until "fail-unlink 0")
@@ -92,6 +93,7 @@ class SlowFS(Operations):
         # Names whose opening for writing fails -> the error.
         self.held_open = {}
         self.all_root = False
+        self.links = True
 
     def _full(self, path):
         return os.path.join(self.root, path.lstrip('/'))
@@ -177,6 +179,8 @@ class SlowFS(Operations):
                 self.held[self._held_key(words[1])] = err
             elif words[:1] == ['hold-open'] and len(words) > 2:
                 self.held_open[self._held_key(words[1])] = getattr(errno, words[2])
+            elif words[:1] == ['links'] and len(words) > 1:
+                self.links = words[1] != '0'
             elif words[:1] == ['unhold']:
                 self.held = {}
                 self.held_open = {}
@@ -263,7 +267,7 @@ class SlowFS(Operations):
         return os.rename(self._full(old), self._full(new))
 
     def link(self, target, name):
-        if self.all_root:
+        if self.all_root or not self.links:
             raise FuseOSError(errno.EPERM)
         return os.link(self._full(name), self._full(target))
 

@@ -786,32 +786,43 @@ TEST(FileWrite, ARunsFlushTellsOfADriveThatWentAway)
 }
 
 // A drive that renames only by replacing (the test drive, as many shares) keeps the old content
-// of another user's file written into under its own name by a link: gone once the file is
-// whole, there when it could not be written back, and after the next save there.
-TEST(FileWrite, ADriveWithoutASafeRenameKeepsTheOldContentByALink)
+// of another user's file written into under its own name by a link, and one without links as
+// well by a new file made by exclusive creation: gone once the file is whole, there when it could
+// not be written back, and after a save of another file there; the next save of the file replaces
+// it, and once whole leaves none.
+TEST(FileWrite, ADriveWithoutASafeRenameKeepsTheOldContentByALinkOrANewFile)
 {
     if (!CanActAsOthers())
         GTEST_SKIP() << "another user's file needs the test to run as root";
     TSlowFolder drive(QStringLiteral(TARVIX_TEST_DATA "/../common/slowfs.py"), 0, true);
     if (!drive.Mounted())
         GTEST_SKIP() << drive.WhyNot().toStdString();
-    const QString file = drive.FilePath(QStringLiteral("shared.txt"));
-    const QByteArray before(32 * 1024, 'o');
-    ASSERT_TRUE(MakeUsersFile(file, kClassmate, before, 0664));
-    ASSERT_EQ(WriteFileWhole(file, before), QString());
-    EXPECT_EQ(EntryOf(file).Owner, kClassmate.Uid);
-    EXPECT_EQ(Entries(drive.Path()), QStringList{QStringLiteral("shared.txt")});
-    {
-        const TFileSizeLimitThen limit(48 * 1024, [] { TFileSizeLimitThen::LowerTo(16 * 1024); });
-        EXPECT_EQ(WriteFileWhole(file, QByteArray(64 * 1024, 'n')),
-                  QStringLiteral("the file is larger than the system lets this program write, and its old content "
-                                 "could not be written back: it is kept in \"%1~\"")
-                      .arg(file));
+    for (const bool links : {true, false}) {
+        SCOPED_TRACE(links ? "links" : "no links");
+        drive.Links(links);
+        const QString file = drive.FilePath(QStringLiteral("shared.txt"));
+        const QByteArray before(32 * 1024, 'o');
+        QFile::remove(file);
+        QFile::remove(drive.FilePath(QStringLiteral("other.txt")));
+        ASSERT_TRUE(MakeUsersFile(file, kClassmate, before, 0664));
+        ASSERT_EQ(WriteFileWhole(file, before), QString());
+        EXPECT_EQ(EntryOf(file).Owner, kClassmate.Uid);
+        EXPECT_EQ(Entries(drive.Path()), QStringList{QStringLiteral("shared.txt")});
+        {
+            const TFileSizeLimitThen limit(48 * 1024, [] { TFileSizeLimitThen::LowerTo(16 * 1024); });
+            EXPECT_EQ(WriteFileWhole(file, QByteArray(64 * 1024, 'n')),
+                      QStringLiteral("the file is larger than the system lets this program write, and its old "
+                                     "content could not be written back: it is kept in \"%1~\"")
+                          .arg(file));
+        }
+        ASSERT_EQ(WriteFileWhole(drive.FilePath(QStringLiteral("other.txt")), "other"), QString());
+        EXPECT_TRUE(Read(file + QLatin1Char('~')) == before);
+        EXPECT_EQ(Entries(drive.Path()), (QStringList{QStringLiteral("other.txt"), QStringLiteral("shared.txt"),
+                                                      QStringLiteral("shared.txt~")}));
+        ASSERT_EQ(WriteFileWhole(file, "whole"), QString());
+        EXPECT_EQ(Read(file), "whole");
+        EXPECT_EQ(Entries(drive.Path()), (QStringList{QStringLiteral("other.txt"), QStringLiteral("shared.txt")}));
     }
-    ASSERT_EQ(WriteFileWhole(drive.FilePath(QStringLiteral("other.txt")), "other"), QString());
-    EXPECT_TRUE(Read(file + QLatin1Char('~')) == before);
-    EXPECT_EQ(Entries(drive.Path()), (QStringList{QStringLiteral("other.txt"), QStringLiteral("shared.txt"),
-                                                  QStringLiteral("shared.txt~")}));
 }
 
 }  // namespace FileWriteTest
