@@ -8,6 +8,8 @@
 #include "tests/tarvix/workspace/MainWindowFixture.h"
 
 #include <QAccessible>
+#include <QCryptographicHash>
+#include <QThread>
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
@@ -15,11 +17,14 @@
 #include <QProcess>
 #include <QtTest/QTest>
 #include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <tuple>
 
 namespace {
@@ -880,6 +885,55 @@ TEST_F(FailedTextSaves, KeepTheMatrixNameForCaptionSummaryAndTheNextSave)
         });
     });
     EXPECT_EQ(Lines(CoOccurrence->Memo1).value(0), "Input file = " + sipoo);
+}
+
+// Another copy of the program saves the matrix's file just as the window's own save has looked
+// at it: the other waits its turn, finds the file changed since it read it and is told so (its
+// window would ask); the file holds the window's save whole, and the window's next save asks
+// nothing, its stamp being the bytes it wrote.
+TEST_F(MatrixFiles, ASaveThatMeetsAnotherTakesItsTurnAndTheLaterIsAsked)
+{
+    const QByteArray opened = "species s1 s2\r\nsp1 1 0\r\nsp2 0 1\r\n";
+    const QString file = Write("dune01.txt", opened);
+    {
+        TUiScript script;
+        script.FileNameNext(file);
+        Tarvix->Spacedelimitedtext1->Click();
+    }
+    Tarvix->MainGrid->SetCells(1, 1, "0");
+    pid_t other = -1;
+    const TSaveStepHook before = SetSaveStepHook([&](const char *Step) {
+        if (other >= 0 || std::strcmp(Step, "checked") != 0)
+            return;
+        other = ::fork();
+        if (other == 0) {
+            // Another program: none of this one's open files, its lock's among them.
+            for (int fd = 3; fd < 4096; ++fd)
+                ::close(fd);
+            const QByteArray hash = QCryptographicHash::hash(opened, QCryptographicHash::Sha256);
+            const TSaveCheck check(file, &hash);
+            const QString why = WriteFileWhole(file, "the other copy's\r\n");
+            ::_exit(check.Changed() ? 2 : why.isEmpty() ? 0 : 1);
+        }
+        // The other copy reaches the file meanwhile.
+        QThread::msleep(150);
+    });
+    QStringList said;
+    {
+        TUiScript script;
+        Tarvix->Spacedelimitedtxt1->Click();
+        said = script.Messages();
+    }
+    SetSaveStepHook(before);
+    EXPECT_EQ(said, QStringList{});
+    ASSERT_GT(other, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << "the other copy's save was not told the file changed";
+    EXPECT_EQ(Read("dune01.txt"), "species s1 s2\r\nsp1 0 0\r\nsp2 0 1\r\n");
+    TUiScript again;
+    Tarvix->Spacedelimitedtxt1->Click();
+    EXPECT_EQ(again.Messages(), QStringList{});
 }
 
 // Another program rewrites the open matrix's file (other cells; then the same length with its
