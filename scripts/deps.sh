@@ -23,7 +23,10 @@ PKGS=(build-essential cmake ninja-build ccache
       # client that holds a file open as a Windows program does.
       samba smbnetfs python3-samba iproute2
       # A German-speaking user's locale in tests: the definitions localedef builds it from.
-      locales)
+      locales
+      # A screen reader's ears in tests: a session bus, the accessibility bus started on it, and
+      # the bus's Python client that Orca listens with.
+      dbus-daemon at-spi2-core python3-pyatspi)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

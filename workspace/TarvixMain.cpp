@@ -1,6 +1,7 @@
 // The main window: components, menus, start-up, close query and help.
 #include "workspace/TarvixMain.h"
 #include "framework/controls/Forms.h"
+#include "framework/controls/Messages.h"
 #include "framework/controls/UiSeam.h"
 #include "framework/rtl/FileRead.h"
 #include "framework/grids/GridAccessible.h"
@@ -25,6 +26,25 @@ QString WorkingFolderNamed(const QString &Start)
 }
 
 TShortCut Ctrl(char Key) { return ShortCut(Word(Key), TShiftState{ssCtrl}); }
+
+// The next cell of the matrix row by row (Backward: the one before), the last wrapping round to the
+// first, scrolled into view.
+void TabToNextCell(TProStringGrid *G, bool Backward)
+{
+    const int firstCol = G->FixedCols(), firstRow = G->FixedRows();
+    const int lastCol = G->ColCount() - 1, lastRow = G->RowCount() - 1;
+    int c = G->Col(), r = G->Row();
+    if (Backward) {
+        if (--c < firstCol) {
+            c = lastCol;
+            r = r > firstRow ? r - 1 : lastRow;
+        }
+    } else if (++c > lastCol) {
+        c = firstCol;
+        r = r < lastRow ? r + 1 : firstRow;
+    }
+    G->MoveColRow(c, r, true, true);
+}
 
 }  // namespace
 
@@ -72,7 +92,16 @@ TTarvix::TTarvix(TComponent *AOwner) : TForm(AOwner)
     MainGrid->SetName(QStringLiteral("MainGrid"));
     MainGrid->SetParent(this);
     MainGrid->SetAlign(alClient);
-    MainGrid->SetOptions(TGridOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect, goEditing});
+    MainGrid->SetOptions(TGridOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect, goEditing, goTabs});
+    // Tab and Shift+Tab move from cell to cell as the arrows do, as in a spreadsheet: the edit (its
+    // text stored) closes and the cell reached has the focus, so that a reader hears it with its
+    // titles (it hears nothing of the one edit moved to another cell); what is typed then goes to it.
+    MainGrid->OnKeyDown = [this](TObject *, Word &Key, TShiftState Shift) {
+        if (Key == VK_TAB && !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt)) {
+            Key = 0;
+            TabToNextCell(MainGrid, Shift.Contains(ssShift));
+        }
+    };
     MainGrid->SetDefaultRowHeight(22);
     MainGrid->SetFixedRowHeight(22);
     // Row 0 and column 0 title the matrix whether or not they are locked.

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 // Makes the window that holds Handle the active one at once, its focused control taking the keys
 // from now on (the window system's own activation arrives later); false when Handle names no
@@ -18,11 +19,13 @@ QWidget *KeyWindow();
 // on windows already gone (a menu that closed as the dialog opened): a focus that passes to a
 // hidden window, or to none, is given back to it meanwhile.
 void ReturnKeysTo(QWidget *Window);
-// After a dialog that asked for the command in hand closed: its pop-ups are closed now, and the keys
-// go back to Window once the command has ended (else once the program next waits for input), so
-// that the focus comes back after the command acted on the answer (a file read, the window renamed
-// by it) and a screen reader hears the window as it is then.
-void ReturnKeysAfterCommand(QWidget *Window);
+// After a dialog that asked for the command in hand answered: its pop-ups are closed now, and the
+// keys go back to Window once the command has ended (else once the program next waits for input),
+// so that the focus comes back after the command acted on the answer (a file read, the window
+// renamed by it) and a screen reader hears the window as it is then. Leave, when given, closes a
+// dialog kept on view till then: it runs as the command ends, before the keys come back, so that
+// the window manager, which activates the window under a dialog as it goes, activates it named anew.
+void ReturnKeysAfterCommand(QWidget *Window, std::function<void()> Leave = {});
 
 // A command in hand (a menu item or a control clicked), for as long as the object lives: keys
 // given back after it wait for its end, even where it lets the window answer meanwhile (a status
@@ -38,9 +41,10 @@ public:
     TCommandInHand &operator=(const TCommandInHand &) = delete;
 
 private:
-    friend void ReturnKeysAfterCommand(QWidget *Window);
+    friend void ReturnKeysAfterCommand(QWidget *Window, std::function<void()> Leave);
     TCommandInHand *outer_;
     QPointer<QWidget> keysBackTo_, heldFocus_;
+    std::function<void()> leave_;
 };
 
 // Before a window that has the keyboard focus closes: the window under it is given the focus at

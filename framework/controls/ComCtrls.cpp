@@ -82,6 +82,16 @@ namespace {
 // first and last, as a click would choose them.
 class TPageTabBar : public QTabBar
 {
+public:
+    TPageTabBar()
+    {
+        // The tab list is named by the page on view, and a reader keeps the name it heard: the new
+        // one is told before the page shows, since the focus may land on the list as the old page
+        // goes (its focused control hidden) and a reader speaks the list by the name it holds.
+        // (Connected before the tab widget's own showing of the page, so called before it.)
+        connect(this, &QTabBar::currentChanged, this, [this] { TellNameChanged(this); });
+    }
+
 protected:
     void keyPressEvent(QKeyEvent *e) override
     {
@@ -149,8 +159,6 @@ TPageControl::TPageControl(TComponent *AOwner) : TWinControl(AOwner, new TPageTa
     SetTabStop(true);
     SetBounds(0, 0, 289, 193);
     QObject::connect(Tabs(), &QTabWidget::currentChanged, SignalContext(), [this](int) {
-        // The tab list is named by the page on view; a reader keeps the name it heard.
-        TellNameChanged(Tabs()->tabBar());
         if (!switching_)
             SafeCall(this, [this] { Change(); });
     });

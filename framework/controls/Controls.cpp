@@ -17,7 +17,9 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <functional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -1532,9 +1534,11 @@ namespace {
 TCommandInHand *innermostCommand = nullptr;
 
 // Held gets the focus of Window back unless another control took it meanwhile.
-void returnKeysSoon(QWidget *Window, QWidget *Held)
+void returnKeysSoon(QWidget *Window, QWidget *Held, std::function<void()> Leave = {})
 {
-    QTimer::singleShot(0, qApp, [w = QPointer<QWidget>(Window), held = QPointer<QWidget>(Held)] {
+    QTimer::singleShot(0, qApp, [w = QPointer<QWidget>(Window), held = QPointer<QWidget>(Held), Leave] {
+        if (Leave)
+            Leave();
         if (!w)
             return;
         if (held && w->focusWidget() == w && held->window() == w && held->isVisible() && held->isEnabled())
@@ -1553,20 +1557,27 @@ TCommandInHand::TCommandInHand() : outer_(innermostCommand)
 TCommandInHand::~TCommandInHand()
 {
     innermostCommand = outer_;
+    // The command has acted: a dialog kept on view goes now, the window under it named anew.
+    if (leave_)
+        std::exchange(leave_, {})();
     // Not left to an outer command: one that lets the window answer may run on for long.
     if (keysBackTo_)
         returnKeysSoon(keysBackTo_, heldFocus_);
 }
 
-void ReturnKeysAfterCommand(QWidget *Window)
+void ReturnKeysAfterCommand(QWidget *Window, std::function<void()> Leave)
 {
     closeStrayPopups();
     Window = Window ? Window->window() : nullptr;
     TCommandInHand *command = innermostCommand;
     if (!command) {
-        returnKeysSoon(Window, nullptr);
+        returnKeysSoon(Window, nullptr, std::move(Leave));
         return;
     }
+    // A dialog of an earlier question of the same command goes before this one's.
+    if (command->leave_)
+        std::exchange(command->leave_, {})();
+    command->leave_ = std::move(Leave);
     command->keysBackTo_ = Window;
     // A window still active kept its focus through the dialog: nothing comes back to it.
     if (Window && !command->heldFocus_ && QApplication::activeWindow() != Window)

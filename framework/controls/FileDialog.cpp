@@ -87,8 +87,11 @@ public:
         // (The type first: asking for the list makes it, which sends events here.)
         if (Event->type() == QEvent::KeyPress && Watched == popup() && popup()->isVisible()) {
             const auto *key = static_cast<QKeyEvent *>(Event);
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-                !popup()->selectionModel()->hasSelection()) {
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                // A completion moved to is put in the name first; either way the one Return acts
+                // on the name, as on a name typed whole.
+                if (popup()->selectionModel()->hasSelection())
+                    QCompleter::eventFilter(Watched, Event);
                 popup()->hide();
                 typed_();
                 return true;
@@ -109,6 +112,26 @@ private:
     std::function<void()> typed_;
     mutable QString lead_;
 };
+
+// A reader reads a combo box by the label that names it, and through Qt's bridge finds no value
+// to read after it: the label is read with the value the combo shows ("Look in: /home/ann").
+void ReadWithValue(QLabel *Label, QComboBox *Combo)
+{
+    QString caption;
+    const QString text = Label->text();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        // "&&" shows one "&"; a single one marks the letter after it.
+        if (text[i] == QLatin1Char('&')) {
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&'))
+                caption += text[++i];
+            continue;
+        }
+        caption += text[i];
+    }
+    const auto name = [Label, Combo, caption] { Label->setAccessibleName(caption + QLatin1Char(' ') + Combo->currentText()); };
+    QObject::connect(Combo, &QComboBox::currentTextChanged, Label, name);
+    name();
+}
 
 QToolButton *ToolButton(QWidget *Parent, QStyle::StandardPixmap Icon, const QString &Name)
 {
@@ -253,6 +276,8 @@ TFileDialog::TFileDialog(const TFileDialogRequest &Request, QWidget *Parent)
     nameLabel->setBuddy(name_);
     auto *typesLabel = new QLabel(tr("Files of &type:"), this);
     typesLabel->setBuddy(types_);
+    ReadWithValue(lookInLabel, lookIn_);
+    ReadWithValue(typesLabel, types_);
 
     auto *grid = new QGridLayout(this);
     auto *top = new QHBoxLayout;

@@ -280,9 +280,16 @@ void TLabel::refresh()
     if (focusControl_ && showAccelChar_) {
         l->setText(caption);
         l->setBuddy(focusControl_->Widget());
+        // A reader reads the label as shown, also where it names its control: Qt's name would
+        // keep a mark that marks no letter ("Columns&").
+        l->setAccessibleName(StripHotkey(caption));
+        namedAsShown_ = true;
     } else {
         l->setBuddy(nullptr);
         l->setText(showAccelChar_ ? StripHotkey(caption) : caption);
+        if (namedAsShown_)
+            l->setAccessibleName(QString());
+        namedAsShown_ = false;
     }
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(wordWrap_);

@@ -142,6 +142,7 @@ private:
     bool wordWrap_ = false;
     bool transparent_ = false;
     bool showAccelChar_ = true;
+    bool namedAsShown_ = false;
     TWinControl *focusControl_ = nullptr;
 };
 

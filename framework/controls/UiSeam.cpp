@@ -8,9 +8,11 @@
 #include <QDialog>
 #include <QDir>
 #include <QDesktopServices>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 #include <algorithm>
@@ -36,6 +38,51 @@ int unattendedAnswer(const QString &Text, const std::vector<int> &Buttons, int D
     std::fprintf(stderr, "%s\n", Text.toLocal8Bit().constData());
     return std::find(Buttons.begin(), Buttons.end(), IDCANCEL) != Buttons.end() ? IDCANCEL : Default;
 }
+
+// A file dialog that, answered with a file, stays on view until the command that asked has acted
+// on it (Leave): as a dialog goes, the window manager activates the window under it, which a
+// screen reader speaks by its title, and that title is to name the file the command opened.
+class TKeptFileDialog : public TFileDialog
+{
+public:
+    using TFileDialog::TFileDialog;
+
+    // Shows the dialog modally until it is answered; the answer.
+    int Ask()
+    {
+        setWindowModality(Qt::ApplicationModal);
+        show();
+        QEventLoop loop;
+        loop_ = &loop;
+        loop.exec(QEventLoop::DialogExec);
+        loop_ = nullptr;
+        return result();
+    }
+    void Leave()
+    {
+        if (isVisible())
+            TFileDialog::done(result());
+    }
+
+protected:
+    void done(int Result) override
+    {
+        if (answered_)
+            return;  // keys pressed while the command acts
+        answered_ = true;
+        if (Result == QDialog::Accepted) {
+            setResult(Result);
+        } else {
+            TFileDialog::done(Result);
+        }
+        if (loop_)
+            loop_->quit();
+    }
+
+private:
+    QEventLoop *loop_ = nullptr;
+    bool answered_ = false;
+};
 
 // The platform's buttons of each MB_ type, first one the default.
 std::vector<int> boxButtons(uint32_t flags)
@@ -182,12 +229,17 @@ std::optional<QStringList> UiFileDialog(const TFileDialogRequest &Request)
         // Over the window the keys come from: a menu that opened the dialog may still hold the
         // focus, and the dialog must not belong to it.
         QWidget *keys = KeyWindow();
-        TFileDialog dialog(Request, keys);
-        PlaceDialog(&dialog);
-        const int answer = dialog.exec();
-        ReturnKeysAfterCommand(keys);
-        if (const QStringList chosen = dialog.Chosen(); answer == QDialog::Accepted && !chosen.isEmpty())
+        auto *dialog = new TKeptFileDialog(Request, keys);
+        PlaceDialog(dialog);
+        const int answer = dialog->Ask();
+        if (const QStringList chosen = dialog->Chosen(); answer == QDialog::Accepted && !chosen.isEmpty())
             result = chosen;
+        ReturnKeysAfterCommand(keys, [dialog = QPointer<TKeptFileDialog>(dialog)] {
+            if (dialog) {
+                dialog->Leave();
+                dialog->deleteLater();
+            }
+        });
     }
     record({kind, Request.Title, result ? result->value(0) : QString(), 0, result ? 1 : 0, Request.InitialDir});
     return result;

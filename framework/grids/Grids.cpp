@@ -173,6 +173,7 @@ void TCustomGrid::changeSize(int NewColCount, int NewRowCount)
     };
     clampCoord(current_);
     clampCoord(FAnchor);
+    around_.reset();
     topLeft_.X = std::clamp(topLeft_.X, fixedCols_, std::max(fixedCols_, colCount_ - 1));
     topLeft_.Y = std::clamp(topLeft_.Y, fixedRows_, std::max(fixedRows_, rowCount_ - 1));
     SizeChanged(oldCols, oldRows);
@@ -212,6 +213,7 @@ void TCustomGrid::SetFixedCols(int Value)
     NoteContentChange();
     current_.X = std::max(current_.X, Value);
     FAnchor.X = std::max(FAnchor.X, Value);
+    around_.reset();
     topLeft_.X = Value;
     UpdateScrollRange();
     UpdateEdit();
@@ -229,6 +231,7 @@ void TCustomGrid::SetFixedRows(int Value)
     NoteContentChange();
     current_.Y = std::max(current_.Y, Value);
     FAnchor.Y = std::max(FAnchor.Y, Value);
+    around_.reset();
     topLeft_.Y = Value;
     UpdateScrollRange();
     UpdateEdit();
@@ -400,8 +403,10 @@ void TCustomGrid::SetOptions(const TGridOptions &Value)
         HideEditor();
     else if (options_.Contains(goAlwaysShowEditor))
         ShowEditor();
-    if (!options_.Contains(goRangeSelect))
+    if (!options_.Contains(goRangeSelect)) {
         FAnchor = current_;
+        around_.reset();
+    }
     auto *sa = scrollArea(this);
     sa->verticalScrollBar()->setTracking(options_.Contains(goThumbTracking));
     sa->horizontalScrollBar()->setTracking(options_.Contains(goThumbTracking));
@@ -887,6 +892,8 @@ void TCustomGrid::Resize()
 
 TGridRect TCustomGrid::Selection() const
 {
+    if (around_)
+        return *around_;
     TGridRect r{std::min(current_.X, FAnchor.X), std::min(current_.Y, FAnchor.Y), std::max(current_.X, FAnchor.X),
                 std::max(current_.Y, FAnchor.Y)};
     if (options_.Contains(goRowSelect)) {
@@ -900,10 +907,19 @@ void TCustomGrid::SetSelection(const TGridRect &Value)
 {
     const TGridRect old = Selection();
     const TGridCoord oldCur = current_;
+    around_.reset();
     FAnchor = Value.TopLeft();
     current_ = Value.BottomRight();
     SelectionMoved(old);
     accessibleCurrentMoved(oldCur);
+}
+
+void TCustomGrid::SelectAround(const TGridRect &Value)
+{
+    const TGridRect old = Selection();
+    FAnchor = current_;
+    around_ = Value;
+    SelectionMoved(old);
 }
 
 void TCustomGrid::SelectionMoved(const TGridRect &OldSel)
@@ -925,6 +941,7 @@ void TCustomGrid::moveCurrent(int ACol, int ARow, bool MoveAnchor, bool Show)
     if (editorMode_ && !(oldCur == TGridCoord{ACol, ARow}) && !options_.Contains(goAlwaysShowEditor))
         HideEditor();
     current_ = {ACol, ARow};
+    around_.reset();
     if (MoveAnchor || !options_.Contains(goRangeSelect))
         FAnchor = current_;
     if (Show)
@@ -942,6 +959,7 @@ void TCustomGrid::PlaceCurrent(const TGridCoord &Current, const TGridCoord &Anch
     InvalidateCell(current_.X, current_.Y);
     current_ = Current;
     FAnchor = Anchor;
+    around_.reset();
     InvalidateCell(current_.X, current_.Y);
     accessibleCurrentMoved(oldCur);
 }
@@ -1075,6 +1093,7 @@ void TCustomGrid::MoveColumn(int FromIndex, int ToIndex)
     moveItem(colWidths_, FromIndex, ToIndex);
     current_.X = movedIndex(current_.X, FromIndex, ToIndex);
     FAnchor.X = movedIndex(FAnchor.X, FromIndex, ToIndex);
+    around_.reset();
     ColumnMoved(FromIndex, ToIndex);
     ColWidthsChanged();
 }
@@ -1090,6 +1109,7 @@ void TCustomGrid::MoveRow(int FromIndex, int ToIndex)
     moveItem(rowHeights_, FromIndex, ToIndex);
     current_.Y = movedIndex(current_.Y, FromIndex, ToIndex);
     FAnchor.Y = movedIndex(FAnchor.Y, FromIndex, ToIndex);
+    around_.reset();
     RowMoved(FromIndex, ToIndex);
     RowHeightsChanged();
 }

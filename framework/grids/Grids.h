@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QLineEdit;
@@ -252,6 +253,9 @@ public:
     virtual void SetRow(int Value);
     virtual TGridRect Selection() const;
     virtual void SetSelection(const TGridRect &Value);
+    // Selects Value, which holds the current cell, leaving the current cell where it is (select
+    // all, as a spreadsheet does); the next move of the current cell or of the selection ends it.
+    void SelectAround(const TGridRect &Value);
     TGridOptions Options() const { return options_; }
     virtual void SetOptions(const TGridOptions &Value);
     // Moves the current cell (through SelectCell); MoveAnchor collapses the selection onto it,
@@ -474,6 +478,8 @@ private:
     // -1: as the content needs; 0 hidden; 1 shown.
     int forcedBar_[2] = {-1, -1};
     TGridCoord current_{1, 1};
+    // A selection that is no rectangle between the anchor and the current cell (SelectAround).
+    std::optional<TGridRect> around_;
     TGridCoord topLeft_{1, 1};
     bool editorMode_ = false;
     TGridCoord editCell_{-1, -1};

@@ -39,7 +39,8 @@ TNicheOverlapUserDefined::TNicheOverlapUserDefined(TComponent *AOwner)
     SitesWeightsGrid->SetFixedCols(0);
     // The names title the weights, though they are not fixed.
     SetAccessibleTitles(SitesWeightsGrid, 1, 1);
-    SitesWeightsGrid->SetOptions(SitesWeightsGrid->Options() + goEditing);
+    // The window's one control: Tab moves from cell to cell, never staying unheard.
+    SitesWeightsGrid->SetOptions(SitesWeightsGrid->Options() + goEditing + goTabs);
 
     AddMenu();
 }

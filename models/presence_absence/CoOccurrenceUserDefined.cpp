@@ -21,7 +21,9 @@ void InitWeightsGrid(TStringGrid *G, TForm *Owner, const char *Name)
     G->SetFixedCols(0);
     // The names title the weights, though they are not fixed.
     SetAccessibleTitles(G, 1, 1);
-    G->SetOptions(G->Options() + goEditing);
+    // The table is the window's one control: Tab moves from cell to cell, so that it is no key
+    // trap where the focus would stay, unheard.
+    G->SetOptions(G->Options() + goEditing + goTabs);
 }
 
 } // namespace

@@ -539,11 +539,9 @@ void TProStringGrid::KeyDownCommands(TMessage &Message, Word Key)
             for (int r = FixedRows(); r <= lastR; ++r)
                 SetRowSelect(r, true);
         BeforeSelectAll(R);
-        SetSelection(R);
-        FocusCell(lastC, lastR);
-        SimulateLeftPress(lastC, lastR, true);
-        FocusCell(lastC, lastR);
-        SetSelection(R);
+        // As a spreadsheet does: the current cell stays where it is, no edit opens, and what is
+        // typed next goes to the cell a reader last heard.
+        SelectAround(R);
         return;
     }
 

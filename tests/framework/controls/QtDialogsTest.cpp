@@ -406,8 +406,9 @@ TEST(QtDialogs, AClickOnAHeadingSortsTheListByIt)
     dialog.reject();
 }
 
-// A name completed from the list of completions is the name, and the list marks its file.
-TEST(QtDialogs, ACompletedNameIsMarkedInTheList)
+// A name completed from the list of completions is the name, the list marks its file, and the one
+// Return that took it acts on it, as on a name typed whole: the file is chosen.
+TEST(QtDialogs, ACompletedNameIsMarkedInTheListAndChosenByTheOneReturn)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -431,7 +432,9 @@ TEST(QtDialogs, ACompletedNameIsMarkedInTheList)
         QApplication::processEvents();
     }
     EXPECT_EQ(edit->text(), "marsh.txt");
-    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(dialog.isVisible()) << "one Return on a completion left the dialog open";
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Chosen(), QStringList{QDir(dir.path()).absoluteFilePath("marsh.txt")});
     const auto *view = dialog.findChild<QAbstractItemView *>(QStringLiteral("treeView"));
     ASSERT_TRUE(view);
     const QModelIndexList marked = view->selectionModel()->selectedRows();
@@ -468,8 +471,10 @@ TEST(QtDialogs, EveryControlOfTheFileDialogIsReachedByTab)
     }
     EXPECT_EQ(QApplication::focusWidget(), name);
     // Back and forward have nowhere to go yet: they are off, and not reached.
-    EXPECT_EQ(reached, QStringList({"File name:", "Open", "Files of type:", "Cancel", "Look in:", "Parent Directory",
-                                    "List View", "Detail View", "Files"}));
+    // A combo's label is read with the value it shows.
+    EXPECT_EQ(reached, QStringList({"File name:", "Open", "Files of type: Text files(*.txt)", "Cancel",
+                                    "Look in: " + QDir::toNativeSeparators(dir.path() + QStringLiteral("/zones")),
+                                    "Parent Directory", "List View", "Detail View", "Files"}));
     dialog.reject();
 }
 
@@ -702,7 +707,8 @@ TEST(QtDialogs, TheListSortsNamesWithoutCaseInEveryLocale)
     QLocale::setDefault(before);
 }
 
-// Each type of file reads as the program names it, on the screen and to a screen reader.
+// Each type of file reads as the program names it, on the screen and to a screen reader, which
+// hears the type and the folder listed as the focus lands on their boxes.
 TEST(QtDialogs, EachFilterReadsAsTheProgramNamesIt)
 {
     QTemporaryDir dir;
@@ -717,6 +723,19 @@ TEST(QtDialogs, EachFilterReadsAsTheProgramNamesIt)
     QAccessibleInterface *read = QAccessible::queryAccessibleInterface(types);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->text(QAccessible::Value), "Text files(*.txt)");
+    // A reader reads a combo by the label that names it, and finds no value after it on the bus:
+    // the label carries the value shown, the folder's too, and follows a change.
+    const auto labelOf = [](QWidget *W) {
+        for (const auto &[label, relation] : QAccessible::queryAccessibleInterface(W)->relations(QAccessible::Label))
+            return label->text(QAccessible::Name);
+        return QString();
+    };
+    EXPECT_EQ(labelOf(types), "Files of type: Text files(*.txt)");
+    auto *lookIn = open.Dialog().findChild<QComboBox *>(QStringLiteral("lookInCombo"));
+    ASSERT_TRUE(lookIn);
+    EXPECT_EQ(labelOf(lookIn), "Look in: " + QDir::toNativeSeparators(dir.path()));
+    types->setCurrentIndex(1);
+    EXPECT_EQ(labelOf(types), "Files of type: All files(*.*)");
     open.Dialog().reject();
 }
 

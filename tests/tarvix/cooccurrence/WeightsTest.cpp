@@ -223,3 +223,36 @@ TEST_F(Weights, ATypedWeightIsHeardWithItsNewValueOnReturn)
     EXPECT_EQ(heard.After, "2");
     EXPECT_EQ(heard.Told, QStringList({"2"}));
 }
+
+// The table is the window's one control: Tab and Shift+Tab move from cell to cell (the last to the
+// first), with or without a weight being typed, so the focus never stays where it was, unheard.
+TEST_F(Weights, TabMovesThroughTheTablesCells)
+{
+    QList<QPair<int, int>> reached;
+    QString typed;
+    Edit(0, [&] {
+        TStringGrid *g = species();
+        activateWindowOf(g->Widget());
+        const TRect cell = g->CellRect(0, 1);
+        windowClick(g->ClientWidget(), QPoint(cell.Left + 5, cell.Top + 5));
+        for (int i = 0; i < 3; ++i) {
+            userKey(Qt::Key_Tab);
+            reached << qMakePair(g->Col(), g->Row());
+        }
+        userKey(Qt::Key_Backtab, Qt::ShiftModifier);
+        reached << qMakePair(g->Col(), g->Row());
+        userKey(Qt::Key_Tab);
+        // A weight typed, then Tab: it is kept and the next cell reached.
+        userTypes("2.5");
+        userKey(Qt::Key_Tab);
+        reached << qMakePair(g->Col(), g->Row());
+        typed = g->Cells(1, 2);
+        g->SetCol(1);
+        g->SetRow(g->RowCount() - 1);
+        userKey(Qt::Key_Tab);
+        reached << qMakePair(g->Col(), g->Row());
+        EXPECT_TRUE(g->Focused() || g->EditorMode());
+    });
+    EXPECT_EQ(reached, (QList<QPair<int, int>>{{1, 1}, {0, 2}, {1, 2}, {0, 2}, {0, 3}, {0, 1}}));
+    EXPECT_EQ(typed, "2.5");
+}

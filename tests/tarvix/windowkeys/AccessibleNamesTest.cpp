@@ -142,7 +142,7 @@ TEST_F(AccessibleNames, ProgressDirectoryAndResultsControlsAreNamed)
 }
 
 // A field is named by its label once, without the label's accelerator mark (the label itself shows
-// what it showed); a box without a label is named by what it holds.
+// what it showed, and is read as shown); a box without a label is named by what it holds.
 TEST_F(AccessibleNames, FieldsAreNamedByTheirLabelsWithoutTheMark)
 {
     for (const bool about : {false, true}) {
@@ -152,6 +152,9 @@ TEST_F(AccessibleNames, FieldsAreNamedByTheirLabelsWithoutTheMark)
             EXPECT_EQ(NameOf(TarvixRedoMatrix->Edit1), QStringLiteral("Number of Rows:")) << about;
             EXPECT_EQ(NameOf(TarvixRedoMatrix->Edit2), QStringLiteral("Number of Columns")) << about;
             EXPECT_EQ(TarvixRedoMatrix->Label3->Caption(), QStringLiteral("Number of Columns&"));
+            // A reader reads the field by the label that names it: the label reads as shown.
+            EXPECT_EQ(NameOf(TarvixRedoMatrix->Label3), QStringLiteral("Number of Columns")) << about;
+            EXPECT_EQ(NameOf(TarvixRedoMatrix->Label2), QStringLiteral("Number of Rows:")) << about;
         });
     }
     WhileOnView(AbundanceLevelsOpts, [] {

@@ -11,6 +11,7 @@
 // from the X server itself, in its pixels.
 #include "tests/common/RerunSelf.h"
 #include "tests/common/WindowClicks.h"
+#include "tests/tarvix/windowmanager/XDesktop.h"
 #include "tests/tarvix/windowmanager/XView.h"
 #include "tests/tarvix/workspace/MainWindowFixture.h"
 
@@ -61,81 +62,6 @@ namespace {
 const char kScaleVariable[] = "TARVIX_TEST_WM_SCALE";
 const char kOtherVariable[] = "TARVIX_TEST_WM_OTHER";
 const char *const kScales[] = {"1", "1.25", "1.5"};
-
-bool WaitFor(const std::function<bool()> &Done, int Ms)
-{
-    QDeadlineTimer deadline(Ms);
-    while (!Done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-// Xvfb with openbox on a display of their own, for as long as the object lives.
-class TDesktop
-{
-public:
-    ~TDesktop()
-    {
-        for (QProcess *p : {&wm_, &server_})
-            if (p->state() != QProcess::NotRunning) {
-                p->terminate();
-                if (!p->waitForFinished(3000))
-                    p->kill();
-                p->waitForFinished(3000);
-            }
-    }
-
-    // Empty when started; otherwise why not.
-    QString Start()
-    {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-        if (xvfb.isEmpty() || openbox.isEmpty())
-            return QStringLiteral("Xvfb or openbox is not installed (scripts/deps.sh installs them)");
-        for (int n = 140; n < 240 && display_.isEmpty(); ++n) {
-            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
-                QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-                continue;
-            server_.setProgram(xvfb);
-            server_.setArguments({QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
-                                  QStringLiteral("1366x768x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-            server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            server_.start();
-            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
-            if (WaitFor([&] { return QFile::exists(socket) || server_.state() == QProcess::NotRunning; }, 5000) &&
-                server_.state() == QProcess::Running)
-                display_ = QStringLiteral(":%1").arg(n);
-            else if (server_.state() != QProcess::NotRunning) {
-                server_.kill();
-                server_.waitForFinished(3000);
-            }
-        }
-        if (display_.isEmpty())
-            return QStringLiteral("Xvfb did not start on any free display");
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display_);
-        wm_.setProcessEnvironment(env);
-        wm_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        wm_.start(openbox, {QStringLiteral("--sm-disable")});
-        TXView x(display_);
-        if (!x.Open())
-            return QStringLiteral("cannot open the display ") + display_;
-        const bool up = WaitFor([&] { return x.ManagerRuns() || wm_.state() == QProcess::NotRunning; }, 5000);
-        if (!up || wm_.state() != QProcess::Running)
-            return QStringLiteral("openbox did not start on ") + display_;
-        return QString();
-    }
-
-    QString DisplayName() const { return display_; }
-
-private:
-    QProcess server_, wm_;
-    QString display_;
-};
 
 XWin XOf(TForm *Form) { return XWin(Form->Widget()->winId()); }
 XWin XOf(QWidget *Window) { return Window ? XWin(Window->winId()) : 0; }

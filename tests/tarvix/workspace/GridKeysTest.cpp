@@ -164,24 +164,23 @@ TProStringGrid *NewMatrixShown()
     return g;
 }
 
-// A key that ends an edit, as a user presses it (Shift+Tab arrives as Backtab); Tab and Shift+Tab
-// open the cell they move to, ready for typing.
+// A key that ends an edit, as a user presses it (Shift+Tab arrives as Backtab); each leaves the
+// focus on the cell it moves to, which the next key typed edits.
 struct EndKey
 {
     const char *Name;
     Qt::Key Key;
     Qt::KeyboardModifiers Mods;
-    bool OpensNext;
 };
 
 const EndKey kEndKeys[] = {
-    {"Up", Qt::Key_Up, Qt::NoModifier, false},
-    {"Down", Qt::Key_Down, Qt::NoModifier, false},
-    {"Page Up", Qt::Key_PageUp, Qt::NoModifier, false},
-    {"Page Down", Qt::Key_PageDown, Qt::NoModifier, false},
-    {"Tab", Qt::Key_Tab, Qt::NoModifier, true},
-    {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, true},
-    {"Return", Qt::Key_Return, Qt::NoModifier, false},
+    {"Up", Qt::Key_Up, Qt::NoModifier},
+    {"Down", Qt::Key_Down, Qt::NoModifier},
+    {"Page Up", Qt::Key_PageUp, Qt::NoModifier},
+    {"Page Down", Qt::Key_PageDown, Qt::NoModifier},
+    {"Tab", Qt::Key_Tab, Qt::NoModifier},
+    {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier},
+    {"Return", Qt::Key_Return, Qt::NoModifier},
 };
 
 // Where the key leaves the cursor of the new 5 x 5 matrix (data in columns and rows 1 to 5):
@@ -234,9 +233,9 @@ TEST_F(MainWindowFixture, EveryKeyThatEndsAnEditKeepsTheLastTextTypedAtTheEdges)
                 at = KeyTarget(k.Key, at);
                 EXPECT_EQ(g->Col(), at.X) << "after " << v;
                 EXPECT_EQ(g->Row(), at.Y) << "after " << v;
-                EXPECT_EQ(g->EditorMode(), k.OpensNext) << "after " << v;
-                if (!k.OpensNext)
-                    EXPECT_EQ(QApplication::focusWidget(), g->Widget()) << "after " << v;
+                // Tab too leaves the cell reached with the focus, as the arrows do.
+                EXPECT_FALSE(g->EditorMode()) << "after " << v;
+                EXPECT_EQ(QApplication::focusWidget(), g->Widget()) << "after " << v;
             }
             for (int c = 1; c <= 5; ++c)
                 for (int r = 1; r <= 5; ++r)

@@ -216,6 +216,22 @@ TEST_F(KeysTest, CtrlASelectsAllNormalCellsOnlyWithRangeOrRowSelection)
     grid->SetFixedRightCols(1);
     press(Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(grid->Selection(), GridRect(1, 1, grid->ColCount() - 2, grid->RowCount() - 1));
+    // As in a spreadsheet, the current cell stays where it was, no edit opens, and typing goes to
+    // it; the next move ends the selection of all.
+    editing(true);
+    grid->FocusCell(2, 3);
+    press(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(grid->Selection(), GridRect(1, 1, grid->ColCount() - 2, grid->RowCount() - 1));
+    EXPECT_EQ(grid->Col(), 2);
+    EXPECT_EQ(grid->Row(), 3);
+    EXPECT_FALSE(grid->EditorMode());
+    type("7");
+    press(Qt::Key_Return);
+    EXPECT_EQ(grid->Cells(2, 3), "7");
+    EXPECT_NE(grid->Cells(grid->ColCount() - 2, grid->RowCount() - 1), "7");
+    press(Qt::Key_A, Qt::ControlModifier);
+    press(Qt::Key_Down);
+    EXPECT_EQ(grid->Selection(), GridRect(2, 4, 2, 4));
 }
 
 TEST_F(KeysTest, ArrowsWrapAtTheEdgesByCursorAdvance)
