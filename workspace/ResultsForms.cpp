@@ -128,12 +128,6 @@ void TResultsForm::DisplayRowTitles(TStringGrid *Grid)
     for (int r = 1; r < Grid->RowCount(); ++r) Grid->SetCells(0, r, Tarvix->MainGrid->Cells(0, r));
 }
 
-void TResultsForm::RefuseRun()
-{
-    ShowMessage(QStringLiteral("Initialization failed."));
-    Tarvix->InterruptFlag = true;
-}
-
 void TResultsForm::StopRun(const QString &Message)
 {
     if (!Message.isEmpty()) ShowMessage(Message);

@@ -87,8 +87,6 @@ protected:
     void DisplayRowTitles(TStringGrid *Grid);
     // The progress window up for Title and the data file, the stop request cleared, the start time.
     void StartRun(const QString &Title);
-    // "Initialization failed." and the stop request.
-    static void RefuseRun();
     // A run that meets data it cannot take after it started: the message (none when empty, as
     // after one already shown), the stop flag, the progress window closed.
     static void StopRun(const QString &Message);

@@ -379,7 +379,8 @@ bool TMacroEcology::InitMatrices()
 void TMacroEcology::Run()
 {
     if (!Init()) {
-        RefuseRun();
+        // Init said what is wrong in its own box: one box for one refusal.
+        Tarvix->InterruptFlag = true;
         return;
     }
     StartRun(QStringLiteral("Macro Ecology"));

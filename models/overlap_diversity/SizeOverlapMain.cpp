@@ -165,11 +165,8 @@ void TSizeOverlap::ReadChoices()
 
 void TSizeOverlap::Run()
 {
-    if (!Init()) {
-        ShowMessage(QStringLiteral("Initialization failed. Check iterations and random seed."));
-        Tarvix->InterruptFlag = true;
-        return;
-    }
+    // Init said what is wrong in its own box, and set the stop request: one box for one refusal.
+    if (!Init()) return;
     StartRun(QStringLiteral("Size Overlap"));
 
     // A size is the number its cell holds in full; a text that is none stops the run.

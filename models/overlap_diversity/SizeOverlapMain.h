@@ -45,6 +45,7 @@ public:
         SH_Variance_s, Obsm, hstm, hstm2, SH_hstm, SH_hstm2;
 
     void Run();
+    // The checks and the seed; a refusal shows its message and sets the stop request.
     bool Init();
     // The main grid's column c into the input grid, its sizes > 0 into Line in row order; gives
     // the refusal of the first cell that is no number, empty when every cell was read.

@@ -250,7 +250,7 @@ bool TSpeciesDiversity::simulating()
     Sims.Index = SpeciesDiversityOpts->IndexList->ItemIndex();
     Sims.ColCount = Tarvix->MainGrid->ColCount();
     if (!Init()) {
-        ShowMessage(QStringLiteral("Initialization failed."));
+        // Init said what is wrong in its own box: one box for one refusal.
         Tarvix->InterruptFlag = true;
         return false;
     }

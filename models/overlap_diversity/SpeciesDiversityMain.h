@@ -50,6 +50,7 @@ public:
 
     // ---- The run ----
     void Run();
+    // The checks and the seeding; false after a message.
     bool Init();
     void RunIndividual();
     void RunSample();

@@ -99,8 +99,8 @@ void TAnovaShell::Do_ObservedAnova(double &FRatio)
 void TAnovaShell::Run()
 {
     if (!Init()) {
+        // Init said what is wrong in its own box: one box for one refusal.
         Tarvix->InterruptFlag = true;
-        ShowMessage(QStringLiteral("Initialization failed."));
         return;
     }
     StartRun(QStringLiteral("ANOVA"));

@@ -39,6 +39,7 @@ public:
     double F = 0;
 
     void Run();
+    // The checks and the seeding; false after a message.
     bool Init();
     // False, after StopRun, when a data cell it reads is no number.
     bool InitMatrices();

@@ -142,7 +142,8 @@ void TChiSquareShell::RandomizeRows() { RandomizeRowTotals(S_Mat, ChiSquareOpts-
 void TChiSquareShell::Run()
 {
     if (!Init()) {
-        RefuseRun();
+        // Init said what is wrong in its own box: one box for one refusal.
+        Tarvix->InterruptFlag = true;
         return;
     }
     if (!InitMatrices()) return;
@@ -156,7 +157,6 @@ void TChiSquareShell::Run()
     if (ChiSquareOpts->IntegerRowTotal.size() != static_cast<size_t>(Maxr) ||
         ChiSquareOpts->IntegerColTotal.size() != static_cast<size_t>(Maxc)) {
         ShowMessage(QStringLiteral("Expected Row/Col counts <> Input Row/Col counts."));
-        ShowMessage(QStringLiteral("Initialization failed."));
         Tarvix->InterruptFlag = true;
         return;
     }

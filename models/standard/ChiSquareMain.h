@@ -35,6 +35,7 @@ public:
     std::vector<double> SpeciesNumberLine, SitesNumberLine;
 
     void Run();
+    // The checks and the seeding; false after a message.
     bool Init();
     // False, after StopRun, when a data cell is no whole number.
     bool InitMatrices();

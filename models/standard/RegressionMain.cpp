@@ -115,7 +115,8 @@ void TRegressionShell::RandomizeLists() { RandomSwapShuffle(std::span<double>(yV
 void TRegressionShell::Run()
 {
     if (!Init()) {
-        RefuseRun();
+        // Init said what is wrong in its own box: one box for one refusal.
+        Tarvix->InterruptFlag = true;
         return;
     }
     StartRun(QStringLiteral("Regression"));

@@ -58,6 +58,7 @@ public:
     QString r_m, r_mm, r_vm, r_mp1, r_mp2, r_lm, r_em, r_gm, r_ses_string, r_obsMean, r_hstMean, r_hstMean2;
 
     void Run();
+    // The checks and the seeding; false after a message.
     bool Init();
     // False, after StopRun, when a data cell it reads is no number.
     bool InitMatrices();

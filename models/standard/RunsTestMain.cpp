@@ -162,7 +162,8 @@ void TRunsTestShell::releaseArrays()
 void TRunsTestShell::Run()
 {
     if (!Init()) {
-        RefuseRun();
+        // Init said what is wrong in its own box: one box for one refusal.
+        Tarvix->InterruptFlag = true;
         return;
     }
     StartRun(QStringLiteral("Runs Test"));

@@ -64,6 +64,7 @@ public:
     QString LR_hstMean, LR_hstMean2, M_hstMean, M_hstMean2, V_hstMean, V_hstMean2;
 
     void Run();
+    // The checks and the seeding; false after a message.
     bool Init();
     // False, after StopRun, when a data cell is no number (Y: no whole number, or one below 0).
     bool InitMatrices();

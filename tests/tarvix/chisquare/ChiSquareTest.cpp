@@ -323,7 +323,7 @@ TEST_F(ChiSquare, RefusalsBeforeAnySimulation)
          {"Non-positive real @ Row 1 Col 2"}},
         {{{"10", "20"}, {"30", "40"}}, [] { ChiSquareOpts->ExpectedGrid->SetCells(2, 1, "abc"); }, "10",
          {"Expected matrix cell is not a number: row 1 \"sp1\", column \"s2\", text \"abc\"."}},
-        {{{"10", "20"}, {"30", "40"}}, {}, "0", {"Iterations must be > 0.", "Initialization failed."}},
+        {{{"10", "20"}, {"30", "40"}}, {}, "0", {"Iterations must be > 0."}},
     };
     for (const Case &c : cases) {
         SetTable(c.table);
@@ -347,8 +347,7 @@ TEST_F(ChiSquare, RunChecksTheExpectedGridItself)
         ChiSquareOpts->ExpectedGrid->SetCells(2, 1, "0");
         TUiScript ui;
         ChiSquareShell->Run();
-        EXPECT_EQ(ui.Messages(), QStringList({"Non-positive real @ Row 1 Col 2", "Expected Grid 0 error: ",
-                                              "Initialization failed."}));
+        EXPECT_EQ(ui.Messages(), QStringList({"Non-positive real @ Row 1 Col 2", "Expected Grid 0 error: "}));
         EXPECT_TRUE(Tarvix->InterruptFlag);
     }
     {
@@ -369,8 +368,7 @@ TEST_F(ChiSquare, RunChecksTheExpectedGridItself)
         ChiSquareOpts->ExpectedGrid->SetRowCount(2);
         TUiScript ui;
         ChiSquareShell->Run();
-        EXPECT_EQ(ui.Messages(),
-                  QStringList({"Expected Row/Col counts <> Input Row/Col counts.", "Initialization failed."}));
+        EXPECT_EQ(ui.Messages(), QStringList("Expected Row/Col counts <> Input Row/Col counts."));
     }
 }
 

@@ -109,13 +109,13 @@ TEST_F(Run, InitChecksIterationsRowsAndCells)
         EXPECT_EQ(ui.Messages(), c.message ? QStringList(QString::fromLatin1(c.message)) : QStringList()) << where;
         EXPECT_FALSE(Tarvix->InterruptFlag) << where;
     }
-    // Through the run, a refusal also says the initialization failed and stops.
+    // Through the run, a refusal is its one message, and stops.
     SetColumn({3, 2});
     Options(10000, "1");
-    ExpectRefused({"Iterations must be fewer than 10,000.", "Initialization failed."});
+    ExpectRefused({"Iterations must be fewer than 10,000."});
     Tarvix->MainGrid->SetRowCount(2);
     Options(10, "1");
-    ExpectRefused({"Must have at least 2 rows of data for species diversity.", "Initialization failed."});
+    ExpectRefused({"Must have at least 2 rows of data for species diversity."});
 }
 
 TEST_F(Run, LevelAndDataRefusals)
@@ -768,4 +768,32 @@ TEST_F(Run, LongNamesShowWholeAnywhereInALargeRunsTables)
         ASSERT_EQ(g->Cells(0, 5990), longName) << g->Name().toStdString();
         EXPECT_EQ(CellsCutInTheirColumns(g), QStringList()) << g->Name().toStdString();
     }
+}
+
+// A file the run refuses stops the batch in one message, which names the file; the row of the
+// file before it stays, and no file after it is read.
+TEST_F(Run, ARefusedFileStopsTheBatchWithOneMessage)
+{
+    const QByteArray good = "species s1 s2\r\nsp1 4 1\r\nsp2 0 3\r\nsp3 2 2\r\n";
+    Write("good.txt", good);
+    Write("bad.txt", "species s1 s2\r\nsp1 4 1\r\n");
+    Write("after.txt", good);
+    Tarvix->Batch1->Click();
+    ASSERT_TRUE(Tarvix->BatchSwitch);
+    Tarvix->Memo1->Lines()->SetText("good.txt\r\nbad.txt\r\nafter.txt");
+    TUiScript ui;
+    WhileShown(o(), [] { Tarvix->SpeciesDiversity1->Click(); }, [] {
+        o()->IterationsEdit->SetText("5");
+        o()->RandomSeedEdit->SetText("3");
+        o()->Run1->Click();
+    });
+    EXPECT_EQ(ui.Messages(),
+              QStringList(Path("bad.txt") + ": Must have at least 2 rows of data for species diversity."));
+    EXPECT_TRUE(Tarvix->InterruptFlag);
+    EXPECT_EQ(Read("BatchSummary.txt"), "FileName Standard-Effect LowerTailP UpperTailP\r\ngood.txt n/a n/a n/a\r\n");
+    EXPECT_TRUE(QFile::exists(Path("DiversityCurve good.txt")));
+    EXPECT_FALSE(QFile::exists(Path("Summarybad.txt")));
+    EXPECT_FALSE(QFile::exists(Path("DiversityCurve after.txt")));
+    EXPECT_FALSE(Progress->Visible());
+    EXPECT_FALSE(w()->Visible());
 }

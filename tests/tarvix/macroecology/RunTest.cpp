@@ -32,7 +32,7 @@ protected:
     }
 };
 
-TEST_F(Run, RefusalsShowTwoMessagesAndRunNothing)
+TEST_F(Run, EachRefusalShowsOneMessageAndRunsNothing)
 {
     SetPoints(FivePoints);
     struct Case
@@ -44,23 +44,23 @@ TEST_F(Run, RefusalsShowTwoMessagesAndRunNothing)
     const Case cases[] = {
         {"same columns",
          [] { MacroecologyOpts->YvariableList->SetItemIndex(0); },
-         {"XVariable cannot equal YVariable.", "Initialization failed."}},
+         {"XVariable cannot equal YVariable."}},
         {"SD x 0",
          [] {
              Quietly(MacroecologyOpts->ConstraintsGroup, mcNormal);
              MacroEcologyUD2->SDXEdit->SetText("0");
          },
-         {"SD x = 0 is not allowed.", "Initialization failed."}},
+         {"SD x = 0 is not allowed."}},
         {"SD y 0",
          [] {
              Quietly(MacroecologyOpts->ConstraintsGroup, mcNormal);
              MacroEcologyUD2->SDYEdit->SetText("0.0");
          },
-         {"SD y = 0 is not allowed.", "Initialization failed."}},
+         {"SD y = 0 is not allowed."}},
         // A blank count reads as 0.
         {"no iterations",
          [] { MacroecologyOpts->IterationsEdit->SetText("     "); },
-         {"Iterations must be > 0.", "Initialization failed."}},
+         {"Iterations must be > 0."}},
     };
     for (const Case &c : cases) {
         TUiScript ui;

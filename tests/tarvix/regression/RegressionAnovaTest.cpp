@@ -420,11 +420,11 @@ TEST_F(StandardTests, RefusalsOfBothTests)
     SetColumns({{"1", "2"}, {"2", "4"}, {"3", "5"}});
     const Case cases[] = {
         {Tarvix->regression1, RegressionOpts, RegressionShell, [] { RegressionOpts->YvariableCList->SetItemIndex(0); },
-         "10", {"XVariable cannot equal YVariable.", "Initialization failed."}},
+         "10", {"XVariable cannot equal YVariable."}},
         {Tarvix->Anova1, AnovaOpts, AnovaShell, [] { AnovaOpts->YvariableList->SetItemIndex(0); }, "10",
-         {"Labels cannot equal YVariable.", "Initialization failed."}},
-        {Tarvix->regression1, RegressionOpts, RegressionShell, {}, "0", {"Iterations must be > 0.", "Initialization failed."}},
-        {Tarvix->Anova1, AnovaOpts, AnovaShell, {}, "0", {"Iterations must be > 0.", "Initialization failed."}},
+         {"Labels cannot equal YVariable."}},
+        {Tarvix->regression1, RegressionOpts, RegressionShell, {}, "0", {"Iterations must be > 0."}},
+        {Tarvix->Anova1, AnovaOpts, AnovaShell, {}, "0", {"Iterations must be > 0."}},
     };
     for (const Case &c : cases) {
         TUiScript ui;

@@ -628,8 +628,8 @@ TEST_F(RunsTest, RefusalsStopBeforeAnyResult)
     const Case cases[] = {
         {[] { SetSequence({0, 0, 0}); }, {}, "10", {"OnesCount error!"}},
         {[] { SetSequence({0, 1, 0}); }, [] { RunsTestOpts->YvariableList->SetItemIndex(0); }, "10",
-         {"XVariable cannot equal YVariable.", "Initialization failed."}},
-        {[] { SetSequence({0, 1, 0}); }, {}, "0", {"Iterations must be > 0.", "Initialization failed."}},
+         {"XVariable cannot equal YVariable."}},
+        {[] { SetSequence({0, 1, 0}); }, {}, "0", {"Iterations must be > 0."}},
         {[] { SetData({{"a", "0", "1"}, {"b", "0", "1"}}); },
          [] { RunsTestOpts->SimulationGroup->SetItemIndex(rcProportional); }, "10",
          {"Unable to satisfy restraints. Aborting simulation."}},

@@ -161,3 +161,30 @@ TEST_F(Analyze, BatchAddsARowPerFileAndLeavesNoProgressWindow)
     EXPECT_TRUE(Read("BatchSummary.txt").startsWith("FileName Standard-Effect LowerTailP UpperTailP\r\n"));
     EXPECT_FALSE(Progress->Visible());
 }
+
+// A file the run refuses stops the batch in one message, which names the file; the row of the
+// file before it stays, and no file after it is read.
+TEST_F(Analyze, ARefusedFileStopsTheBatchWithOneMessage)
+{
+    const QByteArray good = "species length\r\nsp1 2\r\nsp2 5\r\nsp3 9\r\n";
+    Write("good.txt", good);
+    Write("bad.txt", "species length\r\nsp1 2\r\n");
+    Write("after.txt", good);
+    SetColumn({"2", "5", "9"});
+    Tarvix->Batch1->Click();
+    ASSERT_TRUE(Tarvix->BatchSwitch);
+    Tarvix->Memo1->Lines()->SetText("good.txt\r\nbad.txt\r\nafter.txt");
+    TUiScript ui;
+    Start([] { SetOptions("10", "2"); });
+    EXPECT_EQ(ui.Messages(), QStringList(Path("bad.txt") + ": At least 3 rows of data required for size overlap."));
+    EXPECT_TRUE(Tarvix->InterruptFlag);
+    ASSERT_EQ(Tarvix->BatchGrid->RowCount(), 2);
+    EXPECT_EQ(Tarvix->BatchGrid->Cells(0, 1), "good.txt");
+    const QList<QByteArray> summary = Read("BatchSummary.txt").split('\n');
+    ASSERT_EQ(summary.size(), 3);  // two lines and the end
+    EXPECT_TRUE(summary[1].startsWith("good.txt ")) << summary[1].toStdString();
+    EXPECT_TRUE(QFile::exists(Path("Summarygood.txt")));
+    EXPECT_FALSE(QFile::exists(Path("Summarybad.txt")));
+    EXPECT_FALSE(QFile::exists(Path("Summaryafter.txt")));
+    EXPECT_FALSE(Progress->Visible());
+}

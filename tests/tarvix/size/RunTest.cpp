@@ -65,13 +65,12 @@ TEST_F(Run, LimitsAreReportedAtTheirBoundaries)
             << where.toStdString();
         EXPECT_EQ(Tarvix->InterruptFlag, c.message != nullptr) << where.toStdString();
     }
-    // The run adds its own message and shows nothing.
+    // The run adds no message of its own (one box for one refusal) and shows nothing.
     SetColumn({"2", "5", "9"});
     SetOptions("30000", "1");
     TUiScript ui;
     RunAnalysis();
-    EXPECT_EQ(ui.Messages(),
-              QStringList({"Iterations must be < 30000.", "Initialization failed. Check iterations and random seed."}));
+    EXPECT_EQ(ui.Messages(), QStringList("Iterations must be < 30000."));
     EXPECT_TRUE(Tarvix->InterruptFlag);
     EXPECT_TRUE(Summary().isEmpty());
 }

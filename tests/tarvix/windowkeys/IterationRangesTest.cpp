@@ -1,6 +1,7 @@
 // The iteration count of every analysis as a user types it and runs: the largest count the field
 // and the run take, what one more digit or the next count does, what 0 and an empty field do, and
-// the analysis's help page saying exactly that, so that page and window cannot drift apart.
+// the analysis's help page saying exactly that, so that page and window cannot drift apart; and a
+// refused count in batch mode.
 #include "framework/controls/UiSeam.h"
 #include "tests/tarvix/windowkeys/Fixture.h"
 #include "workspace/OptionsForms.h"
@@ -137,6 +138,37 @@ protected:
         EXPECT_EQ(o.Messages, QStringList()) << where;
     }
 
+    // Every analysis's window, its help page and the messages of its refused counts.
+    static std::vector<Window> Windows()
+    {
+        const QStringList aboveZero{QStringLiteral("Iterations must be > 0.")};
+        return {
+            {"co-occurrence", Tarvix->CoOccurrence1, CoOccurrenceOpts, CoOccurrence, "cooccurrence.html", false, 6,
+             100000, {QStringLiteral("Iterations must be <= 100,000.")}, aboveZero},
+            {"range overlap", Tarvix->N5RangeOverlap1, CoOccurrenceOpts, CoOccurrence, "rangeoverlap.html", false, 6,
+             100000, {QStringLiteral("Iterations must be <= 100,000.")}, aboveZero},
+            {"guild structure", Tarvix->N7GuildStructure1, GuildStructureOpts, GuildStructure, "guild.html", true, 5,
+             49999, {QStringLiteral("Iterations must be < 50000.")}, aboveZero},
+            {"species overlap", Tarvix->SpeciesOverlap1, SpeciesOverlapOpts, SpeciesOverlap, "speciesoverlap.html", true,
+             5, 99999, {}, aboveZero},
+            {"niche overlap", Tarvix->NicheOverlap1, NicheOverlapOpts, NicheOverlap, "niche.html", false, 5, 99999, {},
+             {QStringLiteral("Iterations must be between 1 and 1,000,000.")}},
+            {"size overlap", Tarvix->SizeOverlap1, SizeOverlapOpts, SizeOverlap, "size.html", false, 5, 29999,
+             {QStringLiteral("Iterations must be < 30000.")}, aboveZero},
+            {"species diversity", Tarvix->SpeciesDiversity1, SpeciesDiversityOpts, SpeciesDiversity, "diversity.html",
+             false, 6, 9999, {QStringLiteral("Iterations must be fewer than 10,000.")},
+             {QStringLiteral("Iterations must be greater than 0.")}},
+            {"macroecology", Tarvix->Macroecology1, MacroecologyOpts, MacroEcology, "macroecology.html", false, 5, 99999,
+             {}, aboveZero},
+            {"regression", Tarvix->regression1, RegressionOpts, RegressionShell, "regression.html", false, 5, 99999, {},
+             aboveZero},
+            {"anova", Tarvix->Anova1, AnovaOpts, AnovaShell, "anova.html", false, 5, 99999, {}, aboveZero},
+            {"chi-square", Tarvix->ChiSquare1, ChiSquareOpts, ChiSquareShell, "chisquare.html", false, 5, 99999, {},
+             aboveZero},
+            {"runs test", Tarvix->RunsTest1, RunsTestOpts, RunsTestShell, "runs.html", false, 5, 99999, {}, aboveZero},
+        };
+    }
+
     // The field holds Count, and the run refuses it with Messages.
     static void ExpectRefused(const Window &W, const QString &Keys, int Count, const QStringList &Messages)
     {
@@ -153,38 +185,8 @@ using namespace iterationrangestest;
 
 TEST_F(IterationRanges, EveryWindowTakesTheRangeItsHelpPageStates)
 {
-    const QStringList aboveZero{QStringLiteral("Iterations must be > 0.")};
-    const QStringList aboveZeroFailed{QStringLiteral("Iterations must be > 0."), QStringLiteral("Initialization failed.")};
-    const Window windows[] = {
-        {"co-occurrence", Tarvix->CoOccurrence1, CoOccurrenceOpts, CoOccurrence, "cooccurrence.html", false, 6,
-         100000, {QStringLiteral("Iterations must be <= 100,000.")}, aboveZero},
-        {"range overlap", Tarvix->N5RangeOverlap1, CoOccurrenceOpts, CoOccurrence, "rangeoverlap.html", false, 6,
-         100000, {QStringLiteral("Iterations must be <= 100,000.")}, aboveZero},
-        {"guild structure", Tarvix->N7GuildStructure1, GuildStructureOpts, GuildStructure, "guild.html", true, 5,
-         49999, {QStringLiteral("Iterations must be < 50000.")}, aboveZero},
-        {"species overlap", Tarvix->SpeciesOverlap1, SpeciesOverlapOpts, SpeciesOverlap, "speciesoverlap.html", true,
-         5, 99999, {}, aboveZero},
-        {"niche overlap", Tarvix->NicheOverlap1, NicheOverlapOpts, NicheOverlap, "niche.html", false, 5, 99999, {},
-         {QStringLiteral("Iterations must be between 1 and 1,000,000.")}},
-        {"size overlap", Tarvix->SizeOverlap1, SizeOverlapOpts, SizeOverlap, "size.html", false, 5, 29999,
-         {QStringLiteral("Iterations must be < 30000."),
-          QStringLiteral("Initialization failed. Check iterations and random seed.")},
-         {QStringLiteral("Iterations must be > 0."),
-          QStringLiteral("Initialization failed. Check iterations and random seed.")}},
-        {"species diversity", Tarvix->SpeciesDiversity1, SpeciesDiversityOpts, SpeciesDiversity, "diversity.html",
-         false, 6, 9999, {QStringLiteral("Iterations must be fewer than 10,000."), QStringLiteral("Initialization failed.")},
-         {QStringLiteral("Iterations must be greater than 0."), QStringLiteral("Initialization failed.")}},
-        {"macroecology", Tarvix->Macroecology1, MacroecologyOpts, MacroEcology, "macroecology.html", false, 5, 99999,
-         {}, aboveZeroFailed},
-        {"regression", Tarvix->regression1, RegressionOpts, RegressionShell, "regression.html", false, 5, 99999, {},
-         aboveZeroFailed},
-        {"anova", Tarvix->Anova1, AnovaOpts, AnovaShell, "anova.html", false, 5, 99999, {}, aboveZeroFailed},
-        {"chi-square", Tarvix->ChiSquare1, ChiSquareOpts, ChiSquareShell, "chisquare.html", false, 5, 99999, {},
-         aboveZeroFailed},
-        {"runs test", Tarvix->RunsTest1, RunsTestOpts, RunsTestShell, "runs.html", false, 5, 99999, {}, aboveZeroFailed},
-    };
     static const QRegularExpression range(QStringLiteral(R"(\b1 to [0-9]+(?:,[0-9]{3})*)"));
-    for (const Window &w : windows) {
+    for (const Window &w : Windows()) {
         SetMatrix(w.Guilds);
         const QString nines(w.Digits, QLatin1Char('9'));
         if (w.Above.isEmpty()) {
@@ -236,4 +238,29 @@ TEST_F(IterationRanges, NicheWeightsEditorRefusesAWeightOfZero)
         "<b>Use new weights</b> refuses a weight of 0 or less with \"Weights must be &gt; 0\" and the row")));
     EXPECT_FALSE(niche.contains(QStringLiteral("0 removes"))) << "niche.html";
     EXPECT_TRUE(PageText("weights.html").contains(QStringLiteral("\"Weights must be &gt; 0\" with the row")));
+}
+
+// In batch mode a refused count stops the batch at its first file, in one message that names the
+// file, and the batch writes no row for it.
+TEST_F(IterationRanges, ABatchRefusesTheCountInOneMessageNamingTheFile)
+{
+    Tarvix->Batch1->Click();
+    ASSERT_TRUE(Tarvix->BatchSwitch);
+    for (const Window &w : Windows()) {
+        SetMatrix(w.Guilds);
+        QByteArray text;
+        for (int r = 0; r < Tarvix->MainGrid->RowCount(); ++r)
+            text += Tarvix->MainGrid->Rows(r)->ToStringList().join(QLatin1Char(' ')).toUtf8() + "\r\n";
+        Write("first.txt", text);
+        Write("second.txt", text);
+        Tarvix->Memo1->Lines()->SetText("first.txt\r\nsecond.txt");
+        QStringList named;
+        for (const QString &m : w.BelowOne)
+            named << Path("first.txt") + QStringLiteral(": ") + m;
+        ExpectRefused(w, QStringLiteral("0"), 0, named);
+        EXPECT_TRUE(Tarvix->InterruptFlag) << w.Name;
+        EXPECT_EQ(Tarvix->BatchGrid->RowCount(), 1) << w.Name;
+        EXPECT_FALSE(QFile::exists(Path("Summaryfirst.txt"))) << w.Name;
+        EXPECT_FALSE(QFile::exists(Path("Summarysecond.txt"))) << w.Name;
+    }
 }
