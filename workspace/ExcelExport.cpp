@@ -70,8 +70,10 @@ bool WriteWorkbook(TProGridExcelIO *IO, const QString &FileName)
         // Refused before anything was asked or written.
         ShowMessage(QStringLiteral("Error saving file: ") + e.Message() + QLatin1Char('.'));
     } catch (const EFileWriteError &e) {
-        // The old file stays as it was; the message says which file and why.
-        ShowWriteFailure(QStringLiteral("Error saving file."), e);
+        // The old file stays as it was; the message says which file and why (a file changed
+        // since it was opened is asked about by the window).
+        if (!SaveFoundChanged())
+            ShowWriteFailure(QStringLiteral("Error saving file."), e);
     } catch (const std::exception &) {
         // Exception, and the library's own (a refused allocation) alike: the file stays as it was.
         ShowMessage(QStringLiteral("Error saving file."));

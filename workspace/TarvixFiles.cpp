@@ -49,7 +49,8 @@ QByteArray GridText(const TStringGrid *Grid, char Separator)
 bool WriteGridText(TStringGrid *Grid, const QString &F_Name, char Separator)
 {
     const QString reason = WriteFileWhole(F_Name, GridText(Grid, Separator));
-    if (!reason.isEmpty())
+    // A file changed since it was opened is asked about by the window, not told as a failure.
+    if (!reason.isEmpty() && !SaveFoundChanged())
         ShowWriteFailure(QStringLiteral("Error writing file."), F_Name, reason);
     return reason.isEmpty();
 }
@@ -461,16 +462,14 @@ void SaveWithDialog(TTarvix *T, bool (TTarvix::*Writer)(TStringGrid *, const QSt
         const QString chosen = T->SaveDialog1->FileName();
         bool written = false;
         try {
-            written = T->mayReplaceMatrixFile(chosen) && (T->*Writer)(T->MainGrid, chosen);
+            written = T->saveMatrixFile(chosen, [T, Writer, &chosen] { return (T->*Writer)(T->MainGrid, chosen); });
         } catch (const Exception &) {
             ShowMessage(QStringLiteral("Error saving file."));
         }
         // The matrix takes the name of a file that holds it, never of one that could not be
         // written: the summaries and the next direct save go by this name.
-        if (written) {
+        if (written)
             T->FileName = chosen;
-            T->noteMatrixFile(chosen);
-        }
         T->SetCaption(QStringLiteral("Tarvix Professional ") + T->FileName);
     }
 }
@@ -522,8 +521,7 @@ void TTarvix::Spacedelimitedtxt1Click(TObject *Sender)
         return;
     }
     try {
-        if (mayReplaceMatrixFile(FileName) && SaveGridToFile(MainGrid, FileName))
-            noteMatrixFile(FileName);
+        saveMatrixFile(FileName, [this] { return SaveGridToFile(MainGrid, FileName); });
     } catch (const Exception &) {
         ShowMessage(QStringLiteral("Error saving file."));
     }
@@ -540,17 +538,10 @@ TTarvix::TFileStamp StampOf(const QString &Path, const QByteArray *Read = nullpt
 {
     TTarvix::TFileStamp stamp;
     QByteArray bytes;
-    struct stat st {};
-    // Read before its time is taken: a change meanwhile shows as one at the next save.
-    if ((!Read && !ReadRegularFile(Path, std::numeric_limits<int64_t>::max(), bytes).isEmpty()) ||
-        ::stat(QFile::encodeName(Path).constData(), &st) != 0)
+    if (!Read && !ReadRegularFile(Path, std::numeric_limits<int64_t>::max(), bytes).isEmpty())
         return stamp;
-    if (Read)
-        bytes = *Read;
     stamp.Path = Path;
-    stamp.Size = st.st_size;
-    stamp.Time = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    stamp.Hash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    stamp.Hash = QCryptographicHash::hash(Read ? *Read : bytes, QCryptographicHash::Sha256);
     return stamp;
 }
 
@@ -561,20 +552,37 @@ void TTarvix::noteMatrixFile(const QString &Path, const QByteArray *Read)
     fileStamp_ = StampOf(ExpandFileName(Path), Read);
 }
 
-bool TTarvix::mayReplaceMatrixFile(const QString &Path)
+bool TTarvix::saveMatrixFile(const QString &Path, const std::function<bool()> &Write, bool LookFirst)
 {
     const QString path = ExpandFileName(Path);
-    if (fileStamp_.Path.isEmpty() || path != fileStamp_.Path)
-        return true;
-    // A file gone, or one that is no longer a file to read, holds nothing of the user's to lose.
-    const TFileStamp now = StampOf(path);
-    if (now.Path.isEmpty() ||
-        (now.Size == fileStamp_.Size && now.Time == fileStamp_.Time && now.Hash == fileStamp_.Hash))
-        return true;
-    return MessageDlg(QStringLiteral("The file \"%1\" has changed since it was opened or last saved in Tarvix. Do "
-                                     "you want to replace it?")
-                          .arg(QDir::toNativeSeparators(path)),
-                      mtConfirmation, TMsgDlgButtons{mbYes, mbNo}) == mrYes;
+    bool checked = !fileStamp_.Path.isEmpty() && path == fileStamp_.Path;
+    const auto mayReplace = [&path] {
+        return MessageDlg(QStringLiteral("The file \"%1\" has changed since it was opened or last saved in Tarvix. Do "
+                                         "you want to replace it?")
+                              .arg(QDir::toNativeSeparators(path)),
+                          mtConfirmation, TMsgDlgButtons{mbYes, mbNo}) == mrYes;
+    };
+    if (checked && LookFirst) {
+        const TFileStamp now = StampOf(path);
+        if (!now.Path.isEmpty() && now.Hash != fileStamp_.Hash) {
+            if (!mayReplace())
+                return false;
+            checked = false;
+        }
+    }
+    for (;;) {
+        const TSaveCheck check(path, checked ? &fileStamp_.Hash : nullptr);
+        const bool written = Write();
+        if (check.Changed()) {
+            if (!mayReplace())
+                return false;
+            checked = false;
+            continue;
+        }
+        if (written)
+            fileStamp_ = check.Written().isEmpty() ? StampOf(path) : TFileStamp{path, check.Written()};
+        return written;
+    }
 }
 
 void TTarvix::Save3Click(TObject *) { SaveWithDialog(this, &TTarvix::SaveGridToFile); }

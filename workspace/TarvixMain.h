@@ -10,6 +10,7 @@
 #include "workspace/MatrixSnapshot.h"
 #include "workspace/TarvixTypes.h"
 #include <QByteArray>
+#include <functional>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -194,20 +195,22 @@ public:
     void Save3Click(TObject *Sender);
     void Commadelimitedtxt2Click(TObject *Sender);
     void Commadelimitedtxt3Click(TObject *Sender);
-    // What a file held when Tarvix read or wrote it: its size, time and a hash of its bytes.
+    // What a file held when Tarvix read or wrote it: a hash of its bytes.
     struct TFileStamp
     {
         QString Path;
-        qint64 Size = -1;
-        qint64 Time = 0;
         QByteArray Hash;
     };
     // Keeps what Path holds now, the matrix's file just read (Read: the bytes read, which then
-    // need no second reading) or written.
+    // need no second reading).
     void noteMatrixFile(const QString &Path, const QByteArray *Read = nullptr);
-    // Whether a save may go over Path: where it is the matrix's file and another program has
-    // changed it since Tarvix read or wrote it, the user is asked first (No: false).
-    bool mayReplaceMatrixFile(const QString &Path);
+    // Saves over Path by Write (false: not written, and said why), the matrix's file then stamped
+    // with the bytes written. Where Path is the matrix's file and another program has changed it
+    // since Tarvix read or wrote it (looked at under the file's lock, as the save takes its turn),
+    // the user is asked first: No leaves it; Yes saves under a new turn. LookFirst: a writer that
+    // asks questions of its own about the file there (the workbook's) is asked about before it
+    // starts as well.
+    bool saveMatrixFile(const QString &Path, const std::function<bool()> &Write, bool LookFirst = false);
 
     // ---- Workbook import and export ----
     void eXcelxls1Click(TObject *Sender);

@@ -165,14 +165,12 @@ void TTarvix::eXcelxls1Click(TObject *)
 void TTarvix::Excelxls2Click(TObject *)
 {
     const std::optional<QString> name = AskWorkbookName(SaveDialog1);
-    if (!name || !mayReplaceMatrixFile(*name))
-        return;
     // The matrix is named after the workbook only once the workbook holds it.
-    if (!WriteWorkbook(ProGridExcelIO1, *name))
+    if (!name || !saveMatrixFile(*name, [this, &name] { return WriteWorkbook(ProGridExcelIO1, *name); },
+                                      true))
         return;
     FileName = *name;
     workbookFileName_ = *name;
-    noteMatrixFile(*name);
     // The caption names the file the matrix was last saved as, as after a text save.
     showFileCaption();
 }

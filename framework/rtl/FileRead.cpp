@@ -2,6 +2,7 @@
 #include "framework/rtl/DriveWait.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -180,6 +182,15 @@ QString ReadRegularFileNow(const QString &Path, int64_t Limit, QByteArray &Bytes
     const int flags = ::fcntl(fd.Get(), F_GETFL);
     if (flags >= 0)
         ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
+    // A save of Tarvix's writing into the file holds its lock: the read waits for its end, so it
+    // sees the old content or the new, never the one over the other. A lock held longer by
+    // another program is waited for a while only.
+    QElapsedTimer waited;
+    waited.start();
+    for (int wait = 1; ::flock(fd.Get(), LOCK_SH | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR) &&
+                       waited.elapsed() < 20000;
+         wait = std::min(wait * 2, 20))
+        ::usleep(static_cast<useconds_t>(wait) * 1000);
     try {
         // A file another program still writes may have grown since: read to its end, up to the
         // bound and one byte past it. The head is read first and on its own, so that a file it

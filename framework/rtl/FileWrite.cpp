@@ -1,5 +1,6 @@
 #include "framework/rtl/FileWriteParts.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -64,6 +65,8 @@ QString FileWriteParts::WriteFileWholeHere(const QString &FileName, const QByteA
     QString target = run.Deferring && QDir::isRelativePath(FileName)
                          ? QDir::cleanPath(run.Folder + QLatin1Char('/') + FileName)
                          : QFileInfo(FileName).absoluteFilePath();
+    // The name a save check (TSaveCheck) knows the file by.
+    const QString asked = target;
     // The entry named, when a link there is followed: a link that leads nowhere is replaced.
     QString named;
     bool follow = Target == TWriteTarget::UserFile;
@@ -117,18 +120,38 @@ QString FileWriteParts::WriteFileWholeHere(const QString &FileName, const QByteA
         }
         target = QFile::decodeName(real) + QLatin1Char('/') + next.fileName();
     }
-    // Whose it is matters only for an entry there.
-    const uid_t me = exists ? ::geteuid() : 0;
     if (exists && S_ISDIR(st.st_mode))
         return WriteFailureReason(EISDIR, target);
+    // Saves of one file take turns: a user's file is locked from the change check through the
+    // rename or the write in place, and what is looked at under the lock is what is written. The
+    // program's own output is never written in place nor checked: its rename needs no turn.
+    TFileLock lock;
+    if (exists && S_ISREG(st.st_mode) && Target == TWriteTarget::UserFile)
+        if (const QString why = lock.Take(dir->Fd(), name, st, exists, target); !why.isEmpty())
+            return why;
+    // A save the user asked for over a file Tarvix saw holding other bytes is asked about first.
+    TSaveCheck *const check = TSaveCheck::For(asked);
+    if (check && check->Expected() && lock.Held()) {
+        bool same = true;
+        if (const QString why = CompareHash(lock.Fd(), *check->Expected(), same, target); !why.isEmpty())
+            return why;
+        if (!same) {
+            check->NoteChanged();
+            return ChangedReason(target);
+        }
+    }
+    // Whose it is matters only for an entry there.
+    const uid_t me = exists ? ::geteuid() : 0;
     const bool ownFile = exists && S_ISREG(st.st_mode) && st.st_uid == me;
     const bool writable = exists && S_ISREG(st.st_mode) &&
                           (me == 0 || (ownFile ? (st.st_mode & S_IWUSR) != 0
                                                : (st.st_mode & S_IWOTH) != 0 ||
                                                      ::faccessat(dir->Fd(), name.constData(), W_OK, AT_EACCESS) == 0));
-    // Another user's file the user may write is written into, so that it stays its owner's; one
-    // linked there from elsewhere as well is replaced, its other names keeping it.
-    const bool inPlace = writable && !ownFile && st.st_nlink == 1;
+    // Another user's file the user may write and names is written into where a replace would
+    // give it another owner (below); one linked there from elsewhere as well is replaced, its
+    // other names keeping it. The program's own output never goes into another user's file: it
+    // replaces it where the folder lets the user.
+    bool inPlace = Target == TWriteTarget::UserFile && writable && !ownFile && st.st_nlink == 1;
     // Another user's entry in a folder that lets only its owner replace it: said so, not tried.
     if (exists && st.st_uid != me && !inPlace)
         if (const QString others = OthersEntryReason(st, *dir, target); !others.isEmpty())
@@ -140,26 +163,43 @@ QString FileWriteParts::WriteFileWholeHere(const QString &FileName, const QByteA
     // A run cleaned its folder as it began; a single save cleans the folder it saves in.
     if (!deferred)
         RemoveStaleTemps(dir->Fd());
-    if (inPlace) {
-        const QString reason = WriteIntoOthersFile(dir->Fd(), name, st, Bytes, target);
-        if (reason.isEmpty())
-            TellWritten(target, Bytes, deferred);
-        return reason;
-    }
     // A new file gets what any program's new file gets in the folder: the system applies the
     // user's mask, or the folder's default access list in its place. The user's own file (any
     // other entry, a link, a pipe, another's file linked there from elsewhere, gives nothing)
     // keeps what it carries, below; its new file is the user's alone meanwhile.
-    const mode_t mode = ownFile ? 0600 : 0666;
     std::optional<TTempName> temp;
-    const int fd = CreateTemp(dir->Fd(), mode, temp);
+    const int fd = CreateTemp(dir->Fd(), ownFile || inPlace ? 0600 : 0666, temp);
     if (fd < 0) {
         const int err = errno;
         return err == EEXIST ? NamesTakenReason(QFileInfo(target).absolutePath()) : WriteFailureReason(err, target);
     }
+    const QByteArray folderPath = QFile::encodeName(QFileInfo(target).absolutePath());
+    if (ownFile || inPlace)
+        GiveTheOldGroup(*dir, st, fd);
+    // What the drive gives the new file decides, not the owner shown alone: one that shows the old
+    // file's owner and group (a share mounted once for every user shows every file as one user's)
+    // loses nothing by a replace, which then keeps what the file carries as the user's own does.
+    const bool othersToReplace = inPlace;
+    if (inPlace) {
+        struct stat made {};
+        inPlace = ::fstat(fd, &made) != 0 || made.st_uid != st.st_uid || made.st_gid != st.st_gid;
+    }
+    if (inPlace) {
+        ::close(fd);
+        DropTemp(dir->Fd(), folderPath, temp->Name());
+        SaveStep("checked");
+        const QString reason = WriteIntoOthersFile(dir->Fd(), name, st, Bytes, target);
+        if (reason.isEmpty()) {
+            if (check)
+                check->NoteWritten(QCryptographicHash::hash(Bytes, QCryptographicHash::Sha256));
+            TellWritten(target, Bytes, deferred);
+        }
+        return reason;
+    }
+    const bool carries = ownFile || othersToReplace;
     QString lost;
     bool ok = WriteAll(fd, Bytes.constData(), Bytes.size()) &&
-              (!ownFile || (lost = KeepWhatTheFileCarries(*dir, name, st, fd, target)).isEmpty()) &&
+              (!carries || (lost = KeepWhatTheFileCarries(*dir, name, st, fd, target)).isEmpty()) &&
               (deferred || ::fsync(fd) == 0);
     int err = errno;
     // Some network file systems tell of a write that failed (a full disk) only at the close.
@@ -168,15 +208,26 @@ QString FileWriteParts::WriteFileWholeHere(const QString &FileName, const QByteA
         err = errno;
     }
     bool renamed = false;
-    if (ok && !(renamed = RenameOver(dir->Fd(), temp->Name(), name)))
-        err = errno;
+    if (ok) {
+        SaveStep("checked");
+        renamed = ::renameat(dir->Fd(), temp->Name().constData(), dir->Fd(), name.constData()) == 0;
+        // A drive that lets no open file be replaced refuses while the lock's own handle is open:
+        // there the turn ends just before the rename, which is then tried again a few times.
+        if (!renamed && (HeldErrno(errno) || errno == EPERM)) {
+            lock.Release();
+            renamed = RenameOver(dir->Fd(), temp->Name(), name);
+        }
+        if (!renamed)
+            err = errno;
+    }
     if (!ok || !renamed) {
-        const QByteArray path = QFile::encodeName(target);
-        const QString left = DropTemp(dir->Fd(), path.left(path.lastIndexOf('/')), temp->Name());
+        const QString left = DropTemp(dir->Fd(), folderPath, temp->Name());
         const QString reason =
             !lost.isEmpty() ? lost : ok ? RenameFailureReason(err, *dir, name, target) : WriteFailureReason(err, target);
         return left.isEmpty() ? reason : reason + QStringLiteral("; ") + left;
     }
+    if (check)
+        check->NoteWritten(QCryptographicHash::hash(Bytes, QCryptographicHash::Sha256));
     TellWritten(target, Bytes, deferred);
     return QString();
 }

@@ -43,6 +43,48 @@ QString WriteFileWhole(const QString &FileName, const QByteArray &Bytes, TWriteT
 void WriteFileWholeOrThrow(const QString &FileName, const QByteArray &Bytes,
                            TWriteTarget Target = TWriteTarget::UserFile);
 
+// A save the user asked for over a file Tarvix last saw holding the bytes whose hash (SHA-256)
+// is Expected. While one lives, WriteFileWhole, writing Path, takes the file's lock, looks under
+// it whether the file still holds those bytes, and where it does not writes nothing and reports
+// Changed (the window then asks). Saves of one file by Tarvix take turns on that lock (held from
+// the look through the write or rename), so a save that meets another's is told, not lost.
+// Without Expected it only takes its turn. Written() gives the hash of the bytes it put there.
+class TSaveCheck
+{
+public:
+    TSaveCheck(const QString &Path, const QByteArray *Expected);
+    ~TSaveCheck();
+    TSaveCheck(const TSaveCheck &) = delete;
+    TSaveCheck &operator=(const TSaveCheck &) = delete;
+    bool Changed() const { return changed_; }
+    // The hash of the bytes written, empty when nothing was.
+    const QByteArray &Written() const { return written_; }
+
+    // The check for a write of Path (absolute) now under way, or null.
+    static TSaveCheck *For(const QString &Path);
+    const QByteArray *Expected() const { return expected_ ? &expectedHash_ : nullptr; }
+    void NoteChanged() { changed_ = true; }
+    void NoteWritten(const QByteArray &Hash) { written_ = Hash; }
+
+private:
+    QString path_;
+    bool expected_;
+    QByteArray expectedHash_;
+    bool changed_ = false;
+    QByteArray written_;
+    TSaveCheck *outer_;
+};
+
+// Whether the save under way in this thread (a TSaveCheck's) found its file changed: the writer
+// then shows no failure of its own, as the window asks.
+bool SaveFoundChanged();
+
+// For tests: told at the moments a save waits for nothing ("checked": after its change check,
+// before its rename or its write in place; "written": an in-place write's bytes written, its
+// length not yet set), where saves of one file meet. Returns the hook replaced.
+using TSaveStepHook = std::function<void(const char *Step)>;
+TSaveStepHook SetSaveStepHook(TSaveStepHook Hook);
+
 // Told of every file WriteFileWhole put in place, with its full path and its bytes, for a run that
 // must know at its end whether the files it wrote still hold what it wrote. Returns the hook
 // replaced, which the new one's owner puts back.

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QList>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -72,11 +73,7 @@ bool ReadCarriedAttributes(const char *Named, TAttributes &Attributes)
     return true;
 }
 
-// Gives Temp, about to take the place of the user's own file Old (Name in the folder Dir), what
-// Old carries besides its bytes, so that no one gains or loses the file by a save: its group
-// where the user is in it, its access list and the user's attributes, and its mode. Empty when
-// kept, otherwise why not: the save then does not go ahead.
-QString KeepWhatTheFileCarries(TFolder &Dir, const QByteArray &Name, const struct stat &Old, int Temp, const QString &Path)
+void GiveTheOldGroup(TFolder &Dir, const struct stat &Old, int Temp)
 {
     // A new file takes the folder's group (a setgid folder's) or the user's; the old one's comes
     // back where the user is in it, and stays the folder's where not, as on any new file. The
@@ -85,6 +82,14 @@ QString KeepWhatTheFileCarries(TFolder &Dir, const QByteArray &Name, const struc
     if (!folder || Old.st_gid != ((folder->st_mode & S_ISGID) ? folder->st_gid : ::getegid())) {
         [[maybe_unused]] const int grouped = ::fchown(Temp, static_cast<uid_t>(-1), Old.st_gid);
     }
+}
+
+// Gives Temp, about to take the place of the user's own file Old (Name in the folder Dir), what
+// Old carries besides its bytes, so that no one gains or loses the file by a save: its group
+// its access list and the user's attributes, and its mode (its group: GiveTheOldGroup, first). Empty when
+// kept, otherwise why not: the save then does not go ahead.
+QString KeepWhatTheFileCarries(TFolder &Dir, const QByteArray &Name, const struct stat &Old, int Temp, const QString &Path)
+{
     // Read by its name, which costs a share no call where its files carry none; where it carries
     // some, the entry there is looked at again after, so that another put at its name meanwhile
     // gives nothing.
@@ -110,12 +115,128 @@ QString KeepWhatTheFileCarries(TFolder &Dir, const QByteArray &Name, const struc
                      Native(Path), QString::fromLocal8Bit(std::strerror(errno)));
     }
     // A folder's default list gave the new file one: a file that had none keeps none.
-    if (!listed && ::fremovexattr(Temp, kAccessList) != 0 && errno != ENODATA && errno != ENOTSUP && errno != ENOSYS)
+    // A drive that may refuse the removal (it shows the file as another's) is asked whether there
+    // is a list at all.
+    const auto noList = [Temp] {
+        return errno == ENODATA || errno == ENOTSUP || errno == ENOSYS ||
+               (errno == EPERM && ::fgetxattr(Temp, kAccessList, nullptr, 0) < 0 &&
+                (errno == ENODATA || errno == ENOTSUP || errno == ENOSYS));
+    };
+    if (!listed && ::fremovexattr(Temp, kAccessList) != 0 && !noList())
         return QStringLiteral("the new file could not be given the access list of \"%1\" (%2)")
             .arg(Native(Path), QString::fromLocal8Bit(std::strerror(errno)));
-    if (::fchmod(Temp, Old.st_mode & 07777) != 0)
-        return WriteFailureReason(errno, Path);
+    // A drive that shows every file with one owner and mode (a share mounted for every user)
+    // gives the new file the old one's mode already, and may refuse to be asked.
+    if (::fchmod(Temp, Old.st_mode & 07777) != 0) {
+        const int err = errno;
+        struct stat made {};
+        if (err != EPERM || ::fstat(Temp, &made) != 0 || (made.st_mode & 07777) != (Old.st_mode & 07777))
+            return WriteFailureReason(err, Path);
+    }
     return {};
+}
+
+bool ReadAccessList(int Fd, QByteArray &List)
+{
+    List.clear();
+    if (ReadSized([&](char *Buf, size_t Size) { return ::fgetxattr(Fd, kAccessList, Buf, Size); }, List))
+        return true;
+    List.clear();
+    return errno == ENODATA || errno == ENOTSUP || errno == ENOSYS;
+}
+
+namespace {
+
+// An access list as the system keeps it in its attribute: a version, then entries of a tag,
+// the rights and the user's or group's number.
+struct TAclEntry
+{
+    quint16 Tag;
+    quint16 Perm;
+    quint32 Id;
+};
+enum : quint16 { kUserObj = 0x01, kUser = 0x02, kGroupObj = 0x04, kGroup = 0x08, kMask = 0x10, kOther = 0x20 };
+constexpr quint32 kAclVersion = 2;
+constexpr quint32 kNoId = 0xffffffffu;
+
+QList<TAclEntry> ParseAcl(const QByteArray &List, mode_t Mode)
+{
+    QList<TAclEntry> entries;
+    quint32 version = 0;
+    if (List.size() >= 4)
+        std::memcpy(&version, List.constData(), 4);
+    if (List.size() >= 4 && (List.size() - 4) % 8 == 0 && version == kAclVersion) {
+        for (qsizetype at = 4; at < List.size(); at += 8) {
+            TAclEntry e {};
+            std::memcpy(&e.Tag, List.constData() + at, 2);
+            std::memcpy(&e.Perm, List.constData() + at + 2, 2);
+            std::memcpy(&e.Id, List.constData() + at + 4, 4);
+            entries << e;
+        }
+        return entries;
+    }
+    return {{kUserObj, quint16((Mode >> 6) & 7), kNoId},
+            {kGroupObj, quint16((Mode >> 3) & 7), kNoId},
+            {kOther, quint16(Mode & 7), kNoId}};
+}
+
+}  // namespace
+
+void GiveCopyRights(int Fd, const struct stat &Old, const QByteArray &List)
+{
+    const bool grouped = ::fchown(Fd, static_cast<uid_t>(-1), Old.st_gid) == 0;
+    // Read and write at most: the copy is no program to run.
+    QList<TAclEntry> entries = ParseAcl(List, Old.st_mode);
+    quint16 mask = 7, other = 0;
+    for (const TAclEntry &e : entries) {
+        if (e.Tag == kMask)
+            mask = e.Perm;
+        if (e.Tag == kOther)
+            other = e.Perm & 6;
+    }
+    QList<TAclEntry> rights;
+    quint16 owners = 0, newMask = 0;
+    for (TAclEntry e : entries) {
+        if (e.Tag == kMask)
+            continue;
+        e.Perm &= 6;
+        if (e.Tag == kUser || e.Tag == kGroup || e.Tag == kGroupObj)
+            e.Perm &= mask;
+        // A group the copy could not be given reads it no more than others do.
+        if (e.Tag == kGroupObj && !grouped)
+            e.Perm &= other;
+        if (e.Tag == kUserObj)
+            owners = e.Perm;
+        if (e.Tag == kUser && e.Id == Old.st_uid)
+            continue;
+        rights << e;
+    }
+    rights << TAclEntry{kUser, owners, Old.st_uid};
+    for (const TAclEntry &e : rights)
+        if (e.Tag == kUser || e.Tag == kGroup || e.Tag == kGroupObj)
+            newMask |= e.Perm;
+    rights << TAclEntry{kMask, newMask, kNoId};
+    std::sort(rights.begin(), rights.end(),
+              [](const TAclEntry &A, const TAclEntry &B) { return A.Tag != B.Tag ? A.Tag < B.Tag : A.Id < B.Id; });
+    mode_t mode = 0;
+    for (const TAclEntry &e : rights) {
+        if (e.Tag == kUserObj)
+            mode |= mode_t(e.Perm) << 6;
+        if (e.Tag == kGroupObj)
+            mode |= mode_t(e.Perm) << 3;
+        if (e.Tag == kOther)
+            mode |= e.Perm;
+    }
+    // The mode first: where the drive keeps no lists, it is what the copy has.
+    [[maybe_unused]] const int moded = ::fchmod(Fd, mode);
+    QByteArray acl;
+    acl.append(reinterpret_cast<const char *>(&kAclVersion), 4);
+    for (const TAclEntry &e : rights) {
+        acl.append(reinterpret_cast<const char *>(&e.Tag), 2);
+        acl.append(reinterpret_cast<const char *>(&e.Perm), 2);
+        acl.append(reinterpret_cast<const char *>(&e.Id), 4);
+    }
+    [[maybe_unused]] const int listed = ::fsetxattr(Fd, kAccessList, acl.constData(), size_t(acl.size()), 0);
 }
 
 }  // namespace FileWriteParts

@@ -14,8 +14,10 @@ namespace FileWriteParts {
 // Bytes as the whole of the file open as Fd, on the disk.
 bool Overwrite(int Fd, const QByteArray &Bytes)
 {
-    return ::lseek(Fd, 0, SEEK_SET) == 0 && WriteAll(Fd, Bytes.constData(), Bytes.size()) &&
-           ::ftruncate(Fd, Bytes.size()) == 0 && ::fsync(Fd) == 0;
+    if (::lseek(Fd, 0, SEEK_SET) != 0 || !WriteAll(Fd, Bytes.constData(), Bytes.size()))
+        return false;
+    SaveStep("written");
+    return ::ftruncate(Fd, Bytes.size()) == 0 && ::fsync(Fd) == 0;
 }
 
 // Tries for a name of the old content's copy before the folder is taken as holding too many.
@@ -28,24 +30,74 @@ QByteArray KeptName(const QByteArray &Name, int Try)
     return Try == 0 ? Name + '~' : Name + ".~" + QByteArray::number(Try + 1) + '~';
 }
 
+// Whether Kept, in the folder Dir, is a copy the user left there earlier for the file (a save
+// cut off by a kill): the user's own plain file of one name, which a new copy replaces.
+bool OwnEarlierCopy(int Dir, const QByteArray &Kept)
+{
+    struct stat st {};
+    return ::fstatat(Dir, Kept.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+           st.st_uid == ::geteuid() && st.st_nlink == 1;
+}
+
+// A new file Kept in the folder Dir holding Bytes, made by exclusive creation, with the rights
+// of the copy (GiveCopyRights); false and errno when it could not be.
+bool CreateCopy(int Dir, const QByteArray &Kept, const QByteArray &Bytes, const struct stat &Old,
+                const QByteArray &List)
+{
+    const int fd = ::openat(Dir, Kept.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    GiveCopyRights(fd, Old, List);
+    bool ok = WriteAll(fd, Bytes.constData(), Bytes.size()) && ::fsync(fd) == 0;
+    int err = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlinkat(Dir, Kept.constData(), 0);
+        errno = err;
+    }
+    return ok;
+}
+
 // Gives the temporary Temp, whole and on the disk, a name of its own beside Name that no sweep
 // of temporaries takes for a dead writer's and that the user finds by the file's name; never
-// the name of a file already there. Returns that name, or empty and errno (EEXIST: every name
-// tried was taken). A drive that cannot rename without replacing makes a link instead.
-QByteArray NameTheKeptCopy(int Dir, const QByteArray &Temp, const QByteArray &Name)
+// the name of another's file already there, and the user's own earlier copy for the file is
+// replaced, not added to. Returns that name, or empty and errno (EEXIST: every name tried was
+// taken). A drive that cannot rename without replacing makes a link instead, and one without
+// links as well a new file by exclusive creation (Before, given Old's rights and List).
+QByteArray NameTheKeptCopy(int Dir, const QByteArray &Temp, const QByteArray &Name, const QByteArray &Before,
+                           const struct stat &Old, const QByteArray &List)
 {
     for (int tries = 0; tries < kKeptTries; ++tries) {
         const QByteArray kept = KeptName(Name, tries);
         if (::renameat2(Dir, Temp.constData(), Dir, kept.constData(), RENAME_NOREPLACE) == 0)
             return kept;
-        if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP) {
+        int err = errno;
+        if (err == EINVAL || err == ENOSYS || err == ENOTSUP) {
             if (::linkat(Dir, Temp.constData(), Dir, kept.constData(), 0) == 0) {
                 ::unlinkat(Dir, Temp.constData(), 0);
                 return kept;
             }
+            err = errno;
+            if (err != EEXIST) {
+                if (CreateCopy(Dir, kept, Before, Old, List)) {
+                    ::unlinkat(Dir, Temp.constData(), 0);
+                    return kept;
+                }
+                err = errno;
+            }
         }
-        if (errno != EEXIST)
+        if (err == EEXIST && OwnEarlierCopy(Dir, kept)) {
+            if (::renameat(Dir, Temp.constData(), Dir, kept.constData()) == 0)
+                return kept;
+            err = errno;
+        }
+        if (err != EEXIST) {
+            errno = err;
             return {};
+        }
     }
     errno = EEXIST;
     return {};
@@ -64,10 +116,11 @@ void SyncNames(int Dir)
 
 // Keeps Before, the old content of Name in the folder Dir, beside it under a name of its own
 // (NameTheKeptCopy), whole and on the disk before the file is touched: should the writer be
-// killed midway, the copy stays for the user, as no sweep removes it. Empty when kept, with
+// killed midway, the copy stays for the user, as no sweep removes it; it is for those who may
+// read the file, Old, and no one else (GiveCopyRights, from Old and its access list List). Empty when kept, with
 // Kept its name and Seen what it is; otherwise why not.
-QString KeepOldContent(int Dir, const QByteArray &Name, const QByteArray &Before, const QString &Path, QByteArray &Kept,
-                       struct stat &Seen)
+QString KeepOldContent(int Dir, const QByteArray &Name, const QByteArray &Before, const struct stat &Old,
+                       const QByteArray &List, const QString &Path, QByteArray &Kept, struct stat &Seen)
 {
     std::optional<TTempName> temp;
     const int fd = CreateTemp(Dir, 0600, temp);
@@ -75,6 +128,7 @@ QString KeepOldContent(int Dir, const QByteArray &Name, const QByteArray &Before
         const int err = errno;
         return err == EEXIST ? NamesTakenReason(QFileInfo(Path).absolutePath()) : WriteFailureReason(err, Path);
     }
+    GiveCopyRights(fd, Old, List);
     bool ok = WriteAll(fd, Before.constData(), Before.size()) && ::fsync(fd) == 0 && ::fstat(fd, &Seen) == 0;
     int err = errno;
     if (::close(fd) != 0 && ok) {
@@ -82,7 +136,7 @@ QString KeepOldContent(int Dir, const QByteArray &Name, const QByteArray &Before
         err = errno;
     }
     if (ok) {
-        Kept = NameTheKeptCopy(Dir, temp->Name(), Name);
+        Kept = NameTheKeptCopy(Dir, temp->Name(), Name, Before, Old, List);
         if (!Kept.isEmpty()) {
             SyncNames(Dir);
             return {};
@@ -115,6 +169,9 @@ QString WriteIntoOthersFile(int Dir, const QByteArray &Name, const struct stat &
                               "it, and Tarvix keeps a file's old content until the new one is whole: it did not "
                               "write the file")
             .arg(Native(Path), UserName(Old.st_uid));
+    // A share's client answers for a file another client holds after retrying some seconds.
+    if (fd < 0 && (errno == EIO || errno == EBUSY || errno == ETXTBSY))
+        return HeldOpenReason();
     if (fd < 0)
         return WriteFailureReason(errno, Path);
     struct stat st {};
@@ -130,7 +187,15 @@ QString WriteIntoOthersFile(int Dir, const QByteArray &Name, const struct stat &
     }
     QByteArray kept;
     struct stat copy {};
-    if (const QString why = KeepOldContent(Dir, Name, before, Path, kept, copy); !why.isEmpty()) {
+    // Its access list, for the copy's: read from the file open, which costs a share no path.
+    QByteArray list;
+    if (!ReadAccessList(fd, list)) {
+        const int err = errno;
+        ::close(fd);
+        return QStringLiteral("the access list of the file \"%1\" could not be read (%2)")
+            .arg(Native(Path), QString::fromLocal8Bit(std::strerror(err)));
+    }
+    if (const QString why = KeepOldContent(Dir, Name, before, st, list, Path, kept, copy); !why.isEmpty()) {
         ::close(fd);
         return why;
     }

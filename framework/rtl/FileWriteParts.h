@@ -100,7 +100,53 @@ QString DropTemp(int Dir, const QByteArray &Folder, const QByteArray &Temp);
 // Removes what it can of the temporaries failed writes left; true when none stays.
 bool RetryLeftTemps();
 
+// ---- The file's lock and the change check under it (FileWriteLock.cpp) ----
+
+// The lock a save holds on the file it replaces or writes into (flock, which the local and FUSE
+// drives keep for their users), from its change check through its rename or write: saves of one
+// file by Tarvix take turns, and Tarvix's reads, which take it shared, never see a write half done.
+class TFileLock
+{
+public:
+    TFileLock() = default;
+    ~TFileLock() { Release(); }
+    TFileLock(const TFileLock &) = delete;
+    TFileLock &operator=(const TFileLock &) = delete;
+    // Opens the entry Name of the folder Dir, looked at as St, and waits its turn on it. A file
+    // another save put at the name meanwhile is the one locked then: St and Exists tell what the
+    // name holds now. A file that cannot be opened, or whose drive keeps no locks, is written
+    // without a turn. Empty, or why the save does not go ahead.
+    QString Take(int Dir, const QByteArray &Name, struct stat &St, bool &Exists, const QString &Path);
+    bool Held() const { return fd_ >= 0; }
+    int Fd() const { return fd_; }
+    void Release();
+
+private:
+    int fd_ = -1;
+};
+
+// Whether the file open as Fd still holds the bytes hashed Expected: empty and Same set, or why it
+// could not be read. A file open for writing only cannot be looked at, and counts as the same.
+QString CompareHash(int Fd, const QByteArray &Expected, bool &Same, const QString &Path);
+QString ChangedReason(const QString &Path);
+// A file another client holds open on a share: opening it for writing waits, then fails (EIO).
+QString HeldOpenReason();
+bool HeldErrno(int Errno);
+// Tells the test hook, if any, that a save reached Step.
+void SaveStep(const char *Step);
+
 // ---- What a file carries (FileWriteCarried.cpp) ----
+// Gives Temp the group of Old, the file it takes the place of, where it differs from what a new
+// file gets there and the user may.
+void GiveTheOldGroup(TFolder &Dir, const struct stat &Old, int Temp);
+// The access list of the file open as Fd (empty where it has none, or its drive keeps none);
+// false and errno when it could not be read.
+bool ReadAccessList(int Fd, QByteArray &List);
+// Gives the copy open as Fd of Old's content (whose access list is List, or empty) the rights of
+// those who may read Old and no one else's: Old's group and mode where the user may give them,
+// otherwise group rights no wider than others'; Old's list, with a line for Old's owner, whose
+// bytes they are. What the drive does not keep is left as the user's alone.
+void GiveCopyRights(int Fd, const struct stat &Old, const QByteArray &List);
 QString KeepWhatTheFileCarries(TFolder &Dir, const QByteArray &Name, const struct stat &Old, int Temp, const QString &Path);
 
 // ---- Writing into another user's file (FileWriteInPlace.cpp) ----

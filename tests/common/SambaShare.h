@@ -25,8 +25,9 @@
 class TSambaShare
 {
 public:
-    // Script: the path of smbhold.py.
-    explicit TSambaShare(const QString &HoldScript) : holdScript_(HoldScript)
+    // Script: the path of smbhold.py. ForEveryUser: mounted once for every user of the computer, as
+    // a lab mounts its share (smbnetfs run by root with allow_other: every file shows as root's).
+    explicit TSambaShare(const QString &HoldScript, bool ForEveryUser = false) : holdScript_(HoldScript)
     {
         if (::geteuid() != 0) {
             why_ = QStringLiteral("a network namespace of its own needs the test to run as root");
@@ -94,8 +95,13 @@ public:
         client_.setProcessEnvironment(env);
         client_.setProcessChannelMode(QProcess::MergedChannels);
         client_.setStandardOutputFile(root.filePath(QStringLiteral("client.out")));
-        client_.start(QStringLiteral("/usr/bin/nsenter"),
-                      {netns_, QStringLiteral("/usr/bin/smbnetfs"), root.filePath(QStringLiteral("mnt")), QStringLiteral("-f")});
+        QStringList mount{netns_, QStringLiteral("/usr/bin/smbnetfs"), root.filePath(QStringLiteral("mnt")),
+                          QStringLiteral("-f")};
+        if (ForEveryUser) {
+            mount << QStringLiteral("-o") << QStringLiteral("allow_other");
+            ::chmod(QFile::encodeName(root_.path()).constData(), 0755);
+        }
+        client_.start(QStringLiteral("/usr/bin/nsenter"), mount);
         const QString share = root.filePath(QStringLiteral("mnt/127.0.0.1/share"));
         while (!deadline.hasExpired() && client_.state() != QProcess::NotRunning) {
             struct stat st {};

@@ -28,7 +28,9 @@ public:
         return other.isEmpty() ? Default : other;
     }
     // Script: the path of slowfs.py; DelayMs: the wait of each call to begin with.
-    TSlowFolder(const QString &Script, double DelayMs, bool SmbRule = false)
+    // AllRoot: mounted for every user of the computer, every file shown as root's, with no links
+    // (slowfs.py's --all-root); the folders above it open to every user.
+    TSlowFolder(const QString &Script, double DelayMs, bool SmbRule = false, bool AllRoot = false)
     {
         if (!QFileInfo::exists(QStringLiteral("/dev/fuse")) || !QFileInfo::exists(Script)) {
             why_ = QStringLiteral("there is no /dev/fuse, or no %1").arg(Script);
@@ -44,6 +46,10 @@ public:
                          QString::number(DelayMs)};
         if (SmbRule)
             args << QStringLiteral("--smb");
+        if (AllRoot) {
+            args << QStringLiteral("--all-root");
+            ::chmod(QFile::encodeName(root_.path()).constData(), 0755);
+        }
         server_.start(QStringLiteral("/usr/bin/python3"), args);
         // A busy machine may take seconds to start the server.
         QDeadlineTimer deadline(20000);
@@ -95,6 +101,12 @@ public:
     // a rename over it or of it, and its removal, fail with Error ("EEXIST", "EIO", "EBUSY",
     // "EACCES"), as the share answers; until Unhold.
     void Hold(const QString &Name, const QByteArray &Error) const { control("hold " + QFile::encodeName(Name) + ' ' + Error); }
+    // Opening the file named Name for writing fails with Error ("EIO": as a share's client answers
+    // for a file another client holds), until Unhold.
+    void HoldOpen(const QString &Name, const QByteArray &Error) const
+    {
+        control("hold-open " + QFile::encodeName(Name) + ' ' + Error);
+    }
     void Unhold() const { control("unhold"); }
     // The next Count removals fail with EIO, as from a share whose connection a timed-out request
     // broke (Count < 0: every one until FailUnlinks(0)).

@@ -19,6 +19,13 @@ under it keeps the name it has), and both names report the same inode number. Fi
 in case, made in SOURCE directly, stay apart, each reached by its own name. The drive reports the
 source's inode numbers in any case, as a share reports its server's.
 
+With --all-root (or SLOWFS_ALL_ROOT=1) it serves every user of the computer as a share mounted
+once for all of them does (a FUSE client such as smbnetfs run by root with allow_other, or a
+kernel mount without uid=): every file shows as root's (uid 0, gid 0, mode 0744; a folder 0755),
+whoever made it; a change of owner, group or mode is taken and changes nothing; there are no
+links (EPERM) and, as on every FUSE drive here, no rename flags (EINVAL); any user may open and
+write any file, as the client does it with its own rights.
+
 As a client that reached its server again, it can report the same files otherwise, their bytes the
 same (control words, below):
     write "renumber"  every file and folder reports another inode number from now on
@@ -34,6 +41,8 @@ Control file MOUNTPOINT/.slowfs-ctl (not listed, not delayed, not counted, reach
     write "hold NAME ERR"  a file named NAME (in any folder; without case where names fold) is held
                      as another client holds a file open on a share: a rename over it or of it, and
                      its removal, fail with the error ERR (EEXIST, EIO, EBUSY, EACCES ...)
+    write "hold-open NAME ERR"  opening the file named NAME for writing fails with ERR (EIO: as a
+                     share's client answers, after retrying a while, for a file another client holds)
     write "unhold"   every file held is let go
     write "fail-unlink N"  the next N removals fail with EIO, as a share's connection that a
                      timed-out request broke answers (N < 0: every one until "fail-unlink 0")
@@ -80,6 +89,9 @@ class SlowFS(Operations):
         self.held = {}
         self.unlink_fails = 0
         self.fold_names = False
+        # Names whose opening for writing fails -> the error.
+        self.held_open = {}
+        self.all_root = False
 
     def _full(self, path):
         return os.path.join(self.root, path.lstrip('/'))
@@ -163,8 +175,11 @@ class SlowFS(Operations):
             elif words[:1] == ['hold'] and len(words) > 1:
                 err = getattr(errno, words[2]) if len(words) > 2 else errno.EEXIST
                 self.held[self._held_key(words[1])] = err
+            elif words[:1] == ['hold-open'] and len(words) > 2:
+                self.held_open[self._held_key(words[1])] = getattr(errno, words[2])
             elif words[:1] == ['unhold']:
                 self.held = {}
+                self.held_open = {}
             elif words[:1] == ['fail-unlink'] and len(words) > 1:
                 self.unlink_fails = int(words[1])
         return len(data)
@@ -181,15 +196,23 @@ class SlowFS(Operations):
             raise FuseOSError(errno.EACCES)
 
     def chmod(self, path, mode):
+        if self.all_root:
+            return 0
         return os.chmod(self._full(path), mode)
 
     def chown(self, path, uid, gid):
+        if self.all_root:
+            return 0
         return os.chown(self._full(path), uid, gid)
 
     def getattr(self, path, fh=None):
         st = os.lstat(self._full(path))
-        return {k: getattr(st, k) for k in ('st_atime', 'st_ctime', 'st_gid', 'st_mode',
-                                             'st_mtime', 'st_nlink', 'st_size', 'st_uid')}
+        attrs = {k: getattr(st, k) for k in ('st_atime', 'st_ctime', 'st_gid', 'st_mode',
+                                              'st_mtime', 'st_nlink', 'st_size', 'st_uid')}
+        if self.all_root:
+            kind = st.st_mode & 0o170000
+            attrs.update(st_uid=0, st_gid=0, st_mode=kind | (0o755 if kind == 0o040000 else 0o744))
+        return attrs
 
     def readdir(self, path, fh):
         # Each name with its kind, as an SMB or NFS server lists a folder (the client's d_type).
@@ -240,12 +263,19 @@ class SlowFS(Operations):
         return os.rename(self._full(old), self._full(new))
 
     def link(self, target, name):
+        if self.all_root:
+            raise FuseOSError(errno.EPERM)
         return os.link(self._full(name), self._full(target))
 
     def utimens(self, path, times=None):
         return os.utime(self._full(path), times)
 
     def open(self, path, flags):
+        if flags & (os.O_WRONLY | os.O_RDWR):
+            with self.mutex:
+                err = self.held_open.get(self._held_key(path))
+            if err:
+                raise FuseOSError(err)
         return self._opened(path, os.open(self._full(path), flags))
 
     def create(self, path, mode, fi=None):
@@ -357,14 +387,20 @@ def main():
     ap.add_argument('--delay-ms', type=float, default=2.0)
     ap.add_argument('--smb', action='store_true')
     ap.add_argument('--fold-case', action='store_true')
+    ap.add_argument('--all-root', action='store_true')
     a = ap.parse_args()
     # No caching of names or attributes by default: the client asks the server every time. A
     # network file system's client keeps them a second or more (SLOWFS_CACHE_S seconds here).
     cache = float(os.environ.get('SLOWFS_CACHE_S', '0'))
     smb = a.smb or os.environ.get('SLOWFS_SMB', '0') not in ('', '0')
     fold = a.fold_case or os.environ.get('SLOWFS_FOLD_CASE', '0') not in ('', '0')
-    FUSE(ShareFS(a.source, a.delay_ms, smb, fold_case=fold), a.mountpoint, foreground=True, nothreads=False,
-         attr_timeout=cache, entry_timeout=cache, negative_timeout=cache, direct_io=True, use_ino=True)
+    all_root = a.all_root or os.environ.get('SLOWFS_ALL_ROOT', '0') not in ('', '0')
+    fs = ShareFS(a.source, a.delay_ms, smb, fold_case=fold)
+    fs.all_root = all_root
+    # Mounted for every user of the computer, as a lab mounts its share.
+    extra = dict(allow_other=True) if all_root else {}
+    FUSE(fs, a.mountpoint, foreground=True, nothreads=False, attr_timeout=cache, entry_timeout=cache,
+         negative_timeout=cache, direct_io=True, use_ino=True, **extra)
 
 
 if __name__ == '__main__':

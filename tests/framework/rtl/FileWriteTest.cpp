@@ -2,6 +2,7 @@
 // failure says why.
 #include "framework/rtl/FileWrite.h"
 #include "tests/common/DiskLimits.h"
+#include "tests/common/SambaShare.h"
 #include "tests/common/SlowFolder.h"
 #include "tests/common/TestSupport.h"
 #include "tests/common/TwoUsers.h"
@@ -418,16 +419,16 @@ TEST_F(ClassFolders, ANewFileTakesTheMaskNotTheModeOfWhatItReplaces)
     EXPECT_EQ(EntryOf(theirs).Mode, mode_t(0666));
 }
 
-// A classmate's file the student may write (in the group folder and in the sticky one, where
-// it could not be replaced) is written into: it stays the classmate's, with its group, mode and
-// list, for a file the user names and for the program's own alike, and nothing is left beside
-// it. A write that fails midway (a file-size limit) puts the old bytes back.
+// A classmate's file the student may write and names (in the group folder and in the sticky
+// one, where it could not be replaced) is written into: it stays the classmate's, with its
+// group, mode and list, and nothing is left beside it. A write that fails midway (a file-size
+// limit) puts the old bytes back.
 TEST_F(ClassFolders, AClassmatesFileTheStudentMayWriteStaysTheirs)
 {
-    for (const TClassFolder kind : {TClassFolder::Group, TClassFolder::Sticky})
-        for (const TWriteTarget target : {TWriteTarget::UserFile, TWriteTarget::OwnOutput}) {
-            SCOPED_TRACE(testing::Message() << "sticky " << (kind == TClassFolder::Sticky) << ", own output "
-                                            << (target == TWriteTarget::OwnOutput));
+    const TWriteTarget target = TWriteTarget::UserFile;
+    for (const TClassFolder kind : {TClassFolder::Group, TClassFolder::Sticky}) {
+        {
+            SCOPED_TRACE(testing::Message() << "sticky " << (kind == TClassFolder::Sticky));
             const QString file = Folder(kind) + QStringLiteral("/shared.txt");
             QFile::remove(file);
             ASSERT_TRUE(MakeUsersFile(file, kClassmate, "theirs", 0664));
@@ -451,6 +452,7 @@ TEST_F(ClassFolders, AClassmatesFileTheStudentMayWriteStaysTheirs)
             EXPECT_EQ(AccessListOf(file), list);
             EXPECT_EQ(Entries(Folder(kind)), QStringList{QStringLiteral("shared.txt")});
         }
+    }
     // One the student may write but not read: its old bytes could not be kept meanwhile, so it
     // is not written, and the message says so.
     const QString blind = Folder(TClassFolder::Group) + QStringLiteral("/blind.txt");
@@ -461,6 +463,29 @@ TEST_F(ClassFolders, AClassmatesFileTheStudentMayWriteStaysTheirs)
                              "and Tarvix keeps a file's old content until the new one is whole: it did not write the "
                              "file")
                   .arg(blind, ClassUserName(kClassmate)));
+}
+
+// A run's own output never goes into a file that is not the student's: a classmate's Sim1.txt
+// open to all (666) is replaced by the student's own file under the student's mask in the group
+// folder, and refused naming its owner in the sticky one, where only its owner may replace it.
+TEST_F(ClassFolders, ARunsOwnOutputNeverGoesIntoAClassmatesFile)
+{
+    for (const TClassFolder kind : {TClassFolder::Group, TClassFolder::Sticky}) {
+        SCOPED_TRACE(testing::Message() << "sticky " << (kind == TClassFolder::Sticky));
+        const QString file = Folder(kind) + QStringLiteral("/Sim1.txt");
+        ASSERT_TRUE(MakeUsersFile(file, kClassmate, "theirs", 0666));
+        const TActAs student(kStudent);
+        if (kind == TClassFolder::Group) {
+            EXPECT_EQ(WriteFileWhole(file, "the student's", TWriteTarget::OwnOutput), QString());
+            ExpectStudentsOwn(file, "the student's");
+        } else {
+            EXPECT_EQ(WriteFileWhole(file, "the student's", TWriteTarget::OwnOutput),
+                      Sticky(QStringLiteral("the file"), file));
+            EXPECT_EQ(Read(file), "theirs");
+            EXPECT_EQ(EntryOf(file).Owner, kClassmate.Uid);
+        }
+        EXPECT_EQ(Entries(Folder(kind)), QStringList{QStringLiteral("Sim1.txt")});
+    }
 }
 
 // A classmate's file whose old content cannot be written back after a failed write keeps it in
@@ -476,16 +501,25 @@ TEST_F(ClassFolders, AClassmatesFileWrittenHalfKeepsItsOldContentBesideIt)
     const auto plant = [&] {
         QFile::remove(file);
         QFile::remove(kept);
-        ASSERT_TRUE(MakeUsersFile(file, kClassmate, before, 0664));
+        ASSERT_TRUE(MakeUsersFile(file, kClassmate, before, 0660));
         ASSERT_EQ(::chown(QFile::encodeName(file).constData(), kClassmate.Uid, kClassGroup), 0);
     };
-    const auto expectKept = [&] {
-        EXPECT_TRUE(Read(kept) == before) << "the old content is not kept whole in " << kept.toStdString();
+    // The copy holds the classmate's bytes, for those who may read the file: the classmate, the
+    // class (the file's group), and no one outside it.
+    const auto expectKept = [&](const QByteArray &Held) {
+        EXPECT_TRUE(Read(kept) == Held) << "the old content is not kept whole in " << kept.toStdString();
         const TEntry e = EntryOf(kept);
         EXPECT_TRUE(e.Plain);
         EXPECT_EQ(e.Owner, kStudent.Uid);
-        EXPECT_EQ(e.Mode, mode_t(0600));
         EXPECT_EQ(EntryOf(file).Owner, kClassmate.Uid);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(kept).constData(), &st), 0);
+        EXPECT_EQ(st.st_gid, kClassGroup);
+        EXPECT_EQ(st.st_mode & 0007, mode_t(0)) << "others may read the copy of a file they may not";
+        for (const TClassUser *reader : {&kClassmate, &kThirdClassmate}) {
+            const TActAs as(*reader);
+            EXPECT_TRUE(Read(kept) == Held) << ClassUserName(*reader).toStdString() << " may not read the copy";
+        }
     };
     // The program's writers ignore the size signal from their first write on.
     ASSERT_EQ(FolderWriteProblem(folder), QString());
@@ -500,32 +534,43 @@ TEST_F(ClassFolders, AClassmatesFileWrittenHalfKeepsItsOldContentBesideIt)
                                  "could not be written back: it is kept in \"%1\"")
                       .arg(kept));
     }
-    expectKept();
+    expectKept(before);
 
+    // Killed as the write passes 48 KiB, the file then half the new content.
+    const auto killMidway = [&] {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const TActAs student(kStudent);
+            const TFileSizeLimitThen limit(48 * 1024, [] { ::kill(::getpid(), SIGKILL); });
+            WriteFileWhole(file, after);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer was not killed midway";
+        EXPECT_TRUE(Read(file) == QByteArray(48 * 1024, 'n')) << "the writer was not killed midway";
+    };
     plant();
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const TActAs student(kStudent);
-        const TFileSizeLimitThen limit(48 * 1024, [] { ::kill(::getpid(), SIGKILL); });
-        WriteFileWhole(file, after);
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer was not killed midway";
-    EXPECT_TRUE(Read(file) == QByteArray(48 * 1024, 'n')) << "the writer was not killed midway";
-    expectKept();
+    killMidway();
+    expectKept(before);
     {
         const TActAs student(kStudent);
         ASSERT_EQ(WriteFileWhole(folder + QStringLiteral("/other.txt"), "other"), QString());
-        expectKept();
-        ASSERT_EQ(WriteFileWhole(file, after), QString());
     }
-    expectKept();
-    EXPECT_TRUE(Read(file) == after);
+    expectKept(before);
+    // A second save cut off replaces the student's copy for the file: one copy, of what the file
+    // held as that save began.
+    killMidway();
+    expectKept(QByteArray(48 * 1024, 'n'));
     EXPECT_EQ(Entries(folder), (QStringList{QStringLiteral("other.txt"), QStringLiteral("shared.txt"),
                                             QStringLiteral("shared.txt~")}));
+    {
+        const TActAs student(kStudent);
+        ASSERT_EQ(WriteFileWhole(file, after), QString());
+    }
+    EXPECT_TRUE(Read(file) == after);
+    EXPECT_EQ(Entries(folder), (QStringList{QStringLiteral("other.txt"), QStringLiteral("shared.txt")}));
 }
 
 // The student's own file keeps what it carries besides its bytes: its group where the student
@@ -805,6 +850,115 @@ TEST(FileWrite, ADriveWithoutASafeRenameKeepsTheOldContentByALink)
     EXPECT_TRUE(Read(file + QLatin1Char('~')) == before);
     EXPECT_EQ(Entries(drive.Path()), (QStringList{QStringLiteral("other.txt"), QStringLiteral("shared.txt"),
                                                   QStringLiteral("shared.txt~")}));
+}
+
+}  // namespace FileWriteTest
+
+namespace FileWriteTest {
+
+// A share mounted once for every user of a lab computer shows every file as root's (0744), has no
+// links and no rename flags, and lets any user write any file. The student's saves there go as
+// on their own disk: a new file, a save over it (no copy of its old content left beside it), two
+// saving runs in one folder; a file another client holds is told as held, its bytes kept.
+TEST(FileWrite, AShareMountedForEveryUserSavesAsOnTheUsersOwnDisk)
+{
+    if (!CanActAsOthers())
+        GTEST_SKIP() << "an ordinary user's save needs the test to run as root";
+    TSlowFolder drive(QStringLiteral(TARVIX_TEST_DATA "/../common/slowfs.py"), 0, true, true);
+    if (!drive.Mounted())
+        GTEST_SKIP() << drive.WhyNot().toStdString();
+    const QString file = drive.FilePath(QStringLiteral("B.TXT"));
+    const TActAs student(kStudent, 022);
+    ASSERT_EQ(WriteFileWhole(file, "first"), QString());
+    EXPECT_EQ(WriteFileWhole(file, "second"), QString());
+    EXPECT_EQ(Read(file), "second");
+    for (int run = 0; run < 2; ++run) {
+        TFileWriteRun writes(drive.Path());
+        for (const char *sim : {"Sim1.txt", "Sim2.txt"})
+            EXPECT_EQ(WriteFileWhole(QString::fromLatin1(sim), QByteArray::number(run), TWriteTarget::OwnOutput), QString())
+                << "run " << run << ", " << sim;
+        EXPECT_EQ(writes.Finish(), QString());
+    }
+    EXPECT_EQ(Read(drive.FilePath(QStringLiteral("Sim2.txt"))), "1");
+    EXPECT_EQ(Entries(drive.Path()),
+              (QStringList{QStringLiteral("B.TXT"), QStringLiteral("Sim1.txt"), QStringLiteral("Sim2.txt")}));
+    const TEntry e = EntryOf(file);
+    EXPECT_EQ(e.Owner, uid_t(0));
+    EXPECT_EQ(e.Mode, mode_t(0744));
+
+    drive.Hold(QStringLiteral("B.TXT"), "EACCES");
+    EXPECT_EQ(WriteFileWhole(file, "third"),
+              QStringLiteral("the file could not be replaced, as another program may have it open (on a network "
+                             "drive, a file open elsewhere cannot be replaced until it is closed there)"));
+    drive.Unhold();
+    EXPECT_EQ(Read(file), "second");
+    EXPECT_EQ(Entries(drive.Path()),
+              (QStringList{QStringLiteral("B.TXT"), QStringLiteral("Sim1.txt"), QStringLiteral("Sim2.txt")}));
+}
+
+// A classmate's file on a share (whose owners it shows) that another client holds: opening it
+// for writing fails as the share's client answers (EIO), told as a file another program may have
+// open, not as a disk's error; its bytes stay and nothing is left beside it.
+TEST(FileWrite, AHeldFileWrittenInPlaceIsToldAsHeld)
+{
+    if (!CanActAsOthers())
+        GTEST_SKIP() << "another user's file needs the test to run as root";
+    TSlowFolder drive(QStringLiteral(TARVIX_TEST_DATA "/../common/slowfs.py"), 0, true);
+    if (!drive.Mounted())
+        GTEST_SKIP() << drive.WhyNot().toStdString();
+    const QString file = drive.FilePath(QStringLiteral("shared.txt"));
+    ASSERT_TRUE(MakeUsersFile(file, kClassmate, "theirs", 0666));
+    drive.HoldOpen(QStringLiteral("shared.txt"), "EIO");
+    EXPECT_EQ(WriteFileWhole(file, "the student's"),
+              QStringLiteral("the file could not be opened for writing, as another program may have it open (on a "
+                             "network drive, a file open elsewhere cannot be written until it is closed there)"));
+    drive.Unhold();
+    EXPECT_EQ(Read(file), "theirs");
+    EXPECT_EQ(Entries(drive.Path()), QStringList{QStringLiteral("shared.txt")});
+}
+
+}  // namespace FileWriteTest
+
+namespace FileWriteTest {
+
+// The same on a real share (Samba) mounted by root for every user, the student saving as an
+// ordinary user: a new file, a save over it, two saving runs in one folder, and a file a second
+// client holds (a spreadsheet's share mode, letting others only read it) told as held.
+TEST(FileWrite, ARealShareMountedForEveryUserSavesAsTheUsersOwnDisk)
+{
+    if (!CanActAsOthers())
+        GTEST_SKIP() << "an ordinary user's save needs the test to run as root";
+    TSambaShare share(QStringLiteral(TARVIX_TEST_DATA "/../common/smbhold.py"), true);
+    if (!share.Started())
+        GTEST_SKIP() << share.WhyNot().toStdString();
+    const QString file = share.FilePath(QStringLiteral("B.TXT"));
+    const QString onServer = share.SourcePath();
+    {
+        const TActAs student(kStudent, 022);
+        ASSERT_EQ(WriteFileWhole(file, "first"), QString());
+        EXPECT_EQ(WriteFileWhole(file, "second"), QString());
+        for (int run = 0; run < 2; ++run) {
+            TFileWriteRun writes(share.Path());
+            for (const char *sim : {"Sim1.txt", "Sim2.txt"})
+                EXPECT_EQ(WriteFileWhole(QString::fromLatin1(sim), QByteArray::number(run), TWriteTarget::OwnOutput),
+                          QString())
+                    << "run " << run << ", " << sim;
+            EXPECT_EQ(writes.Finish(), QString());
+        }
+    }
+    EXPECT_EQ(Read(onServer + QStringLiteral("/B.TXT")), "second");
+    EXPECT_EQ(Read(onServer + QStringLiteral("/Sim2.txt")), "1");
+    ASSERT_TRUE(share.Hold(QStringLiteral("B.TXT")));
+    {
+        const TActAs student(kStudent, 022);
+        EXPECT_EQ(WriteFileWhole(file, "third"),
+                  QStringLiteral("the file could not be replaced, as another program may have it open (on a network "
+                                 "drive, a file open elsewhere cannot be replaced until it is closed there)"));
+    }
+    share.Release();
+    EXPECT_EQ(Read(onServer + QStringLiteral("/B.TXT")), "second");
+    EXPECT_EQ(Entries(onServer),
+              (QStringList{QStringLiteral("B.TXT"), QStringLiteral("Sim1.txt"), QStringLiteral("Sim2.txt")}));
 }
 
 }  // namespace FileWriteTest

@@ -148,9 +148,9 @@ protected:
 
 // The classmate's links at the run's names, to the student's thesis and to a file of the
 // classmate's: the run writes through none of them. In the group folder its matrices take their
-// places, the student's alone, and the classmate's file open to all stays the classmate's, the
-// run's matrix written into it; in the sticky folder the run stops at the first, naming the link
-// and why.
+// places, the student's alone, and so does the run's matrix in place of the classmate's file
+// open to all (the run's output never goes into another user's file); in the sticky folder the
+// run stops at the first, naming the link and why.
 TEST_F(ClassFolder, ASavingRunWritesThroughNoLinkOfAClassmate)
 {
     for (const TClassFolder kind : {TClassFolder::Group, TClassFolder::Sticky}) {
@@ -163,11 +163,8 @@ TEST_F(ClassFolder, ASavingRunWritesThroughNoLinkOfAClassmate)
         ExpectOthersUntouched();
         if (kind == TClassFolder::Group) {
             EXPECT_EQ(messages, QStringList{});
-            for (int i : {1, 2, 4, 5})
+            for (int i : {1, 2, 3, 4, 5})
                 ExpectStudentsOwn(folder + QStringLiteral("/Sim%1.txt").arg(i));
-            EXPECT_EQ(EntryOf(folder + "/Sim3.txt").Owner, kClassmate.Uid);
-            EXPECT_EQ(EntryOf(folder + "/Sim3.txt").Mode, mode_t(0666));
-            EXPECT_TRUE(ReadFile(folder + "/Sim3.txt").startsWith("species")) << ReadFile(folder + "/Sim3.txt").toStdString();
         } else {
             const QString sim1 = folder + "/Sim1.txt";
             EXPECT_EQ(messages, QStringList{"Error saving simulation...Aborting.\n\"" + sim1 + "\" was not written: " +

@@ -1,0 +1,163 @@
+#include "framework/rtl/FileWriteParts.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <sys/file.h>
+#include <utility>
+
+namespace {
+
+thread_local TSaveCheck *currentCheck = nullptr;
+
+TSaveStepHook &StepHook()
+{
+    static TSaveStepHook hook;
+    return hook;
+}
+
+// How long a save waits for another's turn before it says so: a save in place of a large file on
+// a slow share takes some seconds.
+constexpr int kTurnWaitMs = 20000;
+
+}  // namespace
+
+TSaveCheck::TSaveCheck(const QString &Path, const QByteArray *Expected)
+    : path_(QFileInfo(Path).absoluteFilePath()), expected_(Expected != nullptr),
+      expectedHash_(Expected ? *Expected : QByteArray()), outer_(std::exchange(currentCheck, this))
+{
+}
+
+TSaveCheck::~TSaveCheck() { currentCheck = outer_; }
+
+TSaveCheck *TSaveCheck::For(const QString &Path)
+{
+    for (TSaveCheck *c = currentCheck; c; c = c->outer_)
+        if (c->path_ == Path)
+            return c;
+    return nullptr;
+}
+
+bool SaveFoundChanged() { return currentCheck && currentCheck->Changed(); }
+
+TSaveStepHook SetSaveStepHook(TSaveStepHook Hook) { return std::exchange(StepHook(), std::move(Hook)); }
+
+namespace FileWriteParts {
+
+void SaveStep(const char *Step)
+{
+    if (StepHook())
+        StepHook()(Step);
+}
+
+bool HeldErrno(int Errno) { return Errno == EEXIST || Errno == EBUSY || Errno == ETXTBSY || Errno == EACCES; }
+
+QString HeldOpenReason()
+{
+    return QStringLiteral("the file could not be opened for writing, as another program may have it open (on a "
+                          "network drive, a file open elsewhere cannot be written until it is closed there)");
+}
+
+QString ChangedReason(const QString &Path)
+{
+    return QStringLiteral("the file \"%1\" has changed since it was opened or last saved in Tarvix").arg(Native(Path));
+}
+
+void TFileLock::Release()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
+QString TFileLock::Take(int Dir, const QByteArray &Name, struct stat &St, bool &Exists, const QString &Path)
+{
+    Release();
+    // Each try follows a save that took its turn first and put another file at the name.
+    for (int tries = 0; tries < 16; ++tries) {
+        int fd = ::openat(Dir, Name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0 && (errno == EACCES || errno == EPERM))
+            fd = ::openat(Dir, Name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            // A share's client answers for a file another client holds only after retrying a while.
+            if (errno == EIO || errno == EBUSY || errno == ETXTBSY)
+                return HeldOpenReason();
+            return {};
+        }
+        QElapsedTimer waited;
+        waited.start();
+        bool locked = false;
+        for (int wait = 1;;) {
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                locked = true;
+                break;
+            }
+            if (errno == EINTR)
+                continue;
+            if (errno != EWOULDBLOCK)
+                break;
+            if (waited.elapsed() > kTurnWaitMs) {
+                ::close(fd);
+                return QStringLiteral("another program kept the file locked for %1 seconds (another Tarvix saving "
+                                      "it, or a program writing it): try again once it is done")
+                    .arg(kTurnWaitMs / 1000);
+            }
+            ::usleep(static_cast<useconds_t>(wait) * 1000);
+            wait = std::min(wait * 2, 20);
+        }
+        struct stat held {}, named {};
+        const bool here = ::fstat(fd, &held) == 0;
+        if (!locked || !here) {
+            // A drive that keeps no locks: the save goes on without its turn.
+            ::close(fd);
+            return {};
+        }
+        const bool there = ::fstatat(Dir, Name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0;
+        const int err = errno;
+        if (there && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+            fd_ = fd;
+            St = held;
+            Exists = true;
+            return {};
+        }
+        ::close(fd);
+        if (!there) {
+            if (err == ENOENT)
+                Exists = false;
+            return {};
+        }
+        St = named;
+        if (!S_ISREG(named.st_mode))
+            return {};
+    }
+    return QStringLiteral("the file \"%1\" kept being replaced by other saves while Tarvix waited its turn").arg(Native(Path));
+}
+
+QString CompareHash(int Fd, const QByteArray &Expected, bool &Same, const QString &Path)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    char buf[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(Fd, buf, sizeof buf, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EBADF) {
+            Same = true;
+            return {};
+        }
+        if (n < 0)
+            return WriteFailureReason(errno, Path);
+        if (n == 0)
+            break;
+        hash.addData(QByteArrayView(buf, n));
+        at += n;
+    }
+    Same = hash.result() == Expected;
+    return {};
+}
+
+}  // namespace FileWriteParts
