@@ -173,6 +173,10 @@ TRunState CurrentRun();
 // WriteFileWhole on the thread it is called on (the drive's part of it, WriteFileWhole making it
 // away from the windows' thread).
 QString WriteFileWholeHere(const QString &FileName, const QByteArray &Bytes, TWriteTarget Target);
+// The save checks under way in this thread (the innermost; a write made on another thread for
+// this one takes them there).
+TSaveCheck *CurrentSaveCheck();
+void SetCurrentSaveCheck(TSaveCheck *Check);
 // Target holds Bytes now: a run flushes its folder at its end, and the hook hears of it.
 void TellWritten(const QString &Target, const QByteArray &Bytes, bool Deferred);
 

@@ -184,9 +184,15 @@ QString WriteFileWhole(const QString &FileName, const QByteArray &Bytes, TWriteT
 {
     QString reason;
     QList<std::pair<QString, QByteArray>> written;
+    TSaveCheck *const check = CurrentSaveCheck();
     WhileTheDriveWorks([&] {
         g_heardLater = &written;
-        const TOnExit heard([] { g_heardLater = nullptr; });
+        TSaveCheck *const before = CurrentSaveCheck();
+        SetCurrentSaveCheck(check);
+        const TOnExit back([before] {
+            g_heardLater = nullptr;
+            SetCurrentSaveCheck(before);
+        });
         reason = WriteFileWholeHere(FileName, Bytes, Target);
     });
     if (WrittenHook())

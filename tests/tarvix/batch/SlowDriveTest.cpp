@@ -92,8 +92,9 @@ TEST_F(SlowDrive, TheWindowAnswersWhileASaveWaitsOnTheDrive)
     EXPECT_TRUE(script.Messages().isEmpty()) << script.Messages().join("\n---\n").toStdString();
 }
 
-// A run's simulated matrices written on the slow drive, each as the run writes it.
-TEST_F(SlowDrive, TheWindowAnswersWhileARunsWritesWaitOnTheDrive)
+// Co-occurrence saving its simulated matrices there, from the Analyze menu to its results: the
+// folder held as it begins, each matrix written, the files looked at as it ends.
+TEST_F(SlowDrive, TheWindowAnswersWhileARunSavingItsMatricesWaitsOnTheDrive)
 {
     TSlowFolder drive(QStringLiteral(TARVIX_TEST_DATA "/../common/slowfs.py"), 0, true);
     if (!drive.Mounted())
@@ -104,22 +105,12 @@ TEST_F(SlowDrive, TheWindowAnswersWhileARunsWritesWaitOnTheDrive)
         QString Folder;
         ~TBack() { QDir::setCurrent(Folder); }
     } back{dir.path()};
-    TestOpts->SaveMatrixCheckBox->SetChecked(true);
-    TStalls writes;
-    bool saved = true;
-    TestResults->OnRun = [&] {
-        drive.SetDelay(120);
-        writes = Watch([&] {
-            for (int sim = 1; sim <= 2; ++sim)
-                saved = Tarvix->SaveSimulation(sim, 0, Tarvix->MainGrid) && saved;
-        });
-        drive.SetDelay(0);
-    };
+    drive.SetDelay(120);
     TUiScript script;
-    Tarvix->N7GuildStructure1->Click();
-    EXPECT_TRUE(saved);
-    EXPECT_LT(writes.LongestMs, 1000);
-    EXPECT_TRUE(writes.BusyShown);
+    const TStalls run = Watch([] { RunCoOccurrence(2, "7", true); });
+    drive.SetDelay(0);
+    EXPECT_LT(run.LongestMs, 1000);
+    EXPECT_TRUE(run.BusyShown);
     for (const char *name : {"Sim1.txt", "Sim2.txt"})
         EXPECT_TRUE(Read(drive.SourcePath() + QLatin1Char('/') + QLatin1String(name)).startsWith("species")) << name;
     EXPECT_TRUE(script.Messages().isEmpty()) << script.Messages().join("\n---\n").toStdString();
