@@ -4,8 +4,10 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
@@ -127,6 +129,15 @@ QSet<QByteArray> ReadNote(const QByteArray &Path)
     return folders;
 }
 
+constexpr time_t kWeek = 7 * 24 * 3600;
+
+// Whether Folder is not there.
+bool Removed(const QByteArray &Folder)
+{
+    struct stat st {};
+    return ::stat(Folder.constData(), &st) != 0 && errno == ENOENT;
+}
+
 // Brings the notes read up to date: the notes' folder listed again where it changed, and the
 // note of a writer that ended since read again, as it may have named folders meanwhile.
 void Refresh(TJournal &J, const TWriterEnded &Ended)
@@ -148,11 +159,26 @@ void Refresh(TJournal &J, const TWriterEnded &Ended)
         }
         J.Read.swap(read);
     }
-    for (auto it = J.Read.begin(); it != J.Read.end(); ++it)
-        if (!it->Ended && Ended(it.key())) {
-            it->Ended = true;
-            it->Folders = ReadNote(J.Dir + '/' + it.key());
+    for (auto it = J.Read.begin(); it != J.Read.end();) {
+        if (it->Ended || !Ended(it.key())) {
+            ++it;
+            continue;
         }
+        it->Ended = true;
+        const QByteArray path = J.Dir + '/' + it.key();
+        it->Folders = ReadNote(path);
+        // A week on, a folder not found is taken as removed, holding nothing (sooner, it may be on
+        // a drive that is away, showing the empty folder it is mounted on meanwhile).
+        struct stat note {};
+        if (::stat(path.constData(), &note) == 0 && note.st_mtim.tv_sec < ::time(nullptr) - kWeek)
+            it->Folders.removeIf([](const QByteArray &Folder) { return Removed(Folder); });
+        if (it->Folders.isEmpty()) {
+            ::unlink(path.constData());
+            it = J.Read.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 }  // namespace
