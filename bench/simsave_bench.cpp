@@ -5,7 +5,10 @@
 // calls cost what a real server's do (a look at a name less than making a file; names compared
 // without case, as an SMB server compares them), and on a real SMB share: Samba's smbd in a
 // network namespace of its own, reached through smbnetfs (tests/common/SambaShare.h), which counts
-// the requests it answers. Each run is timed by the wall clock, as the user waits for it, beside
+// the requests it answers; that share is mounted for every user of the computer, as a school lab
+// mounts it (smbnetfs run by root with `allow_other`), and is written both as root and, as a lab's
+// student runs the program, as an ordinary user, to whom every file there shows as root's. Each
+// run is timed by the wall clock, as the user waits for it, beside
 // the same run without saving. The baselines write files of the same size and number plainly,
 // sharing nothing with the program's writer: open, write, close; and each through a temporary
 // renamed over its name, as a careful writer must on a share. On the real share each is done
@@ -13,12 +16,14 @@
 #include "bench/BenchForms.h"
 #include "bench/BenchMain.h"
 #include "bench/BenchRatio.h"
+#include "framework/controls/UiSeam.h"
 #include "framework/rtl/System.h"
 #include "models/presence_absence/CoOccurrenceMain.h"
 #include "models/presence_absence/CoOccurrenceOpts.h"
 #include "models/presence_absence/CoOccurrenceUserDefined.h"
 #include "tests/common/SambaShare.h"
 #include "tests/common/SlowFolder.h"
+#include "tests/common/TwoUsers.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,10 +32,12 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,7 +85,7 @@ void SetUp()
     qunsetenv("SLOWFS_COSTS");
     qunsetenv("SLOWFS_FOLD_CASE");
     if (qEnvironmentVariableIsEmpty("TARVIX_BENCH_SHARE"))
-        Real = new TSambaShare(QStringLiteral(TARVIX_SOURCE_DIR "/tests/common/smbhold.py"));
+        Real = new TSambaShare(QStringLiteral(TARVIX_SOURCE_DIR "/tests/common/smbhold.py"), true);
 }
 
 void TearDown()
@@ -129,15 +136,30 @@ QString RealShare()
 constexpr const char *kRequests[] = {"create", "close", "read", "write", "getinfo", "setinfo", "find", "flush", "ioctl"};
 
 // The drive of Args' second: 0 local, 1 the 2 ms share, 2 the share of a real server's costs, 3
-// the real share.
+// the real share, 4 the real share written as an ordinary user (a folder of its own there).
 TSlowFolder *DriveOf(int Drive) { return Drive == 1 ? Slow : Drive == 2 ? Share : nullptr; }
 QString FolderOf(int Drive)
 {
+    if (Drive == 4) {
+        const QString folder = RealShare() + QStringLiteral("/student");
+        QDir().mkpath(folder);
+        return folder;
+    }
     return Drive == 0 ? Local->path() : Drive == 3 ? RealShare() : DriveOf(Drive)->Path();
+}
+// The student of a lab, where the bench may act as one (it runs as root).
+void ActAsUserOf(int Drive, std::optional<TActAs> &As)
+{
+    if (Drive == 4)
+        As.emplace(kStudent, 022);
 }
 bool Reachable(benchmark::State &state, int Drive)
 {
-    if (Drive == 3 && RealShare().isEmpty()) {
+    if (Drive == 4 && !CanActAsOthers()) {
+        state.SkipWithError("acting as an ordinary user needs the bench to run as root");
+        return false;
+    }
+    if (Drive >= 3 && RealShare().isEmpty()) {
         const std::string why = ("no real SMB share: TARVIX_BENCH_SHARE names none, and " +
                                  (Real ? Real->WhyNot() : QStringLiteral("no server was started")))
                                     .toStdString();
@@ -196,17 +218,24 @@ void BM_Run(benchmark::State &state)
         return;
     QDir::setCurrent(FolderOf(drive));
     QMap<QString, qint64> requests;
+    TUiScript said;
     for (auto _ : state) {
         if (slow)
             slow->ResetCalls();
-        state.SetIterationTime(CountRequests([&] { return RunFromMenu(iterations, save); }, requests));
-        if (CoOccurrence->SimCount != iterations)
-            state.SkipWithError("the run did not finish");
+        state.SetIterationTime(CountRequests([&] {
+            std::optional<TActAs> as;
+            ActAsUserOf(drive, as);
+            return RunFromMenu(iterations, save);
+        }, requests));
+        if (CoOccurrence->SimCount != iterations) {
+            const std::string why = ("the run did not finish: " + said.Messages().join(QStringLiteral(" / "))).toStdString();
+            state.SkipWithError(why.c_str());
+        }
         if (slow && save)
             CountCalls(state, slow, "calls per file" + std::to_string(drive) + "/" + std::to_string(iterations), iterations);
     }
     if (save)
-        ReportRequests(state, requests, "requests per file" + std::to_string(iterations),
+        ReportRequests(state, requests, "requests per file" + std::to_string(drive) + "/" + std::to_string(iterations),
                        double(iterations) * double(state.iterations()));
 }
 BENCHMARK(BM_Run)
@@ -217,7 +246,7 @@ BENCHMARK(BM_Run)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Run)
-    ->ArgsProduct({{1000}, {3}, {0, 1}})
+    ->ArgsProduct({{1000}, {3, 4}, {0, 1}})
     ->ArgNames({"sims", "drive", "save"})
     ->UseManualTime()
     ->Iterations(2)
@@ -243,13 +272,21 @@ void BM_PlainFiles(benchmark::State &state)
         if (slow)
             slow->ResetCalls();
         state.SetIterationTime(CountRequests([&] {
+            std::optional<TActAs> as;
+            ActAsUserOf(drive, as);
             const auto start = std::chrono::steady_clock::now();
             for (int i = 1; i <= files; ++i) {
                 const QByteArray name = folder + "/Sim" + QByteArray::number(i) + ".txt";
                 const QByteArray temp = renamed ? folder + "/.Sim" + QByteArray::number(i) + ".tmp" : name;
                 const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | (renamed ? O_EXCL : O_TRUNC) | O_CLOEXEC, 0666);
-                if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size() || ::close(fd) != 0 ||
-                    (renamed && ::rename(temp.constData(), name.constData()) != 0))
+                bool ok = fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size() && ::close(fd) == 0;
+                // A share's client may close the handle a moment late, and the share refuses to
+                // rename an open file meanwhile.
+                for (int tries = 0; ok && renamed && ::rename(temp.constData(), name.constData()) != 0; ++tries) {
+                    ok = tries < 20 && (errno == EBUSY || errno == EACCES || errno == EEXIST);
+                    ::usleep(10000);
+                }
+                if (!ok)
                     state.SkipWithError("a plain write failed");
             }
             return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -260,7 +297,9 @@ void BM_PlainFiles(benchmark::State &state)
                            std::to_string(files),
                        files);
     }
-    ReportRequests(state, requests, (renamed ? "renamed requests per file" : "plain requests per file") + std::to_string(files),
+    ReportRequests(state, requests,
+                   (renamed ? "renamed requests per file" : "plain requests per file") + std::to_string(drive) + "/" +
+                       std::to_string(files),
                    double(files) * double(state.iterations()));
 }
 BENCHMARK(BM_PlainFiles)
@@ -271,7 +310,7 @@ BENCHMARK(BM_PlainFiles)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainFiles)
-    ->ArgsProduct({{1000}, {3}, {0, 1}})
+    ->ArgsProduct({{1000}, {3, 4}, {0, 1}})
     ->ArgNames({"files", "drive", "renamed"})
     ->UseManualTime()
     ->Iterations(2)
@@ -281,9 +320,10 @@ void Print(TTimesReporter::TValues &Times, TTimesReporter::TValues &Counters)
 {
     const auto ms = [&](const std::string &Name) { return Times.count(Name) ? Times[Name] : -1.0; };
     const auto calls = [&](const std::string &Name) { return Counters.count(Name) ? Counters[Name] : -1.0; };
-    const char *drives[] = {"local", "2 ms share", "share of a real server's costs", "real share"};
+    const char *drives[] = {"local", "2 ms share", "share of a real server's costs", "real share",
+                            "real share mounted for every user, as an ordinary user"};
     std::printf("\nSaving simulated matrices (%d x %d), time added to the run and calls per file:\n", kSize, kSize);
-    for (const int drive : {0, 1, 2, 3}) {
+    for (const int drive : {0, 1, 2, 3, 4}) {
         for (const int n : {1000, 5000}) {
             const std::string args = "sims:" + std::to_string(n) + "/drive:" + std::to_string(drive);
             const double without = ms("BM_Run/" + args + "/save:0"), with = ms("BM_Run/" + args + "/save:1");
@@ -296,8 +336,8 @@ void Print(TTimesReporter::TValues &Times, TTimesReporter::TValues &Counters)
                         "%.0f ms (%.2f x)\n",
                         drives[drive], n, without, with, with - without, plain,
                         plain > 0 ? (with - without) / plain : 0.0, renamed, renamed > 0 ? (with - without) / renamed : 0.0);
-            if (drive == 3 && calls("requests per file" + std::to_string(n)) > 0) {
-                const std::string k = std::to_string(n);
+            if (drive >= 3 && calls("requests per file" + std::to_string(drive) + "/" + std::to_string(n)) > 0) {
+                const std::string k = std::to_string(drive) + "/" + std::to_string(n);
                 std::printf("    requests per file the server answered: %.2f (plain: %.2f, temporary and rename: %.2f)\n"
                             "      by kind, the run's (the temporary-and-rename loop's):",
                             calls("requests per file" + k), calls("plain requests per file" + k),

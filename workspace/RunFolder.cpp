@@ -122,6 +122,14 @@ QString ReachReason(int Errno)
     }
 }
 
+// The two lists below are kept by the windows' thread and by the making of a mark, which is done
+// away from it while a drive answers (a timer may then try the marks left).
+std::recursive_mutex &LockListsMutex()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
 // The marks of this process: a mark naming this process is its own only while it is here.
 QSet<QString> &HeldLocks()
 {
@@ -189,8 +197,10 @@ TMark::TKind JudgeLocal(const TMark &Mark, const QByteArray &Boot, const QByteAr
 {
     if (!Boot.isEmpty() && Boot != QSysInfo::bootUniqueId())
         return TMark::Ended;
-    if (Mark.Pid == QCoreApplication::applicationPid())
+    if (Mark.Pid == QCoreApplication::applicationPid()) {
+        const std::lock_guard lock(LockListsMutex());
         return HeldLocks().contains(Path) ? TMark::Live : TMark::Ended;
+    }
     if (::kill(static_cast<pid_t>(Mark.Pid), 0) != 0 && errno == ESRCH)
         return TMark::Ended;
     const QByteArray proc = "/proc/" + QByteArray::number(Mark.Pid);
@@ -302,6 +312,7 @@ bool RemoveOwnMark(const QString &Path, const QString &Folder)
 // Removes what it can of the marks left behind, and tries again a little later while any stays.
 void RemoveLeftLocks()
 {
+    const std::lock_guard lock(LockListsMutex());
     auto &left = LeftLocks();
     for (qsizetype i = left.size() - 1; i >= 0; --i) {
         const auto &[path, folder] = left[i];
@@ -322,14 +333,24 @@ void RemoveLeftLocks()
     if (left.isEmpty() || again || !QCoreApplication::instance())
         return;
     again = true;
-    QTimer::singleShot(1000, QCoreApplication::instance(), [] {
-        again = false;
-        RemoveLeftLocks();
-    });
+    // Started on the windows' thread, whichever thread left the mark.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            QTimer::singleShot(1000, QCoreApplication::instance(), [] {
+                {
+                    const std::lock_guard lock(LockListsMutex());
+                    again = false;
+                }
+                RemoveLeftLocks();
+            });
+        },
+        Qt::QueuedConnection);
 }
 
 void LeaveOwnMark(const QString &Path, const QString &Folder)
 {
+    const std::lock_guard lock(LockListsMutex());
     HeldLocks().remove(Path);
     if (RemoveOwnMark(Path, Folder))
         return;
@@ -469,8 +490,11 @@ TRunFolder::TRunFolder(const QString &Folder)
     lock_ = slot(mine);
     held_ = true;
     nameCase_ = FolderNameCase(path_, RunLockName(mine));
-    HeldLocks().insert(lock_);
-    LeftLocks().removeIf([&](const auto &Left) { return Left.first == lock_; });
+    {
+        const std::lock_guard lock(LockListsMutex());
+        HeldLocks().insert(lock_);
+        LeftLocks().removeIf([&](const auto &Left) { return Left.first == lock_; });
+    }
     // Holding the folder, the run alone clears the marks of ended writers, each only while it
     // is still the mark judged ended (never one made since). Another user's, in a folder with
     // the sticky bit, stays.

@@ -5,6 +5,7 @@
 #include "framework/controls/Messages.h"
 #include "framework/controls/UiSeam.h"
 #include "framework/grids/Grids.h"
+#include "framework/rtl/DriveWait.h"
 #include "framework/rtl/FileWrite.h"
 #include "framework/rtl/OnExit.h"
 #include "framework/rtl/Streams.h"
@@ -641,7 +642,9 @@ bool TTarvix::holdRunFolder(std::optional<TRunFolder> &Folder, const TAnalysisLi
         Flag = false;
         return false;
     }
-    Folder.emplace(GetCurrentDir());
+    // Made and read on a drive that may take long to answer.
+    const QString here = GetCurrentDir();
+    WhileTheDriveWorks([&] { Folder.emplace(here); });
     if (Folder->Refusal().isEmpty()) {
         runFolder_ = &*Folder;
         return true;

@@ -4,6 +4,7 @@
 #include "framework/controls/ComCtrls.h"
 #include "framework/controls/ControlBridge.h"
 #include "framework/controls/Dialogs.h"
+#include "framework/controls/DriveWaitRunner.h"
 #include "framework/controls/Menus.h"
 #include "framework/controls/UiSeam.h"
 #include "framework/controls/WindowTitle.h"
@@ -31,6 +32,7 @@
 #include <new>
 #include <stdexcept>
 #include "framework/controls/SysMetrics.h"
+#include "framework/rtl/DriveWait.h"
 #include "framework/rtl/FileWrite.h"
 #include "framework/rtl/SysUtils.h"
 
@@ -1094,7 +1096,11 @@ bool TCustomForm::QtEvent(QEvent *e)
 // ---------------------------------------------------------------------------------------------
 // TApplication
 
-TApplication::TApplication() : TComponent(nullptr) {}
+TApplication::TApplication() : TComponent(nullptr)
+{
+    // A save or a run's writes on a slow drive leave the windows answering.
+    SetDriveWaitRunner(WaitKeepingWindowsAnswering);
+}
 
 TApplication::~TApplication()
 {

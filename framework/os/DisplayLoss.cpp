@@ -53,3 +53,5 @@ void WatchDisplayLoss(std::function<void()> OnLost)
     static const bool installed = (g_outer = qInstallMessageHandler(OnMessage), true);
     (void)installed;
 }
+
+bool DisplayLost() { return g_lost; }

@@ -8,3 +8,6 @@
 // Call once, with the application object made; a later call replaces OnLost. OnLost runs at
 // most once; it shows nothing (there is nothing to show it on) and the process ends after it.
 void WatchDisplayLoss(std::function<void()> OnLost);
+
+// Whether the display went: the process ends as soon as its event loop turns again.
+bool DisplayLost();

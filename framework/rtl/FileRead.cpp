@@ -1,4 +1,5 @@
 #include "framework/rtl/FileRead.h"
+#include "framework/rtl/DriveWait.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -110,9 +111,7 @@ private:
     int fd_;
 };
 
-}  // namespace
-
-QString FolderEntryProblem(const QString &Path)
+QString FolderEntryProblemNow(const QString &Path)
 {
     if (Path.isEmpty())
         return QStringLiteral("it has no name");
@@ -130,12 +129,23 @@ QString FolderEntryProblem(const QString &Path)
     return QString();
 }
 
+}  // namespace
+
+QString FolderEntryProblem(const QString &Path)
+{
+    QString why;
+    WhileTheDriveWorks([&] { why = FolderEntryProblemNow(Path); });
+    return why;
+}
+
 QString FolderEntryMessage(const QString &Folder, const QString &Reason)
 {
     return QStringLiteral("Cannot change to the folder \"%1\": %2.").arg(Native(Folder), Reason);
 }
 
-QString RegularFileProblem(const QString &Path)
+namespace {
+
+QString RegularFileProblemNow(const QString &Path)
 {
     if (Path.isEmpty())
         return QStringLiteral("it has no name");
@@ -150,11 +160,11 @@ QString RegularFileProblem(const QString &Path)
     return QString();
 }
 
-QString ReadRegularFile(const QString &Path, int64_t Limit, QByteArray &Bytes, const TFileHeadCheck &Head)
+QString ReadRegularFileNow(const QString &Path, int64_t Limit, QByteArray &Bytes, const TFileHeadCheck &Head)
 {
     Bytes.clear();
     // Looked at before it is opened: opening a device can do things of its own.
-    if (QString why = RegularFileProblem(Path); !why.isEmpty())
+    if (QString why = RegularFileProblemNow(Path); !why.isEmpty())
         return why;
     const QByteArray name = QFile::encodeName(Path);
     struct stat st {};
@@ -221,6 +231,23 @@ QString ReadRegularFile(const QString &Path, int64_t Limit, QByteArray &Bytes, c
         return QStringLiteral("there is not enough memory to read it");
     }
     return QString();
+}
+
+}  // namespace
+
+// A file on a drive that takes long to answer is looked at and read while the windows answer.
+QString RegularFileProblem(const QString &Path)
+{
+    QString why;
+    WhileTheDriveWorks([&] { why = RegularFileProblemNow(Path); });
+    return why;
+}
+
+QString ReadRegularFile(const QString &Path, int64_t Limit, QByteArray &Bytes, const TFileHeadCheck &Head)
+{
+    QString why;
+    WhileTheDriveWorks([&] { why = ReadRegularFileNow(Path, Limit, Bytes, Head); });
+    return why;
 }
 
 namespace {

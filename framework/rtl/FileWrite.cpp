@@ -51,7 +51,7 @@ bool RenameOver(int Dir, const QByteArray &Temp, const QByteArray &Name)
 
 }  // namespace
 
-QString WriteFileWhole(const QString &FileName, const QByteArray &Bytes, TWriteTarget Target)
+QString FileWriteParts::WriteFileWholeHere(const QString &FileName, const QByteArray &Bytes, TWriteTarget Target)
 {
     IgnoreFileSizeSignal();
     if (FileName.isEmpty())

@@ -2,11 +2,13 @@
 
 #include <QFile>
 #include <QList>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <sys/xattr.h>
 #include <utility>
 
@@ -42,10 +44,40 @@ bool ReadSized(const std::function<ssize_t(char *, size_t)> &Read, QByteArray &I
 
 using TAttributes = QList<std::pair<QByteArray, QByteArray>>;
 
-// The carried attributes of the entry named Named, not followed should it be a link; false and
-// errno when they could not be read. A file system that keeps none has none.
-bool ReadCarriedAttributes(const char *Named, TAttributes &Attributes)
+// The drives seen to keep no attributes at all, neither the user's nor an access list (a share's
+// FUSE client): their files carry none, and each question would be a call to the drive.
+struct TBareDrives
 {
+    std::mutex Mutex;
+    QSet<dev_t> Devices;
+};
+
+TBareDrives &BareDrives()
+{
+    static TBareDrives bare;
+    return bare;
+}
+
+bool KeepsNoAttributes(dev_t Device)
+{
+    TBareDrives &bare = BareDrives();
+    std::lock_guard lock(bare.Mutex);
+    return bare.Devices.contains(Device);
+}
+
+void NoteKeepsNoAttributes(dev_t Device)
+{
+    TBareDrives &bare = BareDrives();
+    std::lock_guard lock(bare.Mutex);
+    bare.Devices.insert(Device);
+}
+
+// The carried attributes of the entry named Named, not followed should it be a link; false and
+// errno when they could not be read. A file system that keeps none has none, and says so in
+// KeepsNone.
+bool ReadCarriedAttributes(const char *Named, TAttributes &Attributes, bool &KeepsNone)
+{
+    KeepsNone = false;
     // Where the file system keeps none of the user's attributes, the access list alone is asked
     // for, by its name: the listing is not, which a share's FUSE client (smbnetfs) answers with an
     // I/O error, dropping its connection for a while.
@@ -55,7 +87,8 @@ bool ReadCarriedAttributes(const char *Named, TAttributes &Attributes)
             Attributes.append({kAccessList, value});
             return true;
         }
-        return errno == ENOTSUP || errno == ENOSYS || errno == ENODATA;
+        KeepsNone = errno == ENOTSUP || errno == ENOSYS;
+        return KeepsNone || errno == ENODATA;
     }
     QByteArray names;
     if (!ReadSized([&](char *Buf, size_t Size) { return ::llistxattr(Named, Buf, Size); }, names))
@@ -95,8 +128,11 @@ QString KeepWhatTheFileCarries(TFolder &Dir, const QByteArray &Name, const struc
     // gives nothing.
     const QByteArray named = QFile::encodeName(Path);
     TAttributes attributes;
-    const bool read = ReadCarriedAttributes(named.constData(), attributes);
+    bool keepsNone = KeepsNoAttributes(Old.st_dev);
+    const bool read = keepsNone || ReadCarriedAttributes(named.constData(), attributes, keepsNone);
     const int err = errno;
+    if (keepsNone)
+        NoteKeepsNoAttributes(Old.st_dev);
     struct stat seen {};
     if (!attributes.isEmpty() &&
         (::fstatat(Dir.Fd(), Name.constData(), &seen, AT_SYMLINK_NOFOLLOW) != 0 || seen.st_dev != Old.st_dev ||
@@ -122,7 +158,7 @@ QString KeepWhatTheFileCarries(TFolder &Dir, const QByteArray &Name, const struc
                (errno == EPERM && ::fgetxattr(Temp, kAccessList, nullptr, 0) < 0 &&
                 (errno == ENODATA || errno == ENOTSUP || errno == ENOSYS));
     };
-    if (!listed && ::fremovexattr(Temp, kAccessList) != 0 && !noList())
+    if (!listed && !keepsNone && ::fremovexattr(Temp, kAccessList) != 0 && !noList())
         return QStringLiteral("the new file could not be given the access list of \"%1\" (%2)")
             .arg(Native(Path), QString::fromLocal8Bit(std::strerror(errno)));
     // A drive that shows every file with one owner and mode (a share mounted for every user)

@@ -48,6 +48,9 @@ TSaveStepHook SetSaveStepHook(TSaveStepHook Hook) { return std::exchange(StepHoo
 
 namespace FileWriteParts {
 
+TSaveCheck *CurrentSaveCheck() { return currentCheck; }
+void SetCurrentSaveCheck(TSaveCheck *Check) { currentCheck = Check; }
+
 void SaveStep(const char *Step)
 {
     if (StepHook())

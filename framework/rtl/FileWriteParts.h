@@ -93,7 +93,8 @@ private:
 int CreateTemp(int Dir, mode_t Mode, std::optional<TTempName> &Name);
 QString NamesTakenReason(const QString &Folder);
 // Removes the folder Dir's temporaries whose writers are gone; Seen, when given, gets every name
-// there, its letters in one case. False when the folder could not be listed.
+// there, its letters in one case. False when the folder could not be listed. Without Seen, the
+// folder is listed only where a killed writer's note says it left temporaries there.
 bool RemoveStaleTemps(int Dir, QSet<QByteArray> *Seen = nullptr);
 // Removes the temporary Temp of the folder Folder (opened as Dir); empty when it went, otherwise
 // what a failure's reason adds, naming it: it is tried again until the drive lets it go.
@@ -173,6 +174,13 @@ struct TRunState
 };
 
 TRunState CurrentRun();
+// WriteFileWhole on the thread it is called on (the drive's part of it, WriteFileWhole making it
+// away from the windows' thread).
+QString WriteFileWholeHere(const QString &FileName, const QByteArray &Bytes, TWriteTarget Target);
+// The save checks under way in this thread (the innermost; a write made on another thread for
+// this one takes them there).
+TSaveCheck *CurrentSaveCheck();
+void SetCurrentSaveCheck(TSaveCheck *Check);
 // Target holds Bytes now: a run flushes its folder at its end, and the hook hears of it.
 void TellWritten(const QString &Target, const QByteArray &Bytes, bool Deferred);
 

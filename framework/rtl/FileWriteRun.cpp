@@ -1,8 +1,11 @@
 #include "framework/rtl/FileWriteParts.h"
+#include "framework/rtl/DriveWait.h"
+#include "framework/rtl/OnExit.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QList>
 
 #include <cerrno>
 #include <mutex>
@@ -50,11 +53,17 @@ void NoteWrittenFile(const QByteArray &Folder, const QByteArray &File)
 }
 
 // Target holds Bytes now: a run flushes its folder at its end, and the hook hears of it.
+// The files a write made away from the caller's thread put in place: the hook hears of them on
+// the caller's thread once the write is done, as the run it tells belongs to that thread.
+thread_local QList<std::pair<QString, QByteArray>> *g_heardLater = nullptr;
+
 void TellWritten(const QString &Target, const QByteArray &Bytes, bool Deferred)
 {
     if (Deferred)
         NoteWrittenFile(QFile::encodeName(QFileInfo(Target).absolutePath()), QFile::encodeName(Target));
-    if (WrittenHook())
+    if (g_heardLater)
+        g_heardLater->append({Target, Bytes});
+    else if (WrittenHook())
         WrittenHook()(Target, Bytes);
 }
 
@@ -122,14 +131,18 @@ TFileWriteRun::TFileWriteRun(const QString &Folder)
 {
     IgnoreFileSizeSignal();
     const QByteArray name = QFile::encodeName(folder_);
-    int fd = ::open(name.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    int fd = -1;
     struct stat st {};
-    if (fd >= 0 && ::fstat(fd, &st) != 0) {
-        ::close(fd);
-        fd = -1;
-    }
     QSet<QByteArray> seen;
-    const bool listed = fd >= 0 && RemoveStaleTemps(fd, &seen);
+    bool listed = false;
+    WhileTheDriveWorks([&] {
+        fd = ::open(name.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0 && ::fstat(fd, &st) != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+        listed = fd >= 0 && RemoveStaleTemps(fd, &seen);
+    });
     TDeferred &d = Deferred();
     std::lock_guard lock(d.Mutex);
     if (d.Runs++ == 0) {
@@ -158,9 +171,34 @@ QString TFileWriteRun::Finish()
         }
     }
     failedFolder_.clear();
-    // A run reports only after its failed writes' temporaries are tried once more.
-    RetryLeftTemps();
-    return FlushFolders(failedFolder_);
+    QString reason;
+    WhileTheDriveWorks([&] {
+        // A run reports only after its failed writes' temporaries are tried once more.
+        RetryLeftTemps();
+        reason = FlushFolders(failedFolder_);
+    });
+    return reason;
+}
+
+QString WriteFileWhole(const QString &FileName, const QByteArray &Bytes, TWriteTarget Target)
+{
+    QString reason;
+    QList<std::pair<QString, QByteArray>> written;
+    TSaveCheck *const check = CurrentSaveCheck();
+    WhileTheDriveWorks([&] {
+        g_heardLater = &written;
+        TSaveCheck *const before = CurrentSaveCheck();
+        SetCurrentSaveCheck(check);
+        const TOnExit back([before] {
+            g_heardLater = nullptr;
+            SetCurrentSaveCheck(before);
+        });
+        reason = WriteFileWholeHere(FileName, Bytes, Target);
+    });
+    if (WrittenHook())
+        for (const auto &[path, bytes] : written)
+            WrittenHook()(path, bytes);
+    return reason;
 }
 
 TFileWrittenHook SetFileWrittenHook(TFileWrittenHook Hook) { return std::exchange(WrittenHook(), std::move(Hook)); }

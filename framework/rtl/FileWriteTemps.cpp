@@ -1,4 +1,6 @@
 #include "framework/rtl/FileWriteParts.h"
+#include "framework/rtl/DriveWait.h"
+#include "framework/rtl/WriteJournal.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -158,11 +161,55 @@ bool TempWriterAlive(const QByteArray &Name, const TTempParts &Parts)
     return start.isEmpty() || start == Parts.Start;
 }
 
+bool ListAndRemoveStaleTemps(int Dir, QSet<QByteArray> *Seen);
+
+// This process as a writer that notes where it makes temporaries: "<host>-<pid>-<start>".
+QByteArray WriterTag()
+{
+    const TSelf &self = Self();
+    return self.Host + '-' + self.Pid + '-' + self.Start;
+}
+
+// Whether the writer named by a note has ended, so that its temporaries are left ones.
+bool WriterEnded(const QByteArray &Writer)
+{
+    const QList<QByteArray> f = Writer.split('-');
+    if (f.size() != 3)
+        return false;
+    const TTempParts parts{f[0], f[1], f[2]};
+    const TSelf &self = Self();
+    if (parts.Pid == self.Pid && parts.Start == self.Start && parts.Host == self.Host)
+        return false;
+    return !TempWriterAlive({}, parts);
+}
+
+// The path the folder open as Dir was opened by, as the system keeps it (no call to its drive).
+QByteArray FolderPathOf(int Dir)
+{
+    char link[48];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", Dir);
+    char buf[PATH_MAX];
+    const ssize_t n = ::readlink(link, buf, sizeof buf);
+    return n > 0 && n < ssize_t(sizeof buf) && buf[0] == '/' ? QByteArray(buf, n) : QByteArray();
+}
+
 // Removes Folder's temporaries whose writers are gone. Only files this program names as its
 // temporaries, and only the user's own: a name alone proves nothing in a folder others write in.
 // Seen, when given, gets every name there, its letters in one case; false when the folder could
-// not be listed.
+// not be listed. Without Seen (a single save) the folder is listed only where an ended writer's
+// note says it made temporaries there: a big folder on a share costs a save no listing.
 bool RemoveStaleTemps(int Dir, QSet<QByteArray> *Seen)
+{
+    const QByteArray path = FolderPathOf(Dir);
+    if (!Seen && !path.isEmpty() && !FolderMayHoldLeftTemporaries(path, WriterEnded))
+        return true;
+    const bool listed = ListAndRemoveStaleTemps(Dir, Seen);
+    if (listed && !path.isEmpty())
+        FolderLookedThrough(path, WriterEnded);
+    return listed;
+}
+
+bool ListAndRemoveStaleTemps(int Dir, QSet<QByteArray> *Seen)
 {
     const int listed = ::openat(Dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR *dir = listed < 0 ? nullptr : ::fdopendir(listed);
@@ -198,6 +245,9 @@ constexpr int kTempTries = 100;
 // the next: the next try jumps far past it.
 int CreateTemp(int Dir, mode_t Mode, std::optional<TTempName> &Name)
 {
+    // Noted before it is made: a writer killed at any moment after leaves the note behind.
+    if (const QByteArray folder = FolderPathOf(Dir); !folder.isEmpty())
+        NoteTemporariesIn(WriterTag(), folder);
     for (int tries = 0; tries < kTempTries; ++tries) {
         Name.emplace();
         const int fd = ::openat(Dir, Name->Name().constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, Mode);
@@ -234,8 +284,12 @@ struct TLeftTemps
     bool Scheduled = false;
     ~TLeftTemps()
     {
+        bool kept = false;
         for (const TLeftTemp &t : Left)
-            ::unlink(t.Path.constData());
+            kept |= ::unlink(t.Path.constData()) != 0 && errno != ENOENT;
+        // A temporary the drive still keeps is left to a later writer, whom the note sends there.
+        if (!kept)
+            EndOwnTemporaryNotes();
     }
 };
 
@@ -368,11 +422,14 @@ void RemoveStaleWriteTemporaries(const QString &Folder)
 {
     const TFolder dir(QFile::encodeName(QFileInfo(Folder.isEmpty() ? QStringLiteral(".") : Folder).absoluteFilePath()), -1,
                       nullptr);
-    if (dir.Fd() >= 0)
-        RemoveStaleTemps(dir.Fd());
+    if (dir.Fd() >= 0 && ListAndRemoveStaleTemps(dir.Fd(), nullptr))
+        if (const QByteArray path = FolderPathOf(dir.Fd()); !path.isEmpty())
+            FolderLookedThrough(path, WriterEnded);
 }
 
-QString FolderWriteProblem(const QString &Folder)
+namespace {
+
+QString FolderWriteProblemHere(const QString &Folder)
 {
     IgnoreFileSizeSignal();
     const QString path = QFileInfo(Folder.isEmpty() ? QStringLiteral(".") : Folder).absoluteFilePath();
@@ -387,5 +444,14 @@ QString FolderWriteProblem(const QString &Folder)
     // A file made can be written there: one the drive keeps a moment goes later.
     DropTemp(dir.Fd(), QFile::encodeName(path), name->Name());
     return QString();
+}
+
+}  // namespace
+
+QString FolderWriteProblem(const QString &Folder)
+{
+    QString why;
+    WhileTheDriveWorks([&] { why = FolderWriteProblemHere(Folder); });
+    return why;
 }
 

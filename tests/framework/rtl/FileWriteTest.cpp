@@ -248,6 +248,44 @@ TEST(FileWrite, ASaveRemovesTheTemporaryOfAKilledSaveButNotOfALiveOne)
     EXPECT_EQ(Read(file), QByteArray("mine again"));
 }
 
+// A save lists its folder for left temporaries only where a killed writer of this user noted it
+// made some: a crowded folder on a share costs a save no listing, while a killed save's
+// temporary still goes at the next save in its folder, which then lists it no more.
+TEST(FileWrite, ASaveListsItsFolderOnlyWhereAKilledWriterLeftTemporaries)
+{
+    TSlowFolder share(QStringLiteral(TARVIX_TEST_DATA "/../common/slowfs.py"), 0, true);
+    if (!share.Mounted())
+        GTEST_SKIP() << share.WhyNot().toStdString();
+    for (const char *folder : {"crowded", "killed"})
+        ASSERT_TRUE(QDir(share.SourcePath()).mkdir(QString::fromLatin1(folder)));
+    for (int i = 1; i <= 300; ++i) {
+        QFile f(share.SourcePath() + QStringLiteral("/crowded/Sim%1.txt").arg(i));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString crowded = share.FilePath(QStringLiteral("crowded/plot.txt"));
+    share.ResetCalls();
+    for (const char *bytes : {"1", "2"})
+        ASSERT_EQ(WriteFileWhole(crowded, bytes), QString());
+    EXPECT_EQ(share.Calls("readdir"), 0);
+    EXPECT_EQ(Read(crowded), QByteArray("2"));
+
+    const QString killed = share.FilePath(QStringLiteral("killed"));
+    QString temp;
+    {
+        TSaveLoop writer(killed + QStringLiteral("/big.txt"));
+        temp = writer.StopMidway(killed);
+    }
+    ASSERT_FALSE(temp.isEmpty()) << "the writer never stopped midway";
+    share.ResetCalls();
+    ASSERT_EQ(WriteFileWhole(killed + QStringLiteral("/plot.txt"), "3"), QString());
+    EXPECT_GE(share.Calls("readdir"), 1);
+    EXPECT_FALSE(QFile::exists(killed + QLatin1Char('/') + temp));
+    share.ResetCalls();
+    ASSERT_EQ(WriteFileWhole(killed + QStringLiteral("/plot.txt"), "4"), QString());
+    ASSERT_EQ(WriteFileWhole(crowded, "5"), QString());
+    EXPECT_EQ(share.Calls("readdir"), 0);
+}
+
 // ---- A class's shared folders, as two users ----
 
 // A student (mask 077) and a classmate who plants things, in a group folder every member
