@@ -26,7 +26,9 @@ PKGS=(build-essential cmake ninja-build ccache
       locales
       # A screen reader's ears in tests: a session bus, the accessibility bus started on it, and
       # the bus's Python client that Orca listens with.
-      dbus-daemon at-spi2-core python3-pyatspi)
+      dbus-daemon at-spi2-core python3-pyatspi
+      # The screen reader itself, run with speech off: what it would say is read from its log.
+      orca)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
