@@ -212,11 +212,19 @@ TEST_F(HeardChanges, AfterEachCommandThatReshapesTheMatrixTheCurrentCellIsToldAg
         };
     };
     const auto resize = [menu] {
-        QTimer::singleShot(5, [] {
+        // Answered once the dialog shows: a fixed delay could fire before it does under load,
+        // leaving the dialog open for ever.
+        auto *poll = new QTimer(qApp);
+        QObject::connect(poll, &QTimer::timeout, poll, [poll] {
+            if (!TarvixRedoMatrix->Showing())
+                return;
+            poll->stop();
+            poll->deleteLater();
             TarvixRedoMatrix->Edit1->SetText("25");
             TarvixRedoMatrix->Edit2->SetText("24");
             TarvixRedoMatrix->Button1->Click();
         });
+        poll->start(5);
         menu(Qt::Key_M)();
     };
     const struct
