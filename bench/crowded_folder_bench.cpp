@@ -268,12 +268,17 @@ void BM_SaveOnShare(benchmark::State &State)
     // As File > Open leaves it: the file's stamp taken, so that a save asks only if it changed.
     Tarvix->noteMatrixFile(plot);
     drive->ResetCalls();
-    qint64 saves = 0;
+    qint64 saves = 0, firstCalls = 0;
     for (auto _ : State) {
         State.SetIterationTime(SecondsOf([] { Tarvix->Spacedelimitedtxt1Click(nullptr); }));
-        ++saves;
+        if (++saves == 1)
+            firstCalls = drive->Calls();
     }
     CountSaveCalls(State, *drive, "save calls ", saves);
+    // The first save on a drive learns what it keeps; the later ones cost what every save will.
+    if (saves > 1)
+        State.counters["later save calls " + std::to_string(State.range(0))] =
+            double(drive->Calls() - firstCalls) / double(saves - 1);
     QDir::setCurrent(QDir::tempPath());
 }
 BENCHMARK(BM_SaveOnShare)->Arg(3)->Arg(100000)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -327,6 +332,10 @@ void PrintRatios(TTimesReporter::TValues &Times, TTimesReporter::TValues &Counte
                         "(%.0f ms against %.0f ms; calls %.1f against %.1f)\n",
                         files.c_str(), kShareDelayMs, Times[own] / Times[plain], Times[own], Times[plain],
                         Counters["save calls " + files], Counters["plain calls " + files]);
+        if (Counters["later save calls " + files] > 0)
+            std::printf("  the calls of a save after the first on the drive: %.1f (%.2f x the plain one's)\n",
+                        Counters["later save calls " + files],
+                        Counters["later save calls " + files] / Counters["plain calls " + files]);
         std::printf("  calls by operation, the save's (the plain one's):");
         for (const char *op : kSaveOps)
             if (Counters["save calls " + files + " " + op] > 0 || Counters["plain calls " + files + " " + op] > 0)

@@ -49,6 +49,17 @@ bool RenameOver(int Dir, const QByteArray &Temp, const QByteArray &Name)
     }
 }
 
+// The mode the temporary that replaces the user's own file Old is made with: the user's alone,
+// unless it may have Old's rights from the start, which then need not be given after. Meanwhile
+// it may carry another group (the folder's), so the group's rights may be no wider than those of
+// everyone else; and a drive that keeps access lists may add a folder's default one to them, so
+// only on a drive seen to keep none.
+mode_t OwnTempMode(const struct stat &Old)
+{
+    const mode_t group = (Old.st_mode >> 3) & 7, others = Old.st_mode & 7;
+    return KeepsNoAttributes(Old.st_dev) && (group & ~others) == 0 ? (Old.st_mode & 0777) : 0600;
+}
+
 }  // namespace
 
 QString FileWriteParts::WriteFileWholeHere(const QString &FileName, const QByteArray &Bytes, TWriteTarget Target)
@@ -74,6 +85,7 @@ QString FileWriteParts::WriteFileWholeHere(const QString &FileName, const QByteA
     QByteArray name;
     struct stat st {};
     bool exists = false;
+    TLooked looked;
     for (int hops = 0;;) {
         const QByteArray path = QFile::encodeName(target);
         const qsizetype slash = path.lastIndexOf('/');
@@ -91,7 +103,7 @@ QString FileWriteParts::WriteFileWholeHere(const QString &FileName, const QByteA
             exists = false;
             break;
         }
-        exists = ::fstatat(dir->Fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        exists = looked.Look(dir->Fd(), name.constData(), st);
         if (!exists && errno != ENOENT)
             return WriteFailureReason(errno, target);
         // The program's own files never go through a link; a user's file goes through one the
@@ -127,13 +139,14 @@ QString FileWriteParts::WriteFileWholeHere(const QString &FileName, const QByteA
     // program's own output is never written in place nor checked: its rename needs no turn.
     TFileLock lock;
     if (exists && S_ISREG(st.st_mode) && Target == TWriteTarget::UserFile)
-        if (const QString why = lock.Take(dir->Fd(), name, st, exists, target); !why.isEmpty())
+        if (const QString why = lock.Take(dir->Fd(), name, st, exists, target, &looked); !why.isEmpty())
             return why;
+    looked.Close();
     // A save the user asked for over a file Tarvix saw holding other bytes is asked about first.
     TSaveCheck *const check = TSaveCheck::For(asked);
     if (check && check->Expected() && lock.Held()) {
         bool same = true;
-        if (const QString why = CompareHash(lock.Fd(), *check->Expected(), same, target); !why.isEmpty())
+        if (const QString why = CompareHash(lock.Fd(), st.st_size, *check->Expected(), same, target); !why.isEmpty())
             return why;
         if (!same) {
             check->NoteChanged();
@@ -168,14 +181,16 @@ QString FileWriteParts::WriteFileWholeHere(const QString &FileName, const QByteA
     // other entry, a link, a pipe, another's file linked there from elsewhere, gives nothing)
     // keeps what it carries, below; its new file is the user's alone meanwhile.
     std::optional<TTempName> temp;
-    const int fd = CreateTemp(dir->Fd(), ownFile || othersWritable ? 0600 : 0666, temp);
+    const int fd = CreateTemp(dir->Fd(), ownFile ? OwnTempMode(st) : othersWritable ? 0600 : 0666, temp);
     if (fd < 0) {
         const int err = errno;
         return err == EEXIST ? NamesTakenReason(QFileInfo(target).absolutePath()) : WriteFailureReason(err, target);
     }
     const QByteArray folderPath = QFile::encodeName(QFileInfo(target).absolutePath());
-    if (ownFile || othersWritable)
-        GiveTheOldGroup(*dir, st, fd);
+    // What the drive gave the new file, told by its answer to the creation.
+    struct stat made {};
+    const bool madeKnown = (ownFile || othersWritable) && KnownStat(fd, made);
+    const bool regrouped = (ownFile || othersWritable) && GiveTheOldGroup(st, fd, madeKnown ? &made : nullptr);
     // What the drive gives the new file decides, not the owner shown alone: one that shows the old
     // file's owner and group (a share mounted once for every user shows every file as one user's)
     // loses nothing by a replace, which then keeps what the file carries as the user's own does.
@@ -199,7 +214,8 @@ QString FileWriteParts::WriteFileWholeHere(const QString &FileName, const QByteA
     const bool carries = ownFile || othersWritable;
     QString lost;
     bool ok = WriteAll(fd, Bytes.constData(), Bytes.size()) &&
-              (!carries || (lost = KeepWhatTheFileCarries(*dir, name, st, fd, target)).isEmpty()) &&
+              (!carries || (lost = KeepWhatTheFileCarries(*dir, name, st, fd, madeKnown && !regrouped ? &made : nullptr, target))
+                             .isEmpty()) &&
               (deferred || ::fsync(fd) == 0);
     int err = errno;
     // Some network file systems tell of a write that failed (a full disk) only at the close.
@@ -210,12 +226,18 @@ QString FileWriteParts::WriteFileWholeHere(const QString &FileName, const QByteA
     bool renamed = false;
     if (ok) {
         SaveStep("checked");
-        renamed = ::renameat(dir->Fd(), temp->Name().constData(), dir->Fd(), name.constData()) == 0;
         // A drive that lets no open file be replaced refuses while the lock's own handle is open:
-        // there the turn ends just before the rename, which is then tried again a few times.
+        // there the turn ends just before the rename, which is then tried again a few times. Once
+        // a drive was seen to refuse, its turns end there at once, the refusal not asked for again.
+        if (lock.Held() && RefusesReplacingOpenFiles(st.st_dev))
+            lock.Release();
+        renamed = ::renameat(dir->Fd(), temp->Name().constData(), dir->Fd(), name.constData()) == 0;
         if (!renamed && (HeldErrno(errno) || errno == EPERM)) {
+            const bool held = lock.Held();
             lock.Release();
             renamed = RenameOver(dir->Fd(), temp->Name(), name);
+            if (renamed && held)
+                NoteRefusesReplacingOpenFiles(st.st_dev);
         }
         if (!renamed)
             err = errno;

@@ -106,22 +106,23 @@ bool ReadCarriedAttributes(const char *Named, TAttributes &Attributes, bool &Kee
     return true;
 }
 
-void GiveTheOldGroup(TFolder &Dir, const struct stat &Old, int Temp)
+bool GiveTheOldGroup(const struct stat &Old, int Temp, const struct stat *Made)
 {
     // A new file takes the folder's group (a setgid folder's) or the user's; the old one's comes
     // back where the user is in it, and stays the folder's where not, as on any new file. The
     // change of group takes a setgid bit, which the mode gives back last.
-    const struct stat *folder = Dir.Stat();
-    if (!folder || Old.st_gid != ((folder->st_mode & S_ISGID) ? folder->st_gid : ::getegid())) {
-        [[maybe_unused]] const int grouped = ::fchown(Temp, static_cast<uid_t>(-1), Old.st_gid);
-    }
+    if (Made && Made->st_gid == Old.st_gid)
+        return false;
+    [[maybe_unused]] const int grouped = ::fchown(Temp, static_cast<uid_t>(-1), Old.st_gid);
+    return true;
 }
 
 // Gives Temp, about to take the place of the user's own file Old (Name in the folder Dir), what
 // Old carries besides its bytes, so that no one gains or loses the file by a save: its group
 // its access list and the user's attributes, and its mode (its group: GiveTheOldGroup, first). Empty when
 // kept, otherwise why not: the save then does not go ahead.
-QString KeepWhatTheFileCarries(TFolder &Dir, const QByteArray &Name, const struct stat &Old, int Temp, const QString &Path)
+QString KeepWhatTheFileCarries(TFolder &Dir, const QByteArray &Name, const struct stat &Old, int Temp,
+                               const struct stat *Made, const QString &Path)
 {
     // Read by its name, which costs a share no call where its files carry none; where it carries
     // some, the entry there is looked at again after, so that another put at its name meanwhile
@@ -158,11 +159,17 @@ QString KeepWhatTheFileCarries(TFolder &Dir, const QByteArray &Name, const struc
                (errno == EPERM && ::fgetxattr(Temp, kAccessList, nullptr, 0) < 0 &&
                 (errno == ENODATA || errno == ENOTSUP || errno == ENOSYS));
     };
-    if (!listed && !keepsNone && ::fremovexattr(Temp, kAccessList) != 0 && !noList())
+    const bool removed = !listed && !keepsNone && ::fremovexattr(Temp, kAccessList) == 0;
+    if (!listed && !keepsNone && !removed && !noList())
         return QStringLiteral("the new file could not be given the access list of \"%1\" (%2)")
             .arg(Native(Path), QString::fromLocal8Bit(std::strerror(errno)));
     // A drive that shows every file with one owner and mode (a share mounted for every user)
-    // gives the new file the old one's mode already, and may refuse to be asked.
+    // gives the new file the old one's mode already, and may refuse to be asked. A mode already
+    // the old one's is not set again where nothing since could have changed it (an access list
+    // set or removed changes the group's rights).
+    const bool untouched = Made && attributes.isEmpty() && !removed;
+    if (untouched && (Made->st_mode & 07777) == (Old.st_mode & 07777))
+        return {};
     if (::fchmod(Temp, Old.st_mode & 07777) != 0) {
         const int err = errno;
         struct stat made {};

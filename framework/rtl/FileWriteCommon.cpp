@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <pwd.h>
+#include <sys/sysmacros.h>
 
 EFileWriteError::EFileWriteError(const QString &AFileName, const QString &AReason)
     : EFCreateError(QStringLiteral("Cannot write file \"%1\": %2.").arg(QDir::toNativeSeparators(AFileName), AReason)),
@@ -125,6 +127,61 @@ QString OthersReadOnlyReason(const struct stat &Entry, const QString &Path)
 QString ReplacedMeanwhileReason(const QString &Path)
 {
     return QStringLiteral("the file \"%1\" was replaced by another while Tarvix saved it").arg(Native(Path));
+}
+
+bool KnownStat(int Fd, struct stat &St)
+{
+    // A network file system answers this from what its last reply about the file told, a local
+    // one from the file itself.
+    struct statx x {};
+    constexpr unsigned kWanted = STATX_BASIC_STATS;
+    if (::statx(Fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, kWanted, &x) != 0 || (x.stx_mask & kWanted) != kWanted)
+        return ::fstat(Fd, &St) == 0;
+    St = {};
+    St.st_dev = makedev(x.stx_dev_major, x.stx_dev_minor);
+    St.st_ino = x.stx_ino;
+    St.st_mode = x.stx_mode;
+    St.st_nlink = x.stx_nlink;
+    St.st_uid = x.stx_uid;
+    St.st_gid = x.stx_gid;
+    St.st_rdev = makedev(x.stx_rdev_major, x.stx_rdev_minor);
+    St.st_size = off_t(x.stx_size);
+    St.st_blksize = blksize_t(x.stx_blksize);
+    St.st_blocks = blkcnt_t(x.stx_blocks);
+    St.st_atim = {x.stx_atime.tv_sec, x.stx_atime.tv_nsec};
+    St.st_mtim = {x.stx_mtime.tv_sec, x.stx_mtime.tv_nsec};
+    St.st_ctim = {x.stx_ctime.tv_sec, x.stx_ctime.tv_nsec};
+    return true;
+}
+
+bool TLooked::Look(int Dir, const char *Name, struct stat &St)
+{
+    Close();
+    fd_ = ::openat(Dir, Name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd_ >= 0 && KnownStat(fd_, St))
+        return true;
+    const int err = errno;
+    Close();
+    errno = err;
+    return false;
+}
+
+int TLooked::Open(int Flags) const
+{
+    if (fd_ < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    char path[48];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd_);
+    return ::open(path, Flags);
+}
+
+void TLooked::Close()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
 }
 
 }  // namespace FileWriteParts

@@ -4,9 +4,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 #include <sys/file.h>
 #include <utility>
 
@@ -77,14 +79,23 @@ void TFileLock::Release()
     fd_ = -1;
 }
 
-QString TFileLock::Take(int Dir, const QByteArray &Name, struct stat &St, bool &Exists, const QString &Path)
+QString TFileLock::Take(int Dir, const QByteArray &Name, struct stat &St, bool &Exists, const QString &Path,
+                        const TLooked *Seen)
 {
     Release();
     // Each try follows a save that took its turn first and put another file at the name.
     for (int tries = 0; tries < 16; ++tries) {
-        int fd = ::openat(Dir, Name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        // The file looked at is opened as it is, its name not looked up again.
+        const auto open = [&](int Mode) {
+            const int flags = Mode | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+            if (tries == 0 && Seen)
+                if (const int fd = Seen->Open(flags); fd >= 0 || (errno != ENOENT && errno != EBADF))
+                    return fd;
+            return ::openat(Dir, Name.constData(), flags | O_NOFOLLOW);
+        };
+        int fd = open(O_RDONLY);
         if (fd < 0 && (errno == EACCES || errno == EPERM))
-            fd = ::openat(Dir, Name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            fd = open(O_WRONLY);
         if (fd < 0) {
             // A share's client answers for a file another client holds only after retrying a while.
             if (errno == EIO || errno == EBUSY || errno == ETXTBSY)
@@ -109,16 +120,19 @@ QString TFileLock::Take(int Dir, const QByteArray &Name, struct stat &St, bool &
             ::usleep(static_cast<useconds_t>(wait) * 1000);
             wait = std::min(wait * 2, 20);
         }
+        // The file held is known by its node without asking the drive; the look at the name,
+        // made under the lock, tells both whether it is still the file there and what it is now.
         struct stat held {}, named {};
-        if (::fstat(fd, &held) != 0) {
+        if (!KnownStat(fd, held)) {
             ::close(fd);
             return {};
         }
-        const bool there = ::fstatat(Dir, Name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0;
+        TLooked now;
+        const bool there = now.Look(Dir, Name.constData(), named);
         const int err = errno;
         if (there && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
             fd_ = fd;
-            St = held;
+            St = named;
             Exists = true;
             return {};
         }
@@ -135,11 +149,13 @@ QString TFileLock::Take(int Dir, const QByteArray &Name, struct stat &St, bool &
     return QStringLiteral("the file \"%1\" kept being replaced by other saves while Tarvix waited its turn").arg(Native(Path));
 }
 
-QString CompareHash(int Fd, const QByteArray &Expected, bool &Same, const QString &Path)
+QString CompareHash(int Fd, off_t Size, const QByteArray &Expected, bool &Same, const QString &Path)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     char buf[65536];
     for (off_t at = 0;;) {
+        // A read past the length seen under the lock that comes back short has met the end: on
+        // a network drive, asking once more only to be told so costs a call.
         const ssize_t n = ::pread(Fd, buf, sizeof buf, at);
         if (n < 0 && errno == EINTR)
             continue;
@@ -153,9 +169,42 @@ QString CompareHash(int Fd, const QByteArray &Expected, bool &Same, const QStrin
             break;
         hash.addData(QByteArrayView(buf, n));
         at += n;
+        if (size_t(n) < sizeof buf && at >= Size)
+            break;
     }
     Same = hash.result() == Expected;
     return {};
+}
+
+namespace {
+
+// The drives seen to refuse a rename over a file open there.
+struct TRefusingDrives
+{
+    std::mutex Mutex;
+    QSet<dev_t> Devices;
+};
+
+TRefusingDrives &RefusingDrives()
+{
+    static TRefusingDrives drives;
+    return drives;
+}
+
+}  // namespace
+
+bool RefusesReplacingOpenFiles(dev_t Device)
+{
+    TRefusingDrives &drives = RefusingDrives();
+    std::lock_guard lock(drives.Mutex);
+    return drives.Devices.contains(Device);
+}
+
+void NoteRefusesReplacingOpenFiles(dev_t Device)
+{
+    TRefusingDrives &drives = RefusingDrives();
+    std::lock_guard lock(drives.Mutex);
+    drives.Devices.insert(Device);
 }
 
 }  // namespace FileWriteParts

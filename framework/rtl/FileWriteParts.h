@@ -22,6 +22,31 @@ QString Native(const QString &Path);
 void IgnoreFileSizeSignal();
 bool WriteAll(int Fd, const char *Data, qint64 Size);
 bool ReadAll(int Fd, QByteArray &Bytes);
+// What the system already holds of the file open as Fd, as the drive last told it (when it was
+// made or its name looked up just now): no call reaches a network drive. Its device, node and
+// kind never change; its owner, group and mode are as the drive gave them then. False where it
+// cannot tell.
+bool KnownStat(int Fd, struct stat &St);
+// A handle on an entry looked at (O_PATH): it names the very node seen, which can be opened
+// again without looking its name up.
+class TLooked
+{
+public:
+    TLooked() = default;
+    ~TLooked() { Close(); }
+    TLooked(const TLooked &) = delete;
+    TLooked &operator=(const TLooked &) = delete;
+    // Looks at the entry Name of the folder Dir, not following a link, as fstatat does: on a
+    // network drive the look-up of the name tells all, where a stat would ask the drive again.
+    // False and errno when there is none.
+    bool Look(int Dir, const char *Name, struct stat &St);
+    // Opens the node looked at with Flags; -1 and errno where it cannot be (no /proc).
+    int Open(int Flags) const;
+    void Close();
+
+private:
+    int fd_ = -1;
+};
 QString UserName(uid_t Uid);
 
 // A folder opened for the calls made in it: one renamed, or replaced by a link, meanwhile does
@@ -119,7 +144,9 @@ public:
     // name holds now. A file that cannot be opened is written without a turn, as is one whose
     // drive keeps no locks (its change still looked at through Fd). Empty, or why the save does
     // not go ahead.
-    QString Take(int Dir, const QByteArray &Name, struct stat &St, bool &Exists, const QString &Path);
+    // Seen, where given, is the entry as looked at: the file opened first is that very one.
+    QString Take(int Dir, const QByteArray &Name, struct stat &St, bool &Exists, const QString &Path,
+                 const TLooked *Seen = nullptr);
     // The file is open (and locked where its drive keeps locks).
     bool Held() const { return fd_ >= 0; }
     int Fd() const { return fd_; }
@@ -129,9 +156,14 @@ private:
     int fd_ = -1;
 };
 
-// Whether the file open as Fd still holds the bytes hashed Expected: empty and Same set, or why it
-// could not be read. A file open for writing only cannot be looked at, and counts as the same.
-QString CompareHash(int Fd, const QByteArray &Expected, bool &Same, const QString &Path);
+// Whether the file open as Fd, Size bytes long when looked at under its lock, still holds the
+// bytes hashed Expected: empty and Same set, or why it could not be read. A file open for writing
+// only cannot be looked at, and counts as the same.
+QString CompareHash(int Fd, off_t Size, const QByteArray &Expected, bool &Same, const QString &Path);
+// Whether the drive of device Device was seen to refuse a rename over a file open there (a share):
+// a save there ends its turn just before its rename instead of trying it first.
+bool RefusesReplacingOpenFiles(dev_t Device);
+void NoteRefusesReplacingOpenFiles(dev_t Device);
 QString ChangedReason(const QString &Path);
 // A file another client holds open on a share: opening it for writing waits, then fails (EIO).
 QString HeldOpenReason();
@@ -140,9 +172,12 @@ bool HeldErrno(int Errno);
 void SaveStep(const char *Step);
 
 // ---- What a file carries (FileWriteCarried.cpp) ----
-// Gives Temp the group of Old, the file it takes the place of, where it differs from what a new
-// file gets there and the user may.
-void GiveTheOldGroup(TFolder &Dir, const struct stat &Old, int Temp);
+// Whether the drive of device Device was seen to keep no attributes at all (no access lists).
+bool KeepsNoAttributes(dev_t Device);
+// Gives Temp the group of Old, the file it takes the place of, where it differs from the one the
+// drive gave Temp (Made, as it was made; null where not known) and the user may. True when it
+// asked for the change.
+bool GiveTheOldGroup(const struct stat &Old, int Temp, const struct stat *Made);
 // The access list of the file open as Fd (empty where it has none, or its drive keeps none);
 // false and errno when it could not be read.
 bool ReadAccessList(int Fd, QByteArray &List);
@@ -151,7 +186,10 @@ bool ReadAccessList(int Fd, QByteArray &List);
 // otherwise group rights no wider than others'; Old's list, with a line for Old's owner, whose
 // bytes they are. What the drive does not keep is left as the user's alone.
 void GiveCopyRights(int Fd, const struct stat &Old, const QByteArray &List);
-QString KeepWhatTheFileCarries(TFolder &Dir, const QByteArray &Name, const struct stat &Old, int Temp, const QString &Path);
+// Made: Temp as the drive made it, its mode unchanged since (null where not known, or its group
+// changed): a mode that already matches is not set again.
+QString KeepWhatTheFileCarries(TFolder &Dir, const QByteArray &Name, const struct stat &Old, int Temp,
+                               const struct stat *Made, const QString &Path);
 
 // ---- Writing into another user's file (FileWriteInPlace.cpp) ----
 QString WriteIntoOthersFile(int Dir, const QByteArray &Name, const struct stat &Old, const QByteArray &Bytes,

@@ -9,6 +9,7 @@ os.path.ismount(MOUNTPOINT) holds. A listing tells each entry's kind with its na
 NFS server's does. The kernel caches no names or attributes, so every stat reaches
 the server as it would over a network (SLOWFS_CACHE_S=N in the environment lets it keep them N
 seconds, as a network file system's client does).
+SLOWFS_LOG=FILE appends every counted call to FILE as "<operation> <path>".
 
 With --smb (or SLOWFS_SMB=1 in the environment) it keeps an SMB server's rule: a file that is open
 cannot be removed, renamed, or renamed over (EBUSY).
@@ -74,6 +75,9 @@ def call_costs(text):
 
 
 COSTS = call_costs(os.environ.get('SLOWFS_COSTS', ''))
+# SLOWFS_LOG=FILE: every counted call is appended there as "<operation> <path>", to see which
+# calls a program makes.
+LOG = open(os.environ['SLOWFS_LOG'], 'a', buffering=1) if os.environ.get('SLOWFS_LOG') else None
 
 
 class SlowFS(Operations):
@@ -107,6 +111,8 @@ class SlowFS(Operations):
             self.counts[op] = self.counts.get(op, 0) + 1
             dropped = self.dropped
             delay = COSTS.get(op, self.delay)
+            if LOG:
+                LOG.write('%s %s\n' % (op, path))
         if delay:
             time.sleep(delay)
         # A file's handle goes with the drive: the server closes what its client had open.
