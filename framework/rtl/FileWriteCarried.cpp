@@ -2,13 +2,11 @@
 
 #include <QFile>
 #include <QList>
-#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
-#include <mutex>
 #include <sys/xattr.h>
 #include <utility>
 
@@ -46,31 +44,15 @@ using TAttributes = QList<std::pair<QByteArray, QByteArray>>;
 
 // The drives seen to keep no attributes at all, neither the user's nor an access list (a share's
 // FUSE client): their files carry none, and each question would be a call to the drive.
-struct TBareDrives
+TDriveSet &BareDrives()
 {
-    std::mutex Mutex;
-    QSet<dev_t> Devices;
-};
-
-TBareDrives &BareDrives()
-{
-    static TBareDrives bare;
+    static TDriveSet bare;
     return bare;
 }
 
-bool KeepsNoAttributes(dev_t Device)
-{
-    TBareDrives &bare = BareDrives();
-    std::lock_guard lock(bare.Mutex);
-    return bare.Devices.contains(Device);
-}
+bool KeepsNoAttributes(dev_t Device) { return BareDrives().Has(Device); }
 
-void NoteKeepsNoAttributes(dev_t Device)
-{
-    TBareDrives &bare = BareDrives();
-    std::lock_guard lock(bare.Mutex);
-    bare.Devices.insert(Device);
-}
+void NoteKeepsNoAttributes(dev_t Device) { BareDrives().Note(Device); }
 
 // The carried attributes of the entry named Named, not followed should it be a link; false and
 // errno when they could not be read. A file system that keeps none has none, and says so in

@@ -4,11 +4,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
-#include <mutex>
 #include <sys/file.h>
 #include <utility>
 
@@ -176,35 +174,15 @@ QString CompareHash(int Fd, off_t Size, const QByteArray &Expected, bool &Same, 
     return {};
 }
 
-namespace {
-
 // The drives seen to refuse a rename over a file open there.
-struct TRefusingDrives
+TDriveSet &RefusingDrives()
 {
-    std::mutex Mutex;
-    QSet<dev_t> Devices;
-};
-
-TRefusingDrives &RefusingDrives()
-{
-    static TRefusingDrives drives;
+    static TDriveSet drives;
     return drives;
 }
 
-}  // namespace
+bool RefusesReplacingOpenFiles(dev_t Device) { return RefusingDrives().Has(Device); }
 
-bool RefusesReplacingOpenFiles(dev_t Device)
-{
-    TRefusingDrives &drives = RefusingDrives();
-    std::lock_guard lock(drives.Mutex);
-    return drives.Devices.contains(Device);
-}
-
-void NoteRefusesReplacingOpenFiles(dev_t Device)
-{
-    TRefusingDrives &drives = RefusingDrives();
-    std::lock_guard lock(drives.Mutex);
-    drives.Devices.insert(Device);
-}
+void NoteRefusesReplacingOpenFiles(dev_t Device) { RefusingDrives().Note(Device); }
 
 }  // namespace FileWriteParts

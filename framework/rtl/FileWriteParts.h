@@ -9,12 +9,34 @@
 #include <QString>
 
 #include <fcntl.h>
+#include <mutex>
 #include <optional>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 namespace FileWriteParts {
+
+// Drives (by device) seen to behave some way, learnt once a session so that a later write asks
+// the drive nothing more; any thread may ask or note.
+class TDriveSet
+{
+public:
+    bool Has(dev_t Device) const
+    {
+        std::lock_guard lock(mutex_);
+        return devices_.contains(Device);
+    }
+    void Note(dev_t Device)
+    {
+        std::lock_guard lock(mutex_);
+        devices_.insert(Device);
+    }
+
+private:
+    mutable std::mutex mutex_;
+    QSet<dev_t> devices_;
+};
 
 // ---- Common (FileWriteCommon.cpp) ----
 QString Native(const QString &Path);
